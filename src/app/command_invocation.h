@@ -1,0 +1,35 @@
+#pragma once
+// The seam between the host's command bridge and the native command router.
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace corvala::app {
+
+// The window a call came from, as the host sees it. Both members are read on the main thread.
+struct WindowHandle {
+  std::string label;
+  // The page's current address; absent when the web view cannot tell it.
+  std::function<std::optional<std::string>()> current_address;
+};
+
+struct CommandInvocation {
+  std::string name;          // the command name exactly as the page sent it
+  nlohmann::json arguments;  // the page's argument object (any JSON value; commands read members by key)
+  WindowHandle window;
+};
+
+// A JSON answer, or the user-facing failure text the page's promise rejects with.
+using CommandAnswer = std::expected<nlohmann::json, std::string>;
+
+// Called exactly once per invocation, from any thread; the host delivers the answer on the main thread.
+using CommandResponder = std::function<void(CommandAnswer)>;
+
+// Receives every call of the page on the main thread. Everything the page may call goes through it.
+using CommandRouter = std::function<void(CommandInvocation, CommandResponder)>;
+
+}  // namespace corvala::app
