@@ -1,0 +1,103 @@
+#include "update_fixtures.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <zip.h>
+
+namespace corvala::update::testing {
+namespace {
+
+void run(const std::string& command) {
+  if (std::system((command + " </dev/null >/dev/null 2>&1").c_str()) != 0) {
+    throw std::runtime_error("command failed: " + command);
+  }
+}
+
+std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvala-update-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<unsigned char> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string base64(const std::vector<unsigned char>& bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // the encoder's terminating NUL
+  return out;
+}
+
+std::string base64(const std::string& text) { return base64(bytes_of(text)); }
+
+std::string read_text(const std::filesystem::path& path) {
+  auto bytes = read_bytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+MinisignKey::MinisignKey() {
+  run("minisign -G -W -p " + (folder_.path() / "key.pub").string() + " -s " + (folder_.path() / "key.sec").string());
+}
+
+std::string MinisignKey::public_key_file() const { return read_text(folder_.path() / "key.pub"); }
+
+std::string MinisignKey::public_key_base64() const { return base64(public_key_file()); }
+
+std::string MinisignKey::sign(const std::vector<unsigned char>& message, bool legacy,
+                              const std::string& trusted_comment) const {
+  auto file = folder_.path() / "message";
+  auto signature = folder_.path() / "message.minisig";
+  std::filesystem::remove(signature);
+  write_bytes(file, message);
+  run(std::string("minisign -S") + (legacy ? " -l" : "") + " -s " + (folder_.path() / "key.sec").string() + " -m " +
+      file.string() + " -x " + signature.string() + " -t '" + trusted_comment + "'");
+  return read_text(signature);
+}
+
+std::vector<unsigned char> make_zip(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& entries) {
+  TempFolder folder;
+  auto path = folder.path() / "package.zip";
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+  if (archive == nullptr) throw std::runtime_error("zip_open failed");
+  for (const auto& [name, content] : entries) {
+    if (name.ends_with('/')) {
+      zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+      continue;
+    }
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(source);
+      zip_discard(archive);
+      throw std::runtime_error("zip_file_add failed for " + name);
+    }
+  }
+  if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
+  return read_bytes(path);
+}
+
+std::vector<unsigned char> test_installer_bytes() { return read_bytes(CORVALA_TEST_INSTALLER); }
+
+}  // namespace corvala::update::testing
