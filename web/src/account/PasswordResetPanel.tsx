@@ -1,0 +1,272 @@
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import type { RequestFunction } from "../native/request_client";
+import { error_message } from "../native/request_error";
+import { SMS_FALLBACK, use_action_runner } from "./action_runner";
+import { PasswordField } from "./PasswordField";
+import { PasswordRuleField } from "./PasswordRuleField";
+import { SmsPrivacyNotice } from "./SmsPrivacyNotice";
+import {
+  is_challenge_expired,
+  resend_wait,
+  send_code_label,
+  type DeviceFields,
+  type SmsChallenge,
+} from "./sms_challenge";
+import { is_sms_code, is_valid_phone, password_rule, sms_retry_at } from "./sms_rules";
+import { use_clock } from "./use_clock";
+
+/** The hooks that let a password reset by SMS end with a clean sign-in. */
+export interface SmsResetHooks {
+  started: () => void;
+  confirm: () => Promise<void>;
+  finish: () => void;
+}
+
+interface Props {
+  request: RequestFunction;
+  device: () => DeviceFields;
+  onBusy?: (busy: boolean) => void;
+  onBack?: () => void;
+  resetSession?: SmsResetHooks;
+}
+
+/** Password reset with an SMS code sent to the account's bound phone. */
+export function PasswordResetPanel({ request, device, onBusy, onBack, resetSession }: Props) {
+  const [confirming, setConfirming] = useState(false);
+  const [done, setDone] = useState(false);
+  const [confirmed, setConfirmed] = useState(false);
+  const [confirmError, setConfirmError] = useState("");
+  const [runnerBusy, setRunnerBusy] = useState(false);
+  const runner = use_action_runner(setRunnerBusy);
+  const now = use_clock();
+  const [phone, setPhone] = useState("");
+  const [challenge, setChallenge] = useState<SmsChallenge | null>(null);
+  const [fields, setFields] = useState<DeviceFields | null>(null);
+  const [retryAt, setRetryAt] = useState(0);
+  const [code, setCode] = useState("");
+  const [password, setPassword] = useState("");
+  const [confirm, setConfirm] = useState("");
+  const confirmingRef = useRef(false);
+  const onBusyRef = useRef(onBusy);
+  onBusyRef.current = onBusy;
+
+  const busy = runnerBusy || confirming || done;
+  useEffect(() => {
+    onBusyRef.current?.(busy);
+  }, [busy]);
+  useEffect(() => () => onBusyRef.current?.(false), []);
+
+  const wait = resend_wait(retryAt, challenge, now);
+  const locked = runner.busy || runner.unknown || confirming;
+  const expired = challenge !== null && is_challenge_expired(challenge, now);
+
+  const dropChallenge = () => {
+    setChallenge(null);
+    setCode("");
+    setPassword("");
+    setConfirm("");
+  };
+
+  const sendCode = () => {
+    if (!is_valid_phone(phone) || wait > 0 || locked) return;
+    let deviceFields: DeviceFields;
+    try {
+      deviceFields = device();
+    } catch (failure) {
+      runner.setError(error_message(failure, SMS_FALLBACK));
+      return;
+    }
+    dropChallenge();
+    const body = { ...deviceFields, purpose: "recover", phone: phone.trim(), requestId: crypto.randomUUID() };
+    void runner.run(async () => {
+      let reply: SmsChallenge;
+      try {
+        reply = (await request("/sms/challenges", body)) as SmsChallenge;
+      } catch (failure) {
+        if (runner.active()) setRetryAt(sms_retry_at(failure));
+        throw failure;
+      }
+      if (!runner.active()) return;
+      setFields(deviceFields);
+      setChallenge(reply);
+      setPhone("");
+      setRetryAt(reply.resendAt);
+    });
+  };
+
+  const confirmSignOut = async () => {
+    if (confirmingRef.current) return;
+    if (!resetSession) {
+      setConfirmed(true);
+      return;
+    }
+    confirmingRef.current = true;
+    setConfirming(true);
+    setConfirmError("");
+    try {
+      await resetSession.confirm();
+      if (runner.active()) setConfirmed(true);
+    } catch (failure) {
+      if (runner.active()) setConfirmError(error_message(failure, SMS_FALLBACK));
+    } finally {
+      confirmingRef.current = false;
+      if (runner.active()) setConfirming(false);
+    }
+  };
+
+  const reset = async (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    if (!challenge || !fields || locked) return;
+    const stop = (text: string) => runner.setError(text);
+    if (is_challenge_expired(challenge, now)) return stop("验证码已过期，请重新获取。");
+    if (challenge.purpose !== "recover" || !is_sms_code(code)) return stop("请填写本次找回密码的六位验证码。");
+    const complaint = password_rule(password) || password_rule(confirm);
+    if (complaint) return stop(complaint);
+    if (password !== confirm) return stop("两次新密码不一致，请重新确认。");
+    const body = { ...fields, challengeId: challenge.challengeId, code, requestId: crypto.randomUUID(), password };
+    // The follow-up runs inside the action, so a replay of an unknown
+    // outcome ends the same way; a refused "started" hook shows as the error.
+    await runner.run(async () => {
+      await request("/sms/password/reset", body);
+      if (!runner.active()) return;
+      resetSession?.started();
+      setDone(true);
+      dropChallenge();
+      setPhone("");
+      void confirmSignOut();
+    });
+  };
+
+  if (done) {
+    return (
+      <section className="sms-panel" aria-live="polite">
+        {confirmed ? (
+          <>
+            <p role="status">新密码已设置，原登录状态已清理，请重新登录。</p>
+            <button type="button" className="button" onClick={() => (resetSession ? resetSession.finish() : onBack?.())}>
+              返回登录
+            </button>
+          </>
+        ) : (
+          <>
+            <p role="status">密码已重置，登录状态清理待确认。</p>
+            {confirmError ? (
+              <div className="error" role="alert">
+                {confirmError}
+              </div>
+            ) : null}
+            <button type="button" className="button" disabled={confirming} onClick={() => void confirmSignOut()}>
+              {confirming ? "正在核对…" : "重新核对退出状态"}
+            </button>
+          </>
+        )}
+      </section>
+    );
+  }
+
+  const canReset = challenge !== null && is_sms_code(code) && !expired;
+
+  return (
+    <section className="sms-panel">
+      <p className="muted">使用原账号绑定的手机号找回密码，资料、历史和权益会保留。</p>
+      <form onSubmit={(event) => void reset(event)} aria-busy={runner.busy}>
+        <fieldset disabled={runner.unknown}>
+          {challenge ? (
+            <>
+              <p>
+                接收号码：{challenge.maskedPhone ?? ""}
+                <button type="button" className="text-button" disabled={locked} onClick={dropChallenge}>
+                  重新填写手机号
+                </button>
+              </p>
+              <p>
+                验证码已提交发送，请查收。{expired ? "验证码已过期，请重新填写手机号获取。" : null}
+              </p>
+              <label className="field">
+                <span>短信验证码</span>
+                <input
+                  name="code"
+                  aria-label="短信验证码"
+                  inputMode="numeric"
+                  autoComplete="one-time-code"
+                  maxLength={6}
+                  value={code}
+                  onChange={(event) => setCode(event.currentTarget.value)}
+                />
+              </label>
+              <label className="field">
+                <span>新密码</span>
+                <PasswordRuleField
+                  Input={PasswordField}
+                  name="password"
+                  aria-label="新密码"
+                  autoComplete="new-password"
+                  value={password}
+                  onChange={(event) => setPassword(event.currentTarget.value)}
+                />
+              </label>
+              <label className="field">
+                <span>确认新密码</span>
+                <PasswordRuleField
+                  Input={PasswordField}
+                  name="confirmPassword"
+                  aria-label="确认新密码"
+                  autoComplete="new-password"
+                  value={confirm}
+                  onChange={(event) => setConfirm(event.currentTarget.value)}
+                />
+              </label>
+              <button type="submit" className="button" disabled={!canReset || locked}>
+                {confirming ? "正在核对…" : "确认重置密码"}
+              </button>
+            </>
+          ) : (
+            <>
+              <label className="field">
+                <span>原账号手机号</span>
+                <input
+                  name="phone"
+                  type="tel"
+                  inputMode="tel"
+                  aria-label="找回手机号"
+                  autoComplete="tel"
+                  value={phone}
+                  onChange={(event) => setPhone(event.currentTarget.value)}
+                />
+              </label>
+              <button
+                type="button"
+                className="button secondary"
+                disabled={!is_valid_phone(phone) || wait > 0 || locked}
+                onClick={sendCode}
+              >
+                {send_code_label(wait, null)}
+              </button>
+            </>
+          )}
+        </fieldset>
+      </form>
+      {runner.error ? (
+        <div className="error" role="alert">
+          {runner.error}
+        </div>
+      ) : null}
+      {runner.unknown ? (
+        <div role="status">
+          <p>结果待确认，请保持当前页面并核对原请求。</p>
+          {runner.canReplay ? (
+            <button
+              type="button"
+              className="button secondary"
+              disabled={runner.busy}
+              onClick={() => void runner.retry()}
+            >
+              核对原请求
+            </button>
+          ) : null}
+        </div>
+      ) : null}
+      <SmsPrivacyNotice />
+    </section>
+  );
+}

@@ -1,0 +1,37 @@
+import type { ProfileGateState } from "./profile_gate";
+
+interface Props {
+  gate: ProfileGateState | null;
+  onRetry: () => void;
+  onSignOut: () => void;
+}
+
+/** The member's business profile area: loading, the read failure, or the editor. */
+export function ProfileArea({ gate, onRetry, onSignOut }: Props) {
+  if (!gate || gate.loading) {
+    return (
+      <section className="panel">
+        <p role="status">正在读取经营资料…</p>
+      </section>
+    );
+  }
+  if (gate.error !== undefined || !gate.snapshot) {
+    return (
+      <section className="panel">
+        <h2>经营资料暂时无法读取</h2>
+        <div className="error" role="alert">
+          {gate.error || "请重新读取账号资料。"}
+        </div>
+        <button type="button" className="button" onClick={onRetry}>
+          重新读取经营资料
+        </button>
+        <button type="button" className="text-button" onClick={onSignOut}>
+          退出登录
+        </button>
+      </section>
+    );
+  }
+  // The business profile editor is mounted here by the profile issue; until
+  // then the area is an empty frame keyed by account and version.
+  return <section className="panel" data-view="business-profile-editor" />;
+}

@@ -1,0 +1,98 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { RequestClient } from "../native/request_client";
+import { AppRoot } from "./AppRoot";
+import { POLL_INTERVAL_MS } from "./data_polling";
+import { navigate } from "./path_router";
+
+type Reply = { status: number; body: unknown };
+
+// A small stand-in for the service behind the request client: answers by path
+// and records what was sent.
+function fake_service(routes: Record<string, () => Reply>) {
+  const sent: Array<{ path: string; body: unknown }> = [];
+  const fetchImpl = async (url: string, init: RequestInit) => {
+    const path = url.replace(/^\/api/, "");
+    sent.push({ path, body: init.body ? JSON.parse(String(init.body)) : undefined });
+    const route = routes[path];
+    const reply = route ? route() : { status: 404, body: { error: "not found" } };
+    return new Response(JSON.stringify(reply.body), {
+      status: reply.status,
+      headers: { "Content-Type": "application/json" },
+    });
+  };
+  const client = RequestClient({ fetchImpl });
+  return { sent, requests: { service_request: client, long_service_request: client } };
+}
+
+const me = {
+  account: { id: "a1", username: "13800138000", name: "小林", role: "teacher" },
+  modules: [],
+  profiles: [],
+};
+
+describe("signed-in shell", () => {
+  beforeEach(() => {
+    window.history.replaceState({}, "", "/login");
+    navigate("/login", true);
+  });
+
+  it("signs in, shows the workspace, and a 401 while polling lands on the sign-in page", async () => {
+    let signedIn = false;
+    let meStatus = 200;
+    const { sent, requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: signedIn } }),
+      "/login": () => {
+        signedIn = true;
+        return { status: 200, body: { ok: true } };
+      },
+      "/me": () => (meStatus === 200 ? { status: 200, body: me } : { status: 401, body: { error: "登录已失效" } }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: { state: "none" } }),
+    });
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      render(<AppRoot requests={requests} />);
+      fireEvent.change(await screen.findByLabelText("登录手机号"), { target: { value: "13800138000" } });
+      fireEvent.change(screen.getByLabelText("密码"), { target: { value: "secret12" } });
+      fireEvent.click(screen.getByRole("button", { name: "登录" }));
+      expect(await screen.findByRole("button", { name: "退出登录" })).toBeInTheDocument();
+      expect(window.location.pathname).toBe("/home");
+      expect(sent.find((call) => call.path === "/login")?.body).toMatchObject({ phone: "13800138000", platform: "windows" });
+
+      meStatus = 401;
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+      });
+      expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+      expect(window.location.pathname).toBe("/login");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a failed sign-out keeps the user signed in with the error shown", async () => {
+    const { requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+      "/logout": () => ({ status: 500, body: { error: "退出暂未完成" } }),
+    });
+    render(<AppRoot requests={requests} />);
+    fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
+    expect(await screen.findByText("退出暂未完成")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "退出登录" })).toBeInTheDocument();
+  });
+
+  it("an unreachable service at start shows the sign-in page with the connection strip", async () => {
+    const client = Object.assign(vi.fn().mockRejectedValue(new Error("连接暂时中断，请检查网络后重试。")), {
+      download: vi.fn(),
+    });
+    render(<AppRoot requests={{ service_request: client, long_service_request: client }} />);
+    expect(await screen.findByText("连接暂时中断，请检查网络后重试。")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "重新连接" })).toBeInTheDocument();
+    const paths = client.mock.calls.map(([path]) => path);
+    expect(paths).toContain("/status");
+    expect(paths).not.toContain("/me");
+  });
+});

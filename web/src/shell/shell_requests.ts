@@ -1,0 +1,53 @@
+import type { ClientRequestFunction } from "../native/request_client";
+import { path_before_query, refused_unsent } from "../native/request_error";
+import type { ConsentStore } from "../privacy/consent_store";
+import { ai_consent_gate, deletion_guard, is_ai_consent_current } from "../privacy/request_guards";
+import type { ServiceRequests } from "./service_requests";
+
+export interface ShellRequests {
+  shell_request: ClientRequestFunction;
+  long_shell_request: ClientRequestFunction;
+  guided_request: ClientRequestFunction;
+}
+
+export interface ShellRequestHooks {
+  /** False once account access has stopped: nothing more is sent. */
+  allowed: () => boolean;
+  store: ConsentStore;
+  /** The reaction to missing AI consent; `long` for the screenshot client. */
+  onConsentNeeded: (long: boolean) => void;
+  onGuidedConsentNeeded: () => void;
+  onAccountGone: () => void;
+}
+
+const GUIDED_AI_ACTIONS = new Set(["continue", "resume", "select_topic", "select_script"]);
+const TEXT_GUIDED_CONSENT = "请先阅读并明确同意当前 AI 使用说明。";
+
+/** The shell's request functions, layered once: the deletion guard outermost,
+ *  then the AI-consent gate, then the consent store, then the service client. */
+export function make_shell_requests(service: ServiceRequests, hooks: ShellRequestHooks): ShellRequests {
+  const { allowed, store, onAccountGone } = hooks;
+  const shell_request = deletion_guard(
+    ai_consent_gate(store.wrap(service.service_request), store.read, () => hooks.onConsentNeeded(false), onAccountGone),
+    allowed,
+  );
+  const long_shell_request = deletion_guard(
+    ai_consent_gate(service.long_service_request, store.read, () => hooks.onConsentNeeded(true), onAccountGone),
+    allowed,
+  );
+  const guided = (path: string, body?: unknown) => {
+    const action = (body as { action?: unknown } | null | undefined)?.action;
+    if (
+      path_before_query(path) === "/prompt-r1/workflow/action" &&
+      typeof action === "string" &&
+      GUIDED_AI_ACTIONS.has(action) &&
+      !is_ai_consent_current(store.read())
+    ) {
+      hooks.onGuidedConsentNeeded();
+      return Promise.reject(refused_unsent(TEXT_GUIDED_CONSENT, "AI_CONSENT_REQUIRED"));
+    }
+    return shell_request(path, body);
+  };
+  const guided_request = Object.assign(guided, { download: shell_request.download }) as ClientRequestFunction;
+  return { shell_request, long_shell_request, guided_request };
+}
