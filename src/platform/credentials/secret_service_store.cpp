@@ -1,0 +1,151 @@
+#include "platform/credentials/secret_service_store.h"
+
+#include <memory>
+
+#include <libsecret/secret.h>
+
+namespace corvala::credentials {
+
+namespace {
+
+const SecretSchema* credential_schema() {
+  static const SecretSchema schema = [] {
+    SecretSchema s{};
+    s.name = "com.kavrin.corvala.Credential";
+    s.flags = SECRET_SCHEMA_NONE;
+    s.attributes[0] = {"application", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    s.attributes[1] = {"target", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return s;
+  }();
+  return &schema;
+}
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+struct ValueUnref {
+  void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct VariantUnref {
+  void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
+using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+// Takes ownership of a GError, if any, and gives its message.
+std::string failure(GError* raw, const char* fallback) {
+  ErrorPtr error(raw);
+  return error ? std::string(fallback) + ": " + error->message : std::string(fallback);
+}
+
+bool valid_attribute(std::string_view text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) &&
+         text.find('\0') == std::string_view::npos;
+}
+
+// The attributes (a{ss}) of one item, or nothing when the item no longer exists.
+std::expected<std::optional<VariantPtr>, std::string> item_attributes(GDBusProxy* service, const gchar* path) {
+  GError* raw = nullptr;
+  VariantPtr reply(g_dbus_connection_call_sync(
+      g_dbus_proxy_get_connection(service), g_dbus_proxy_get_name(service), path, "org.freedesktop.DBus.Properties",
+      "Get", g_variant_new("(ss)", "org.freedesktop.Secret.Item", "Attributes"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
+  if (!reply) {
+    ErrorPtr error(raw);
+    if (error && (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+                  g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+                  g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE))) {
+      return std::optional<VariantPtr>{};
+    }
+    return std::unexpected(failure(error.release(), "secret attributes unreadable"));
+  }
+  VariantPtr boxed(g_variant_get_child_value(reply.get(), 0));
+  VariantPtr attributes(g_variant_get_variant(boxed.get()));
+  if (!g_variant_is_of_type(attributes.get(), G_VARIANT_TYPE("a{ss}"))) {
+    return std::unexpected("secret attributes malformed");
+  }
+  return std::optional<VariantPtr>(std::move(attributes));
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> SecretServiceStore::read(std::string_view target) {
+  if (!valid_attribute(target)) return std::unexpected("target is not a text");
+  const std::string key(target);
+  GError* raw = nullptr;
+  std::unique_ptr<SecretValue, ValueUnref> value(secret_password_lookup_binary_sync(
+      credential_schema(), nullptr, &raw, "application", secret_application_id, "target", key.c_str(), nullptr));
+  if (raw != nullptr) return std::unexpected(failure(raw, "secret lookup failed"));
+  if (!value) return std::optional<std::string>{};
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value.get(), &length);
+  return std::optional<std::string>(std::in_place, bytes, length);
+}
+
+std::expected<void, std::string> SecretServiceStore::write(std::string_view target, std::string_view secret) {
+  if (!valid_attribute(target)) return std::unexpected("target is not a text");
+  const std::string key(target);
+  // libsecret keeps its copy in its own non-pageable memory and clears it when the value is released.
+  std::unique_ptr<SecretValue, ValueUnref> value(
+      secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+  GError* raw = nullptr;
+  const gboolean stored =
+      secret_password_store_binary_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, key.c_str(), value.get(),
+                                        nullptr, &raw, "application", secret_application_id, "target", key.c_str(),
+                                        nullptr);
+  if (!stored || raw != nullptr) return std::unexpected(failure(raw, "secret store failed"));
+  return {};
+}
+
+std::expected<void, std::string> SecretServiceStore::remove(std::string_view target) {
+  if (!valid_attribute(target)) return std::unexpected("target is not a text");
+  const std::string key(target);
+  GError* raw = nullptr;
+  // FALSE without an error means nothing matched: already removed.
+  secret_password_clear_sync(credential_schema(), nullptr, &raw, "application", secret_application_id, "target",
+                             key.c_str(), nullptr);
+  if (raw != nullptr) return std::unexpected(failure(raw, "secret removal failed"));
+  return {};
+}
+
+std::expected<std::vector<std::optional<std::string>>, std::string> SecretServiceStore::enumerate(
+    std::string_view prefix) {
+  // The service's own search, then each item's attributes. Items are not loaded as objects: another process
+  // may delete one between the search and the read, and such an item is simply gone from the list.
+  GError* raw = nullptr;
+  std::unique_ptr<SecretService, ObjectUnref> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
+  if (!service) return std::unexpected(failure(raw, "secret service unavailable"));
+  auto* proxy = G_DBUS_PROXY(service.get());
+
+  GVariantBuilder match;
+  g_variant_builder_init(&match, G_VARIANT_TYPE("a{ss}"));
+  g_variant_builder_add(&match, "{ss}", "application", secret_application_id);
+  VariantPtr found(g_dbus_proxy_call_sync(
+      proxy, "SearchItems", g_variant_new("(a{ss})", &match), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
+  if (!found) return std::unexpected(failure(raw, "secret search failed"));
+
+  std::vector<std::optional<std::string>> targets;
+  for (gsize list = 0; list < 2; ++list) {  // unlocked items, then locked ones
+    VariantPtr paths(g_variant_get_child_value(found.get(), list));
+    for (gsize i = 0; i < g_variant_n_children(paths.get()); ++i) {
+      const gchar* path = nullptr;
+      g_variant_get_child(paths.get(), i, "&o", &path);
+      auto attributes = item_attributes(proxy, path);
+      if (!attributes) return std::unexpected(attributes.error());
+      if (!*attributes) continue;  // deleted since the search
+      const gchar* target = nullptr;
+      if (!g_variant_lookup(attributes->value().get(), "target", "&s", &target)) {
+        targets.emplace_back();
+      } else if (std::string_view(target).starts_with(prefix)) {
+        targets.emplace_back(target);
+      }
+    }
+  }
+  return targets;
+}
+
+}  // namespace corvala::credentials

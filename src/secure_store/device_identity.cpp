@@ -1,0 +1,203 @@
+#include "secure_store/device_identity.h"
+
+#include "common/utf8.h"
+#include "common/uuid.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace corvala::secure_store {
+
+namespace {
+
+// Unicode White_Space; U+FEFF is deliberately not one of them.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xf0) return 4;
+  if (lead >= 0xe0) return 3;
+  return 2;
+}
+
+// The code point starting at `at` of valid UTF-8.
+char32_t decode_at(std::string_view text, std::size_t at, std::size_t length) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (length == 1) return lead;
+  char32_t c = lead & (0x7f >> length);
+  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3f);
+  return c;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t length = sequence_length(static_cast<unsigned char>(text[begin]));
+    if (!is_white_space(decode_at(text, begin, length))) break;
+    begin += length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xc0) == 0x80) --start;
+    if (!is_white_space(decode_at(text, start, end - start))) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { close(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now; false when the close reported a failure.
+  bool close() {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+enum class FileState { missing, present, unreadable };
+
+struct FileCopy {
+  FileState state = FileState::missing;
+  std::string text;
+};
+
+FileCopy read_identifier_file(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return {errno == ENOENT ? FileState::missing : FileState::unreadable, {}};
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {FileState::unreadable, {}};
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (!common::is_valid_utf8(content)) content.clear();
+  return {FileState::present, std::move(content)};
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Creates the file new (failing when the name exists by now), writes the bytes and flushes them to disk.
+std::expected<void, std::string> create_new_file(const std::filesystem::path& path, std::string_view bytes,
+                                                 const char* create_failed, const char* write_failed) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!file.valid()) return std::unexpected(create_failed);
+  const bool written = write_all(file.get(), bytes) && ::fsync(file.get()) == 0;
+  if (!file.close() || !written) return std::unexpected(write_failed);
+  return {};
+}
+
+// Reads the slot back and compares it with the identifier just chosen or written.
+std::expected<void, std::string> verify_slot(CredentialSlot& slot, const std::string& identifier) {
+  auto read_back = slot.read();
+  if (!read_back) return std::unexpected(read_back.error());
+  if (!*read_back || **read_back != identifier) return std::unexpected("系统未能完整保存设备标识");
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> check_device_identifier(std::string_view text) {
+  if (!common::is_valid_utf8(text)) return std::nullopt;
+  const std::string_view trimmed = trim_white_space(text);
+  if (!common::is_canonical_identifier(trimmed)) return std::nullopt;
+  return std::string(trimmed);
+}
+
+std::expected<std::string, std::string> prepare_device_identity(const std::filesystem::path& install_dir,
+                                                                const SharedSlot& device_slot) {
+  // 1. The protected copy.
+  auto slot_text = device_slot->read();
+  if (!slot_text) return std::unexpected(slot_text.error());
+
+  // 2. The install data directory.
+  std::error_code error;
+  std::filesystem::create_directories(install_dir, error);
+  if (error || !std::filesystem::is_directory(install_dir, error)) return std::unexpected("无法建立安装版资料目录");
+
+  // 3. The file copy.
+  const auto file_path = install_dir / device_id_file_name;
+  const FileCopy file = read_identifier_file(file_path);
+  if (file.state == FileState::unreadable) return std::unexpected("无法读取设备标识");
+
+  // 4. and 5. Choose: a valid slot copy, else a valid file copy, else a new identifier.
+  const auto slot_copy = *slot_text ? check_device_identifier(**slot_text) : std::nullopt;
+  const auto file_copy = file.state == FileState::present ? check_device_identifier(file.text) : std::nullopt;
+  const std::string chosen = slot_copy ? *slot_copy : file_copy ? *file_copy : common::new_identifier();
+
+  // 6. The file is written only when it was missing; an existing file is never touched.
+  if (file.state == FileState::missing) {
+    auto created = create_new_file(file_path, chosen, "无法保存设备标识，请重新打开软件", "无法保存设备标识");
+    if (!created) return std::unexpected(created.error());
+  }
+
+  // 7. The slot is written unless it holds exactly the chosen identifier; a copy with white space around it is
+  // rewritten bare so that the read-back below can match.
+  if (!*slot_text || **slot_text != chosen) {
+    if (auto written = device_slot->write(chosen); !written) return std::unexpected(written.error());
+  }
+
+  // 8. Prove the slot copy.
+  if (auto verified = verify_slot(*device_slot, chosen); !verified) return std::unexpected(verified.error());
+  return chosen;
+}
+
+std::expected<void, std::string> restore_device_record(const std::filesystem::path& install_dir,
+                                                       const SharedSlot& device_slot, std::string_view device_id) {
+  if (!device_slot) return std::unexpected("本机缺少系统身份存储");
+  if (!common::is_canonical_identifier(device_id)) return std::unexpected("系统未能完整保存设备标识");
+  const std::string identifier(device_id);
+  if (auto written = device_slot->write(identifier); !written) return std::unexpected(written.error());
+  if (auto verified = verify_slot(*device_slot, identifier); !verified) return std::unexpected(verified.error());
+
+  // The file is replaced through a flushed temporary copy; the earlier file is kept aside as a backup until the
+  // local clean-up removes these leftovers.
+  std::error_code error;
+  std::filesystem::create_directories(install_dir, error);
+  if (error) return std::unexpected("无法建立安装版资料目录");
+  const std::string tag = common::new_identifier();
+  const auto file_path = install_dir / device_id_file_name;
+  const auto temporary = install_dir / ("device-id.recovery-" + tag + ".tmp");
+  const auto backup = install_dir / ("device-id.before-recovery-" + tag);
+  if (auto created = create_new_file(temporary, identifier, "无法保存设备标识", "无法保存设备标识"); !created) {
+    return std::unexpected(created.error());
+  }
+  if (::link(file_path.c_str(), backup.c_str()) != 0 && errno != ENOENT) return std::unexpected("无法保存设备标识");
+  if (::rename(temporary.c_str(), file_path.c_str()) != 0) return std::unexpected("无法保存设备标识");
+  return {};
+}
+
+}  // namespace corvala::secure_store

@@ -1,0 +1,85 @@
+// Runs against the Secret Service of the current D-Bus session. The test command provides a private one
+// (dbus-run-session with an unlocked gnome-keyring); without a reachable service these tests fail.
+
+#include "platform/credentials/secret_service_store.h"
+
+#include "common/uuid.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace corvala::credentials {
+namespace {
+
+class SecretServiceStoreTest : public testing::Test {
+ protected:
+  // Every test works under its own prefix, so parallel runs and earlier leftovers never meet.
+  const std::string prefix = "com.kavrin.corvala/test-" + common::new_identifier() + "/";
+  SecretServiceStore store;
+
+  void TearDown() override {
+    auto listed = store.enumerate(prefix);
+    if (!listed) return;
+    for (const auto& target : *listed) {
+      if (target) (void)store.remove(*target);
+    }
+  }
+};
+
+TEST_F(SecretServiceStoreTest, WriteReadReplaceRemoveRoundTrip) {
+  const std::string target = prefix + std::string(64, 'a');
+  const auto absent = store.read(target);
+  ASSERT_TRUE(absent) << "no Secret Service reachable: " << absent.error();
+  ASSERT_EQ(*absent, std::nullopt);
+
+  ASSERT_TRUE(store.write(target, "first"));
+  EXPECT_EQ(store.read(target).value(), "first");
+
+  const std::string longest(2048, 'z');
+  ASSERT_TRUE(store.write(target, longest));
+  EXPECT_EQ(store.read(target).value(), longest);
+  auto listed = store.enumerate(prefix);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), 1u) << "a write replaces the item of the same target";
+
+  ASSERT_TRUE(store.remove(target));
+  EXPECT_EQ(store.read(target).value(), std::nullopt);
+  EXPECT_TRUE(store.remove(target)) << "removing an absent item succeeds";
+}
+
+TEST_F(SecretServiceStoreTest, KeepsBytesExactlyIncludingOnesThatAreNotUtf8) {
+  const std::string target = prefix + "bytes";
+  const std::string bytes("\xFF\x00\xC3 \n\xE4\xB8\xAD", 8);
+  ASSERT_TRUE(store.write(target, bytes));
+  EXPECT_EQ(store.read(target).value(), bytes);
+}
+
+TEST_F(SecretServiceStoreTest, EnumeratesTheTargetsUnderAPrefix) {
+  const std::string a = prefix + "session/" + std::string(64, '1');
+  const std::string b = prefix + "session/" + std::string(64, '2');
+  const std::string other = prefix + "recovery/x";
+  for (const auto& target : {a, b, other}) ASSERT_TRUE(store.write(target, "v"));
+
+  auto listed = store.enumerate(prefix + "session/");
+  ASSERT_TRUE(listed);
+  std::vector<std::string> names;
+  for (const auto& target : *listed) {
+    ASSERT_TRUE(target);
+    names.push_back(*target);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{a, b}));
+}
+
+TEST_F(SecretServiceStoreTest, TargetsAreCaseSensitive) {
+  const std::string lower = prefix + std::string(64, 'c');
+  const std::string upper = prefix + std::string(64, 'C');
+  ASSERT_TRUE(store.write(lower, "lower"));
+  ASSERT_TRUE(store.write(upper, "upper"));
+  EXPECT_EQ(store.read(lower).value(), "lower");
+  EXPECT_EQ(store.read(upper).value(), "upper");
+}
+
+}  // namespace
+}  // namespace corvala::credentials
