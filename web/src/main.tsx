@@ -1,8 +1,24 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { start_bridge } from "./native/bridge";
+import { StartupErrorScreen } from "./native/StartupErrorScreen";
+import { AppRoot } from "./shell/AppRoot";
+import "./styles/index.css";
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <div />
-  </StrictMode>,
+const root = createRoot(document.getElementById("root")!);
+
+// Nothing is shown before the native core has said that this installation may start.
+start_bridge().then(
+  () =>
+    root.render(
+      <StrictMode>
+        <AppRoot />
+      </StrictMode>,
+    ),
+  (error: unknown) =>
+    root.render(
+      <StrictMode>
+        <StartupErrorScreen error={error} />
+      </StrictMode>,
+    ),
 );

@@ -1,0 +1,222 @@
+// The service contract as far as the interface and the native gateway rely on it: status,
+// sign-in and sign-out with the session cookie, the signed-in account, SMS challenges,
+// registration and password reset. Each handler answers { status, body, headers }.
+import {
+  account_by_phone,
+  add_account,
+  end_sessions_of,
+  last_challenge_for,
+  masked_phone,
+  open_session,
+  send_challenge,
+  session_of,
+  SESSION_COOKIE,
+  SESSION_SECONDS,
+} from "./service_state.js";
+
+const PHONE_RULE = /^(?:\+86)?1[3-9]\d{9}$/;
+const CHALLENGE_PURPOSES = new Set(["login", "register", "recover", "bind", "verify-old", "change"]);
+const LOGIN_FORBIDDEN_FIELDS = ["username", "method", "challengeId", "code", "replace", "device"];
+
+export const AI_NOTICE = Object.freeze({
+  version: "2024-11",
+  providerId: "volcengine-ark",
+  providerName: "火山方舟",
+  providerContact: "service@volcengine.com",
+  purposes: ["生成选题、脚本与经营建议"],
+  dataCategories: ["任务填写内容", "门店资料"],
+  processingMethod: "仅在提交任务时发送",
+  serviceUse: { advertising: false, training: false },
+  providerRetention: { status: "verified", description: "服务方在完成处理后 30 天内删除。" },
+  providerPrivacyUrl: "https://www.volcengine.com/docs/privacy",
+  providerTermsUrl: "https://www.volcengine.com/docs/terms",
+});
+
+const json = (status, body, headers = {}) => ({ status, body, headers });
+const refuse = (status, error, code, details) =>
+  json(status, { error, ...(code ? { code } : {}), ...(details ? { details } : {}) });
+
+function session_cookie(token, max_age) {
+  return `${SESSION_COOKIE}=${token}; Path=/; Max-Age=${max_age}; HttpOnly; Secure; SameSite=Lax`;
+}
+
+function account_summary(account) {
+  return { id: account.id, username: account.username };
+}
+
+function is_record(value) {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+// A repeated request identifier gets the first reply again; the service never applies it twice.
+function once_per_request(state, body, apply) {
+  const id = is_record(body) && typeof body.requestId === "string" ? body.requestId : undefined;
+  if (id && state.answered.has(id)) return state.answered.get(id);
+  const reply = apply();
+  if (id && reply.status < 500) state.answered.set(id, reply);
+  return reply;
+}
+
+function check_challenge(state, body, purpose) {
+  const challenge = state.challenges.get(body.challengeId);
+  if (!challenge || challenge.purpose !== purpose || challenge.used) {
+    return { refusal: refuse(400, "验证码无效，请重新获取。", "SMS_CHALLENGE_INVALID") };
+  }
+  if (challenge.expiresAt <= state.now()) {
+    return { refusal: refuse(400, "验证码已过期，请重新获取。", "SMS_CHALLENGE_EXPIRED") };
+  }
+  if (body.code !== challenge.code) return { refusal: refuse(400, "验证码不正确。", "SMS_CODE_INVALID") };
+  return { challenge };
+}
+
+function password_refusal(password) {
+  if (typeof password !== "string") return refuse(400, "请设置密码。");
+  const length = password.trim().length;
+  if (length < 6) return refuse(400, "密码至少6位");
+  if (length > 15) return refuse(400, "密码最多15位，请缩短后重试");
+  return undefined;
+}
+
+function device_refusal(body) {
+  if (typeof body.deviceId !== "string" || body.deviceId === "" || typeof body.platform !== "string") {
+    return refuse(400, "缺少设备信息，请使用安装版登录。", "DEVICE_REQUIRED");
+  }
+  return undefined;
+}
+
+export const routes = {
+  "GET /api/status": ({ session }) =>
+    json(200, {
+      authenticated: Boolean(session),
+      smsRegistrationAvailable: true,
+      smsRegistrationAiConsentVersion: 1,
+      aiNotice: AI_NOTICE,
+      screenshotRecognition: false,
+      generationMode: "simulation",
+      model: "simulation",
+      releaseChannel: "stable",
+    }),
+
+  "POST /api/login": ({ state, body }) => {
+    if (!is_record(body)) return refuse(400, "登录请求无效");
+    if (LOGIN_FORBIDDEN_FIELDS.some((field) => field in body)) return refuse(400, "请使用手机号和密码登录");
+    const device = device_refusal(body);
+    if (device) return device;
+    const account = typeof body.phone === "string" ? account_by_phone(state, body.phone.trim()) : undefined;
+    if (!account || account.password !== body.password) {
+      return refuse(401, "手机号或密码不正确。", "INVALID_CREDENTIALS");
+    }
+    const token = open_session(state, account, { deviceId: body.deviceId, platform: body.platform });
+    return json(
+      200,
+      { ok: true, account: account_summary(account) },
+      { "Set-Cookie": session_cookie(token, SESSION_SECONDS) },
+    );
+  },
+
+  "POST /api/logout": ({ state, session }) => {
+    if (session) state.sessions.delete(session.token);
+    return json(200, { ok: true }, { "Set-Cookie": session_cookie("", 0) });
+  },
+
+  "GET /api/me": ({ session }) => {
+    if (!session) return refuse(401, "登录已失效，请重新登录。");
+    const { account } = session;
+    return json(200, {
+      account: { ...account_summary(account), name: account.name, role: account.role, tier: account.tier },
+      modules: [],
+      profiles: [],
+      notices: [],
+      needsCredentialSetup: false,
+      newTaskRoute: "tools",
+      billingBasis: "points",
+      courseChoices: [],
+    });
+  },
+
+  "POST /api/sms/challenges": ({ state, body, session }) =>
+    once_per_request(state, body, () => {
+      if (!is_record(body) || typeof body.requestId !== "string") return refuse(400, "请求无效");
+      const device = device_refusal(body);
+      if (device) return device;
+      if (!CHALLENGE_PURPOSES.has(body.purpose)) return refuse(400, "验证码用途无效");
+      const phone = typeof body.phone === "string" ? body.phone.trim() : "";
+      if (!PHONE_RULE.test(phone)) return refuse(400, "请填写正确的手机号。");
+      if (["bind", "verify-old", "change"].includes(body.purpose) && !session) {
+        return refuse(401, "登录已失效，请重新登录。");
+      }
+      const known = account_by_phone(state, phone);
+      if (body.purpose === "register" && known) return refuse(409, "该手机号已注册，请直接登录。", "PHONE_REGISTERED");
+      if (body.purpose === "recover" && !known) return refuse(404, "该手机号未绑定账号。", "PHONE_NOT_FOUND");
+      const earlier = last_challenge_for(state, phone, body.purpose);
+      if (earlier && earlier.resendAt > state.now()) {
+        return refuse(429, "验证码发送过于频繁，请稍后再试。", "SMS_RATE_LIMITED", { retryAt: earlier.resendAt });
+      }
+      const challenge = send_challenge(state, { phone, purpose: body.purpose });
+      return json(200, {
+        challengeId: challenge.challengeId,
+        purpose: challenge.purpose,
+        maskedPhone: masked_phone(phone),
+        expiresAt: challenge.expiresAt,
+        resendAt: challenge.resendAt,
+      });
+    }),
+
+  "POST /api/sms/register": ({ state, body }) =>
+    once_per_request(state, body, () => {
+      if (!is_record(body) || typeof body.requestId !== "string") return refuse(400, "请求无效");
+      if (body.agreement !== true) return refuse(400, "请先确认账号与资料使用说明。");
+      const { challenge, refusal } = check_challenge(state, body, "register");
+      if (refusal) return refusal;
+      if (is_record(body.aiConsent) && body.aiConsent.version !== AI_NOTICE.version) {
+        return refuse(409, "AI 使用说明已更新，请重新阅读。", "AI_CONSENT_OUTDATED");
+      }
+      let account;
+      if ("legacyUsername" in body) {
+        account = [...state.accounts.values()].find(
+          (candidate) => candidate.username === body.legacyUsername && !candidate.phone,
+        );
+        if (!account || account.password !== body.legacyPassword) return refuse(401, "原账号或密码不正确。");
+        account.phone = challenge.phone;
+      } else {
+        const weak = password_refusal(body.password);
+        if (weak) return weak;
+        account = add_account(state, {
+          phone: challenge.phone,
+          username: challenge.phone,
+          password: body.password,
+          role: typeof body.inviteToken === "string" && body.inviteToken !== "" ? "assistant" : "member",
+        });
+      }
+      if (is_record(body.aiConsent) && body.aiConsent.accepted === true) {
+        account.consent = { state: "accepted", acceptedVersion: AI_NOTICE.version };
+      }
+      challenge.used = true;
+      return json(200, { ok: true, account: account_summary(account) });
+    }),
+
+  "POST /api/sms/password/reset": ({ state, body }) =>
+    once_per_request(state, body, () => {
+      if (!is_record(body) || typeof body.requestId !== "string") return refuse(400, "请求无效");
+      const device = device_refusal(body);
+      if (device) return device;
+      const { challenge, refusal } = check_challenge(state, body, "recover");
+      if (refusal) return refusal;
+      const weak = password_refusal(body.password);
+      if (weak) return weak;
+      const account = account_by_phone(state, challenge.phone);
+      if (!account) return refuse(404, "该手机号未绑定账号。", "PHONE_NOT_FOUND");
+      account.password = body.password;
+      challenge.used = true;
+      end_sessions_of(state, account.id);
+      return json(200, { ok: true });
+    }),
+};
+
+export function signed_in_session(state, cookie_header) {
+  for (const part of (cookie_header ?? "").split(";")) {
+    const [name, ...value] = part.trim().split("=");
+    if (name === SESSION_COOKIE) return session_of(state, value.join("="));
+  }
+  return undefined;
+}

@@ -1,0 +1,259 @@
+// The fake service, one program for two uses: plain HTTP on loopback serving the built page
+// and "/api" for browser-mode tests, and HTTPS with the test CA for the real application.
+//
+// In-process:   const service = await start_fake_service({ protocol: "https", certs: dir });
+// As a process: node service/server.js [--https --certs DIR] [--port N] [--dist DIR]
+//               prints one line "listening <origin>" once it accepts connections.
+//
+// Tests script replies (service.script or POST /__fake/script) and read every request with
+// its body (service.requests or GET /__fake/requests).
+import { readFile, stat } from "node:fs/promises";
+import { createServer as create_http_server } from "node:http";
+import { createServer as create_https_server } from "node:https";
+import { extname, join, normalize, resolve, sep } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { routes, signed_in_session } from "./contract.js";
+import { create_service_state } from "./service_state.js";
+
+const CONTROL_PREFIX = "/__fake/";
+const LARGEST_BODY_BYTES = 16 * 1024 * 1024;
+const CONTENT_TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".json": "application/json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".ico": "image/x-icon",
+  ".woff2": "font/woff2",
+};
+
+function read_body(request) {
+  return new Promise((done, fail) => {
+    const chunks = [];
+    let size = 0;
+    request.on("data", (chunk) => {
+      size += chunk.length;
+      if (size > LARGEST_BODY_BYTES) {
+        request.destroy();
+        fail(new Error("request body too large"));
+      } else {
+        chunks.push(chunk);
+      }
+    });
+    request.on("end", () => done(Buffer.concat(chunks).toString("utf8")));
+    request.on("error", fail);
+  });
+}
+
+function parse_json(text) {
+  if (text === "") return undefined;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
+function send(response, { status, body, headers = {} }) {
+  const raw = typeof body === "string" || Buffer.isBuffer(body);
+  const payload = body === undefined ? "" : raw ? body : JSON.stringify(body);
+  const content_type = raw ? "text/plain; charset=utf-8" : "application/json";
+  response.writeHead(status, { "Content-Type": content_type, "Cache-Control": "no-store", ...headers });
+  response.end(payload);
+}
+
+// The reply starts and breaks off: clients see a failed exchange and do not resend it, as they
+// may for a connection that closes before any byte of a reply.
+function drop_reply(response) {
+  response.writeHead(200, { "Content-Type": "application/json", "Content-Length": "64" });
+  response.write("{");
+  setTimeout(() => response.destroy(), 20);
+}
+
+const delay = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// A scripted reply: matched by method and path (before "?"), used `times` times (default once).
+// Fields: status, headers, body (an object is sent as JSON, a text as it stands), delayMs (wait
+// before answering), drop ("before": break off the reply unanswered; "after": let the service
+// carry the request out, then break off the reply, so its outcome is unknown to the caller).
+function take_script(scripts, method, pathname) {
+  const index = scripts.findIndex(
+    (script) => (script.method ?? method) === method && script.path === pathname && script.times > 0,
+  );
+  if (index === -1) return undefined;
+  const script = scripts[index];
+  script.times -= 1;
+  if (script.times === 0) scripts.splice(index, 1);
+  return script;
+}
+
+async function serve_static(dist, pathname, response) {
+  const root = resolve(dist);
+  let file = normalize(join(root, decodeURIComponent(pathname)));
+  if (file !== root && !file.startsWith(root + sep)) return send(response, { status: 404, body: "not found" });
+  const found = await stat(file).catch(() => undefined);
+  // Every address of the one-page interface is answered with its page.
+  if (!found || found.isDirectory()) file = join(root, "index.html");
+  const bytes = await readFile(file).catch(() => undefined);
+  if (!bytes) return send(response, { status: 404, body: "not found" });
+  response.writeHead(200, {
+    "Content-Type": CONTENT_TYPES[extname(file)] ?? "application/octet-stream",
+    "Cache-Control": "no-store",
+  });
+  response.end(bytes);
+}
+
+export async function start_fake_service({
+  protocol = "http",
+  host = "127.0.0.1",
+  port = 0,
+  dist,
+  certs = process.env.CORVALA_TEST_CERTS,
+} = {}) {
+  let state = create_service_state();
+  const requests = [];
+  const scripts = [];
+
+  const control = {
+    "GET requests": () => ({ status: 200, body: requests }),
+    "POST script": (body) => {
+      service.script(body);
+      return { status: 200, body: { ok: true } };
+    },
+    "POST reset": () => {
+      service.reset();
+      return { status: 200, body: { ok: true } };
+    },
+    "GET sms": () => ({ status: 200, body: state.sms_sent }),
+  };
+
+  async function handle(request, response) {
+    const url = new URL(request.url, "http://fake.invalid");
+    const text = await read_body(request);
+
+    if (url.pathname.startsWith(CONTROL_PREFIX)) {
+      const action = control[`${request.method} ${url.pathname.slice(CONTROL_PREFIX.length)}`];
+      return send(response, action ? action(parse_json(text)) : { status: 404, body: { error: "no such control" } });
+    }
+    if (!url.pathname.startsWith("/api/")) {
+      if (dist && request.method === "GET") return serve_static(dist, url.pathname, response);
+      return send(response, { status: 404, body: "not found" });
+    }
+
+    const entry = {
+      method: request.method,
+      path: url.pathname + url.search,
+      pathname: url.pathname,
+      headers: request.headers,
+      body: parse_json(text),
+      time: Date.now(),
+    };
+    requests.push(entry);
+    for (const listener of service.listeners) listener(entry);
+
+    const script = take_script(scripts, request.method, url.pathname);
+    if (script?.delayMs) await delay(script.delayMs);
+    if (script?.drop === "before") return drop_reply(response);
+
+    const route = routes[`${request.method} ${url.pathname}`];
+    const session = signed_in_session(state, request.headers.cookie);
+    const reply =
+      script?.status !== undefined && script.drop !== "after"
+        ? { status: script.status, body: script.body, headers: script.headers }
+        : route
+          ? route({ state, body: entry.body, session, request: entry })
+          : { status: 404, body: { error: "接口不存在" } };
+    if (script?.drop === "after") return drop_reply(response);
+    entry.status = reply.status;
+    send(response, reply);
+  }
+
+  const listener = (request, response) =>
+    handle(request, response).catch((error) => {
+      if (!response.headersSent) send(response, { status: 500, body: { error: String(error) } });
+    });
+
+  let server;
+  if (protocol === "https") {
+    if (!certs) throw new Error("HTTPS needs the test certificates (certs or CORVALA_TEST_CERTS)");
+    server = create_https_server(
+      { cert: await readFile(join(certs, "server.pem")), key: await readFile(join(certs, "server.key")) },
+      listener,
+    );
+  } else {
+    server = create_http_server(listener);
+  }
+  await new Promise((done, fail) => {
+    server.once("error", fail);
+    server.listen(port, host, done);
+  });
+  const bound = server.address().port;
+
+  const service = {
+    origin: `${protocol}://${host}:${bound}`,
+    port: bound,
+    requests,
+    listeners: new Set(),
+    get state() {
+      return state;
+    },
+    script(reply) {
+      if (typeof reply?.path !== "string") throw new Error("a scripted reply needs a path");
+      scripts.push({ times: 1, ...reply });
+    },
+    reset() {
+      state = create_service_state();
+      requests.length = 0;
+      scripts.length = 0;
+    },
+    // Resolves with the first recorded request that matches, waiting for it when needed.
+    wait_for_request(match, timeout_ms = 10_000) {
+      const found = requests.find(match);
+      if (found) return Promise.resolve(found);
+      return new Promise((done, fail) => {
+        const timer = setTimeout(() => {
+          service.listeners.delete(check);
+          fail(new Error("no matching request reached the fake service"));
+        }, timeout_ms);
+        const check = (entry) => {
+          if (!match(entry)) return;
+          clearTimeout(timer);
+          service.listeners.delete(check);
+          done(entry);
+        };
+        service.listeners.add(check);
+      });
+    },
+    close() {
+      server.closeAllConnections?.();
+      return new Promise((done) => server.close(() => done()));
+    },
+  };
+  return service;
+}
+
+function parse_arguments(argv) {
+  const options = { protocol: "http" };
+  for (let i = 0; i < argv.length; i += 1) {
+    const name = argv[i];
+    if (name === "--https") options.protocol = "https";
+    else if (name === "--http") options.protocol = "http";
+    else if (name === "--port") options.port = Number(argv[++i]);
+    else if (name === "--host") options.host = argv[++i];
+    else if (name === "--dist") options.dist = argv[++i];
+    else if (name === "--certs") options.certs = argv[++i];
+    else throw new Error(`unknown argument ${name}`);
+  }
+  return options;
+}
+
+if (process.argv[1] && import.meta.url === pathToFileURL(resolve(process.argv[1])).href) {
+  const options = parse_arguments(process.argv.slice(2));
+  options.dist ??= fileURLToPath(new URL("../../web/dist", import.meta.url));
+  const service = await start_fake_service(options);
+  console.log(`listening ${service.origin}`);
+  const stop = () => service.close().then(() => process.exit(0));
+  process.on("SIGTERM", stop);
+  process.on("SIGINT", stop);
+}

@@ -1,0 +1,80 @@
+import { native_invoke } from "./bridge";
+
+export type PrintMode = "pdf" | "printer";
+export type SavedFileFormat = "docx" | "json" | "txt";
+
+const TEXT_SHARE_FAILED = "系统分享未能打开，请检查网络后重试；较长内容可先导出Word。";
+const TEXT_PRINT_FAILED = "打印窗口未能打开，请检查网络或先导出Word。";
+const TEXT_SAVE_UNCLEAR = "未收到明确的保存结果，请在文件管理中检查。";
+const TEXT_SAVE_FAILED = "文件未能保存，请重试。";
+const TEXT_VOLUME_INVALID = "账号导出分卷无效或过大。";
+const TEXT_VOLUME_UNCONFIRMED = "账号导出分卷未能确认保存，请检查文件管理后重试。";
+
+const PRINT_ANSWERS = ["opened", "saved", "cancelled"];
+const LARGEST_VOLUME_BYTES = 65_536;
+const LARGEST_VOLUME_PART = 1_000_000;
+
+async function byte_values(file: Blob): Promise<number[]> {
+  return Array.from(new Uint8Array(await file.arrayBuffer()));
+}
+
+export async function share_result(taskId: string): Promise<void> {
+  let answer: unknown;
+  try {
+    answer = await native_invoke()("native_share_result", { taskId });
+  } catch {
+    throw new Error(TEXT_SHARE_FAILED);
+  }
+  if (answer !== true) throw new Error(TEXT_SHARE_FAILED);
+}
+
+export async function print_result(taskId: string, mode: PrintMode = "pdf"): Promise<string> {
+  const args = mode === "printer" ? { taskId, systemDialog: true } : { taskId };
+  let answer: unknown;
+  try {
+    answer = await native_invoke()("native_print_result", args);
+  } catch {
+    throw new Error(TEXT_PRINT_FAILED);
+  }
+  if (typeof answer !== "string" || !PRINT_ANSWERS.includes(answer)) {
+    throw new Error(TEXT_PRINT_FAILED);
+  }
+  return answer;
+}
+
+// True when saved, false when the user closed the save dialog.
+export async function save_result_file(file: Blob, format: SavedFileFormat): Promise<boolean> {
+  let answer: unknown;
+  try {
+    answer = await native_invoke()("native_save_file", { format, bytes: await byte_values(file) });
+  } catch (failure) {
+    // The native core's own text says what went wrong with this file or place.
+    throw new Error(typeof failure === "string" ? failure : TEXT_SAVE_FAILED);
+  }
+  if (typeof answer !== "boolean") throw new Error(TEXT_SAVE_UNCLEAR);
+  return answer;
+}
+
+export async function save_export_volume(volume: Blob, part: number): Promise<boolean> {
+  if (
+    !Number.isInteger(part) ||
+    part < 1 ||
+    part > LARGEST_VOLUME_PART ||
+    volume.size < 1 ||
+    volume.size > LARGEST_VOLUME_BYTES
+  ) {
+    throw new Error(TEXT_VOLUME_INVALID);
+  }
+  let answer: unknown;
+  try {
+    answer = await native_invoke()("native_save_file", {
+      format: "json",
+      part,
+      bytes: await byte_values(volume),
+    });
+  } catch {
+    throw new Error(TEXT_VOLUME_UNCONFIRMED);
+  }
+  if (typeof answer !== "boolean") throw new Error(TEXT_VOLUME_UNCONFIRMED);
+  return answer;
+}

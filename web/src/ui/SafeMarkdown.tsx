@@ -1,0 +1,44 @@
+import type { ReactNode } from "react";
+import Markdown, { type Components } from "react-markdown";
+import remarkGfm from "remark-gfm";
+
+type MarkdownNode = { type: string; value?: string; children?: MarkdownNode[] };
+
+// HTML written in a service text is shown as the text it is, never as markup.
+function remark_html_as_text() {
+  const visit = (node: MarkdownNode) => {
+    if (node.type === "html") node.type = "text";
+    node.children?.forEach(visit);
+  };
+  return (tree: MarkdownNode) => visit(tree);
+}
+
+// Images render nothing and links render as their plain text, with no target to follow.
+const components: Components = {
+  img: () => null,
+  a: ({ children }) => <>{children}</>,
+};
+
+const remark_plugins = [remarkGfm, remark_html_as_text];
+
+// Shows a Markdown text from the service as GitHub-flavoured Markdown inside a block of the
+// given classes.
+export function SafeMarkdown({ text, className }: { text: string; className: string }): ReactNode {
+  return (
+    <div className={className}>
+      <Markdown remarkPlugins={remark_plugins} components={components}>
+        {text}
+      </Markdown>
+    </div>
+  );
+}
+
+// The address of a link the interface may open in a new window: https only.
+export function https_link(address: unknown): string | undefined {
+  if (typeof address !== "string") return undefined;
+  try {
+    return new URL(address).protocol === "https:" ? address : undefined;
+  } catch {
+    return undefined;
+  }
+}

@@ -1,0 +1,39 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { launch_browser, open_page, require_built_page, serve } from "./support.js";
+
+describe("the built page in browser mode", () => {
+  let browser;
+  let service;
+
+  before(async () => {
+    service = await serve(require_built_page());
+    browser = await launch_browser();
+  });
+  after(async () => {
+    await browser?.close();
+    await service?.close();
+  });
+
+  it("starts, asks the fake service for its status through the client and shows what came back", async () => {
+    service.reset();
+    const { page, context, errors } = await open_page(browser, service.origin + "/");
+    const status = await service.wait_for_request((request) => request.path === "/api/status");
+    assert.equal(status.method, "GET");
+    assert.equal(status.body, undefined);
+    // The status reply says the service runs in simulation; the page words that mode.
+    await page.getByText("当前为本机演练，不调用真实 AI。").waitFor();
+    assert.equal(await page.getByText("暂时无法启动Selvane").count(), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it("starts without script errors on a deep address", async () => {
+    const { page, context, errors } = await open_page(browser, service.origin + "/results/t1");
+    await page.waitForFunction(() => document.readyState === "complete");
+    await page.waitForTimeout(300);
+    assert.equal(await page.getByText("暂时无法启动Selvane").count(), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
