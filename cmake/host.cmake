@@ -1,14 +1,18 @@
 # The GTK host and the executable.
 file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/host/*.cpp)
-if(NOT host_sources)
-  return()
-endif()
 add_library(corvala_host STATIC ${host_sources})
 target_include_directories(corvala_host PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(corvala_host PUBLIC corvala_core corvala_assets PkgConfig::GTK PkgConfig::WEBKIT Threads::Threads)
+target_link_libraries(corvala_host PUBLIC corvala_core PkgConfig::GTK PkgConfig::WEBKIT Threads::Threads)
 if(CORVALA_TEST_BUILD)
   target_compile_definitions(corvala_host PUBLIC CORVALA_TEST_BUILD=1)
 endif()
 
+# run_app (in corvala_app) assembles the host and the embedded assets, so both follow it on the link line.
 add_executable(corvala-native ${CMAKE_SOURCE_DIR}/src/main.cpp)
-target_link_libraries(corvala-native PRIVATE corvala_host)
+target_link_libraries(corvala-native PRIVATE corvala_app corvala_host corvala_assets)
+
+include(GNUInstallDirs)
+install(TARGETS corvala-native RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${CMAKE_SOURCE_DIR}/icons/com.kavrin.corvala.stagetest.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

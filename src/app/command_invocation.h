@@ -23,10 +23,18 @@ struct CommandInvocation {
   WindowHandle window;
 };
 
-// A JSON answer, or the user-facing failure text the page's promise rejects with.
-using CommandAnswer = std::expected<nlohmann::json, std::string>;
+// The JSON text of an answer, compact. Answers travel as text: several have a fixed member order, and
+// the largest (an 8 MiB reply as an array of byte values) would be costly as a tree.
+struct JsonText {
+  std::string text;
+  bool operator==(const JsonText&) const = default;
+};
 
-// Called exactly once per invocation, from any thread; the host delivers the answer on the main thread.
+// A JSON answer, or the user-facing failure text the page's promise rejects with.
+using CommandAnswer = std::expected<JsonText, std::string>;
+
+// Called at most once per invocation, from any thread; the host delivers the answer on the main thread.
+// Only a call that ends the process (a restart, an update's installation) goes unanswered.
 using CommandResponder = std::function<void(CommandAnswer)>;
 
 // Receives every call of the page on the main thread. Everything the page may call goes through it.

@@ -266,7 +266,10 @@ std::expected<HttpsResponse, HttpsFailure> HttpsClient::send(const HttpsRequest&
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit->count()));
   }
-  if (!state_->settings.ca_file.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, state_->settings.ca_file.c_str());
+  if (!state_->settings.ca_file.empty()) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, state_->settings.ca_file.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);  // the given bundle only, not the system directory too
+  }
   if (state_->connect_to) curl_easy_setopt(handle, CURLOPT_CONNECT_TO, state_->connect_to.get());
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header_line);

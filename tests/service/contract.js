@@ -1,6 +1,8 @@
 // The service contract as far as the interface and the native gateway rely on it: status,
 // sign-in and sign-out with the session cookie, the signed-in account, SMS challenges,
-// registration and password reset. Each handler answers { status, body, headers }.
+// registration and password reset, the business profile gate, AI consent and generation tasks.
+// Each handler answers { status, body, headers }.
+import { randomUUID } from "node:crypto";
 import {
   account_by_phone,
   add_account,
@@ -49,12 +51,50 @@ function is_record(value) {
 }
 
 // A repeated request identifier gets the first reply again; the service never applies it twice.
-function once_per_request(state, body, apply) {
-  const id = is_record(body) && typeof body.requestId === "string" ? body.requestId : undefined;
+// Most writes carry it as `requestId`, task submissions as `idem`.
+function once_per_request(state, body, apply, key = "requestId") {
+  const id = is_record(body) && typeof body[key] === "string" ? `${key}:${body[key]}` : undefined;
   if (id && state.answered.has(id)) return state.answered.get(id);
   const reply = apply();
   if (id && reply.status < 500) state.answered.set(id, reply);
   return reply;
+}
+
+// The service keeps numbers without the country prefix; either form names the same account.
+function normal_phone(value) {
+  return typeof value === "string" ? value.trim().replace(/^\+86/, "") : "";
+}
+
+const SESSION_GONE = () => refuse(401, "登录已失效，请重新登录。");
+
+// A route that needs a signed-in session: without one it answers 401.
+const signed_in = (handler) => (context) => (context.session ? handler(context) : SESSION_GONE());
+
+function consent_record(account) {
+  const consent = account.consent ?? { state: "required" };
+  const outdated = consent.state === "accepted" && consent.acceptedVersion !== AI_NOTICE.version;
+  return {
+    state: outdated ? "outdated" : consent.state,
+    ...(consent.acceptedVersion ? { acceptedVersion: consent.acceptedVersion } : {}),
+    notice: AI_NOTICE,
+  };
+}
+
+function has_current_consent(account) {
+  return account.consent?.state === "accepted" && account.consent.acceptedVersion === AI_NOTICE.version;
+}
+
+// An account's profile counts as complete once the account has a nickname: the demo account has
+// one, a newly registered account does not and stays on the first-use profile page.
+function business_profile(account) {
+  const ready = typeof account.name === "string" && account.name.trim() !== "";
+  return {
+    profileId: `profile-${account.id}`,
+    version: 1,
+    ready,
+    profile: { industry: ready ? "餐饮" : "", targetAudience: "", primaryServices: "" },
+    platforms: [],
+  };
 }
 
 function check_challenge(state, body, purpose) {
@@ -102,7 +142,7 @@ export const routes = {
     if (LOGIN_FORBIDDEN_FIELDS.some((field) => field in body)) return refuse(400, "请使用手机号和密码登录");
     const device = device_refusal(body);
     if (device) return device;
-    const account = typeof body.phone === "string" ? account_by_phone(state, body.phone.trim()) : undefined;
+    const account = typeof body.phone === "string" ? account_by_phone(state, normal_phone(body.phone)) : undefined;
     if (!account || account.password !== body.password) {
       return refuse(401, "手机号或密码不正确。", "INVALID_CREDENTIALS");
     }
@@ -119,8 +159,7 @@ export const routes = {
     return json(200, { ok: true }, { "Set-Cookie": session_cookie("", 0) });
   },
 
-  "GET /api/me": ({ session }) => {
-    if (!session) return refuse(401, "登录已失效，请重新登录。");
+  "GET /api/me": signed_in(({ session }) => {
     const { account } = session;
     return json(200, {
       account: { ...account_summary(account), name: account.name, role: account.role, tier: account.tier },
@@ -132,7 +171,58 @@ export const routes = {
       billingBasis: "points",
       courseChoices: [],
     });
-  },
+  }),
+
+  "GET /api/business-profile": signed_in(({ session }) => json(200, business_profile(session.account))),
+
+  "GET /api/ai-consent": signed_in(({ session }) => json(200, consent_record(session.account))),
+
+  "POST /api/ai-consent": signed_in(({ state, body, session }) =>
+    once_per_request(state, body, () => {
+      if (!is_record(body) || typeof body.requestId !== "string") return refuse(400, "请求无效");
+      const { account } = session;
+      if (body.action === "accept") {
+        if (body.version !== AI_NOTICE.version) {
+          return refuse(409, "AI 使用说明已更新，请重新阅读。", "AI_CONSENT_OUTDATED");
+        }
+        account.consent = { state: "accepted", acceptedVersion: AI_NOTICE.version };
+      } else if (body.action === "withdraw") {
+        account.consent = { state: "withdrawn", acceptedVersion: account.consent?.acceptedVersion };
+      } else {
+        return refuse(400, "同意操作无效");
+      }
+      return json(200, consent_record(account));
+    }),
+  ),
+
+  "GET /api/tasks": signed_in(({ session }) => json(200, session.account.tasks ?? [])),
+
+  // A generation task: refused without current AI consent, recorded once per `idem`.
+  "POST /api/tasks": signed_in(({ state, body, session }) =>
+    once_per_request(
+      state,
+      body,
+      () => {
+        if (!is_record(body) || typeof body.idem !== "string" || typeof body.moduleId !== "string") {
+          return refuse(400, "任务请求无效");
+        }
+        const { account } = session;
+        if (!has_current_consent(account)) {
+          return refuse(403, "请先阅读并明确同意当前 AI 使用说明。", "AI_CONSENT_REQUIRED");
+        }
+        const task = {
+          id: randomUUID(),
+          module_id: body.moduleId,
+          status: "queued",
+          input: is_record(body.input) ? body.input : {},
+          created: state.now(),
+        };
+        account.tasks = [task, ...(account.tasks ?? [])];
+        return json(200, task);
+      },
+      "idem",
+    ),
+  ),
 
   "POST /api/sms/challenges": ({ state, body, session }) =>
     once_per_request(state, body, () => {
@@ -140,10 +230,12 @@ export const routes = {
       const device = device_refusal(body);
       if (device) return device;
       if (!CHALLENGE_PURPOSES.has(body.purpose)) return refuse(400, "验证码用途无效");
-      const phone = typeof body.phone === "string" ? body.phone.trim() : "";
-      if (!PHONE_RULE.test(phone)) return refuse(400, "请填写正确的手机号。");
+      if (typeof body.phone !== "string" || !PHONE_RULE.test(body.phone.trim())) {
+        return refuse(400, "请填写正确的手机号。");
+      }
+      const phone = normal_phone(body.phone);
       if (["bind", "verify-old", "change"].includes(body.purpose) && !session) {
-        return refuse(401, "登录已失效，请重新登录。");
+        return SESSION_GONE();
       }
       const known = account_by_phone(state, phone);
       if (body.purpose === "register" && known) return refuse(409, "该手机号已注册，请直接登录。", "PHONE_REGISTERED");

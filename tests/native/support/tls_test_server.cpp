@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -205,6 +206,9 @@ struct TlsTestServer::State {
       if (fds[1].revents != 0 || stopping) return;
       int fd = accept(listener, nullptr, nullptr);
       if (fd < 0) continue;
+      // Every piece goes out when it is written, not when the peer's delayed ACK comes back.
+      int one = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       std::lock_guard lock(mutex);
       const std::size_t number = ++connections;
       open_sockets.push_back(fd);
@@ -274,11 +278,16 @@ struct TlsTestServer::State {
       head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     }
     head += "\r\n";
+    std::string_view body = reply.body;
+    if (request.method == "HEAD") body = {};
+    const bool in_one_piece = reply.delay_before_body.count() == 0 && reply.body_piece == 0 && !reply.drop_after_body_bytes;
+    if (in_one_piece) {
+      head.append(body);
+      body = {};
+    }
     if (!write_all(ssl, head)) return false;
     std::this_thread::sleep_for(reply.delay_before_body);
 
-    std::string_view body = reply.body;
-    if (request.method == "HEAD") body = {};
     if (reply.drop_after_body_bytes) body = body.substr(0, std::min(body.size(), *reply.drop_after_body_bytes));
     const std::size_t piece = reply.body_piece == 0 ? std::max<std::size_t>(body.size(), 1) : reply.body_piece;
     while (!body.empty()) {

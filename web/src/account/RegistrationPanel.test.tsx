@@ -107,6 +107,28 @@ describe("registration panel", () => {
     expect(await screen.findByRole("button", { name: /秒后可重新申请$/ })).toBeDisabled();
   });
 
+  it("starts the resend countdown at the service's wait, also between two clock ticks", async () => {
+    const opened = 1_700_000_000_000;
+    const clock = vi.spyOn(Date, "now").mockReturnValue(opened);
+    try {
+      const sent_at = opened + 900;
+      const request = vi.fn((path: string): Promise<unknown> => {
+        if (path === "/status") return Promise.resolve({});
+        clock.mockReturnValue(sent_at);
+        return Promise.resolve({ ...challenge, resendAt: sent_at + 60_000, expiresAt: sent_at + 300_000 });
+      });
+      render(<RegistrationPanel request={request} device={device} available onRegistered={vi.fn()} />);
+      fireEvent.change(screen.getByLabelText("注册手机号"), { target: { value: "13800138000" } });
+      fireEvent.click(screen.getByRole("button", { name: "发送验证码" }));
+      await screen.findByText(/验证码已提交发送至/);
+      const send = screen.getByRole("button", { name: /秒后可重新申请$/ });
+      expect(send).toHaveTextContent("60秒后可重新申请");
+      expect(send).toBeDisabled();
+    } finally {
+      clock.mockRestore();
+    }
+  });
+
   it("shows no form while SMS registration is off", () => {
     render(<RegistrationPanel request={vi.fn().mockResolvedValue({})} device={device} available={false} onRegistered={vi.fn()} />);
     expect(screen.getByText("当前短信注册暂不可用，请稍后再试。")).toBeInTheDocument();

@@ -4,6 +4,8 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import assert from "node:assert/strict";
+import { after, afterEach, before, beforeEach } from "node:test";
 import { chromium } from "playwright-core";
 import { build } from "vite";
 import { start_fake_service } from "../../../tests/service/server.js";
@@ -48,15 +50,63 @@ export async function serve(dist) {
   return start_fake_service({ protocol: "http", dist });
 }
 
-// A new page that fails the test on any script error.
-export async function open_page(browser, url) {
-  const context = await browser.newContext();
+export const DEMO = Object.freeze({ phone: "13800000000", password: "secret1" });
+export const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+// A new page that fails the test on any script error. The browser's own lines about replies that
+// were refused or broke off are network noise the tests provoke, not script errors.
+export async function open_page(browser, url, context_options = {}) {
+  const context = await browser.newContext(context_options);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
   page.on("console", (message) => {
-    if (message.type() === "error") errors.push(new Error(message.text()));
+    if (message.type() === "error" && !message.text().startsWith("Failed to load resource")) {
+      errors.push(new Error(message.text()));
+    }
   });
   await page.goto(url);
   return { page, context, errors };
+}
+
+// Fills in and submits the sign-in form of the page.
+export async function sign_in(page, { phone = DEMO.phone, password = DEMO.password } = {}) {
+  await page.getByLabel("登录手机号").fill(phone);
+  await page.getByLabel("密码", { exact: true }).fill(password);
+  await page.getByRole("button", { name: "登录", exact: true }).click();
+}
+
+export const path_of = (page) => new URL(page.url()).pathname;
+
+// Inside a describe block: the built page served by a fresh fake service, one browser for the
+// block, a fresh service state and browser context per test, and no script errors allowed.
+export function built_page_suite() {
+  const suite = {
+    browser: undefined,
+    service: undefined,
+    opened: undefined,
+    async open(path = "/", context_options = {}) {
+      suite.opened = await open_page(suite.browser, suite.service.origin + path, context_options);
+      return suite.opened.page;
+    },
+    // The requests that reached the service, by method and path.
+    sent: (method, pathname) =>
+      suite.service.requests.filter((request) => request.method === method && request.pathname === pathname),
+  };
+  before(async () => {
+    suite.service = await serve(require_built_page());
+    suite.browser = await launch_browser();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.service?.close();
+  });
+  beforeEach(() => suite.service.reset());
+  afterEach(async () => {
+    const errors = suite.opened?.errors ?? [];
+    await suite.opened?.context.close();
+    suite.opened = undefined;
+    assert.deepEqual(errors, [], "the page ran without script errors");
+  });
+  return suite;
 }

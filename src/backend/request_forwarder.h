@@ -1,0 +1,48 @@
+#pragma once
+// The forwarder: applies the gateway's rules to one request, attaches the session cookie, sends it
+// to the one service origin and keeps the login state in step with the reply.
+//
+// It holds the login-session lock twice, for the checks before sending and for the upkeep after
+// the reply, and never while the network is in use. When the session generation moved in between,
+// the service's reply is not shown.
+
+#include "backend/native_response.h"
+#include "backend/service_client.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvala::backend {
+
+// A reply, with the session generation after the upkeep when it is the service's own (a reply
+// the forwarder built in the service's place carries none).
+struct ForwardedReply {
+  NativeResponse reply;
+  std::optional<std::uint64_t> generation;
+};
+
+// `internal` switches off the lifecycle hold and the lifecycle-path refusal (the lifecycle
+// commands' authenticated calls); `expected_generation`, when given, must still be the session's
+// when the request is about to go out. A JSON null body counts as none. Failure: the text to show.
+// Blocks for the network; call it on a worker thread without holding the session lock.
+std::expected<ForwardedReply, std::string> forward_service_request(std::optional<std::uint64_t> expected_generation,
+                                                                   bool internal, ServiceClient& client,
+                                                                   std::string_view path, std::string_view method,
+                                                                   std::optional<nlohmann::json> body);
+
+// The forwarder for the lifecycle commands: no hold or lifecycle-path refusal, the generation
+// required, the reply without its generation.
+std::expected<NativeResponse, std::string> send_internal_request(ServiceClient& client,
+                                                                 std::uint64_t expected_generation,
+                                                                 std::string_view path, std::string_view method,
+                                                                 std::optional<nlohmann::json> body);
+
+// The value when it is only visible ASCII (32 to 126) and tabs.
+std::optional<std::string> header_text(const std::optional<std::string>& value);
+
+}  // namespace corvala::backend

@@ -1,0 +1,52 @@
+#pragma once
+// The road of every ordinary service request of the interface: refuses what the lifecycle forbids
+// before anything is sent, hands the rest to the forwarder, keeps the verification flag, and when a
+// reply shows that the account or the session is gone, forgets the login state and runs the local
+// clean-up before it answers.
+
+#include "backend/login_session.h"
+#include "backend/native_response.h"
+#include "backend/service_client.h"
+#include "secure_store/lifecycle_record.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace corvala::backend {
+
+// The local clean-up after an account or a session ended. It runs with the lifecycle lock and the
+// session lock held, on the locked session it is given; failure: the text of the step that failed.
+using LocalCleanup = std::function<std::expected<void, std::string>(LoginSession& session)>;
+
+// What the gate reads and writes of the managed state; the application binds it to its context.
+struct GateContext {
+  ServiceClient& client;
+  const secure_store::LifecycleRecordStore& lifecycle_store;
+  // One permit; always taken before the session lock.
+  std::mutex& lifecycle_lock;
+  bool recovery_required;
+  const std::atomic<bool>& restart_required;
+  // Written only by the gate: set when the status query failed to reach the service.
+  std::atomic<bool>& verification_pending;
+  LocalCleanup run_local_cleanup;
+};
+
+// The service's reply passed through, or a reply built here, or the failure text to show.
+// Blocks for the network and the locks; call it on a worker thread holding neither lock.
+std::expected<NativeResponse, std::string> request_gate(const GateContext& context, const std::string& path,
+                                                        const std::string& method,
+                                                        const std::optional<nlohmann::json>& body);
+
+// The work of the `native_request` command once its window and the managed state were checked:
+// the gate's reply in its answer form, or the failure text.
+std::expected<std::string, std::string> native_request(const GateContext& context, const std::string& path,
+                                                       const std::string& method,
+                                                       const std::optional<nlohmann::json>& body);
+
+}  // namespace corvala::backend

@@ -1,0 +1,35 @@
+#include "backend/session_check.h"
+
+#include "backend/login_session.h"
+#include "backend/native_replies.h"
+#include "backend/request_forwarder.h"
+#include "backend/service_reply_normalizer.h"
+#include "backend/session_reply.h"
+
+namespace corvala::backend {
+
+std::expected<VerifiedSession, NativeResponse> verify_session_account(ServiceClient& client, bool force) {
+  const std::uint64_t generation = lock_login_session(client)->generation;
+  if (!force) {
+    auto bound = [&] {
+      auto session = lock_login_session(client);
+      return current_session_account(*session);
+    }();
+    if (bound && *bound) return VerifiedSession{generation, std::move(**bound)};
+  }
+
+  auto reply = send_internal_request(client, generation, "/api/me", "GET", std::nullopt);
+  if (!reply) return std::unexpected(outcome_unknown_reply());
+  auto value = normalize_service_reply(*reply);
+  if (!value) return std::unexpected(std::move(value.error()));
+  auto account = keep_valid_account(read_reply_account(std::move(*value)));
+  if (!account) return std::unexpected(outcome_unknown_reply());
+
+  auto session = lock_login_session(client);
+  if (session->generation != generation || !bind_session_account(*session, *account)) {
+    return std::unexpected(lifecycle_error_reply(reply_code::session_changed, reply_text::session_changed, false));
+  }
+  return VerifiedSession{generation, std::move(*account)};
+}
+
+}  // namespace corvala::backend

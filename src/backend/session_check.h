@@ -1,0 +1,25 @@
+#pragma once
+// Which account the current login session belongs to, established before an account operation is
+// sent: the account already bound to the stored state, or the one GET "/api/me" names, bound to
+// the state only when the session did not change meanwhile.
+
+#include "backend/native_response.h"
+#include "backend/service_client.h"
+#include "secure_store/saved.h"
+
+#include <cstdint>
+#include <expected>
+
+namespace corvala::backend {
+
+struct VerifiedSession {
+  std::uint64_t generation;  // the session generation observed at the start
+  secure_store::SessionAccount account;
+};
+
+// `force`: ask the service even when an account is already bound. Never fails: every problem is
+// the reply to answer instead (OUTCOME_UNKNOWN, the service's normalised error, NATIVE_SESSION_CHANGED).
+// Blocks for the network; call it without holding the session lock.
+std::expected<VerifiedSession, NativeResponse> verify_session_account(ServiceClient& client, bool force);
+
+}  // namespace corvala::backend

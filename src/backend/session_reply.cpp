@@ -1,0 +1,48 @@
+#include "backend/session_reply.h"
+
+namespace corvala::backend {
+
+using secure_store::SessionAccount;
+
+std::optional<SessionAccount> read_reply_account(const std::optional<nlohmann::json>& reply) {
+  if (!reply || !reply->is_object()) return std::nullopt;
+  auto member = reply->find("account");
+  if (member == reply->end()) return std::nullopt;
+  const nlohmann::json& account = *member;
+  if (account.is_object()) {
+    auto id = account.find("id");
+    auto username = account.find("username");
+    if (id == account.end() || username == account.end() || !id->is_string() || !username->is_string()) {
+      return std::nullopt;
+    }
+    return SessionAccount{id->get<std::string>(), username->get<std::string>()};
+  }
+  if (account.is_array() && account.size() == 2 && account[0].is_string() && account[1].is_string()) {
+    return SessionAccount{account[0].get<std::string>(), account[1].get<std::string>()};
+  }
+  return std::nullopt;
+}
+
+std::optional<SessionAccount> keep_valid_account(std::optional<SessionAccount> account) {
+  if (account && !secure_store::is_valid_session_account(*account)) return std::nullopt;
+  return account;
+}
+
+std::optional<bool> read_authenticated_flag(const std::optional<nlohmann::json>& reply) {
+  if (!reply || !reply->is_object()) return std::nullopt;
+  auto member = reply->find("authenticated");
+  if (member == reply->end() || !member->is_boolean()) return std::nullopt;
+  return member->get<bool>();
+}
+
+bool reply_says_signed_out(const std::optional<nlohmann::json>& reply) {
+  return read_authenticated_flag(reply) == false;
+}
+
+std::optional<nlohmann::json> parse_reply_json(std::string_view body) {
+  nlohmann::json value = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+}  // namespace corvala::backend

@@ -1,0 +1,29 @@
+#pragma once
+// What the login session takes out of a service reply: the account it names and the
+// "authenticated" flag of the status reply.
+
+#include "secure_store/saved.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace corvala::backend {
+
+// The member "account" of a top-level object, read as an object with string members "id" and
+// "username" (others ignored) or an array of exactly those two strings.
+std::optional<secure_store::SessionAccount> read_reply_account(const std::optional<nlohmann::json>& reply);
+
+// The account only when it passes the account check.
+std::optional<secure_store::SessionAccount> keep_valid_account(std::optional<secure_store::SessionAccount> account);
+
+// The member "authenticated" of a top-level object when it is a JSON boolean.
+std::optional<bool> read_authenticated_flag(const std::optional<nlohmann::json>& reply);
+
+// True exactly when "authenticated" is the boolean false.
+bool reply_says_signed_out(const std::optional<nlohmann::json>& reply);
+
+// The body parsed as JSON, or nothing when it is not JSON.
+std::optional<nlohmann::json> parse_reply_json(std::string_view body);
+
+}  // namespace corvala::backend

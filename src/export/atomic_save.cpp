@@ -1,0 +1,57 @@
+#include "export/atomic_save.h"
+
+#include "common/uuid.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace corvala::exports {
+
+namespace {
+
+bool write_all(const AtomicSaveFileOps& ops, int fd, std::span<const std::uint8_t> content) {
+  while (!content.empty()) {
+    const ssize_t written = ops.write(fd, content.data(), content.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    content = content.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+const AtomicSaveFileOps& system_file_ops() {
+  static const AtomicSaveFileOps ops{
+      .create_new = [](const char* path) { return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); },
+      .write = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
+      .flush = [](int fd) { return ::fsync(fd); },
+      .rename = [](const char* from, const char* to) { return ::rename(from, to); },
+  };
+  return ops;
+}
+
+std::expected<void, std::string> save_file_atomically(const std::filesystem::path& destination,
+                                                      std::span<const std::uint8_t> content,
+                                                      const AtomicSaveFileOps& ops) {
+  const auto folder = destination.parent_path();
+  if (folder.empty() || !destination.has_filename()) return std::unexpected(save_location_invalid_text);
+
+  const auto temporary = folder / (".corvala-export-" + common::new_identifier() + ".tmp");
+  const int fd = ops.create_new(temporary.c_str());
+  if (fd < 0) return std::unexpected(save_folder_unwritable_text);
+
+  bool saved = write_all(ops, fd, content) && ops.flush(fd) == 0;
+  // A failed close can still mean lost data on some file systems: it fails the save too.
+  saved = ::close(fd) == 0 && saved;
+  saved = saved && ops.rename(temporary.c_str(), destination.c_str()) == 0;
+  if (!saved) {
+    ::unlink(temporary.c_str());
+    return std::unexpected(save_failed_text);
+  }
+  return {};
+}
+
+}  // namespace corvala::exports

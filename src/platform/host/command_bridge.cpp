@@ -1,0 +1,149 @@
+#include "platform/host/command_bridge.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host/bridge_names.h"
+#include "platform/host/glib_ptr.h"
+#include "platform/host/main_thread.h"
+
+namespace corvala::host {
+namespace {
+
+// Serialising in the page keeps the message plain text (no structured-clone surprises) and lets a
+// value that cannot be sent fail the caller's promise instead of the bridge.
+std::string bridge_script() {
+  return std::string(R"JS((() => {
+  "use strict";
+  const channel = window.webkit.messageHandlers[")JS") +
+         bridge_message_handler + R"JS("];
+  const invoke = (cmd, args = {}) => {
+    let message;
+    try {
+      message = JSON.stringify({ cmd, args });
+    } catch (error) {
+      return Promise.reject(error instanceof Error ? error : new Error(String(error)));
+    }
+    return channel.postMessage(message).catch((failure) => {
+      throw new Error(failure && typeof failure.message === "string" ? failure.message : String(failure));
+    });
+  };
+  const define = (name, value) =>
+    Object.defineProperty(window, name, { value: Object.freeze(value), enumerable: false, configurable: false, writable: false });
+  define(")JS" + bridge_page_object + R"JS(", { invoke });
+  define(")JS" + bridge_global_object + R"JS(", { core: Object.freeze({ invoke }) });
+})();
+)JS";
+}
+
+// A weak hold on the view: the window may be gone by the time a command reads its address.
+struct ViewRef {
+  explicit ViewRef(WebKitWebView* view) { g_weak_ref_init(&ref, view); }
+  ~ViewRef() { g_weak_ref_clear(&ref); }
+  ViewRef(const ViewRef&) = delete;
+  ViewRef& operator=(const ViewRef&) = delete;
+  GWeakRef ref;
+};
+
+std::optional<std::string> current_address(const ViewRef& view_ref) {
+  GObjectPtr<WebKitWebView> view(static_cast<WebKitWebView*>(g_weak_ref_get(const_cast<GWeakRef*>(&view_ref.ref))));
+  if (!view) return std::nullopt;
+  const char* uri = webkit_web_view_get_uri(view.get());
+  if (uri == nullptr) return std::nullopt;
+  return std::string(uri);
+}
+
+// The page's pending promise. Its references are released on the main thread, wherever the last
+// holder lets go.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~PendingReply() {
+    post_to_main([reply = reply_, context = context_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  // Main thread only. Only the first answer counts.
+  void answer(const app::CommandAnswer& answer) {
+    if (answered_.exchange(true)) return;
+    if (!answer) {
+      webkit_script_message_reply_return_error_message(reply_, answer.error().c_str());
+      return;
+    }
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_, answer->text.c_str()));
+    if (!value) {
+      webkit_script_message_reply_return_error_message(reply_, "the command's answer is not JSON");
+      return;
+    }
+    webkit_script_message_reply_return_value(reply_, value.get());
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::atomic<bool> answered_ = false;
+};
+
+struct Bridge {
+  std::shared_ptr<ViewRef> view;
+  std::string label;
+  app::CommandRouter router;
+};
+
+std::optional<app::CommandInvocation> read_call(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GCharPtr text(jsc_value_to_string(value));
+  nlohmann::json message = nlohmann::json::parse(text.get(), nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return std::nullopt;
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string()) return std::nullopt;
+  app::CommandInvocation call;
+  call.name = cmd->get<std::string>();
+  auto args = message.find("args");
+  call.arguments = args == message.end() ? nlohmann::json::object() : std::move(*args);
+  return call;
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto& bridge = *static_cast<Bridge*>(data);
+  std::optional<app::CommandInvocation> call = read_call(value);
+  if (!call) {
+    webkit_script_message_reply_return_error_message(reply, "invalid command message");
+    return TRUE;
+  }
+  call->window.label = bridge.label;
+  call->window.current_address = [view = bridge.view] { return current_address(*view); };
+
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  bridge.router(std::move(*call), [pending](app::CommandAnswer answer) {
+    post_to_main([pending, answer = std::move(answer)] { pending->answer(answer); });
+  });
+  return TRUE;
+}
+
+void free_bridge(gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }
+
+}  // namespace
+
+void install_command_bridge(WebKitUserContentManager* content, WebKitWebView* view, std::string label,
+                            app::CommandRouter router) {
+  std::string source = bridge_script();
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  auto* bridge = new Bridge{std::make_shared<ViewRef>(view), std::move(label), std::move(router)};
+  std::string signal = std::string("script-message-with-reply-received::") + bridge_message_handler;
+  g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), bridge, free_bridge, GConnectFlags{});
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_message_handler, nullptr);
+}
+
+}  // namespace corvala::host

@@ -1,0 +1,80 @@
+#include "platform/host/host.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "app/asset_serving.h"
+#include "platform/host/asset_scheme.h"
+#include "platform/host/automation.h"
+#include "platform/host/command_bridge.h"
+#include "platform/host/glib_ptr.h"
+#include "platform/host/main_thread.h"
+#include "platform/host/main_window.h"
+#include "platform/host/navigation_guard.h"
+
+namespace corvala::host {
+namespace {
+
+std::atomic<int> requested_exit_code = 0;
+
+void set_default_window_icon(const app::AppContext& context) {
+  // The pixels stay where they are in the executable; the image only refers to them.
+  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(context.default_window_icon.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                      16, 16, 16 * 4, nullptr, nullptr));
+  gtk_window_set_default_icon(icon.get());
+}
+
+}  // namespace
+
+std::expected<HostStart, std::string> start_host(int& argc, char**& argv) {
+  HostStart start;
+  start.automation = take_automation_flag(argc, argv);
+#ifdef CORVALA_TEST_BUILD
+  // The end-to-end tests check how a failed start is reported.
+  if (std::getenv("CORVALA_TEST_FAIL_STARTUP") != nullptr) return std::unexpected("start-up failure forced by the test build");
+#endif
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = gdk_get_display_arg_name();
+    return std::unexpected(std::string("cannot open display: ") + (display != nullptr ? display : ""));
+  }
+  mark_main_thread();
+  return start;
+}
+
+int run_host(const HostStart& start, HostSetup setup) {
+  const app::AppContext& context = setup.context;
+  g_set_prgname(context.config.identifier.c_str());
+  g_set_application_name(context.config.product_name.c_str());
+  set_default_window_icon(context);
+
+  GObjectPtr<WebKitWebContext> web_context(create_web_context(context.config));
+  if (start.automation) allow_automation(web_context.get());
+  register_asset_scheme(web_context.get(), [&context](std::string_view url) {
+    return app::answer_asset_request(*context.assets, context.config.security.content_security_policy, url);
+  });
+
+  const app::WindowOptions& options = context.config.main_window;
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  MainWindow main = create_main_window(options, web_context.get(), content.get(), start.automation);
+  guard_navigation(main.view);
+  install_command_bridge(content.get(), main.view, options.label, std::move(setup.router));
+  if (start.automation) serve_automation_sessions(web_context.get(), main.view, context.package);
+  open_main_window(main, options);
+
+  setup.setup_hook();
+  gtk_main();
+  end_main_thread_work();
+  return requested_exit_code;
+}
+
+void request_exit(int exit_code) {
+  post_to_main([exit_code] {
+    requested_exit_code = exit_code;
+    gtk_main_quit();
+  });
+}
+
+}  // namespace corvala::host

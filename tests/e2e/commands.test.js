@@ -1,0 +1,253 @@
+// The command surface in the real web view: answers of the inline commands, the device identity with
+// and without a Secret Service, names that are not commands, the access decision, and the restart.
+
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { test } from "node:test";
+import { appBinary, appOrigin, withApp, withTimeout } from "./support/app.js";
+
+const applicationId = "com.kavrin.corvala.stagetest";
+const noDeviceText = "当前系统仅供编译检查，登录请使用 Windows 或安卓安装版";
+const retiredBody = { code: "DEVICE_BINDING_RETIRED", error: "设备绑定与换绑恢复已停用，请使用手机号和密码登录。" };
+const canonicalId = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function scratch(name) {
+  const dir = mkdtempSync(path.join(tmpdir(), `corvala-${name}-`));
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+/**
+ * A D-Bus session of its own that starts no service on demand, so whether a Secret Service exists is
+ * up to the test (a session bus would start one that then waits for a password prompt).
+ */
+async function startBus() {
+  const dir = scratch("bus");
+  const config = path.join(dir.dir, "session.conf");
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${dir.dir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  const daemon = spawn("dbus-daemon", [`--config-file=${config}`, "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const address = await withTimeout(
+    new Promise((resolve, reject) => {
+      let text = "";
+      daemon.stdout.on("data", (chunk) => {
+        text += chunk;
+        if (text.includes("\n")) resolve(text.trim());
+      });
+      daemon.on("exit", () => reject(new Error("dbus-daemon exited")));
+    }),
+    10_000,
+    "a private D-Bus session",
+  );
+  return {
+    address,
+    stop: () => {
+      daemon.kill("SIGKILL");
+      dir.remove();
+    },
+  };
+}
+
+async function nameHasOwner(busAddress, name) {
+  const query = spawn(
+    "dbus-send",
+    ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+     "org.freedesktop.DBus.NameHasOwner", `string:${name}`],
+    { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress }, stdio: ["ignore", "pipe", "ignore"] },
+  );
+  let out = "";
+  query.stdout.on("data", (chunk) => (out += chunk));
+  await new Promise((resolve) => query.on("exit", resolve));
+  return out.includes("boolean true");
+}
+
+/** An unlocked gnome-keyring Secret Service on the bus, keeping its keyrings under `home`. */
+async function startKeyring(busAddress, home) {
+  const keyring = spawn("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress, HOME: home, XDG_DATA_HOME: home },
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  keyring.stdin.end("\n");
+  const deadline = Date.now() + 10_000;
+  while (!(await nameHasOwner(busAddress, "org.freedesktop.secrets"))) {
+    if (Date.now() > deadline) throw new Error("the Secret Service did not appear");
+    await sleep(100);
+  }
+  return { stop: () => keyring.kill("SIGKILL") };
+}
+
+/** The device identity as the page sees it, with its members in the order they arrived. */
+async function deviceAnswer(app) {
+  return app.executeAsync((done) => {
+    window.__CORVALA__.core.invoke("native_device", {}).then(
+      (identity) => done({ ok: JSON.stringify(identity) }),
+      (failure) => done({ error: failure.message }),
+    );
+  });
+}
+
+test("the inline commands, unknown names and the access decision through the real bridge", async () => {
+  const bus = await startBus();
+  try {
+    const { exitCode } = await withApp(
+      async (app) => {
+        await app.waitForPage();
+        assert.deepEqual(await app.invoke("native_app_version"), { ok: "1.2.4" });
+        assert.deepEqual(await app.invoke("native_update_progress"), {
+          ok: { phase: "idle", downloadedBytes: 0, totalBytes: 0 },
+        });
+
+        // Without a Secret Service the identity cannot be prepared: the refusal, and the state
+        // readers keep working in their restricted form.
+        assert.deepEqual(await deviceAnswer(app), { error: noDeviceText });
+        const retired = await app.invoke("native_register_recovery", {});
+        assert.equal(retired.ok.status, 410);
+        assert.deepEqual(JSON.parse(Buffer.from(retired.ok.bytes).toString("utf8")), retiredBody);
+
+        // Names: exact and case-sensitive; anything else is not found, and plug-in names are refused.
+        for (const name of ["native_Device", "native_device ", "native_devicex", "native_no_such_command"]) {
+          assert.deepEqual(await app.invoke(name), { error: `command ${name} not found`, isError: true });
+        }
+        assert.deepEqual(await app.invoke("plugin:window|title"), {
+          error: "command plugin:window|title not found",
+          isError: true,
+        });
+        for (const name of ["plugin:fs|read_file", "plugin:window|close", "plugin:corvala-session|x"]) {
+          assert.deepEqual(await app.invoke(name), { error: `Command ${name} not allowed by ACL`, isError: true });
+        }
+
+        // Arguments are read before anything else runs.
+        const badPart = await app.invoke("native_save_file", { format: "txt", bytes: [1], part: -1 });
+        assert.match(badPart.error, /^invalid args `part` for command `native_save_file`: /);
+
+        // A page at another origin cannot call any command: the view does not leave the origin, and
+        // were it ever to, the bridge refuses every call from there.
+        for (const address of ["https://example.org/", "data:text/html,<p>x</p>", "about:blank", "file:///etc/hostname"]) {
+          await app.execute((address) => {
+            window.location.href = address;
+          }, address);
+          await sleep(300);
+          const now = await app.execute(() => location.href);
+          if (now.startsWith(`${appOrigin}/`)) continue;
+          const answer = await app.invoke("native_app_version");
+          assert.deepEqual(answer, { error: "Command native_app_version not allowed by ACL", isError: true }, now);
+        }
+      },
+      { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } },
+    );
+    assert.equal(exitCode, 0);
+  } finally {
+    bus.stop();
+  }
+});
+
+test("with a Secret Service the identity is prepared once and answered on every start", async () => {
+  const bus = await startBus();
+  const home = scratch("keyring");
+  const data = scratch("data");
+  const keyring = await startKeyring(bus.address, home.dir);
+  const env = { DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_DATA_HOME: data.dir };
+  try {
+    const identities = [];
+    for (let start = 0; start < 2; start++) {
+      const { exitCode } = await withApp(async (app) => {
+        await app.waitForPage();
+        const answer = await deviceAnswer(app);
+        assert.ok(answer.ok, answer.error);
+        identities.push(answer.ok);
+      }, { env });
+      assert.equal(exitCode, 0);
+    }
+    const deviceId = readFileSync(path.join(data.dir, applicationId, "device-id"), "utf8").trim();
+    assert.match(deviceId, canonicalId);
+    // Compact, `platform` first, the same identifier on both starts.
+    assert.deepEqual(identities, Array(2).fill(`{"platform":"windows","deviceId":"${deviceId}"}`));
+  } finally {
+    keyring.stop();
+    bus.stop();
+    home.remove();
+    data.remove();
+  }
+});
+
+/** Processes of the application binary whose environment carries the marker. */
+function processesWithMarker(marker) {
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== appBinary) continue;
+      if (!readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(marker)) continue;
+      found.push({ pid: Number(entry), args: readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").slice(1, -1) });
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return found;
+}
+
+test("the restart starts the executable again with the same arguments and ends the first process", async () => {
+  const marker = `CORVALA_E2E_RUN=${process.pid}-${Date.now()}`;
+  const [name, value] = marker.split("=");
+  let restarted = [];
+  const bus = await startBus();
+  try {
+    let first;
+    const { exitCode } = await withApp(
+      async (app) => {
+        await app.waitForPage();
+        [first] = processesWithMarker(marker);
+        // The call never settles: the process ends, perhaps before the driver hears back from this
+        // script, and a new one loads the page afresh.
+        await app
+          .execute(() => {
+            window.__CORVALA__.core.invoke("native_restart_after_repair", {});
+          })
+          .catch(() => {});
+        const deadline = Date.now() + 15_000;
+        while (Date.now() < deadline) {
+          restarted = processesWithMarker(marker).filter((process) => process.pid !== first.pid);
+          if (restarted.length > 0) break;
+          await sleep(100);
+        }
+      },
+      { env: { [name]: value, DBUS_SESSION_BUS_ADDRESS: bus.address } },
+    );
+    assert.equal(exitCode, 0);
+    assert.equal(restarted.length, 1, "one new process");
+    assert.deepEqual(first.args, ["--automation"]);
+    assert.deepEqual(restarted[0].args, first.args);
+    // It keeps running: a new window, not a process that failed to start.
+    await sleep(1000);
+    assert.deepEqual(processesWithMarker(marker).map((process) => process.pid), [restarted[0].pid]);
+  } finally {
+    for (const { pid } of processesWithMarker(marker)) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // already gone
+      }
+    }
+    bus.stop();
+  }
+});

@@ -1,0 +1,151 @@
+#include "export/atomic_save.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+namespace corvala::exports {
+namespace {
+
+using testing::bytes_of;
+using testing::names_in;
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
+constexpr std::string_view old_content = "the earlier export, which must survive";
+
+TEST(AtomicSave, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
+  TempFolder folder;
+  const auto destination = folder / "我的成果.txt";
+  write_file(destination, old_content);
+
+  ASSERT_TRUE(save_file_atomically(destination, bytes_of("new")).has_value());
+
+  EXPECT_EQ(read_file(destination), "new");
+  EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"我的成果.txt"});
+}
+
+TEST(AtomicSave, WritesAOneByteFile) {
+  TempFolder folder;
+  ASSERT_TRUE(save_file_atomically(folder / "one", bytes_of("x")).has_value());
+  EXPECT_EQ(read_file(folder / "one"), "x");
+}
+
+TEST(AtomicSave, RepeatsPartialWritesUntilEverythingIsWritten) {
+  TempFolder folder;
+  auto ops = system_file_ops();
+  ops.write = [](int fd, const void* data, std::size_t) { return ::write(fd, data, 1); };
+
+  ASSERT_TRUE(save_file_atomically(folder / "slow", bytes_of("written byte by byte"), ops).has_value());
+  EXPECT_EQ(read_file(folder / "slow"), "written byte by byte");
+}
+
+struct FaultCase {
+  const char* name;
+  void (*inject)(AtomicSaveFileOps&);
+};
+
+const FaultCase fault_cases[] = {
+    {"write refused at once",
+     [](AtomicSaveFileOps& ops) {
+       ops.write = [](int, const void*, std::size_t) -> ssize_t {
+         errno = ENOSPC;
+         return -1;
+       };
+     }},
+    {"write breaks off half way",
+     [](AtomicSaveFileOps& ops) {
+       ops.write = [calls = 0](int fd, const void* data, std::size_t size) mutable -> ssize_t {
+         if (calls++ == 0) return ::write(fd, data, size / 2);
+         errno = EIO;
+         return -1;
+       };
+     }},
+    {"write makes no progress",
+     [](AtomicSaveFileOps& ops) { ops.write = [](int, const void*, std::size_t) -> ssize_t { return 0; }; }},
+    {"flush fails",
+     [](AtomicSaveFileOps& ops) {
+       ops.flush = [](int) {
+         errno = EIO;
+         return -1;
+       };
+     }},
+    {"rename fails",
+     [](AtomicSaveFileOps& ops) {
+       ops.rename = [](const char*, const char*) {
+         errno = EACCES;
+         return -1;
+       };
+     }},
+};
+
+TEST(AtomicSave, AFailedWriteFlushOrRenameLeavesTheOldFileByteIdentical) {
+  for (const auto& fault : fault_cases) {
+    SCOPED_TRACE(fault.name);
+    TempFolder folder;
+    const auto destination = folder / "result.docx";
+    write_file(destination, old_content);
+    auto ops = system_file_ops();
+    fault.inject(ops);
+
+    const auto saved = save_file_atomically(destination, bytes_of("a complete new document"), ops);
+
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "文件未能保存，原有文件未被截断；请检查空间或选择其他位置");
+    EXPECT_EQ(read_file(destination), old_content);
+    EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"result.docx"});
+  }
+}
+
+TEST(AtomicSave, ADestinationThatIsAFolderFailsAndLeavesNoTemporaryFile) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "taken");
+  write_file(folder / "taken" / "inside", "kept");
+
+  const auto saved = save_file_atomically(folder / "taken", bytes_of("content"));
+
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error(), "文件未能保存，原有文件未被截断；请检查空间或选择其他位置");
+  EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"taken"});
+  EXPECT_EQ(read_file(folder / "taken" / "inside"), "kept");
+}
+
+TEST(AtomicSave, AFolderThatRefusesNewFilesFailsBeforeAnythingIsWritten) {
+  // Nobody, root included, may create files in /proc.
+  const auto saved = save_file_atomically("/proc/exported.txt", bytes_of("content"));
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error(), "无法在所选目录保存文件");
+}
+
+TEST(AtomicSave, AMissingFolderOrARefusedCreateFailsWithTheFolderText) {
+  TempFolder folder;
+  auto saved = save_file_atomically(folder / "missing" / "file.txt", bytes_of("content"));
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error(), "无法在所选目录保存文件");
+
+  auto ops = system_file_ops();
+  ops.create_new = [](const char*) {
+    errno = EACCES;
+    return -1;
+  };
+  saved = save_file_atomically(folder / "file.txt", bytes_of("content"), ops);
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error(), "无法在所选目录保存文件");
+  EXPECT_TRUE(names_in(folder.path()).empty());
+}
+
+TEST(AtomicSave, APathWithoutAParentFolderOrFileNameIsRefused) {
+  for (const char* destination : {"", "/", "relative.txt", "/tmp/"}) {
+    SCOPED_TRACE(destination);
+    const auto saved = save_file_atomically(destination, bytes_of("content"));
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "保存位置无效");
+  }
+}
+
+}  // namespace
+}  // namespace corvala::exports

@@ -1,0 +1,266 @@
+// The printing and save-dialog pieces of the host against the real GTK and WebKit. Runs under a
+// virtual display: the main thread runs the GTK loop, the tests run on a worker, as commands do.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/main_thread.h"
+#include "export/print_result.h"
+#include "export/save_export.h"
+#include "platform/host/glib_ptr.h"
+#include "platform/host/main_thread.h"
+#include "platform/host/print_to_pdf.h"
+#include "platform/host/save_dialog.h"
+#include "../temp_folder.h"
+
+namespace corvala::host {
+namespace {
+
+using namespace std::chrono_literals;
+using exports::testing::bytes_of;
+using exports::testing::read_file;
+using exports::testing::TempFolder;
+using exports::testing::write_file;
+
+constexpr const char* page_marker = "Corvala print check 7f3a";
+
+// Runs the work on the main thread and waits for its value.
+template <typename T>
+T on_main(std::function<T()> work) {
+  return app::call_on_main<T>(post_to_main, std::move(work)).value();
+}
+
+// The output of a command line, or nothing when it failed.
+std::optional<std::string> run(const std::string& command) {
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string output;
+  std::array<char, 4096> buffer{};
+  while (const auto read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
+  if (::pclose(pipe) != 0) return std::nullopt;
+  return output;
+}
+
+// A window with a web view showing a small result page, for the life of the test program.
+WebKitWebView* result_view() {
+  static WebKitWebView* view = [] {
+    return on_main<WebKitWebView*>([] {
+             GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+             gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+             auto* web_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+             gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view));
+             gtk_widget_show_all(window);
+             return web_view;
+           });
+  }();
+  return view;
+}
+
+void load_page(const std::string& html) {
+  auto loaded = std::make_shared<std::promise<void>>();
+  auto done = loaded->get_future();
+  post_to_main([html, loaded] {
+    auto* view = result_view();
+    auto* holder = new std::shared_ptr<std::promise<void>>(loaded);
+    g_signal_connect_data(
+        view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+          if (event != WEBKIT_LOAD_FINISHED) return;
+          (*static_cast<std::shared_ptr<std::promise<void>>*>(data))->set_value();
+          g_signal_handlers_disconnect_matched(v, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, data);
+        }),
+        holder, +[](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<std::promise<void>>*>(data); },
+        GConnectFlags(0));
+    webkit_web_view_load_html(view, html.c_str(), "about:blank");
+  });
+  ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
+}
+
+// Waits for a visible top-level window of the named type and hands it to `act` on the main thread.
+bool answer_dialog(const char* type_name, const std::function<void(GtkWidget*)>& act) {
+  for (int attempt = 0; attempt < 300; ++attempt) {
+    const bool answered = on_main<bool>([&] {
+                            GList* windows = gtk_window_list_toplevels();
+                            GtkWidget* found = nullptr;
+                            for (GList* item = windows; item != nullptr; item = item->next) {
+                              const GType type = g_type_from_name(type_name);  // registered on first use
+                              if (type != 0 && G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) &&
+                                  gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+                                found = GTK_WIDGET(item->data);
+                              }
+                            }
+                            g_list_free(windows);
+                            if (found != nullptr) act(found);
+                            return found != nullptr;
+                          });
+    if (answered) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// Closes every dialog still open when a test ends, so that a failed test never leaves a worker
+// waiting for a user. Declare it after the future that waits for the dialog.
+struct CloseDialogsOnExit {
+  ~CloseDialogsOnExit() {
+    on_main<bool>([] {
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* item = windows; item != nullptr; item = item->next) {
+        if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+          gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_CANCEL);
+        }
+      }
+      g_list_free(windows);
+      return true;
+    });
+  }
+};
+
+TEST(PrintToPdf, RendersTheShownPageIntoAPdfThatPopplerReads) {
+  load_page(std::string("<html><body><h1>") + page_marker + "</h1>" +
+            "<p>Long enough to be a page of its own.</p></body></html>");
+  TempFolder folder;
+  const auto pdf = folder / "selvane-pdf-0f8fad5b-d9cb-469f-a165-70867728950e.pdf";
+  auto [sender, receiver] = exports::make_one_shot<bool>();
+
+  ASSERT_TRUE(start_pdf_job(result_view(), pdf, std::move(sender)));
+
+  ASSERT_EQ(receiver.receive_for(60s), std::optional<bool>(true));
+  EXPECT_TRUE(read_file(pdf).starts_with("%PDF-"));
+  EXPECT_TRUE(run("pdfinfo '" + pdf.string() + "' >/dev/null 2>&1").has_value());
+  const auto text = run("pdftotext '" + pdf.string() + "' - 2>/dev/null");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->find(page_marker), std::string::npos);
+}
+
+TEST(PrintToPdf, AJobThatCannotWriteItsFileReportsNo) {
+  load_page("<html><body>unwritable</body></html>");
+  TempFolder folder;
+  auto [sender, receiver] = exports::make_one_shot<bool>();
+
+  ASSERT_TRUE(start_pdf_job(result_view(), folder / "missing" / "out.pdf", std::move(sender)));
+
+  EXPECT_EQ(receiver.receive_for(60s), std::optional<bool>(false));
+}
+
+TEST(PrintResultRoad, SavesTheShownPageAsAPdfThroughTheRealWebView) {
+  load_page(std::string("<html><body><p>") + page_marker + "</p></body></html>");
+  TempFolder folder;
+  const auto destination = folder / "Selvane成果.pdf";
+  const exports::PrintRoad road{
+      .request_gate = [](const std::string&, const std::string&, const std::optional<nlohmann::json>&)
+          -> std::expected<backend::NativeResponse, std::string> {
+        return backend::NativeResponse{.status = 200, .contentType = "text/plain", .bytes = "成果正文"};
+      },
+      .lifecycle_hold = [] { return false; },
+      .request_print_dialog = [] { return false; },
+      .current_address = [] { return std::optional<std::string>("corvala://localhost/results/1"); },
+      .choose_save_location = [&](const exports::SaveDialogOptions&) {
+        return std::expected<std::optional<std::string>, std::string>(destination.string());
+      },
+      .start_pdf_job = [](std::filesystem::path path, exports::CompletionSender sender) {
+        return start_pdf_job(result_view(), std::move(path), std::move(sender));
+      },
+      .install_data_dir = folder / "data",
+  };
+
+  EXPECT_EQ(exports::native_print_result(road, "0f8fad5b-d9cb-469f-a165-70867728950e", false), "saved");
+
+  const auto text = run("pdftotext '" + destination.string() + "' - 2>/dev/null");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->find(page_marker), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "data" / "corvala-exports"));
+}
+
+TEST(SaveDialog, AnExportIsSavedWhereTheUserChoseInTheRealDialog) {
+  TempFolder folder;
+  auto saving = std::async(std::launch::async, [] {
+    return exports::native_save_file("txt", bytes_of("exported text"), std::nullopt, &choose_save_location);
+  });
+  CloseDialogsOnExit close_dialogs;
+
+  std::string offered_name;
+  std::string filter_name;
+  ASSERT_TRUE(answer_dialog("GtkFileChooserDialog", [&](GtkWidget* dialog) {
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    GCharPtr name(gtk_file_chooser_get_current_name(chooser));
+    offered_name = name ? name.get() : "";
+    if (GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser)) filter_name = gtk_file_filter_get_name(filter);
+    gtk_file_chooser_set_current_folder(chooser, folder.path().c_str());
+  }));
+  std::this_thread::sleep_for(500ms);  // the chooser changes folder asynchronously
+  ASSERT_TRUE(answer_dialog("GtkFileChooserDialog", [](GtkWidget* dialog) {
+    gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT)));
+  }));
+
+  ASSERT_EQ(saving.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(saving.get(), true);
+  EXPECT_EQ(offered_name, "我的成果.txt");
+  EXPECT_EQ(filter_name, "成果文件");
+  EXPECT_EQ(read_file(folder / "我的成果.txt"), "exported text");
+}
+
+TEST(SaveDialog, ClosingTheRealDialogAnswersCancelled) {
+  auto choosing = std::async(std::launch::async, [] {
+    return choose_save_location({.default_name = "Selvane成果.pdf", .filter_name = "PDF 文档", .filter_extension = "pdf"});
+  });
+  CloseDialogsOnExit close_dialogs;
+
+  ASSERT_TRUE(answer_dialog("GtkFileChooserDialog",
+                            [](GtkWidget* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); }));
+
+  ASSERT_EQ(choosing.wait_for(30s), std::future_status::ready);
+  const auto chosen = choosing.get();
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_FALSE(chosen->has_value());
+}
+
+TEST(SaveDialog, RefusesToWaitOnTheMainThread) {
+  using Chosen = std::expected<std::optional<std::string>, std::string>;
+  const auto chosen = on_main<Chosen>([] { return choose_save_location({}); });
+  EXPECT_FALSE(chosen.has_value());
+}
+
+TEST(PrintDialog, TheRequestOpensGtksPrintDialogForThePage) {
+  load_page("<html><body>to the printer</body></html>");
+  ASSERT_TRUE(request_print_dialog(result_view()));
+  CloseDialogsOnExit close_dialogs;
+  EXPECT_TRUE(answer_dialog("GtkPrintUnixDialog", [](GtkWidget* dialog) {
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  }));
+}
+
+}  // namespace
+}  // namespace corvala::host
+
+// GLib's start-up allocations and fontconfig's caches live for the process; leaks of our own objects
+// are still reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libglib-2.0.so\n"; }
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // The in-process dialogs, not a desktop portal, so the test can answer them.
+  g_setenv("GTK_USE_PORTAL", "0", TRUE);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "no display: run under xvfb-run -a\n");
+    return 1;
+  }
+  corvala::host::mark_main_thread();
+  int result = 1;
+  std::thread tests([&] {
+    result = RUN_ALL_TESTS();
+    corvala::host::post_to_main([] { gtk_main_quit(); });
+  });
+  gtk_main();
+  tests.join();
+  return result;
+}
