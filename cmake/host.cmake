@@ -3,9 +3,6 @@ file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/host/*
 add_library(corvala_host STATIC ${host_sources})
 target_include_directories(corvala_host PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(corvala_host PUBLIC corvala_core PkgConfig::GTK PkgConfig::WEBKIT Threads::Threads)
-if(CORVALA_TEST_BUILD)
-  target_compile_definitions(corvala_host PUBLIC CORVALA_TEST_BUILD=1)
-endif()
 
 # run_app (in corvala_app) assembles the host and the embedded assets, so both follow it on the link line.
 add_executable(corvala-native ${CMAKE_SOURCE_DIR}/src/main.cpp)

@@ -12,8 +12,11 @@
 
 #include "app/app_context.h"
 #include "app/app_plugins.h"
-#include "app/command_invocation.h"
+#include "app/command_surface.h"
 #include "app/embedded_assets.h"
+#include "app/service_transport.h"
+#include "backend/service_origin.h"
+#include "platform/credentials/secret_service_store.h"
 #include "platform/host/host.h"
 
 namespace corvala::app {
@@ -21,13 +24,6 @@ namespace {
 
 constexpr int start_failure_exit_code = 101;
 constexpr std::size_t context_thread_stack = 8 * 1024 * 1024;
-
-// What the run function puts together before anything starts.
-struct AppBuilder {
-  std::vector<AppPlugin> plugins;
-  std::function<void()> setup_hook = [] {};  // the default hook does nothing
-  CommandRouter router;
-};
 
 int fail_start(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -65,33 +61,49 @@ std::expected<AppContext, int> build_context_on_thread(const AssetTable& assets)
   return std::move(**job.result);
 }
 
-// Stands in for the native command router until the dispatcher is wired in.
-CommandRouter make_command_router() {
-  return [](CommandInvocation call, CommandResponder respond) {
-    respond(std::unexpected("command " + call.name + " not found"));
-  };
+update::UpdaterSettings updater_settings(const AppConfig& config, const common::TransportSettings& transport) {
+  const nlohmann::ordered_json& updater = config.plugin_settings.at("updater");
+  return {updater.at("endpoints").at(0).get<std::string>(), updater.at("pubkey").get<std::string>(), transport};
 }
 
 }  // namespace
 
 int run_app(int argc, char** argv) {
-  AppBuilder builder;
-  builder.plugins = registered_plugins();
-  // Set-up hook, run once on the main thread after the window "main" exists: setup_native_state
-  // takes the builder's default hook's place here.
-  builder.router = make_command_router();
+  // A restart starts the program again with the arguments it got, before the window system edits them.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<AppPlugin> plugins = registered_plugins();
 
   std::expected<AppContext, int> context = build_context_on_thread(embedded_asset_table());
   if (!context) return context.error();
 
   std::expected<host::HostStart, std::string> started = host::start_host(argc, argv);
   if (!started) return fail_start("安装版启动失败，请核对本机配置: " + started.error());
-  if (auto initialised = initialise_plugins(builder.plugins, context->config.plugin_settings); !initialised) {
+  if (auto initialised = initialise_plugins(plugins, context->config.plugin_settings); !initialised) {
     return fail_start("安装版启动失败，请核对本机配置: " + initialised.error());
   }
 
+  const common::TransportSettings transport = service_transport();
+  NativeSetupInputs setup_inputs{
+      .service_address = backend::configured_service_address(),
+      .application_identifier = context->config.identifier,
+      .credential_store = std::make_shared<credentials::SecretServiceStore>(),
+      .transport = transport,
+      .host = {},
+  };
+  // Lives until the loop has ended, so its workers are joined only after the window is gone.
+  std::optional<CommandSurface> surface;
+  auto attach = [&](const HostOperations& operations) {
+    setup_inputs.host = operations;
+    surface.emplace(CommandSurfaceSettings{.host = operations,
+                                           .version = context->config.version,
+                                           .arguments = arguments,
+                                           .updater = updater_settings(context->config, transport)});
+    return surface->router();
+  };
+  auto setup_hook = [&] { surface->setup_native_state(setup_inputs); };
+
   // Run events (window, web-view and exit requests) get no handling of the program's own.
-  return host::run_host(*started, {*context, std::move(builder.router), std::move(builder.setup_hook)});
+  return host::run_host(*started, {*context, attach, setup_hook});
 }
 
 }  // namespace corvala::app

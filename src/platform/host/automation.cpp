@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "build_settings.h"
 #include "common/semver.h"
 
 namespace corvala::host {
@@ -30,7 +31,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-#ifdef CORVALA_TEST_BUILD
+#if CORVALA_TEST_BUILD
 bool take_automation_flag(int& argc, char** argv) {
   bool found = false;
   int kept = 0;

@@ -7,13 +7,17 @@
 #include <cstdlib>
 
 #include "app/asset_serving.h"
+#include "build_settings.h"
 #include "platform/host/asset_scheme.h"
 #include "platform/host/automation.h"
 #include "platform/host/command_bridge.h"
 #include "platform/host/glib_ptr.h"
 #include "platform/host/main_thread.h"
 #include "platform/host/main_window.h"
+#include "platform/host/browsing_data.h"
 #include "platform/host/navigation_guard.h"
+#include "platform/host/print_to_pdf.h"
+#include "platform/host/save_dialog.h"
 
 namespace corvala::host {
 namespace {
@@ -27,12 +31,28 @@ void set_default_window_icon(const app::AppContext& context) {
   gtk_window_set_default_icon(icon.get());
 }
 
+// What the command surface may ask of the window, bound to its view. The view lives until the loop
+// has ended; the operations that outlive it only post work, which is then dropped unrun.
+app::HostOperations host_operations(WebKitWebView* view) {
+  return {
+      .post_to_main = post_to_main,
+      .quit = request_exit,
+      .local_data_folder = [] { return std::optional<std::filesystem::path>(g_get_user_data_dir()); },
+      .clear_browsing_data = browsing_data_clearer(view),
+      .choose_save_location = choose_save_location,
+      .request_print_dialog = [view] { return request_print_dialog(view); },
+      .start_pdf_job = [view](std::filesystem::path path, exports::CompletionSender sender) {
+        return start_pdf_job(view, std::move(path), std::move(sender));
+      },
+  };
+}
+
 }  // namespace
 
 std::expected<HostStart, std::string> start_host(int& argc, char**& argv) {
   HostStart start;
   start.automation = take_automation_flag(argc, argv);
-#ifdef CORVALA_TEST_BUILD
+#if CORVALA_TEST_BUILD
   // The end-to-end tests check how a failed start is reported.
   if (std::getenv("CORVALA_TEST_FAIL_STARTUP") != nullptr) return std::unexpected("start-up failure forced by the test build");
 #endif
@@ -60,7 +80,7 @@ int run_host(const HostStart& start, HostSetup setup) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   MainWindow main = create_main_window(options, web_context.get(), content.get(), start.automation);
   guard_navigation(main.view);
-  install_command_bridge(content.get(), main.view, options.label, std::move(setup.router));
+  install_command_bridge(content.get(), main.view, options.label, setup.attach(host_operations(main.view)));
   if (start.automation) serve_automation_sessions(web_context.get(), main.view, context.package);
   open_main_window(main, options);
 

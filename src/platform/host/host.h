@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/command_invocation.h"
+#include "app/host_operations.h"
 
 namespace corvala::host {
 
@@ -21,7 +22,9 @@ std::expected<HostStart, std::string> start_host(int& argc, char**& argv);
 
 struct HostSetup {
   const app::AppContext& context;
-  app::CommandRouter router;
+  // Main thread, once the window "main" exists: receives the host's operations bound to that window and
+  // answers the router that the bridge hands every page call to.
+  std::function<app::CommandRouter(const app::HostOperations&)> attach;
   std::function<void()> setup_hook;  // runs once on the main thread after the window "main" exists
 };
 
