@@ -11,12 +11,6 @@ constexpr const char* product_name = "Selvane";
 // and nothing else.
 constexpr const char* ipc_origin = "http://ipc.localhost";
 
-// Base64 of the minisign public key file (comment line and key line) that update packages are
-// verified against. Only the public half is in the program.
-constexpr const char* updater_public_key =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRENGOEYwRDI1NDM3MzJGNgpSV1QyTWpkVTB2RDQzSytO"
-    "QndhOUdaQWI0RnVLMmxQYncwRnZNa2JWekl6blhzeHJaY0xHMnJkUgo=";
-
 WindowOptions main_window() {
   WindowOptions window;
   window.label = "main";
@@ -40,7 +34,7 @@ nlohmann::ordered_json updater_settings() {
   nlohmann::ordered_json settings;
   settings["endpoints"] = nlohmann::ordered_json::array(
       {std::string("https://") + build::update_host + "/downloads/selvane/updates/latest.json"});
-  settings["pubkey"] = updater_public_key;
+  settings["pubkey"] = build::update_public_key;
   settings["windows"] = {{"installMode", "passive"}};
   return settings;
 }
