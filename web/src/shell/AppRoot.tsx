@@ -12,8 +12,10 @@ import {
   type LifecycleState,
 } from "../native/lifecycle";
 import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_data";
+import { invalidate_print_job } from "../results/print_snapshot";
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
 import { error_message, is_outcome_unknown } from "../native/request_error";
+import { ErrorAlert } from "../ui/ErrorAlert";
 import { LifecycleScreen } from "./LifecycleScreen";
 import { choose_screen, SCREEN_TEXTS, type SessionScreenKind } from "./lifecycle_screens";
 import { navigate } from "./path_router";
@@ -111,6 +113,7 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
 
   // Account access stopped: by the native clean-up event or by the shell.
   const accountCleared = useCallback(() => {
+    invalidate_print_job();
     setStopped(true);
     if (!is_native_host()) return;
     lifecycle_state().then(
@@ -323,11 +326,7 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
           <button type="button" className="button" disabled={recheckBusy} onClick={() => void recheckSession()}>
             {recheckBusy ? "正在核对…" : "重新核对登录状态"}
           </button>
-          {recheckError ? (
-            <div className="error" role="alert">
-              {recheckError}
-            </div>
-          ) : null}
+          <ErrorAlert text={recheckError} />
         </LifecycleScreen>
       );
     case "stopped":
@@ -382,9 +381,7 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
           <BrandBlock />
           {lifecycleError ? (
             <>
-              <div className="error" role="alert">
-                {lifecycleError}
-              </div>
+              <ErrorAlert text={lifecycleError} />
               <button type="button" className="button" onClick={() => void refresh()}>
                 重新读取设备安全状态
               </button>

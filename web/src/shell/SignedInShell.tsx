@@ -3,6 +3,7 @@ import { SignInPage } from "../account/SignInPage";
 import { login_device } from "../native/bridge";
 import { is_companion_platform, is_companion_role_refused } from "../native/companion";
 import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_data";
+import { invalidate_print_job, track_print_account } from "../results/print_snapshot";
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
 import { SESSION_EXPIRED_EVENT } from "../native/request_client";
 import { error_message } from "../native/request_error";
@@ -113,6 +114,7 @@ export function SignedInShell({ root }: { root: RootLinks }) {
   const dropSnapshot = useCallback(() => {
     sequence.current.drop();
     setSnapshot(null);
+    track_print_account(null);
   }, []);
 
   /** GET /me; the reply is applied only when it is newer than the one shown. */
@@ -122,6 +124,7 @@ export function SignedInShell({ root }: { root: RootLinks }) {
       const reply = (await shell_request("/me")) as AccountSnapshot;
       if (!wanted() || !sequence.current.accept(ticket)) return reply;
       setSnapshot(reply);
+      track_print_account(reply.account?.id);
       const loaded = gateRef.current;
       const profileId =
         loaded?.accountId === reply.account?.id && loaded.snapshot?.profileId
@@ -308,7 +311,8 @@ export function SignedInShell({ root }: { root: RootLinks }) {
     try {
       await run_operation(
         async () => {
-          await shell_request("/logout", {});
+          invalidate_print_job();
+        await shell_request("/logout", {});
           forget_account(false);
         },
         "",
@@ -323,6 +327,7 @@ export function SignedInShell({ root }: { root: RootLinks }) {
   const signOutRefused = useCallback(async () => {
     await run_operation(
       async () => {
+        invalidate_print_job();
         await shell_request("/logout", {});
         forget_account(true);
       },

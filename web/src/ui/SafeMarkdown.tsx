@@ -22,11 +22,20 @@ const components: Components = {
 const remark_plugins = [remarkGfm, remark_html_as_text];
 
 // Shows a Markdown text from the service as GitHub-flavoured Markdown inside a block of the
-// given classes.
-export function SafeMarkdown({ text, className }: { text: string; className: string }): ReactNode {
+// given classes. A caller may draw some elements its own way; images never render.
+export function SafeMarkdown({
+  text,
+  className,
+  elements,
+}: {
+  text: string;
+  className: string;
+  elements?: Components;
+}): ReactNode {
+  const drawn = elements ? { ...components, ...elements, img: components.img } : components;
   return (
     <div className={className}>
-      <Markdown remarkPlugins={remark_plugins} components={components}>
+      <Markdown remarkPlugins={remark_plugins} components={drawn}>
         {text}
       </Markdown>
     </div>

@@ -1,0 +1,81 @@
+import { useRef, useState } from "react";
+import { print_result, type PrintMode } from "../native/result_commands";
+import { result_page_mode } from "./page_mode";
+import { create_print_snapshot, wait_for_after_print, type AfterPrintWaiter, type PrintSnapshot } from "./print_snapshot";
+
+const STOPPED: unique symbol = Symbol("stopped");
+
+function status_for(answer: string, mode: PrintMode, platform: string | undefined): string {
+  if (answer === "saved") return "PDF已保存。";
+  if (answer === "cancelled") return platform === "ios" ? "已取消保存，成果仍保留在“我的成果”中。" : "";
+  if (answer === "opened") return mode === "printer" ? "请在打印窗口选择打印机。" : "请在系统打印窗口选择保存为PDF。";
+  return "";
+}
+
+/** "保存PDF" and "打印" of a result, through a print snapshot that alone is printed. */
+export function ResultPrintButtons({
+  taskId,
+  title,
+  text,
+  fail,
+}: {
+  taskId: string;
+  title: string;
+  text: string;
+  fail: (message: string) => void;
+}) {
+  const running = useRef(false);
+  const [busy, setBusy] = useState(false);
+  const [status, setStatus] = useState("");
+
+  async function run(mode: PrintMode) {
+    if (running.current) return;
+    running.current = true;
+    setBusy(true);
+    setStatus("");
+    const page = result_page_mode();
+    const platform = page.kind === "browser" ? undefined : page.platform;
+    let snapshot: PrintSnapshot | undefined;
+    let waiter: AfterPrintWaiter | undefined;
+    try {
+      if (page.kind !== "mobile") snapshot = create_print_snapshot(title, text);
+      if (page.kind === "browser" || (page.kind === "desktop" && mode === "printer")) waiter = wait_for_after_print();
+      let request: Promise<string>;
+      if (page.kind === "browser") {
+        window.print();
+        request = Promise.resolve("opened");
+      } else {
+        request = print_result(taskId, mode);
+      }
+      const stopped = snapshot ? snapshot.invalidated.then((): typeof STOPPED => STOPPED) : new Promise<never>(() => {});
+      const answer = await Promise.race([request, stopped]);
+      if (answer === STOPPED) return;
+      if (waiter && answer === "opened") {
+        await Promise.race([waiter.wait(), stopped]);
+        if (snapshot?.isInvalidated()) return;
+      }
+      setStatus(status_for(answer, mode, platform));
+    } catch (failure) {
+      // A print dropped with its session ends silently.
+      if (!snapshot?.isInvalidated()) fail(failure instanceof Error ? failure.message : "打印窗口未能打开。");
+    } finally {
+      waiter?.close();
+      snapshot?.release();
+      running.current = false;
+      setBusy(false);
+    }
+  }
+
+  const shown = busy ? "正在准备…" : status;
+  return (
+    <>
+      <button type="button" disabled={busy} onClick={() => void run("pdf")}>
+        保存PDF
+      </button>
+      <button type="button" disabled={busy} onClick={() => void run("printer")}>
+        打印
+      </button>
+      {shown ? <span role="status">{shown}</span> : null}
+    </>
+  );
+}

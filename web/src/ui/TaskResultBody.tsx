@@ -1,0 +1,98 @@
+import { useState } from "react";
+import type { ClientRequestFunction } from "../native/request_client";
+import { copy_text } from "../results/clipboard";
+import { NextBatchPanel } from "../results/NextBatchPanel";
+import { next_tool_prefill } from "../results/next_step";
+import { NextSteps } from "../results/NextSteps";
+import { read_topic_items } from "../results/result_extractions";
+import { result_origin_text } from "../results/result_origin_text";
+import { ResultActions } from "../results/ResultActions";
+import { SectionCopy } from "../results/SectionCopy";
+import { find_tool, origin_mode, tool_usable, type ContinueToTool, type TaskRecord, type ToolRecord } from "../results/task_record";
+import { TopicGuidance } from "../results/TopicGuidance";
+import { TopicList } from "../results/TopicList";
+import { Reader } from "../shell/Reader";
+import { ResultMarkdown } from "./ResultMarkdown";
+import { result_display_text } from "./result_display_text";
+
+export type TaskResultBodyProps = {
+  task: TaskRecord;
+  modules: readonly ToolRecord[];
+  notify: (text: string) => void;
+  fail: (message: string) => void;
+  onContinue: ContinueToTool;
+  request: ClientRequestFunction;
+};
+
+/** The body of a completed direct-tool result: its text or topic list, actions and next steps. */
+export function TaskResultBody(props: TaskResultBodyProps) {
+  // The chosen topic and the texts typed under the result belong to one task.
+  return <CompletedResult key={props.task.id} {...props} />;
+}
+
+function CompletedResult({ task, modules, notify, fail, onContinue, request }: TaskResultBodyProps) {
+  const items = read_topic_items(task);
+  const [chosen, setChosen] = useState<number | null>(null);
+  const [topicText, setTopicText] = useState("");
+
+  const tool = find_tool(modules, task.module_id);
+  const title = tool?.name || "我的成果";
+  const origin = result_origin_text(task);
+  const writer = find_tool(modules, "P08");
+  const can_write = tool_usable(writer) && topicText.trim() !== "";
+
+  async function copy_topic(topic: string) {
+    try {
+      await copy_text(topic);
+      notify("这条选题已复制");
+    } catch {
+      fail("复制未完成，请手动选择选题文字复制。");
+    }
+  }
+
+  function write_script() {
+    if (!can_write) return;
+    void onContinue(writer, next_tool_prefill("P08", topicText), task);
+  }
+
+  const actions = { task, title, notify, fail, download: request.download };
+  return (
+    <>
+      <Reader actions={<ResultActions {...actions} compact />}>
+        {origin ? (
+          <p className="result-origin">
+            {origin}
+            {origin_mode(task) === "model" ? " · 内容请结合实际情况核对" : ""}
+          </p>
+        ) : null}
+        {items ? (
+          <>
+            <TopicList
+              items={items}
+              selected={chosen}
+              onSelect={(index) => {
+                setChosen(index);
+                setTopicText(items[index].topic);
+              }}
+              onCopy={(topic) => void copy_topic(topic)}
+              onNext={write_script}
+              canContinue={can_write}
+            />
+            <TopicGuidance value={task.result_data?.guidance} />
+            <NextBatchPanel task={task} target={find_tool(modules, "P07")} request={request} onPrepare={onContinue} />
+          </>
+        ) : (
+          <ResultMarkdown text={task.result ?? ""} title={tool?.name} moduleId={task.module_id} />
+        )}
+      </Reader>
+      <ResultActions {...actions} />
+      {items ? null : <SectionCopy text={result_display_text(task.result ?? "", title)} notify={notify} fail={fail} />}
+      <NextSteps
+        task={task}
+        modules={modules}
+        onContinue={onContinue}
+        topicSelection={items ? { selected: chosen !== null, value: topicText, onChange: setTopicText } : undefined}
+      />
+    </>
+  );
+}
