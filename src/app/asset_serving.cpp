@@ -5,16 +5,10 @@
 #include "app/content_policy.h"
 #include "app/content_type.h"
 #include "app/lossy_utf8.h"
+#include "common/ascii_text.h"
 
 namespace corvala::app {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A "%" that does not start two hexadecimal digits stays as it is.
 std::string percent_decode(std::string_view text) {
@@ -22,8 +16,8 @@ std::string percent_decode(std::string_view text) {
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_value(text[i + 1]);
-      int low = hex_value(text[i + 2]);
+      int high = common::hex_digit_value(text[i + 1]);
+      int low = common::hex_digit_value(text[i + 2]);
       if (high >= 0 && low >= 0) {
         bytes.push_back(static_cast<char>(high * 16 + low));
         i += 2;

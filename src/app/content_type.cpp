@@ -1,26 +1,20 @@
 #include "app/content_type.h"
 
-#include <algorithm>
+#include "common/ascii_text.h"
+
 #include <array>
-#include <cctype>
 #include <utility>
 
 namespace corvala::app {
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-}
 
 bool looks_like_html(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::size_t first = bytes.find_first_not_of(" \t\r\n\f");
   if (first == std::string_view::npos) return false;
   bytes.remove_prefix(first);
-  return starts_with_ignoring_case(bytes, "<!doctype html") || starts_with_ignoring_case(bytes, "<html");
+  return common::starts_with_ignoring_ascii_case(bytes, "<!doctype html") ||
+         common::starts_with_ignoring_ascii_case(bytes, "<html");
 }
 
 std::string_view sniffed_type(std::string_view bytes) {

@@ -1,27 +1,14 @@
 #include "app/window_guard.h"
 
+#include "common/ascii_text.h"
+#include "common/url_text.h"
+
 namespace corvala::app {
 namespace {
-
-bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Schemes whose URLs must carry a host.
 bool needs_host(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
-}
-
-// URL parsers drop leading and trailing C0 controls and spaces, and every tab and line break.
-std::string clean_address(std::string_view address) {
-  auto is_c0_or_space = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-  while (!address.empty() && is_c0_or_space(address.front())) address.remove_prefix(1);
-  while (!address.empty() && is_c0_or_space(address.back())) address.remove_suffix(1);
-  std::string cleaned;
-  for (char c : address) {
-    if (c != '\t' && c != '\n' && c != '\r') cleaned.push_back(c);
-  }
-  return cleaned;
 }
 
 // What follows "scheme:" in a URL that must carry a host: slashes, then the authority.
@@ -38,17 +25,11 @@ bool has_host(std::string_view rest) {
 }  // namespace
 
 std::optional<std::string> url_scheme(std::string_view address) {
-  const std::string cleaned = clean_address(address);
-  if (cleaned.empty() || !is_ascii_alpha(cleaned.front())) return std::nullopt;
-  std::string scheme;
-  std::size_t i = 0;
-  for (; i < cleaned.size() && cleaned[i] != ':'; ++i) {
-    char c = cleaned[i];
-    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    scheme.push_back(to_lower(c));
-  }
-  if (i == cleaned.size()) return std::nullopt;
-  if (needs_host(scheme) && !has_host(std::string_view(cleaned).substr(i + 1))) return std::nullopt;
+  const std::string cleaned = common::url_input(address);
+  const std::size_t length = common::scheme_length(cleaned);
+  if (length == 0) return std::nullopt;
+  std::string scheme = common::ascii_lowered(std::string_view(cleaned).substr(0, length));
+  if (needs_host(scheme) && !has_host(std::string_view(cleaned).substr(length + 1))) return std::nullopt;
   return scheme;
 }
 

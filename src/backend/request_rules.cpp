@@ -17,13 +17,11 @@ constexpr const char* phone_and_password_only = "请使用手机号和密码登�
 constexpr const char* no_device_identity = "当前系统仅供编译检查，登录请使用 Windows 或安卓安装版";
 constexpr const char* body_not_serialisable = "请求格式无效";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // "1", a digit from 3 to 9, nine more digits; one leading "+86" is not part of the test.
 bool is_mobile_number(std::string_view phone) {
   if (phone.starts_with("+86")) phone.remove_prefix(3);
   return phone.size() == 11 && phone[0] == '1' && phone[1] >= '3' && phone[1] <= '9' &&
-         std::ranges::all_of(phone, is_digit);
+         std::ranges::all_of(phone, common::is_ascii_digit);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "common/ascii_text.h"
+#include "common/url_text.h"
 
 #include <curl/curl.h>
 
@@ -16,37 +17,9 @@ constexpr const char* address_invalid = "服务地址未配置或无效";
 constexpr const char* address_not_fixed_https = "服务必须配置为固定 HTTPS 地址";
 constexpr const char* api_path_invalid = "接口地址无效";
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-// The URL standard drops every tab and line break of its input before parsing.
-std::string without_tabs_and_newlines(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c != '\t' && c != '\n' && c != '\r') out += c;
-  }
-  return out;
-}
-
-// ... and trims leading and trailing C0 controls and spaces.
-std::string url_input(std::string_view text) {
-  while (!text.empty() && is_c0_or_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_c0_or_space(text.back())) text.remove_suffix(1);
-  return without_tabs_and_newlines(text);
-}
-
-// Length of a leading "scheme:" (letter, then letters, digits, "+", "-", "."), or 0.
-std::size_t scheme_length(std::string_view text) {
-  if (text.empty() || !is_ascii_letter(text[0])) return 0;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == ':') return i;
-    if (!is_ascii_letter(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return 0;
-  }
-  return 0;
-}
+using common::is_ascii_digit;
+using common::is_ascii_letter;
+using common::is_c0_or_space;
 
 bool is_special_scheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
@@ -168,8 +141,8 @@ std::string ServiceBaseUrl::base_address() const { return origin() + "/"; }
 std::string configured_service_address() { return std::string("https://") + build::service_host + "/"; }
 
 std::expected<ServiceBaseUrl, std::string> parse_service_base_url(std::string_view address) {
-  const std::string input = url_input(address);
-  const std::size_t scheme_end = scheme_length(input);
+  const std::string input = common::url_input(address);
+  const std::size_t scheme_end = common::scheme_length(input);
   if (scheme_end == 0) return std::unexpected(address_invalid);
   const std::string scheme = common::ascii_lowered(std::string_view(input).substr(0, scheme_end));
   // Other schemes parse as URLs of their own kind; they can only be refused as not https.
@@ -201,7 +174,7 @@ std::expected<RequestUrl, std::string> validate_api_path(const ServiceBaseUrl& b
   const std::string_view path_part = path.substr(0, query_start);
   if (!path_part.starts_with(prefix) || path_part.size() <= prefix.size()) return std::unexpected(api_path_invalid);
   const bool allowed = std::ranges::all_of(path_part.substr(prefix.size()), [](char c) {
-    return c == '-' || c == '/' || is_digit(c) || is_ascii_letter(c);
+    return c == '-' || c == '/' || is_ascii_digit(c) || is_ascii_letter(c);
   });
   if (!allowed) return std::unexpected(api_path_invalid);
   if (path.find_first_of("#\\") != std::string_view::npos) return std::unexpected(api_path_invalid);
@@ -211,7 +184,7 @@ std::expected<RequestUrl, std::string> validate_api_path(const ServiceBaseUrl& b
   if (query_start != std::string_view::npos) {
     // The path part is already in its final form; only the query goes through the URL
     // standard's clean-up and encoding. The query ends the text, so only its end is trimmed.
-    std::string query = without_tabs_and_newlines(path.substr(query_start + 1));
+    std::string query = common::without_tabs_and_newlines(path.substr(query_start + 1));
     while (!query.empty() && is_c0_or_space(query.back())) query.pop_back();
     request.url.push_back('?');
     request.url.append(encode_query(query));

@@ -36,7 +36,7 @@ struct ParsedCookie {
 std::optional<std::int64_t> parse_max_age(std::string_view text) {
   bool negative = !text.empty() && text.front() == '-';
   std::string_view digits = negative ? text.substr(1) : text;
-  if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+  if (digits.empty() || !std::ranges::all_of(digits, common::is_ascii_digit)) {
     return std::nullopt;
   }
   if (negative) return 0;

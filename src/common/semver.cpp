@@ -1,5 +1,7 @@
 #include "common/semver.h"
 
+#include "common/ascii_text.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -7,12 +9,12 @@ namespace corvala::common {
 namespace {
 
 bool is_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit);
 }
 
 bool is_identifier(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
+    return is_ascii_digit(c) || is_ascii_letter(c) || c == '-';
   });
 }
 

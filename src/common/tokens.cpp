@@ -1,5 +1,6 @@
 #include "common/tokens.h"
 
+#include "common/ascii_text.h"
 #include "common/base64url.h"
 #include "common/random.h"
 
@@ -16,7 +17,7 @@ constexpr std::size_t operation_token_bytes = 32;
 bool is_valid_token_text(std::string_view text) {
   if (text.size() < 16 || text.size() > 256) return false;
   return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    return is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '_';
   });
 }
 

@@ -1,5 +1,6 @@
 #include "common/uuid.h"
 
+#include "common/ascii_text.h"
 #include "common/random.h"
 
 #include <algorithm>
@@ -8,19 +9,12 @@ namespace corvala::common {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<Uuid> parse_digits(std::string_view digits) {
   if (digits.size() != 32) return std::nullopt;
   Uuid uuid{};
   for (std::size_t i = 0; i < uuid.size(); ++i) {
-    const int high = hex_value(digits[2 * i]);
-    const int low = hex_value(digits[2 * i + 1]);
+    const int high = hex_digit_value(digits[2 * i]);
+    const int low = hex_digit_value(digits[2 * i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     uuid[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
@@ -38,20 +32,13 @@ std::optional<Uuid> parse_hyphenated(std::string_view text) {
   return parse_digits(digits);
 }
 
-bool starts_with_urn_prefix(std::string_view text) {
-  constexpr std::string_view prefix = "urn:uuid:";
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
-}
-
 }  // namespace
 
 std::optional<Uuid> parse_uuid(std::string_view text) {
   if (text.size() == 32) return parse_digits(text);
   if (text.size() == 36) return parse_hyphenated(text);
   if (text.size() == 38 && text.front() == '{' && text.back() == '}') return parse_hyphenated(text.substr(1, 36));
-  if (text.size() == 45 && starts_with_urn_prefix(text)) return parse_hyphenated(text.substr(9));
+  if (text.size() == 45 && starts_with_ignoring_ascii_case(text, "urn:uuid:")) return parse_hyphenated(text.substr(9));
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "secure_store/credential_slot.h"
 
+#include "common/ascii_text.h"
 #include "common/secure_zero.h"
 #include "common/utf8.h"
 
@@ -95,9 +96,8 @@ std::expected<SharedSlot, std::string> open_slot(SharedStore store, std::string_
 }  // namespace
 
 bool is_scope_text(std::string_view scope) {
-  return scope.size() == 64 && std::all_of(scope.begin(), scope.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
+  return scope.size() == 64 &&
+         std::all_of(scope.begin(), scope.end(), [](char c) { return common::hex_digit_value(c) >= 0; });
 }
 
 std::expected<SharedSlot, std::string> open_device_slot(SharedStore store, std::string_view scope) {

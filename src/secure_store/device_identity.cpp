@@ -14,45 +14,6 @@ namespace corvala::secure_store {
 
 namespace {
 
-// Unicode White_Space; U+FEFF is deliberately not one of them.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
-
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xf0) return 4;
-  if (lead >= 0xe0) return 3;
-  return 2;
-}
-
-// The code point starting at `at` of valid UTF-8.
-char32_t decode_at(std::string_view text, std::size_t at, std::size_t length) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (length == 1) return lead;
-  char32_t c = lead & (0x7f >> length);
-  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3f);
-  return c;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t length = sequence_length(static_cast<unsigned char>(text[begin]));
-    if (!is_white_space(decode_at(text, begin, length))) break;
-    begin += length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xc0) == 0x80) --start;
-    if (!is_white_space(decode_at(text, start, end - start))) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -132,7 +93,7 @@ std::expected<void, std::string> verify_slot(CredentialSlot& slot, const std::st
 
 std::optional<std::string> check_device_identifier(std::string_view text) {
   if (!common::is_valid_utf8(text)) return std::nullopt;
-  const std::string_view trimmed = trim_white_space(text);
+  const std::string_view trimmed = common::trim_unicode_white_space(text);
   if (!common::is_canonical_identifier(trimmed)) return std::nullopt;
   return std::string(trimmed);
 }

@@ -71,12 +71,7 @@ TEST_F(DeletionRequestTest, RecordsTheOperationAndHoldsRequestsBeforeTheServiceS
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(body(answer), sanitized_status(stored.requestId));
   EXPECT_EQ(answer.bytes, sanitized_status(stored.requestId).dump());  // keys in byte order, compact
-  const auto after = record();
-  EXPECT_TRUE(after.deletion->accepted);
-  EXPECT_FALSE(after.cleanupPending);
-  EXPECT_EQ(after.cleanupAccountId, account_id);
-  EXPECT_FALSE(memory->peek(installation->login_target()));
-  EXPECT_TRUE(hold());
+  expect_deletion_settled();
   EXPECT_EQ(memory->peek(installation->lifecycle_target()).value().find(password), std::string::npos);
 }
 

@@ -46,12 +46,7 @@ TEST_F(DeletionStatusTest, AValidAnswerAcceptsTheDeletionAndCleansUp) {
   EXPECT_EQ(sent.target, "/api/account/deletion/status");
   EXPECT_EQ(sent.body, R"({"receiptToken":")" + receipt + R"("})");
   EXPECT_FALSE(sent.header("Cookie"));  // works after every session of the account has ended
-  const auto after = record();
-  EXPECT_TRUE(after.deletion->accepted);
-  EXPECT_FALSE(after.cleanupPending);
-  EXPECT_EQ(after.cleanupAccountId, account_id);
-  EXPECT_FALSE(memory->peek(installation->login_target()));
-  EXPECT_TRUE(hold());
+  expect_deletion_settled();
 }
 
 TEST_F(DeletionStatusTest, EveryValidAnswerRunsTheWholeCleanupAgain) {

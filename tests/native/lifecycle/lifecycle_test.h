@@ -54,6 +54,18 @@ class LifecycleTest : public testing::Test {
   secure_store::LifecycleRecord record() { return installation->record().value(); }
   bool hold() const { return installation->client->lifecycle_hold.load(); }
 
+  // After an accepted deletion whose clean-up of this machine finished: the record keeps the
+  // accepted deletion and the account it was for, the login state is gone, the hold stays.
+  void expect_deletion_settled() {
+    const secure_store::LifecycleRecord after = record();
+    ASSERT_TRUE(after.deletion);
+    EXPECT_TRUE(after.deletion->accepted);
+    EXPECT_FALSE(after.cleanupPending);
+    EXPECT_EQ(after.cleanupAccountId, account_id);
+    EXPECT_FALSE(memory->peek(installation->login_target()));
+    EXPECT_TRUE(hold());
+  }
+
   static nlohmann::json body(const backend::NativeResponse& response) { return nlohmann::json::parse(response.bytes); }
 
   // What the store holds, as another program would see it.

@@ -91,13 +91,8 @@ TEST_F(UnknownOutcomeTest, AppliedAcceptsTheDeletionAndRunsTheCleanup) {
                                 {"kind", "account-deletion"},
                                 {"state", "applied"}})
                               .dump());
-  const auto after = record();
-  EXPECT_TRUE(after.deletion->accepted);
-  EXPECT_FALSE(after.cleanupPending);
-  EXPECT_EQ(after.cleanupAccountId, account_id);
-  EXPECT_FALSE(memory->peek(installation->login_target()));
+  expect_deletion_settled();
   EXPECT_EQ(installation->web_view_clearings, 1);
-  EXPECT_TRUE(hold());
 }
 
 struct OpenCase {

@@ -11,7 +11,7 @@ namespace {
 
 using testing::bytes_of;
 using testing::make_zip;
-using testing::TempFolder;
+using test::TempDirectory;
 
 const std::vector<unsigned char> elf = bytes_of("\x7f" "ELF\x02\x01\x01 a program");
 
@@ -40,7 +40,7 @@ TEST(InstallerPackage, RecognisesPackagesByTheirFirstBytes) {
 }
 
 TEST(InstallerPackage, WritesAnElfPackageIntoAPrivateFolderAsAnExecutable) {
-  TempFolder temp;
+  TempDirectory temp;
   auto installer = write_installer(elf, temp.path());
   ASSERT_TRUE(installer) << installer.error();
   EXPECT_EQ(installer->folder.parent_path(), temp.path());
@@ -49,7 +49,7 @@ TEST(InstallerPackage, WritesAnElfPackageIntoAPrivateFolderAsAnExecutable) {
   EXPECT_TRUE(S_ISDIR(mode_of(installer->folder)));
   EXPECT_TRUE(S_ISREG(mode_of(installer->program)));
   EXPECT_EQ(mode_of(installer->program) & 0777, 0700u);
-  EXPECT_EQ(testing::read_text(installer->program), std::string(elf.begin(), elf.end()));
+  EXPECT_EQ(test::read_file(installer->program), std::string(elf.begin(), elf.end()));
 
   auto second = write_installer(elf, temp.path());
   ASSERT_TRUE(second);
@@ -57,17 +57,17 @@ TEST(InstallerPackage, WritesAnElfPackageIntoAPrivateFolderAsAnExecutable) {
 }
 
 TEST(InstallerPackage, UsesTheOneElfInsideAZipPackage) {
-  TempFolder temp;
+  TempDirectory temp;
   auto package = make_zip({{"docs/", {}}, {"docs/readme.txt", bytes_of("read me")}, {"bin/setup", elf}});
   auto installer = write_installer(package, temp.path());
   ASSERT_TRUE(installer) << installer.error();
   EXPECT_EQ(installer->program, installer->folder / "bin" / "setup");
   EXPECT_EQ(mode_of(installer->program) & 0777, 0700u);
-  EXPECT_EQ(testing::read_text(installer->folder / "docs" / "readme.txt"), "read me");
+  EXPECT_EQ(test::read_file(installer->folder / "docs" / "readme.txt"), "read me");
 }
 
 TEST(InstallerPackage, RefusesZipPackagesWithoutExactlyOneInstaller) {
-  TempFolder temp;
+  TempDirectory temp;
   const std::vector<unsigned char> cases[] = {
       make_zip({{"readme.txt", bytes_of("no installer")}}),
       make_zip({{"one", elf}, {"two", elf}}),
@@ -78,7 +78,7 @@ TEST(InstallerPackage, RefusesZipPackagesWithoutExactlyOneInstaller) {
 }
 
 TEST(InstallerPackage, RefusesZipEntriesThatLeaveTheirFolder) {
-  TempFolder temp;
+  TempDirectory temp;
   auto inside = temp.path() / "inside";
   std::filesystem::create_directory(inside);
   for (const char* name : {"../escaped", "/tmp/absolute", "bin/../../escaped", "./setup", "bin//setup",
@@ -91,7 +91,7 @@ TEST(InstallerPackage, RefusesZipEntriesThatLeaveTheirFolder) {
 }
 
 TEST(InstallerPackage, RefusesPackagesOfOtherKindsAndBrokenArchives) {
-  TempFolder temp;
+  TempDirectory temp;
   auto archive = make_zip({{"setup", elf}});
   auto truncated = std::vector<unsigned char>(archive.begin(), archive.begin() + static_cast<long>(archive.size() / 2));
   for (const auto& package : {bytes_of("MZ windows installer"), truncated, std::vector<unsigned char>{}}) {

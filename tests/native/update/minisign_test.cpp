@@ -11,7 +11,6 @@ namespace {
 
 using testing::base64;
 using testing::bytes_of;
-using testing::MinisignKey;
 
 // The lines of a minisign file, to take one apart and put it together changed.
 std::vector<std::string> lines(const std::string& text) {
@@ -51,22 +50,10 @@ std::vector<unsigned char> key_id_of(const std::string& line) {
   return {bytes.begin() + 2, bytes.begin() + 10};
 }
 
-class Minisign : public ::testing::Test {
+class Minisign : public testing::MinisignKeysSuite {
  protected:
-  static void SetUpTestSuite() {
-    key_ = new MinisignKey;
-    other_key_ = new MinisignKey;
-  }
-  static void TearDownTestSuite() {
-    delete key_;
-    delete other_key_;
-  }
-  static MinisignKey* key_;
-  static MinisignKey* other_key_;
   std::vector<unsigned char> package_ = bytes_of("\x7f" "ELF the installer's bytes");
 };
-MinisignKey* Minisign::key_ = nullptr;
-MinisignKey* Minisign::other_key_ = nullptr;
 
 TEST_F(Minisign, AcceptsPrehashedAndLegacySignaturesOfTheTool) {
   for (bool legacy : {false, true}) {

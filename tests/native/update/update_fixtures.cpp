@@ -25,17 +25,6 @@ std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corvala-update-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::vector<unsigned char> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::string base64(const std::vector<unsigned char>& bytes) {
@@ -47,21 +36,11 @@ std::string base64(const std::vector<unsigned char>& bytes) {
 
 std::string base64(const std::string& text) { return base64(bytes_of(text)); }
 
-std::string read_text(const std::filesystem::path& path) {
-  auto bytes = read_bytes(path);
-  return {bytes.begin(), bytes.end()};
-}
-
-void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 MinisignKey::MinisignKey() {
   run("minisign -G -W -p " + (folder_.path() / "key.pub").string() + " -s " + (folder_.path() / "key.sec").string());
 }
 
-std::string MinisignKey::public_key_file() const { return read_text(folder_.path() / "key.pub"); }
+std::string MinisignKey::public_key_file() const { return test::read_file(folder_.path() / "key.pub").value(); }
 
 std::string MinisignKey::public_key_base64() const { return base64(public_key_file()); }
 
@@ -70,14 +49,14 @@ std::string MinisignKey::sign(const std::vector<unsigned char>& message, bool le
   auto file = folder_.path() / "message";
   auto signature = folder_.path() / "message.minisig";
   std::filesystem::remove(signature);
-  write_bytes(file, message);
+  test::write_file(file, std::string(message.begin(), message.end()));
   run(std::string("minisign -S") + (legacy ? " -l" : "") + " -s " + (folder_.path() / "key.sec").string() + " -m " +
       file.string() + " -x " + signature.string() + " -t '" + trusted_comment + "'");
-  return read_text(signature);
+  return test::read_file(signature).value();
 }
 
 std::vector<unsigned char> make_zip(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& entries) {
-  TempFolder folder;
+  test::TempDirectory folder;
   auto path = folder.path() / "package.zip";
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &error);

@@ -1,30 +1,19 @@
 #pragma once
-// Helpers of the update suite: temporary folders, minisign keys made by the real tool, ZIP packages.
+// Helpers of the update suite: minisign keys made by the real tool, ZIP packages.
 
-#include <filesystem>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/temp_directory.h"
+
 namespace corvala::update::testing {
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::vector<unsigned char> bytes_of(const std::string& text);
 std::string base64(const std::vector<unsigned char>& bytes);
 std::string base64(const std::string& text);
-std::string read_text(const std::filesystem::path& path);
-void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
 
 // A key pair made by `minisign -G -W` in its own folder.
 class MinisignKey {
@@ -38,7 +27,24 @@ class MinisignKey {
                    const std::string& trusted_comment = "release 9.9.9") const;
 
  private:
-  TempFolder folder_;
+  test::TempDirectory folder_;
+};
+
+// A suite whose tests share two key pairs, made once for the suite: `key_` signs the packages the
+// settings trust, `other_key_` is someone else's.
+class MinisignKeysSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    key_ = new MinisignKey;
+    other_key_ = new MinisignKey;
+  }
+  static void TearDownTestSuite() {
+    delete key_;
+    delete other_key_;
+    key_ = other_key_ = nullptr;
+  }
+  static inline MinisignKey* key_ = nullptr;
+  static inline MinisignKey* other_key_ = nullptr;
 };
 
 // A ZIP archive holding the given (name, content) entries in order.

@@ -23,8 +23,7 @@ using test::ScriptedReply;
 using test::TlsTestServer;
 using testing::base64;
 using testing::bytes_of;
-using testing::MinisignKey;
-using testing::TempFolder;
+using test::TempDirectory;
 using namespace std::chrono_literals;
 
 const std::string manifest_path = "/downloads/selvane/updates/latest.json";
@@ -46,17 +45,8 @@ struct Outcome {
   int ended = 0;
 };
 
-class UpdateInstall : public ::testing::Test {
+class UpdateInstall : public testing::MinisignKeysSuite {
  protected:
-  static void SetUpTestSuite() {
-    key_ = new MinisignKey;
-    other_key_ = new MinisignKey;
-  }
-  static void TearDownTestSuite() {
-    delete key_;
-    delete other_key_;
-  }
-
   void SetUp() override {
     reset_scenario();
     server_.set_handler([this](const RecordedRequest& request) {
@@ -103,7 +93,7 @@ class UpdateInstall : public ::testing::Test {
     environment.launch_installer = [this](const std::filesystem::path& program, const std::vector<std::string>& arguments)
         -> std::expected<void, std::string> {
       std::lock_guard lock(outcome_.mutex);
-      outcome_.launches.push_back({program, arguments, testing::read_text(program)});
+      outcome_.launches.push_back({program, arguments, test::read_file(program).value_or("")});
       if (launch_fails_) return std::unexpected("exec failed");
       return {};
     };
@@ -123,10 +113,8 @@ class UpdateInstall : public ::testing::Test {
     EXPECT_EQ(progress.totalBytes, total) << what;
   }
 
-  static MinisignKey* key_;
-  static MinisignKey* other_key_;
   TlsTestServer server_;
-  TempFolder temp_;
+  TempDirectory temp_;
   Outcome outcome_;
   std::mutex serving_;
   std::string version_;
@@ -137,8 +125,6 @@ class UpdateInstall : public ::testing::Test {
   ScriptedReply package_reply_;
   bool launch_fails_ = false;
 };
-MinisignKey* UpdateInstall::key_ = nullptr;
-MinisignKey* UpdateInstall::other_key_ = nullptr;
 
 TEST_F(UpdateInstall, StartsAVerifiedInstallerAndEndsTheProcess) {
   for (bool legacy : {false, true}) {
@@ -366,7 +352,7 @@ TEST_F(UpdateInstall, StartsTheRealInstallerFromAZipPackage) {
                                 {"bin/selvane-installer", testing::test_installer_bytes()}});
   served_package_ = package_;
   signature_ = key_->sign(package_);
-  TempFolder record_folder;
+  TempDirectory record_folder;
   auto record = record_folder.path() / "started";
   ::setenv("CORVALA_TEST_INSTALLER_RECORD", record.c_str(), 1);
   auto env = environment();
@@ -382,15 +368,15 @@ TEST_F(UpdateInstall, StartsTheRealInstallerFromAZipPackage) {
   ASSERT_TRUE(std::filesystem::exists(record)) << "the installer did not run";
   std::string expected = "own-session\n";
   for (const auto& argument : expected_arguments) expected += argument + "\n";
-  EXPECT_EQ(testing::read_text(record), expected);
+  EXPECT_EQ(test::read_file(record), expected);
   EXPECT_FALSE(std::filesystem::exists("/tmp/pwned"));
 }
 
 TEST(InstallerLauncher, ReportsAnInstallerThatCannotStart) {
-  TempFolder temp;
+  TempDirectory temp;
   EXPECT_FALSE(launch_detached(temp.path() / "missing", {"/P"}));
   auto not_executable = temp.path() / "plain";
-  testing::write_bytes(not_executable, bytes_of("\x7f" "ELF"));
+  test::write_file(not_executable, "\x7f" "ELF");
   EXPECT_FALSE(launch_detached(not_executable, {"/P"}));
 }
 

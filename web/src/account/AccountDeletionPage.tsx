@@ -1,5 +1,6 @@
 import { useRef, useState, type FormEvent, type ReactNode } from "react";
 import { error_message, is_outcome_unknown } from "../native/request_error";
+import { ErrorAlert } from "../ui/ErrorAlert";
 import { PasswordField } from "./PasswordField";
 
 interface Props {
@@ -87,11 +88,7 @@ export function AccountDeletionPage({ username, onBack, onExport, onConfirm, onC
             />
             <span>我已了解这是共同账号注销，所有设备都会受到影响，且无法撤销。</span>
           </label>
-          {error ? (
-            <div className="error" role="alert">
-              {error}
-            </div>
-          ) : null}
+          <ErrorAlert text={error} />
           {unknown ? (
             <div role="status">
               <p>没有收到明确回执，暂时无法确认申请结果。请先查看注销状态，不要重复提交。</p>

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
+import { ErrorAlert } from "../ui/ErrorAlert";
 import { AccountDeletionPage } from "./AccountDeletionPage";
 
 /** GET /account/lifecycle: the service's deletion terms. */
@@ -85,9 +86,7 @@ export function AccountDeletionSubPage({ request, maskedPhone, name, onDeletion,
         <h1>注销账号</h1>
         {error ? (
           <>
-            <div className="error" role="alert">
-              {error}
-            </div>
+            <ErrorAlert text={error} />
             <button type="button" className="button secondary" onClick={() => void readTerms()}>
               重新读取注销说明
             </button>

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { ErrorAlert } from "../ui/ErrorAlert";
 
 interface Props {
   children: ReactNode;
@@ -18,11 +19,7 @@ export function DeletionStatusScreen({ children, onRefresh, pending, error, onRe
         <h1>注销处理状态</h1>
         <p>此页面仅用于查询注销处理情况，不能恢复账号访问。</p>
         {children}
-        {error ? (
-          <div className="error" role="alert">
-            {error}
-          </div>
-        ) : null}
+        <ErrorAlert text={error} />
         <button type="button" className="button secondary" disabled={pending} onClick={onRefresh}>
           {pending ? "正在读取状态…" : "刷新注销状态"}
         </button>

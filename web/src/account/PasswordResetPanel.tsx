@@ -1,19 +1,16 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
+import { ErrorAlert } from "../ui/ErrorAlert";
 import { SMS_FALLBACK, use_action_runner } from "./action_runner";
-import { PasswordField } from "./PasswordField";
-import { PasswordRuleField } from "./PasswordRuleField";
+import { ActionRunnerStatus } from "./ActionRunnerStatus";
+import { NewPasswordField } from "./NewPasswordField";
+import { PhoneField } from "./PhoneField";
+import { SmsCodeField } from "./SmsCodeField";
 import { SmsPrivacyNotice } from "./SmsPrivacyNotice";
-import {
-  is_challenge_expired,
-  resend_wait,
-  send_code_label,
-  type DeviceFields,
-  type SmsChallenge,
-} from "./sms_challenge";
-import { is_sms_code, is_valid_phone, password_rule, sms_retry_at } from "./sms_rules";
-import { use_clock } from "./use_clock";
+import { send_code_label, type DeviceFields } from "./sms_challenge";
+import { is_sms_code, new_password_complaint } from "./sms_rules";
+import { use_sms_challenge } from "./use_sms_challenge";
 
 /** The hooks that let a password reset by SMS end with a clean sign-in. */
 export interface SmsResetHooks {
@@ -38,12 +35,8 @@ export function PasswordResetPanel({ request, device, onBusy, onBack, resetSessi
   const [confirmError, setConfirmError] = useState("");
   const [runnerBusy, setRunnerBusy] = useState(false);
   const runner = use_action_runner(setRunnerBusy);
-  const now = use_clock();
-  const [phone, setPhone] = useState("");
-  const [challenge, setChallenge] = useState<SmsChallenge | null>(null);
-  const [fields, setFields] = useState<DeviceFields | null>(null);
-  const [retryAt, setRetryAt] = useState(0);
-  const [code, setCode] = useState("");
+  const sms = use_sms_challenge("recover", request, device, runner);
+  const { phone, setPhone, challenge, fields, code, setCode, expired } = sms;
   const [password, setPassword] = useState("");
   const [confirm, setConfirm] = useState("");
   const confirmingRef = useRef(false);
@@ -56,43 +49,16 @@ export function PasswordResetPanel({ request, device, onBusy, onBack, resetSessi
   }, [busy]);
   useEffect(() => () => onBusyRef.current?.(false), []);
 
-  const wait = resend_wait(retryAt, challenge, now);
   const locked = runner.busy || runner.unknown || confirming;
-  const expired = challenge !== null && is_challenge_expired(challenge, now);
 
   const dropChallenge = () => {
-    setChallenge(null);
+    sms.setChallenge(null);
     setCode("");
     setPassword("");
     setConfirm("");
   };
 
-  const sendCode = () => {
-    if (!is_valid_phone(phone) || wait > 0 || locked) return;
-    let deviceFields: DeviceFields;
-    try {
-      deviceFields = device();
-    } catch (failure) {
-      runner.setError(error_message(failure, SMS_FALLBACK));
-      return;
-    }
-    dropChallenge();
-    const body = { ...deviceFields, purpose: "recover", phone: phone.trim(), requestId: crypto.randomUUID() };
-    void runner.run(async () => {
-      let reply: SmsChallenge;
-      try {
-        reply = (await request("/sms/challenges", body)) as SmsChallenge;
-      } catch (failure) {
-        if (runner.active()) setRetryAt(sms_retry_at(failure));
-        throw failure;
-      }
-      if (!runner.active()) return;
-      setFields(deviceFields);
-      setChallenge(reply);
-      setPhone("");
-      setRetryAt(reply.resendAt);
-    });
-  };
+  const sendCode = () => sms.sendCode(locked, { starting: dropChallenge, sent: () => setPhone("") });
 
   const confirmSignOut = async () => {
     if (confirmingRef.current) return;
@@ -118,11 +84,10 @@ export function PasswordResetPanel({ request, device, onBusy, onBack, resetSessi
     event.preventDefault();
     if (!challenge || !fields || locked) return;
     const stop = (text: string) => runner.setError(text);
-    if (is_challenge_expired(challenge, now)) return stop("验证码已过期，请重新获取。");
+    if (expired) return stop("验证码已过期，请重新获取。");
     if (challenge.purpose !== "recover" || !is_sms_code(code)) return stop("请填写本次找回密码的六位验证码。");
-    const complaint = password_rule(password) || password_rule(confirm);
+    const complaint = new_password_complaint(password, confirm, "两次新密码不一致，请重新确认。");
     if (complaint) return stop(complaint);
-    if (password !== confirm) return stop("两次新密码不一致，请重新确认。");
     const body = { ...fields, challengeId: challenge.challengeId, code, requestId: crypto.randomUUID(), password };
     // The follow-up runs inside the action, so a replay of an unknown
     // outcome ends the same way; a refused "started" hook shows as the error.
@@ -150,11 +115,7 @@ export function PasswordResetPanel({ request, device, onBusy, onBack, resetSessi
         ) : (
           <>
             <p role="status">密码已重置，登录状态清理待确认。</p>
-            {confirmError ? (
-              <div className="error" role="alert">
-                {confirmError}
-              </div>
-            ) : null}
+            <ErrorAlert text={confirmError} />
             <button type="button" className="button" disabled={confirming} onClick={() => void confirmSignOut()}>
               {confirming ? "正在核对…" : "重新核对退出状态"}
             </button>
@@ -182,90 +143,30 @@ export function PasswordResetPanel({ request, device, onBusy, onBack, resetSessi
               <p>
                 验证码已提交发送，请查收。{expired ? "验证码已过期，请重新填写手机号获取。" : null}
               </p>
-              <label className="field">
-                <span>短信验证码</span>
-                <input
-                  name="code"
-                  aria-label="短信验证码"
-                  inputMode="numeric"
-                  autoComplete="one-time-code"
-                  maxLength={6}
-                  value={code}
-                  onChange={(event) => setCode(event.currentTarget.value)}
-                />
-              </label>
-              <label className="field">
-                <span>新密码</span>
-                <PasswordRuleField
-                  Input={PasswordField}
-                  name="password"
-                  aria-label="新密码"
-                  autoComplete="new-password"
-                  value={password}
-                  onChange={(event) => setPassword(event.currentTarget.value)}
-                />
-              </label>
-              <label className="field">
-                <span>确认新密码</span>
-                <PasswordRuleField
-                  Input={PasswordField}
-                  name="confirmPassword"
-                  aria-label="确认新密码"
-                  autoComplete="new-password"
-                  value={confirm}
-                  onChange={(event) => setConfirm(event.currentTarget.value)}
-                />
-              </label>
+              <SmsCodeField name="短信验证码" value={code} onChange={setCode} />
+              <NewPasswordField label="新密码" name="password" value={password} onChange={setPassword} />
+              <NewPasswordField label="确认新密码" name="confirmPassword" value={confirm} onChange={setConfirm} />
               <button type="submit" className="button" disabled={!canReset || locked}>
                 {confirming ? "正在核对…" : "确认重置密码"}
               </button>
             </>
           ) : (
             <>
-              <label className="field">
-                <span>原账号手机号</span>
-                <input
-                  name="phone"
-                  type="tel"
-                  inputMode="tel"
-                  aria-label="找回手机号"
-                  autoComplete="tel"
-                  value={phone}
-                  onChange={(event) => setPhone(event.currentTarget.value)}
-                />
-              </label>
-              <button
-                type="button"
-                className="button secondary"
-                disabled={!is_valid_phone(phone) || wait > 0 || locked}
-                onClick={sendCode}
-              >
-                {send_code_label(wait, null)}
+              <PhoneField
+                label="原账号手机号"
+                aria-label="找回手机号"
+                autoComplete="tel"
+                value={phone}
+                onChange={(event) => setPhone(event.currentTarget.value)}
+              />
+              <button type="button" className="button secondary" disabled={!sms.canSend(locked)} onClick={sendCode}>
+                {send_code_label(sms.wait, null)}
               </button>
             </>
           )}
         </fieldset>
       </form>
-      {runner.error ? (
-        <div className="error" role="alert">
-          {runner.error}
-        </div>
-      ) : null}
-      {runner.unknown ? (
-        <div role="status">
-          <p>结果待确认，请保持当前页面并核对原请求。</p>
-          {runner.canReplay ? (
-            <button
-              type="button"
-              className="button secondary"
-              disabled={runner.busy}
-              onClick={() => void runner.retry()}
-            >
-              核对原请求
-            </button>
-          ) : null}
-        </div>
-      ) : null}
+      <ActionRunnerStatus runner={runner} unknownText="结果待确认，请保持当前页面并核对原请求。" />
       <SmsPrivacyNotice />
     </section>
   );

@@ -1,22 +1,18 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
-import { error_message } from "../native/request_error";
 import type { AiNotice } from "../shell/account_records";
-import { SMS_FALLBACK, use_action_runner } from "./action_runner";
+import { use_action_runner } from "./action_runner";
+import { ActionRunnerStatus } from "./ActionRunnerStatus";
 import { AiDataDisclosure } from "./AiDataDisclosure";
 import { registration_ai_notice } from "./ai_notice";
+import { NewPasswordField } from "./NewPasswordField";
 import { PasswordField } from "./PasswordField";
-import { PasswordRuleField } from "./PasswordRuleField";
+import { PhoneField } from "./PhoneField";
+import { SmsCodeField } from "./SmsCodeField";
 import { SmsPrivacyNotice } from "./SmsPrivacyNotice";
-import {
-  is_challenge_expired,
-  resend_wait,
-  send_code_label,
-  type DeviceFields,
-  type SmsChallenge,
-} from "./sms_challenge";
-import { is_sms_code, is_valid_phone, password_rule, sms_retry_at } from "./sms_rules";
-import { use_clock } from "./use_clock";
+import { send_code_label, type DeviceFields } from "./sms_challenge";
+import { is_sms_code, new_password_complaint } from "./sms_rules";
+import { use_sms_challenge } from "./use_sms_challenge";
 
 interface Props {
   request: RequestFunction;
@@ -32,12 +28,8 @@ type NoticeRead = { state: "reading" } | { state: "shown"; notice: AiNotice } | 
  *  phone number bound to it. */
 export function RegistrationPanel({ request, device, available, onRegistered, onBusy }: Props) {
   const runner = use_action_runner(onBusy);
-  const now = use_clock();
-  const [phone, setPhone] = useState("");
-  const [challenge, setChallenge] = useState<SmsChallenge | null>(null);
-  const [fields, setFields] = useState<DeviceFields | null>(null);
-  const [retryAt, setRetryAt] = useState(0);
-  const [code, setCode] = useState("");
+  const sms = use_sms_challenge("register", request, device, runner);
+  const { phone, challenge, fields, code, setCode, expired } = sms;
   const [legacy, setLegacy] = useState(false);
   const [legacyUsername, setLegacyUsername] = useState("");
   const [legacyPassword, setLegacyPassword] = useState("");
@@ -75,42 +67,14 @@ export function RegistrationPanel({ request, device, available, onRegistered, on
     );
   }
 
-  const wait = resend_wait(retryAt, challenge, now);
   const locked = runner.busy || runner.unknown;
-  const expired = challenge !== null && is_challenge_expired(challenge, now);
-  const canSend = is_valid_phone(phone) && wait === 0 && !locked;
-
-  const sendCode = () => {
-    if (!canSend) return;
-    let deviceFields: DeviceFields;
-    try {
-      deviceFields = device();
-    } catch (failure) {
-      runner.setError(error_message(failure, SMS_FALLBACK));
-      return;
-    }
-    const body = { ...deviceFields, purpose: "register", phone: phone.trim(), requestId: crypto.randomUUID() };
-    void runner.run(async () => {
-      let reply: SmsChallenge;
-      try {
-        reply = (await request("/sms/challenges", body)) as SmsChallenge;
-      } catch (failure) {
-        if (runner.active()) setRetryAt(sms_retry_at(failure));
-        throw failure;
-      }
-      if (!runner.active()) return;
-      setFields(deviceFields);
-      setChallenge(reply);
-      setCode("");
-      setRetryAt(reply.resendAt);
-    });
-  };
+  const sendCode = () => sms.sendCode(locked, { sent: () => setCode("") });
 
   const register = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     if (!challenge || !fields || locked) return;
     const stop = (text: string) => runner.setError(text);
-    if (challenge.purpose !== "register" || is_challenge_expired(challenge, now)) return stop("验证码已过期，请重新获取。");
+    if (challenge.purpose !== "register" || expired) return stop("验证码已过期，请重新获取。");
     if (!is_sms_code(code)) return stop("请填写本次注册的六位验证码。");
     if (!agreement) return stop("请先确认账号与资料使用说明。");
     if (legacy) {
@@ -118,9 +82,8 @@ export function RegistrationPanel({ request, device, available, onRegistered, on
         return stop("请填写原账号和密码，以保留原资料与权益。");
       }
     } else {
-      const complaint = password_rule(password) || password_rule(confirm);
+      const complaint = new_password_complaint(password, confirm, "两次密码不一致，请重新确认。");
       if (complaint) return stop(complaint);
-      if (password !== confirm) return stop("两次密码不一致，请重新确认。");
     }
     const body: Record<string, unknown> = {
       ...fields,
@@ -162,42 +125,26 @@ export function RegistrationPanel({ request, device, available, onRegistered, on
       <p className="muted">手机号验证通过后创建账号。已有未绑定手机号的旧账号，可在下方绑定并保留资料、历史和权益。</p>
       <form onSubmit={register} aria-busy={runner.busy}>
         <fieldset disabled={runner.unknown}>
-          <label className="field">
-            <span>手机号</span>
-            <input
-              name="phone"
-              type="tel"
-              inputMode="tel"
-              aria-label="注册手机号"
-              autoComplete="tel"
-              value={phone}
-              onChange={(event) => {
-                setPhone(event.currentTarget.value);
-                setChallenge(null);
-                setCode("");
-              }}
-            />
-          </label>
-          <button type="button" className="button secondary" disabled={!canSend} onClick={sendCode}>
-            {send_code_label(wait, challenge)}
+          <PhoneField
+            label="手机号"
+            aria-label="注册手机号"
+            autoComplete="tel"
+            value={phone}
+            onChange={(event) => {
+              sms.setPhone(event.currentTarget.value);
+              sms.setChallenge(null);
+              setCode("");
+            }}
+          />
+          <button type="button" className="button secondary" disabled={!sms.canSend(locked)} onClick={sendCode}>
+            {send_code_label(sms.wait, challenge)}
           </button>
           {challenge ? (
             <>
               <p>
                 验证码已提交发送至 {challenge.maskedPhone ?? ""}。{expired ? "验证码已过期，请重新获取。" : null}
               </p>
-              <label className="field">
-                <span>短信验证码</span>
-                <input
-                  name="code"
-                  aria-label="注册验证码"
-                  inputMode="numeric"
-                  autoComplete="one-time-code"
-                  maxLength={6}
-                  value={code}
-                  onChange={(event) => setCode(event.currentTarget.value)}
-                />
-              </label>
+              <SmsCodeField name="注册验证码" value={code} onChange={setCode} />
             </>
           ) : null}
           <label className="check-line">
@@ -237,29 +184,10 @@ export function RegistrationPanel({ request, device, available, onRegistered, on
             </>
           ) : (
             <>
-              <label className="field">
-                <span>设置密码</span>
-                <PasswordRuleField
-                  Input={PasswordField}
-                  name="password"
-                  aria-label="设置密码"
-                  autoComplete="new-password"
-                  value={password}
-                  onChange={(event) => setPassword(event.currentTarget.value)}
-                />
+              <NewPasswordField label="设置密码" name="password" value={password} onChange={setPassword}>
                 <small>至少6位，可使用字母、数字和符号</small>
-              </label>
-              <label className="field">
-                <span>确认密码</span>
-                <PasswordRuleField
-                  Input={PasswordField}
-                  name="confirmPassword"
-                  aria-label="确认密码"
-                  autoComplete="new-password"
-                  value={confirm}
-                  onChange={(event) => setConfirm(event.currentTarget.value)}
-                />
-              </label>
+              </NewPasswordField>
+              <NewPasswordField label="确认密码" name="confirmPassword" value={confirm} onChange={setConfirm} />
               <details className="staff-invitation-input">
                 <summary>工作人员邀请（仅受邀人员填写）</summary>
                 <label className="field">
@@ -334,21 +262,7 @@ export function RegistrationPanel({ request, device, available, onRegistered, on
           </button>
         </fieldset>
       </form>
-      {runner.error ? (
-        <div className="error" role="alert">
-          {runner.error}
-        </div>
-      ) : null}
-      {runner.unknown ? (
-        <div role="status">
-          <p>结果待确认，请保留当前页面并核对原请求。</p>
-          {runner.canReplay ? (
-            <button type="button" className="button secondary" disabled={runner.busy} onClick={() => void runner.retry()}>
-              核对原请求
-            </button>
-          ) : null}
-        </div>
-      ) : null}
+      <ActionRunnerStatus runner={runner} unknownText="结果待确认，请保留当前页面并核对原请求。" />
       <SmsPrivacyNotice />
     </section>
   );

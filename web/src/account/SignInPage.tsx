@@ -3,10 +3,12 @@ import { login_device } from "../native/bridge";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
 import type { RuntimeStatus } from "../shell/account_records";
+import { ErrorAlert } from "../ui/ErrorAlert";
 import { BRAND } from "./brand";
 import { BrandBlock } from "./BrandBlock";
 import { PasswordField } from "./PasswordField";
 import { PasswordResetPanel, type SmsResetHooks } from "./PasswordResetPanel";
+import { PhoneField } from "./PhoneField";
 import { RegistrationPanel } from "./RegistrationPanel";
 import { runtime_status_labels } from "./runtime_status_labels";
 import type { DeviceFields } from "./sms_challenge";
@@ -154,28 +156,19 @@ export function SignInPage(props: SignInPageProps) {
           />
         ) : (
           <form onSubmit={(event) => void signIn(event)} aria-busy={submitting}>
-            <label className="field">
-              <span>手机号</span>
-              <input
-                name="phone"
-                type="tel"
-                inputMode="tel"
-                aria-label="登录手机号"
-                autoComplete="username"
-                required
-                value={phone}
-                onChange={(event) => setPhone(event.currentTarget.value)}
-              />
-            </label>
+            <PhoneField
+              label="手机号"
+              aria-label="登录手机号"
+              autoComplete="username"
+              required
+              value={phone}
+              onChange={(event) => setPhone(event.currentTarget.value)}
+            />
             <label className="field">
               <span>密码</span>
               <PasswordField name="password" aria-label="密码" autoComplete="current-password" required />
             </label>
-            {error ? (
-              <div className="error" role="alert">
-                {error}
-              </div>
-            ) : null}
+            <ErrorAlert text={error} />
             {success ? (
               <p className="auth-success" role="status">
                 {success}

@@ -1,4 +1,4 @@
-import { password_rule, is_valid_phone, sms_retry_at } from "./sms_rules";
+import { password_rule, is_valid_phone, new_password_complaint, sms_retry_at } from "./sms_rules";
 import { runtime_status_labels } from "./runtime_status_labels";
 
 describe("phone rule", () => {
@@ -26,6 +26,18 @@ describe("password rule", () => {
     ["   abcdef   ", ""],
   ])("%j -> %j", (text, complaint) => {
     expect(password_rule(text)).toBe(complaint);
+  });
+});
+
+describe("new password and its confirmation", () => {
+  it.each([
+    ["abc", "abcdef", "密码至少6位"],
+    ["abcdef", "1234567890123456", "密码最多15位，请缩短后重试"],
+    ["abcdef", "abcdeg", "不一致"],
+    [" abcdef", "abcdef", "不一致"],
+    ["abcdef", "abcdef", ""],
+  ])("%j and %j -> %j", (password, confirm, complaint) => {
+    expect(new_password_complaint(password, confirm, "不一致")).toBe(complaint);
   });
 });
 

@@ -19,6 +19,12 @@ export function password_rule(text: string): string {
   return "";
 }
 
+/** The complaint about a new password and its confirmation: the rule on the password, then on the
+ *  confirmation, then `mismatch` when the two differ; "" when all hold. */
+export function new_password_complaint(password: string, confirm: string, mismatch: string): string {
+  return password_rule(password) || password_rule(confirm) || (password !== confirm ? mismatch : "");
+}
+
 /** The time (ms) before which no new SMS code may be asked for after a failure. */
 export function sms_retry_at(error: unknown, now: number = Date.now()): number {
   if (typeof error !== "object" || error === null) return 0;

@@ -1,5 +1,6 @@
 import { render, screen } from "@testing-library/react";
 import type { LifecycleState } from "../native/lifecycle";
+import { READY_LIFECYCLE as ready } from "../native/testing/fake_native_host";
 import { AppRoot } from "./AppRoot";
 import type { ServiceRequests } from "./service_requests";
 
@@ -27,17 +28,6 @@ function requests(): ServiceRequests {
   const service = Object.assign(vi.fn().mockResolvedValue({ authenticated: false }), { download: vi.fn() });
   return { service_request: service, long_service_request: service };
 }
-
-const ready: LifecycleState = {
-  canVerifyOriginal: false,
-  cleanupPending: false,
-  deletionPending: false,
-  mode: "ready",
-  platform: "windows",
-  recoveryPending: false,
-  restartRequired: false,
-  verificationPending: false,
-};
 
 describe("application root: lifecycle state -> screen", () => {
   it.each<[string, Partial<LifecycleState>, string]>([

@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { BrandBlock } from "../account/BrandBlock";
+import { ErrorAlert } from "../ui/ErrorAlert";
 
 interface Props {
   heading: string;
@@ -16,11 +17,7 @@ export function LifecycleScreen({ heading, text, error, children }: Props) {
         <BrandBlock />
         <h1>{heading}</h1>
         <p>{text}</p>
-        {error ? (
-          <div className="error" role="alert">
-            {error}
-          </div>
-        ) : null}
+        <ErrorAlert text={error} />
         {children}
       </section>
     </main>

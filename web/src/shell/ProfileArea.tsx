@@ -1,3 +1,4 @@
+import { ErrorAlert } from "../ui/ErrorAlert";
 import type { ProfileGateState } from "./profile_gate";
 
 interface Props {
@@ -19,9 +20,7 @@ export function ProfileArea({ gate, onRetry, onSignOut }: Props) {
     return (
       <section className="panel">
         <h2>经营资料暂时无法读取</h2>
-        <div className="error" role="alert">
-          {gate.error || "请重新读取账号资料。"}
-        </div>
+        <ErrorAlert text={gate.error || "请重新读取账号资料。"} />
         <button type="button" className="button" onClick={onRetry}>
           重新读取经营资料
         </button>

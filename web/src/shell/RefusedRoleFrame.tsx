@@ -1,5 +1,6 @@
 import { BrandBlock } from "../account/BrandBlock";
 import { IOS_COMPANION_POLICY } from "../native/ios_companion_policy";
+import { ErrorAlert } from "../ui/ErrorAlert";
 import { role_label, type SnapshotAccount } from "./account_records";
 import { is_account_security_path } from "./view_paths";
 
@@ -31,11 +32,7 @@ export function RefusedRoleFrame({ path, account, pageError, busy, onSecurity, o
         <p className="muted">
           当前账号：{account.username} · {role_label(account.role)}
         </p>
-        {pageError ? (
-          <div className="error" role="alert">
-            {pageError}
-          </div>
-        ) : null}
+        <ErrorAlert text={pageError} />
         <button type="button" className="button" disabled={busy} onClick={onSignOut}>
           {busy ? "正在退出…" : "退出登录"}
         </button>

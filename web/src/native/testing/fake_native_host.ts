@@ -1,4 +1,5 @@
 import { HOST_API_OBJECT, HOST_PAGE_OBJECT } from "../host_objects";
+import type { LifecycleState } from "../lifecycle";
 import { json_native_response, type NativeResponse } from "../native_response";
 
 export type CommandCall = { command: string; args: Record<string, unknown> };
@@ -31,16 +32,18 @@ export function native_json(status: number, body: unknown): NativeResponse {
   return json_native_response(status, body);
 }
 
+// A machine with nothing pending.
+export const READY_LIFECYCLE: LifecycleState = {
+  canVerifyOriginal: false,
+  cleanupPending: false,
+  deletionPending: false,
+  mode: "ready",
+  platform: "windows",
+  recoveryPending: false,
+  restartRequired: false,
+  verificationPending: false,
+};
+
 export function ready_lifecycle_state(overrides: Record<string, unknown> = {}) {
-  return native_json(200, {
-    canVerifyOriginal: false,
-    cleanupPending: false,
-    deletionPending: false,
-    mode: "ready",
-    platform: "windows",
-    recoveryPending: false,
-    restartRequired: false,
-    verificationPending: false,
-    ...overrides,
-  });
+  return native_json(200, { ...READY_LIFECYCLE, ...overrides });
 }
