@@ -1,24 +1,13 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launch_browser, open_page, require_built_page, serve } from "./support.js";
+import { describe, it } from "node:test";
+import { built_page_suite, open_page } from "./support.js";
 
 describe("the built page in browser mode", () => {
-  let browser;
-  let service;
-
-  before(async () => {
-    service = await serve(require_built_page());
-    browser = await launch_browser();
-  });
-  after(async () => {
-    await browser?.close();
-    await service?.close();
-  });
+  const suite = built_page_suite();
 
   it("starts, asks the fake service for its status through the client and shows what came back", async () => {
-    service.reset();
-    const { page, context, errors } = await open_page(browser, service.origin + "/");
-    const status = await service.wait_for_request((request) => request.path === "/api/status");
+    const { page, context, errors } = await open_page(suite.browser, suite.service.origin + "/");
+    const status = await suite.service.wait_for_request((request) => request.path === "/api/status");
     assert.equal(status.method, "GET");
     assert.equal(status.body, undefined);
     // The status reply says the service runs in simulation; the page words that mode.
@@ -29,7 +18,7 @@ describe("the built page in browser mode", () => {
   });
 
   it("starts without script errors on a deep address", async () => {
-    const { page, context, errors } = await open_page(browser, service.origin + "/results/t1");
+    const { page, context, errors } = await open_page(suite.browser, suite.service.origin + "/results/t1");
     await page.waitForFunction(() => document.readyState === "complete");
     await page.waitForTimeout(300);
     assert.equal(await page.getByText("暂时无法启动Selvane").count(), 0);

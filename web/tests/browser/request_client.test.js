@@ -1,41 +1,28 @@
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
-import { build_harness, launch_browser, open_page, serve } from "./support.js";
+import { beforeEach, describe, it } from "node:test";
+import { harness_suite } from "./support.js";
 
 describe("the request client in Chromium against the fake service", () => {
-  let browser;
-  let service;
-  let harness;
+  const suite = harness_suite();
   let page;
   let context;
 
   const call = (path, body, timeout) =>
     page.evaluate(([p, b, t]) => window.corvala_harness.request(p, b ?? undefined, t ?? undefined), [path, body, timeout]);
 
-  before(async () => {
-    harness = await build_harness();
-    service = await serve(harness.dir);
-    browser = await launch_browser();
-  });
-  after(async () => {
-    await browser?.close();
-    await service?.close();
-    harness?.remove();
-  });
   beforeEach(async () => {
     await context?.close();
-    service.reset();
-    ({ page, context } = await open_page(browser, service.origin + "/"));
-    await page.waitForSelector("body[data-harness=ready]", { state: "attached" });
+    suite.service.reset();
+    ({ page, context } = await suite.open());
   });
 
   it("carries a request to the service and brings its reply back; start-up does nothing", async () => {
     assert.deepEqual(await page.evaluate(() => window.corvala_harness.start_bridge()), { value: undefined });
     const { value } = await call("/status");
     assert.equal(value.authenticated, false);
-    assert.equal(service.requests.length, 1);
-    assert.equal(service.requests[0].method, "GET");
-    assert.equal(service.requests[0].path, "/api/status");
+    assert.equal(suite.service.requests.length, 1);
+    assert.equal(suite.service.requests[0].method, "GET");
+    assert.equal(suite.service.requests[0].path, "/api/status");
   });
 
   it("signs in with the review device and keeps the session cookie for later calls", async () => {
@@ -43,10 +30,10 @@ describe("the request client in Chromium against the fake service", () => {
     assert.equal(device.platform, "windows");
     const { value } = await call("/login", { phone: "13800000000", password: "secret1", ...device });
     assert.equal(value.account.username, "13800000000");
-    assert.deepEqual(service.requests[0].body, { phone: "13800000000", password: "secret1", ...device });
-    assert.equal(service.requests[0].headers["content-type"], "application/json");
+    assert.deepEqual(suite.service.requests[0].body, { phone: "13800000000", password: "secret1", ...device });
+    assert.equal(suite.service.requests[0].headers["content-type"], "application/json");
     assert.equal((await call("/status")).value.authenticated, true);
-    assert.match(service.requests[1].headers.cookie, /^__Host-corvala_session=[A-Za-z0-9_-]{43}$/);
+    assert.match(suite.service.requests[1].headers.cookie, /^__Host-corvala_session=[A-Za-z0-9_-]{43}$/);
     assert.equal((await call("/me")).value.account.name, "演示门店");
     assert.deepEqual((await call("/logout", {})).value, { ok: true });
     assert.equal((await call("/status")).value.authenticated, false);
@@ -62,18 +49,18 @@ describe("the request client in Chromium against the fake service", () => {
 
   it("a POST whose reply is lost is reported as unknown, and the same request id finds the first outcome", async () => {
     const body = { phone: "13800000001", purpose: "register", requestId: "5c0a5d1e-3a39-4c55-8e0b-1f9d7f0e2a61", deviceId: "d", platform: "windows" };
-    service.script({ method: "POST", path: "/api/sms/challenges", drop: "after" });
+    suite.service.script({ method: "POST", path: "/api/sms/challenges", drop: "after" });
     const { error } = await call("/sms/challenges", body);
     assert.equal(error.outcomeUnknown, true);
     assert.equal(error.retryable, false);
     assert.equal(error.message, "暂未收到提交结果，操作可能已成功。请先查看对应记录，避免重复操作。");
     const { value } = await call("/sms/challenges", body);
     assert.equal(value.maskedPhone, "138****0001");
-    assert.equal(service.state.sms_sent.length, 1, "the repeated request sent no second code");
+    assert.equal(suite.service.state.sms_sent.length, 1, "the repeated request sent no second code");
   });
 
   it("a read that outlasts its time limit is abandoned as retryable", async () => {
-    service.script({ method: "GET", path: "/api/me", delayMs: 1_500 });
+    suite.service.script({ method: "GET", path: "/api/me", delayMs: 1_500 });
     const { error } = await call("/me", undefined, 300);
     assert.equal(error.message, "读取等待时间过长，请检查网络后重新加载。");
     assert.equal(error.retryable, true);

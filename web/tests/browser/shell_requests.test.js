@@ -1,34 +1,20 @@
-// The shell's layered request function in Chromium against the fake service. No screen submits a
+// The shell's layered request function in Chromium against the fake suite.service. No screen submits a
 // generation task yet and the signed-in shell hands its request functions only to the views it
 // mounts, so the harness page layers them with the shell's own factory over the same client.
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { after, before, describe, it } from "node:test";
-import { build_harness, DEMO, launch_browser, open_page, serve } from "./support.js";
+import { describe, it } from "node:test";
+import { DEMO, harness_suite } from "./support.js";
 
 describe("the shell's request function against the fake service", () => {
-  let browser;
-  let service;
-  let harness;
-
-  before(async () => {
-    harness = await build_harness();
-    service = await serve(harness.dir);
-    browser = await launch_browser();
-  });
-  after(async () => {
-    await browser?.close();
-    await service?.close();
-    harness?.remove();
-  });
+  const suite = harness_suite();
 
   it("a task without current AI consent is stopped before it is sent; with consent it goes out", async () => {
-    const { page, context, errors } = await open_page(browser, service.origin + "/");
-    await page.waitForSelector("body[data-harness=ready]", { state: "attached" });
+    const { page, context, errors } = await suite.open();
     const shell = (path, body) =>
       page.evaluate(([p, b]) => window.corvala_harness.shell.request(p, b ?? undefined), [path, body]);
     const reactions = () => page.evaluate(() => window.corvala_harness.shell.reactions());
-    const task_posts = () => service.requests.filter((r) => r.method === "POST" && r.pathname === "/api/tasks");
+    const task_posts = () => suite.service.requests.filter((r) => r.method === "POST" && r.pathname === "/api/tasks");
 
     const device = (await page.evaluate(() => window.corvala_harness.login_device())).value;
     assert.equal((await shell("/login", { ...DEMO, ...device })).error, undefined);
@@ -58,7 +44,7 @@ describe("the shell's request function against the fake service", () => {
     assert.deepEqual(task_posts().map((r) => r.body), [task]);
 
     // Consent withdrawn on another device: the service refuses, and the shell reacts the same way.
-    service.state.accounts.get(me.account.id).consent = { state: "withdrawn" };
+    suite.service.state.accounts.get(me.account.id).consent = { state: "withdrawn" };
     const refused = await shell("/tasks", { ...task, idem: randomUUID() });
     assert.equal(refused.error.code, "AI_CONSENT_REQUIRED");
     assert.equal(refused.error.status, 403);

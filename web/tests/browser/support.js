@@ -78,12 +78,40 @@ export async function sign_in(page, { phone = DEMO.phone, password = DEMO.passwo
 
 export const path_of = (page) => new URL(page.url()).pathname;
 
-// Inside a describe block: the built page served by a fresh fake service, one browser for the
-// block, a fresh service state and browser context per test, and no script errors allowed.
+// Inside a describe block: a fresh fake service serving the folder that `folder` makes (and may
+// `remove` afterwards) and one browser, both for the whole block.
+function served_suite(folder) {
+  const suite = { browser: undefined, service: undefined };
+  let served;
+  before(async () => {
+    served = await folder();
+    suite.service = await serve(served.dir);
+    suite.browser = await launch_browser();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.service?.close();
+    served?.remove?.();
+  });
+  return suite;
+}
+
+// Inside a describe block: the harness page, built for the block, served as by `served_suite`;
+// `open` opens it in a new context and waits until the harness is ready.
+export function harness_suite() {
+  const suite = served_suite(build_harness);
+  suite.open = async () => {
+    const opened = await open_page(suite.browser, suite.service.origin + "/");
+    await opened.page.waitForSelector("body[data-harness=ready]", { state: "attached" });
+    return opened;
+  };
+  return suite;
+}
+
+// Inside a describe block: the built page served as by `served_suite`, a fresh service state and
+// browser context per test, and no script errors allowed.
 export function built_page_suite() {
-  const suite = {
-    browser: undefined,
-    service: undefined,
+  const suite = Object.assign(served_suite(async () => ({ dir: require_built_page() })), {
     opened: undefined,
     async open(path = "/", context_options = {}) {
       suite.opened = await open_page(suite.browser, suite.service.origin + path, context_options);
@@ -92,14 +120,6 @@ export function built_page_suite() {
     // The requests that reached the service, by method and path.
     sent: (method, pathname) =>
       suite.service.requests.filter((request) => request.method === method && request.pathname === pathname),
-  };
-  before(async () => {
-    suite.service = await serve(require_built_page());
-    suite.browser = await launch_browser();
-  });
-  after(async () => {
-    await suite.browser?.close();
-    await suite.service?.close();
   });
   beforeEach(() => suite.service.reset());
   afterEach(async () => {
