@@ -44,9 +44,12 @@ describe("registration panel", () => {
 
     expect(await screen.findByText("结果待确认，请保留当前页面并核对原请求。")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "注册账号" }).closest("fieldset")).toBeDisabled();
-    const blocked = new Event("beforeunload", { cancelable: true });
-    window.dispatchEvent(blocked);
-    expect(blocked.defaultPrevented).toBe(true);
+    // The leave guard is attached by an effect just after the text renders.
+    await waitFor(() => {
+      const blocked = new Event("beforeunload", { cancelable: true });
+      window.dispatchEvent(blocked);
+      expect(blocked.defaultPrevented).toBe(true);
+    });
 
     fireEvent.click(screen.getByRole("button", { name: "核对原请求" }));
     await waitFor(() => expect(onRegistered).toHaveBeenCalledWith("13800138000"));
