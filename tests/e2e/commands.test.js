@@ -2,99 +2,16 @@
 // and without a Secret Service, names that are not commands, the access decision, and the restart.
 
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import path from "node:path";
+import { readFileSync, readdirSync, readlinkSync } from "node:fs";
 import { test } from "node:test";
-import { appBinary, appOrigin, withApp, withTimeout } from "./support/app.js";
+import { appBinary, appOrigin, withApp } from "./support/app.js";
+import { startBus, startSecretService } from "./support/keyring.js";
 
-const applicationId = "com.kavrin.corvala.stagetest";
 const noDeviceText = "当前系统仅供编译检查，登录请使用 Windows 或安卓安装版";
 const retiredBody = { code: "DEVICE_BINDING_RETIRED", error: "设备绑定与换绑恢复已停用，请使用手机号和密码登录。" };
 const canonicalId = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function scratch(name) {
-  const dir = mkdtempSync(path.join(tmpdir(), `corvala-${name}-`));
-  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
-}
-
-/**
- * A D-Bus session of its own that starts no service on demand, so whether a Secret Service exists is
- * up to the test (a session bus would start one that then waits for a password prompt).
- */
-async function startBus() {
-  const dir = scratch("bus");
-  const config = path.join(dir.dir, "session.conf");
-  writeFileSync(
-    config,
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=${dir.dir}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`,
-  );
-  const daemon = spawn("dbus-daemon", [`--config-file=${config}`, "--nofork", "--print-address=1"], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const address = await withTimeout(
-    new Promise((resolve, reject) => {
-      let text = "";
-      daemon.stdout.on("data", (chunk) => {
-        text += chunk;
-        if (text.includes("\n")) resolve(text.trim());
-      });
-      daemon.on("exit", () => reject(new Error("dbus-daemon exited")));
-    }),
-    10_000,
-    "a private D-Bus session",
-  );
-  return {
-    address,
-    stop: () => {
-      daemon.kill("SIGKILL");
-      dir.remove();
-    },
-  };
-}
-
-async function nameHasOwner(busAddress, name) {
-  const query = spawn(
-    "dbus-send",
-    ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-     "org.freedesktop.DBus.NameHasOwner", `string:${name}`],
-    { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress }, stdio: ["ignore", "pipe", "ignore"] },
-  );
-  let out = "";
-  query.stdout.on("data", (chunk) => (out += chunk));
-  await new Promise((resolve) => query.on("exit", resolve));
-  return out.includes("boolean true");
-}
-
-/** An unlocked gnome-keyring Secret Service on the bus, keeping its keyrings under `home`. */
-async function startKeyring(busAddress, home) {
-  const keyring = spawn("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
-    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress, HOME: home, XDG_DATA_HOME: home },
-    stdio: ["pipe", "ignore", "ignore"],
-  });
-  keyring.stdin.end("\n");
-  const deadline = Date.now() + 10_000;
-  while (!(await nameHasOwner(busAddress, "org.freedesktop.secrets"))) {
-    if (Date.now() > deadline) throw new Error("the Secret Service did not appear");
-    await sleep(100);
-  }
-  return { stop: () => keyring.kill("SIGKILL") };
-}
 
 /** The device identity as the page sees it, with its members in the order they arrived. */
 async function deviceAnswer(app) {
@@ -162,11 +79,8 @@ test("the inline commands, unknown names and the access decision through the rea
 });
 
 test("with a Secret Service the identity is prepared once and answered on every start", async () => {
-  const bus = await startBus();
-  const home = scratch("keyring");
-  const data = scratch("data");
-  const keyring = await startKeyring(bus.address, home.dir);
-  const env = { DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_DATA_HOME: data.dir };
+  const secrets = await startSecretService();
+  const { env } = secrets;
   try {
     const identities = [];
     for (let start = 0; start < 2; start++) {
@@ -178,15 +92,12 @@ test("with a Secret Service the identity is prepared once and answered on every 
       }, { env });
       assert.equal(exitCode, 0);
     }
-    const deviceId = readFileSync(path.join(data.dir, applicationId, "device-id"), "utf8").trim();
+    const deviceId = secrets.deviceId();
     assert.match(deviceId, canonicalId);
     // Compact, `platform` first, the same identifier on both starts.
     assert.deepEqual(identities, Array(2).fill(`{"platform":"windows","deviceId":"${deviceId}"}`));
   } finally {
-    keyring.stop();
-    bus.stop();
-    home.remove();
-    data.remove();
+    secrets.stop();
   }
 });
 

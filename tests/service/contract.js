@@ -1,6 +1,7 @@
 // The service contract as far as the interface and the native gateway rely on it: status,
 // sign-in and sign-out with the session cookie, the signed-in account, SMS challenges,
-// registration and password reset, the business profile gate, AI consent and generation tasks.
+// registration and password reset, the business profile gate, AI consent, generation tasks,
+// and the account deletion with its status query.
 // Each handler answers { status, body, headers }.
 import { randomUUID } from "node:crypto";
 import {
@@ -122,6 +123,24 @@ function device_refusal(body) {
     return refuse(400, "缺少设备信息，请使用安装版登录。", "DEVICE_REQUIRED");
   }
   return undefined;
+}
+
+const DELETION_DAYS = 15;
+const RECEIPT_TOKEN = /^[A-Za-z0-9_-]{43}$/;
+const REQUEST_ID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+// The status object the service answers for a deletion, by its receipt.
+function deletion_status(deletion) {
+  return {
+    requestId: deletion.requestId,
+    state: "accepted",
+    requestedAt: deletion.requestedAt,
+    onlineDueAt: deletion.requestedAt + DELETION_DAYS * 86_400_000,
+    onlineErasedAt: null,
+    backupPurgeDueAt: null,
+    backupStatus: "pending",
+    deadlineCommitmentPublished: true,
+  };
 }
 
 export const routes = {
@@ -303,6 +322,44 @@ export const routes = {
       end_sessions_of(state, account.id);
       return json(200, { ok: true });
     }),
+
+  // Taking a deletion ends the account at once: its sessions end and it can no longer sign in.
+  // The receipt token is the only way to ask about it afterwards.
+  "POST /api/account/deletion": signed_in(({ state, body, session }) =>
+    once_per_request(state, body, () => {
+      if (
+        !is_record(body) ||
+        typeof body.requestId !== "string" ||
+        !REQUEST_ID.test(body.requestId) ||
+        typeof body.receiptToken !== "string" ||
+        !RECEIPT_TOKEN.test(body.receiptToken) ||
+        typeof body.currentPassword !== "string"
+      ) {
+        return refuse(400, "注销请求无效");
+      }
+      if (body.confirmed !== true) return refuse(400, "请先确认注销账号。");
+      const { account } = session;
+      if (body.currentPassword !== account.password) {
+        return refuse(403, "当前密码不正确。", "CURRENT_PASSWORD_INVALID");
+      }
+      const deletion = {
+        requestId: body.requestId,
+        accountId: account.id,
+        requestedAt: state.now(),
+      };
+      state.deletions.set(body.receiptToken, deletion);
+      end_sessions_of(state, account.id);
+      state.accounts.delete(account.id);
+      return json(200, deletion_status(deletion));
+    }),
+  ),
+
+  "POST /api/account/deletion/status": ({ state, body }) => {
+    if (!is_record(body) || typeof body.receiptToken !== "string") return refuse(400, "查询请求无效");
+    const deletion = state.deletions.get(body.receiptToken);
+    if (!deletion) return refuse(404, "没有找到这份注销回执。", "DELETION_NOT_FOUND");
+    return json(200, deletion_status(deletion));
+  },
 };
 
 export function signed_in_session(state, cookie_header) {

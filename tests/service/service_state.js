@@ -1,5 +1,6 @@
-// What the fake service remembers: accounts, signed-in sessions, SMS challenges, and the
-// replies of requests that carry a request identifier, so a repeated request is recognised.
+// What the fake service remembers: accounts, signed-in sessions, SMS challenges, account
+// deletions by receipt token, and the replies of requests that carry a request identifier, so a
+// repeated request is recognised.
 import { randomBytes, randomInt, randomUUID } from "node:crypto";
 
 export const SESSION_COOKIE = "__Host-corvala_session";
@@ -22,6 +23,7 @@ export function create_service_state({ now = () => Date.now() } = {}) {
     sessions: new Map(),
     challenges: new Map(),
     answered: new Map(),
+    deletions: new Map(),
     sms_sent: [],
   };
   add_account(state, DEMO_ACCOUNT);

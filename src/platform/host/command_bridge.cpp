@@ -13,12 +13,15 @@ namespace corvala::host {
 namespace {
 
 // Serialising in the page keeps the message plain text (no structured-clone surprises) and lets a
-// value that cannot be sent fail the caller's promise instead of the bridge.
+// value that cannot be sent fail the caller's promise instead of the bridge. The answer comes back as
+// JSON text too and is parsed here: the view's own value transfer does not keep the order of an
+// object's members.
 std::string bridge_script() {
   return std::string(R"JS((() => {
   "use strict";
   const channel = window.webkit.messageHandlers[")JS") +
          bridge_message_handler + R"JS("];
+  const parse = JSON.parse;
   const invoke = (cmd, args = {}) => {
     let message;
     try {
@@ -26,9 +29,12 @@ std::string bridge_script() {
     } catch (error) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }
-    return channel.postMessage(message).catch((failure) => {
-      throw new Error(failure && typeof failure.message === "string" ? failure.message : String(failure));
-    });
+    return channel.postMessage(message).then(
+      (answer) => parse(answer),
+      (failure) => {
+        throw new Error(failure && typeof failure.message === "string" ? failure.message : String(failure));
+      },
+    );
   };
   const define = (name, value) =>
     Object.defineProperty(window, name, { value: Object.freeze(value), enumerable: false, configurable: false, writable: false });
@@ -77,12 +83,12 @@ class PendingReply {
       webkit_script_message_reply_return_error_message(reply_, answer.error().c_str());
       return;
     }
-    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_, answer->text.c_str()));
-    if (!value) {
+    if (!nlohmann::json::accept(answer->text)) {
       webkit_script_message_reply_return_error_message(reply_, "the command's answer is not JSON");
       return;
     }
-    webkit_script_message_reply_return_value(reply_, value.get());
+    GObjectPtr<JSCValue> text(jsc_value_new_string(context_, answer->text.c_str()));
+    webkit_script_message_reply_return_value(reply_, text.get());
   }
 
  private:
