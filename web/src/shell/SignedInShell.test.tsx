@@ -3,6 +3,7 @@ import { RequestClient } from "../native/request_client";
 import { AppRoot } from "./AppRoot";
 import { POLL_INTERVAL_MS } from "./data_polling";
 import { navigate } from "./path_router";
+import { create_print_snapshot } from "../results/print_snapshot";
 
 type Reply = { status: number; body: unknown };
 
@@ -82,6 +83,24 @@ describe("signed-in shell", () => {
     fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
     expect(await screen.findByText("退出暂未完成")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "退出登录" })).toBeInTheDocument();
+  });
+
+  it("signing out drops a result print that is still open", async () => {
+    const { sent, requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+      "/logout": () => ({ status: 200, body: { ok: true } }),
+    });
+    render(<AppRoot requests={requests} />);
+    const signOut = await screen.findByRole("button", { name: "退出登录" });
+    const print = create_print_snapshot("我的成果", "正文");
+    fireEvent.click(signOut);
+    expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+    expect(print.isInvalidated()).toBe(true);
+    expect(document.getElementById("result-print-snapshot")).toBeNull();
+    expect(sent.map((call) => call.path)).toContain("/logout");
   });
 
   it("an unreachable service at start shows the sign-in page with the connection strip", async () => {
