@@ -2,12 +2,10 @@
 
 #include "build_settings.h"
 #include "common/ascii_text.h"
+#include "common/url_parser.h"
 #include "common/url_text.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace corvala::backend {
@@ -60,18 +58,6 @@ bool path_resolves_to_root(std::string_view path) {
   return segments.size() == 1 && segments.front().empty();
 }
 
-struct CurlUrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
-  std::string text(value);
-  curl_free(value);
-  return text;
-}
-
 struct Authority {
   std::string user;
   std::string password;
@@ -92,14 +78,12 @@ std::optional<Authority> parse_authority(std::string_view authority) {
     if (colon != std::string_view::npos) result.password = std::string(user_info.substr(colon + 1));
   }
   if (host_port.empty()) return std::nullopt;
-  std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+  const auto url = common::ParsedUrl::parse("https://" + std::string(host_port) + "/");
   if (!url) return std::nullopt;
-  const std::string probe = "https://" + std::string(host_port) + "/";
-  if (curl_url_set(url.get(), CURLUPART_URL, probe.c_str(), 0) != CURLUE_OK) return std::nullopt;
-  auto host = url_part(url.get(), CURLUPART_HOST);
+  auto host = url->part(CURLUPART_HOST);
   if (!host || host->empty()) return std::nullopt;
   result.host = common::ascii_lowered(*host);
-  if (auto port = url_part(url.get(), CURLUPART_PORT)) {
+  if (auto port = url->part(CURLUPART_PORT)) {
     const unsigned long number = std::stoul(*port);
     if (number != 443) result.port = static_cast<std::uint16_t>(number);
   }

@@ -1,8 +1,7 @@
 #include "update/update_manifest.h"
 
-#include <memory>
+#include "common/url_parser.h"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 namespace corvala::update {
@@ -11,13 +10,8 @@ namespace {
 using nlohmann::json;
 
 bool is_https_url(const std::string& text) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
-  char* scheme = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return false;
-  bool https = std::string_view(scheme) == "https";
-  curl_free(scheme);
-  return https;
+  const auto url = common::ParsedUrl::parse(text);
+  return url && url->part(CURLUPART_SCHEME) == "https";
 }
 
 // An optional member: absent and null are none; any type other than text is malformed.

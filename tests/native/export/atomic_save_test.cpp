@@ -5,22 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "support/bytes.h"
+#include "support/temp_directory.h"
 
 namespace corvala::exports {
 namespace {
 
-using testing::bytes_of;
-using testing::names_in;
-using testing::read_file;
-using testing::TempFolder;
-using testing::write_file;
+using test::bytes_of;
+using test::names_in;
+using test::read_file;
+using test::TempDirectory;
+using test::write_file;
 
 constexpr std::string_view old_content = "the earlier export, which must survive";
 
 TEST(AtomicSave, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
-  TempFolder folder;
-  const auto destination = folder / "我的成果.txt";
+  TempDirectory folder;
+  const auto destination = folder.path() / "我的成果.txt";
   write_file(destination, old_content);
 
   ASSERT_TRUE(save_file_atomically(destination, bytes_of("new")).has_value());
@@ -30,18 +31,18 @@ TEST(AtomicSave, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
 }
 
 TEST(AtomicSave, WritesAOneByteFile) {
-  TempFolder folder;
-  ASSERT_TRUE(save_file_atomically(folder / "one", bytes_of("x")).has_value());
-  EXPECT_EQ(read_file(folder / "one"), "x");
+  TempDirectory folder;
+  ASSERT_TRUE(save_file_atomically(folder.path() / "one", bytes_of("x")).has_value());
+  EXPECT_EQ(read_file(folder.path() / "one"), "x");
 }
 
 TEST(AtomicSave, RepeatsPartialWritesUntilEverythingIsWritten) {
-  TempFolder folder;
+  TempDirectory folder;
   auto ops = system_file_ops();
   ops.write = [](int fd, const void* data, std::size_t) { return ::write(fd, data, 1); };
 
-  ASSERT_TRUE(save_file_atomically(folder / "slow", bytes_of("written byte by byte"), ops).has_value());
-  EXPECT_EQ(read_file(folder / "slow"), "written byte by byte");
+  ASSERT_TRUE(save_file_atomically(folder.path() / "slow", bytes_of("written byte by byte"), ops).has_value());
+  EXPECT_EQ(read_file(folder.path() / "slow"), "written byte by byte");
 }
 
 struct FaultCase {
@@ -86,8 +87,8 @@ const FaultCase fault_cases[] = {
 TEST(AtomicSave, AFailedWriteFlushOrRenameLeavesTheOldFileByteIdentical) {
   for (const auto& fault : fault_cases) {
     SCOPED_TRACE(fault.name);
-    TempFolder folder;
-    const auto destination = folder / "result.docx";
+    TempDirectory folder;
+    const auto destination = folder.path() / "result.docx";
     write_file(destination, old_content);
     auto ops = system_file_ops();
     fault.inject(ops);
@@ -102,16 +103,16 @@ TEST(AtomicSave, AFailedWriteFlushOrRenameLeavesTheOldFileByteIdentical) {
 }
 
 TEST(AtomicSave, ADestinationThatIsAFolderFailsAndLeavesNoTemporaryFile) {
-  TempFolder folder;
-  std::filesystem::create_directory(folder / "taken");
-  write_file(folder / "taken" / "inside", "kept");
+  TempDirectory folder;
+  std::filesystem::create_directory(folder.path() / "taken");
+  write_file(folder.path() / "taken" / "inside", "kept");
 
-  const auto saved = save_file_atomically(folder / "taken", bytes_of("content"));
+  const auto saved = save_file_atomically(folder.path() / "taken", bytes_of("content"));
 
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error(), "文件未能保存，原有文件未被截断；请检查空间或选择其他位置");
   EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"taken"});
-  EXPECT_EQ(read_file(folder / "taken" / "inside"), "kept");
+  EXPECT_EQ(read_file(folder.path() / "taken" / "inside"), "kept");
 }
 
 TEST(AtomicSave, AFolderThatRefusesNewFilesFailsBeforeAnythingIsWritten) {
@@ -122,8 +123,8 @@ TEST(AtomicSave, AFolderThatRefusesNewFilesFailsBeforeAnythingIsWritten) {
 }
 
 TEST(AtomicSave, AMissingFolderOrARefusedCreateFailsWithTheFolderText) {
-  TempFolder folder;
-  auto saved = save_file_atomically(folder / "missing" / "file.txt", bytes_of("content"));
+  TempDirectory folder;
+  auto saved = save_file_atomically(folder.path() / "missing" / "file.txt", bytes_of("content"));
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error(), "无法在所选目录保存文件");
 
@@ -132,7 +133,7 @@ TEST(AtomicSave, AMissingFolderOrARefusedCreateFailsWithTheFolderText) {
     errno = EACCES;
     return -1;
   };
-  saved = save_file_atomically(folder / "file.txt", bytes_of("content"), ops);
+  saved = save_file_atomically(folder.path() / "file.txt", bytes_of("content"), ops);
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error(), "无法在所选目录保存文件");
   EXPECT_TRUE(names_in(folder.path()).empty());

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "support/temp_directory.h"
 
 namespace corvala::exports {
 namespace {
 
-using testing::names_in;
-using testing::read_file;
-using testing::TempFolder;
-using testing::write_file;
+using test::names_in;
+using test::read_file;
+using test::TempDirectory;
+using test::write_file;
 
 constexpr const char* pdf_a = "selvane-pdf-0f8fad5b-d9cb-469f-a165-70867728950e.pdf";
 constexpr const char* pdf_b = "selvane-pdf-7c9e6679-7425-40de-944b-e07fc1f90ae7.pdf";
@@ -51,10 +51,10 @@ TEST(ExportCacheDir, IsTheExportFolderOfTheInstallDataDirectory) {
 
 class CleanExportCache : public ::testing::Test {
  protected:
-  std::filesystem::path cache() const { return install_dir_ / "corvala-exports"; }
+  std::filesystem::path cache() const { return install_dir_.path() / "corvala-exports"; }
   std::uint64_t generation() { return (*registry_.lock())->generation; }
 
-  TempFolder install_dir_;
+  TempDirectory install_dir_;
   ExportJobRegistry registry_;
 };
 
@@ -112,15 +112,15 @@ TEST_F(CleanExportCache, AnyEntryThatIsNotOneOfOurPdfsRefusesAndDeletesNothing) 
 }
 
 TEST_F(CleanExportCache, ACacheThatIsALinkIsRefusedAndItsTargetUntouched) {
-  TempFolder elsewhere;
-  write_file(elsewhere / pdf_a, "someone else's");
+  TempDirectory elsewhere;
+  write_file(elsewhere.path() / pdf_a, "someone else's");
   std::filesystem::create_directory_symlink(elsewhere.path(), cache());
 
   const auto cleaned = clean_export_cache(registry_, install_dir_.path());
 
   ASSERT_FALSE(cleaned.has_value());
   EXPECT_EQ(cleaned.error(), "成果缓存位置异常");
-  EXPECT_EQ(read_file(elsewhere / pdf_a), "someone else's");
+  EXPECT_EQ(read_file(elsewhere.path() / pdf_a), "someone else's");
   EXPECT_TRUE(std::filesystem::is_symlink(cache()));
 }
 
@@ -140,9 +140,9 @@ TEST_F(CleanExportCache, AFolderThatCannotBeReadIsAFailureNotASuccess) {
 }
 
 TEST_F(CleanExportCache, AnInstallDirectoryThatIsAFileMeansNoCache) {
-  TempFolder folder;
-  write_file(folder / "data", "a file where the folder would be");
-  EXPECT_TRUE(clean_export_cache(registry_, folder / "data").has_value());
+  TempDirectory folder;
+  write_file(folder.path() / "data", "a file where the folder would be");
+  EXPECT_TRUE(clean_export_cache(registry_, folder.path() / "data").has_value());
 }
 
 TEST_F(CleanExportCache, AJobInFlightRefusesUntilItHasEnded) {

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "support/temp_directory.h"
 
 namespace corvala::exports {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TempFolder;
-using testing::write_file;
+using test::TempDirectory;
+using test::write_file;
 
 TEST(OneShot, CarriesOneValueAndClosesWhenTheSenderGoes) {
   auto [sender, receiver] = make_one_shot<bool>();
@@ -46,8 +46,8 @@ TEST(OnPdfPrinted, SendsTheFirstOutcomeOnly) {
 }
 
 TEST(OnPdfPrinted, DeletesTheFileWhenNobodyReceivesAnyMore) {
-  TempFolder folder;
-  const auto file = folder / "late.pdf";
+  TempDirectory folder;
+  const auto file = folder.path() / "late.pdf";
   write_file(file, "%PDF-late");
   auto [sender, receiver] = make_one_shot<bool>();
   CompletionSlot slot(std::move(sender));
@@ -68,8 +68,8 @@ struct Outcome {
 enum class Rendering { succeeded, failed, never_reported };
 
 Outcome finish(Rendering rendering, bool generation_moved, bool hold, bool command_waiting) {
-  TempFolder folder;
-  const auto file = folder / "selvane-pdf-0f8fad5b-d9cb-469f-a165-70867728950e.pdf";
+  TempDirectory folder;
+  const auto file = folder.path() / "selvane-pdf-0f8fad5b-d9cb-469f-a165-70867728950e.pdf";
   write_file(file, "%PDF-1.7");
   ExportJobRegistry registry;
   (*registry.lock())->jobs.insert(file.string());
@@ -129,8 +129,8 @@ TEST(FinishExportJob, TwoJobsInFlightEndIndependently) {
 }
 
 TEST(FinishExportJob, ABrokenRegistryKeepsTheEntryAndClosesTheHandOver) {
-  TempFolder folder;
-  const auto file = folder / "job.pdf";
+  TempDirectory folder;
+  const auto file = folder.path() / "job.pdf";
   write_file(file, "%PDF-1.7");
   ExportJobRegistry registry;
   (*registry.lock())->jobs.insert(file.string());

@@ -13,16 +13,16 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "support/temp_directory.h"
 
 namespace corvala::exports {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::names_in;
-using testing::read_file;
-using testing::TempFolder;
-using testing::write_file;
+using test::names_in;
+using test::read_file;
+using test::TempDirectory;
+using test::write_file;
 
 constexpr const char* task_id = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* result_page = "corvala://localhost/results/0f8fad5b";
@@ -152,9 +152,9 @@ class PrintScene {
     EXPECT_EQ(read_file(destination_), "earlier PDF");
   }
 
-  TempFolder folders_;
-  std::filesystem::path install_dir_ = folders_ / "data";
-  std::filesystem::path destination_ = folders_ / "成果.pdf";
+  TempDirectory folders_;
+  std::filesystem::path install_dir_ = folders_.path() / "data";
+  std::filesystem::path destination_ = folders_.path() / "成果.pdf";
   ExportJobRegistry* registry_ = &new_registry();
   std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
   std::expected<backend::NativeResponse, std::string> gate_reply_ =
@@ -244,9 +244,9 @@ TEST_F(PrintResult, EachFailingStepAnswersItsTextAndLeavesNothingBehind) {
       {"local data folder unknown", [](PrintScene& t) { t.install_dir_.clear(); }, "无法读取成果临时目录", true},
       {"cache is a link",
        [](PrintScene& t) {
-         std::filesystem::create_directories(t.folders_ / "elsewhere");
+         std::filesystem::create_directories(t.folders_.path() / "elsewhere");
          std::filesystem::create_directories(t.install_dir_);
-         std::filesystem::create_directory_symlink(t.folders_ / "elsewhere", t.cache());
+         std::filesystem::create_directory_symlink(t.folders_.path() / "elsewhere", t.cache());
        },
        "成果缓存位置异常", true},
       {"registry broken",
@@ -291,7 +291,7 @@ TEST_F(PrintResult, APdfOfExactly8MiBIsSaved) {
 }
 
 TEST_F(PrintResult, AFailedAtomicSavePassesItsTextOnAndRemovesTheTemporaryFile) {
-  dialog_answer_ = std::optional<std::string>((folders_ / "missing" / "x.pdf").string());
+  dialog_answer_ = std::optional<std::string>((folders_.path() / "missing" / "x.pdf").string());
   EXPECT_EQ(print(), std::unexpected(std::string("无法在所选目录保存文件")));
   expect_nothing_left();
 }
@@ -374,7 +374,7 @@ TEST_F(PrintResult, AJobThatNeverReportsEndsTheWaitWhenItIsDropped) {
 
 TEST_F(PrintResult, TwoPrintsAtOnceEachSaveTheirOwnFile) {
   renderer_.manual = true;
-  const auto second_destination = folders_ / "第二份.pdf";
+  const auto second_destination = folders_.path() / "第二份.pdf";
   auto first = std::async(std::launch::async, [this] { return print(); });
   const auto first_job = renderer_.wait_for_job(0);
   dialog_answer_ = std::optional<std::string>(second_destination.string());

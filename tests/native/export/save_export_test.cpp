@@ -8,16 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "support/bytes.h"
+#include "support/temp_directory.h"
 
 namespace corvala::exports {
 namespace {
 
-using testing::bytes_of;
-using testing::names_in;
-using testing::read_file;
-using testing::TempFolder;
-using testing::write_file;
+using test::bytes_of;
+using test::names_in;
+using test::read_file;
+using test::TempDirectory;
+using test::write_file;
 
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
@@ -128,8 +129,8 @@ TEST(JsonVolume, AcceptsExactlyOneValueWithOnlyJsonWhitespaceAndBoundedNesting) 
 }
 
 TEST(NativeSaveFile, WritesTheChosenFileAndAnswersTrue) {
-  TempFolder folder;
-  const auto destination = folder / "账户资料-第0002卷.json";
+  TempDirectory folder;
+  const auto destination = folder.path() / "账户资料-第0002卷.json";
   write_file(destination, "old volume");
   FakeDialog dialog{.answer = std::optional<std::string>(destination.string()), .shown = {}};
 
@@ -141,8 +142,8 @@ TEST(NativeSaveFile, WritesTheChosenFileAndAnswersTrue) {
 }
 
 TEST(NativeSaveFile, ACancelledDialogAnswersFalseAndTouchesNothing) {
-  TempFolder folder;
-  write_file(folder / "我的成果.txt", "kept");
+  TempDirectory folder;
+  write_file(folder.path() / "我的成果.txt", "kept");
   FakeDialog dialog{.answer = std::optional<std::string>(), .shown = {}};
 
   const auto answer = native_save_file("txt", bytes_of("new"), std::nullopt, dialog.choose());
@@ -150,7 +151,7 @@ TEST(NativeSaveFile, ACancelledDialogAnswersFalseAndTouchesNothing) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_FALSE(*answer);
   EXPECT_EQ(names_in(folder.path()), std::set<std::string>{"我的成果.txt"});
-  EXPECT_EQ(read_file(folder / "我的成果.txt"), "kept");
+  EXPECT_EQ(read_file(folder.path() / "我的成果.txt"), "kept");
 }
 
 TEST(NativeSaveFile, DialogAndLocationFailuresHaveTheirOwnTexts) {
@@ -164,8 +165,8 @@ TEST(NativeSaveFile, DialogAndLocationFailuresHaveTheirOwnTexts) {
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error(), "当前保存位置不可用");
 
-  TempFolder folder;
-  FakeDialog missing{.answer = std::optional<std::string>((folder / "gone" / "x.txt").string()), .shown = {}};
+  TempDirectory folder;
+  FakeDialog missing{.answer = std::optional<std::string>((folder.path() / "gone" / "x.txt").string()), .shown = {}};
   answer = native_save_file("txt", bytes_of("x"), std::nullopt, missing.choose());
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error(), "无法在所选目录保存文件");

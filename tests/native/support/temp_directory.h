@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,8 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 // The file's whole content, or nothing when it cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
+
+// The names of the entries directly inside the folder.
+std::set<std::string> names_in(const std::filesystem::path& folder);
 
 }  // namespace corvala::test

@@ -25,8 +25,6 @@ std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::vector<unsigned char> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
-
 std::string base64(const std::vector<unsigned char>& bytes) {
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
   sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);

@@ -7,11 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/temp_directory.h"
 
 namespace corvala::update::testing {
 
-std::vector<unsigned char> bytes_of(const std::string& text);
+using test::bytes_of;
 std::string base64(const std::vector<unsigned char>& bytes);
 std::string base64(const std::string& text);
 

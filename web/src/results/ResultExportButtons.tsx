@@ -1,8 +1,8 @@
-import { useRef, useState } from "react";
 import type { ExportFormat } from "../native/request_client";
 import { save_result_file } from "../native/result_commands";
 import { DownloadIcon } from "../ui/icons";
 import { result_page_mode } from "./page_mode";
+import { use_single_run } from "./use_single_run";
 
 export type DownloadResult = (taskId: string, format: ExportFormat) => Promise<Blob>;
 
@@ -38,15 +38,9 @@ export function ResultExportButtons({
   download: DownloadResult;
   fail: (message: string) => void;
 }) {
-  const running = useRef(false);
-  const [busy, setBusy] = useState<ExportFormat | null>(null);
-  const [status, setStatus] = useState("");
+  const { busy, status, setStatus, start } = use_single_run<ExportFormat>();
 
   async function export_as(format: ExportFormat) {
-    if (running.current) return;
-    running.current = true;
-    setBusy(format);
-    setStatus("");
     try {
       const file = await download(taskId, format);
       if (result_page_mode().kind === "browser") {
@@ -59,9 +53,6 @@ export function ResultExportButtons({
       }
     } catch (failure) {
       fail(failure instanceof Error ? failure.message : "导出暂未完成，请重试。");
-    } finally {
-      running.current = false;
-      setBusy(null);
     }
   }
 
@@ -73,7 +64,7 @@ export function ResultExportButtons({
           type="button"
           disabled={busy !== null}
           aria-busy={busy === format}
-          onClick={() => void export_as(format)}
+          onClick={() => void start(format, export_as)}
         >
           {busy === format ? (
             <>

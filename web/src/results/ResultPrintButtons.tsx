@@ -1,7 +1,7 @@
-import { useRef, useState } from "react";
 import { print_result, type PrintMode } from "../native/result_commands";
 import { result_page_mode } from "./page_mode";
 import { create_print_snapshot, wait_for_after_print, type AfterPrintWaiter, type PrintSnapshot } from "./print_snapshot";
+import { use_single_run } from "./use_single_run";
 
 const STOPPED: unique symbol = Symbol("stopped");
 
@@ -24,15 +24,9 @@ export function ResultPrintButtons({
   text: string;
   fail: (message: string) => void;
 }) {
-  const running = useRef(false);
-  const [busy, setBusy] = useState(false);
-  const [status, setStatus] = useState("");
+  const { busy, status, setStatus, start } = use_single_run<PrintMode>();
 
-  async function run(mode: PrintMode) {
-    if (running.current) return;
-    running.current = true;
-    setBusy(true);
-    setStatus("");
+  async function print_as(mode: PrintMode) {
     const page = result_page_mode();
     const platform = page.kind === "browser" ? undefined : page.platform;
     let snapshot: PrintSnapshot | undefined;
@@ -61,18 +55,16 @@ export function ResultPrintButtons({
     } finally {
       waiter?.close();
       snapshot?.release();
-      running.current = false;
-      setBusy(false);
     }
   }
 
   const shown = busy ? "正在准备…" : status;
   return (
     <>
-      <button type="button" disabled={busy} onClick={() => void run("pdf")}>
+      <button type="button" disabled={busy !== null} onClick={() => void start("pdf", print_as)}>
         保存PDF
       </button>
-      <button type="button" disabled={busy} onClick={() => void run("printer")}>
+      <button type="button" disabled={busy !== null} onClick={() => void start("printer", print_as)}>
         打印
       </button>
       {shown ? <span role="status">{shown}</span> : null}

@@ -1,6 +1,6 @@
-import { useRef, useState } from "react";
 import { share_result } from "../native/result_commands";
 import { result_page_mode } from "./page_mode";
+import { use_single_run } from "./use_single_run";
 
 function share_function(): ((data: ShareData) => Promise<void>) | undefined {
   return typeof navigator.share === "function" ? navigator.share.bind(navigator) : undefined;
@@ -16,18 +16,12 @@ export function ResultShareButton({
   text: string;
   fail: (message: string) => void;
 }) {
-  const running = useRef(false);
-  const [busy, setBusy] = useState(false);
-  const [status, setStatus] = useState("");
+  const { busy, status, setStatus, start } = use_single_run();
   const native_share = result_page_mode().kind === "mobile";
   const share = share_function();
   if (!native_share && !share) return null;
 
-  async function run() {
-    if (running.current) return;
-    running.current = true;
-    setBusy(true);
-    setStatus("");
+  async function open_share() {
     try {
       if (native_share) {
         await share_result(taskId);
@@ -40,15 +34,12 @@ export function ResultShareButton({
       if ((failure as { name?: unknown } | null)?.name !== "AbortError") {
         fail(failure instanceof Error ? failure.message : "分享暂未打开，请重试。");
       }
-    } finally {
-      running.current = false;
-      setBusy(false);
     }
   }
 
   return (
     <>
-      <button type="button" disabled={busy} onClick={() => void run()}>
+      <button type="button" disabled={busy !== null} onClick={() => void start(true, open_share)}>
         {busy ? "正在打开分享…" : "系统分享"}
       </button>
       {status ? <span role="status">{status}</span> : null}

@@ -21,16 +21,17 @@
 #include "platform/host/main_thread.h"
 #include "platform/host/print_to_pdf.h"
 #include "platform/host/save_dialog.h"
-#include "../temp_folder.h"
+#include "support/bytes.h"
+#include "support/temp_directory.h"
 
 namespace corvala::host {
 namespace {
 
 using namespace std::chrono_literals;
-using exports::testing::bytes_of;
-using exports::testing::read_file;
-using exports::testing::TempFolder;
-using exports::testing::write_file;
+using test::bytes_of;
+using test::read_file;
+using test::TempDirectory;
+using test::write_file;
 
 constexpr const char* page_marker = "Corvala print check 7f3a";
 
@@ -128,14 +129,14 @@ struct CloseDialogsOnExit {
 TEST(PrintToPdf, RendersTheShownPageIntoAPdfThatPopplerReads) {
   load_page(std::string("<html><body><h1>") + page_marker + "</h1>" +
             "<p>Long enough to be a page of its own.</p></body></html>");
-  TempFolder folder;
-  const auto pdf = folder / "selvane-pdf-0f8fad5b-d9cb-469f-a165-70867728950e.pdf";
+  TempDirectory folder;
+  const auto pdf = folder.path() / "selvane-pdf-0f8fad5b-d9cb-469f-a165-70867728950e.pdf";
   auto [sender, receiver] = exports::make_one_shot<bool>();
 
   ASSERT_TRUE(start_pdf_job(result_view(), pdf, std::move(sender)));
 
   ASSERT_EQ(receiver.receive_for(60s), std::optional<bool>(true));
-  EXPECT_TRUE(read_file(pdf).starts_with("%PDF-"));
+  EXPECT_TRUE(read_file(pdf).value_or("").starts_with("%PDF-"));
   EXPECT_TRUE(run("pdfinfo '" + pdf.string() + "' >/dev/null 2>&1").has_value());
   const auto text = run("pdftotext '" + pdf.string() + "' - 2>/dev/null");
   ASSERT_TRUE(text.has_value());
@@ -144,18 +145,18 @@ TEST(PrintToPdf, RendersTheShownPageIntoAPdfThatPopplerReads) {
 
 TEST(PrintToPdf, AJobThatCannotWriteItsFileReportsNo) {
   load_page("<html><body>unwritable</body></html>");
-  TempFolder folder;
+  TempDirectory folder;
   auto [sender, receiver] = exports::make_one_shot<bool>();
 
-  ASSERT_TRUE(start_pdf_job(result_view(), folder / "missing" / "out.pdf", std::move(sender)));
+  ASSERT_TRUE(start_pdf_job(result_view(), folder.path() / "missing" / "out.pdf", std::move(sender)));
 
   EXPECT_EQ(receiver.receive_for(60s), std::optional<bool>(false));
 }
 
 TEST(PrintResultRoad, SavesTheShownPageAsAPdfThroughTheRealWebView) {
   load_page(std::string("<html><body><p>") + page_marker + "</p></body></html>");
-  TempFolder folder;
-  const auto destination = folder / "Selvane成果.pdf";
+  TempDirectory folder;
+  const auto destination = folder.path() / "Selvane成果.pdf";
   const exports::PrintRoad road{
       .request_gate = [](const std::string&, const std::string&, const std::optional<nlohmann::json>&)
           -> std::expected<backend::NativeResponse, std::string> {
@@ -170,7 +171,7 @@ TEST(PrintResultRoad, SavesTheShownPageAsAPdfThroughTheRealWebView) {
       .start_pdf_job = [](std::filesystem::path path, exports::CompletionSender sender) {
         return start_pdf_job(result_view(), std::move(path), std::move(sender));
       },
-      .install_data_dir = folder / "data",
+      .install_data_dir = folder.path() / "data",
   };
 
   EXPECT_EQ(exports::native_print_result(road, "0f8fad5b-d9cb-469f-a165-70867728950e", false), "saved");
@@ -178,11 +179,11 @@ TEST(PrintResultRoad, SavesTheShownPageAsAPdfThroughTheRealWebView) {
   const auto text = run("pdftotext '" + destination.string() + "' - 2>/dev/null");
   ASSERT_TRUE(text.has_value());
   EXPECT_NE(text->find(page_marker), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_empty(folder / "data" / "corvala-exports"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "data" / "corvala-exports"));
 }
 
 TEST(SaveDialog, AnExportIsSavedWhereTheUserChoseInTheRealDialog) {
-  TempFolder folder;
+  TempDirectory folder;
   auto saving = std::async(std::launch::async, [] {
     return exports::native_save_file("txt", bytes_of("exported text"), std::nullopt, &choose_save_location);
   });
@@ -206,7 +207,7 @@ TEST(SaveDialog, AnExportIsSavedWhereTheUserChoseInTheRealDialog) {
   EXPECT_EQ(saving.get(), true);
   EXPECT_EQ(offered_name, "我的成果.txt");
   EXPECT_EQ(filter_name, "成果文件");
-  EXPECT_EQ(read_file(folder / "我的成果.txt"), "exported text");
+  EXPECT_EQ(read_file(folder.path() / "我的成果.txt"), "exported text");
 }
 
 TEST(SaveDialog, ClosingTheRealDialogAnswersCancelled) {
