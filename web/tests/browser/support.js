@@ -11,7 +11,8 @@ import { build } from "vite";
 import { start_fake_service } from "../../../tests/service/server.js";
 
 export const web_root = fileURLToPath(new URL("../../", import.meta.url));
-export const page_dist = join(web_root, "dist");
+// The page the application embeds when the build names it, else what `npm run build` made here.
+export const page_dist = process.env.CORVALA_WEB_DIST ?? join(web_root, "dist");
 
 const CHROMIUM_ARGS = [
   "--headless",
@@ -26,7 +27,7 @@ const CHROMIUM_ARGS = [
 // The tests run against the page that `npm run build` made; they say so when it is missing.
 export function require_built_page() {
   if (!existsSync(join(page_dist, "index.html"))) {
-    throw new Error("web/dist is missing: run `npm run build` in web/ first");
+    throw new Error(`${page_dist} is missing: run \`npm run build\` in web/ first`);
   }
   return page_dist;
 }
