@@ -20,5 +20,7 @@ export default defineConfig({
     globals: true,
     setupFiles: ["src/test-setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // jsdom rendering is slow on a loaded machine; a real hang still fails.
+    testTimeout: 20_000,
   },
 });

@@ -1,3 +1,4 @@
+import { StrictMode } from "react";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { RequestClient } from "../native/request_client";
 import { AppRoot } from "./AppRoot";
@@ -101,6 +102,25 @@ describe("signed-in shell", () => {
     expect(print.isInvalidated()).toBe(true);
     expect(document.getElementById("result-print-snapshot")).toBeNull();
     expect(sent.map((call) => call.path)).toContain("/logout");
+  });
+
+  it("opens the workspace when the page renders in strict mode", async () => {
+    // The page entry renders in strict mode, which mounts, removes and mounts again at once in a
+    // development build; that rehearsal must not leave the shell refusing its own requests.
+    const { sent, requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+    });
+    render(
+      <StrictMode>
+        <AppRoot requests={requests} />
+      </StrictMode>,
+    );
+    expect(await screen.findByRole("button", { name: "退出登录" })).toBeInTheDocument();
+    expect(screen.queryByText("账号访问已停止，本次操作未发送。")).toBeNull();
+    expect(sent.map((call) => call.path)).toContain("/me");
   });
 
   it("an unreachable service at start shows the sign-in page with the connection strip", async () => {

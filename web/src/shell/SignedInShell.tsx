@@ -62,6 +62,9 @@ export function SignedInShell({ root }: { root: RootLinks }) {
 
   // Session marks: never reset inside one shell; the root replaces the shell.
   const allowed = useRef(true);
+  // Kept apart from the marks above: in a development build strict mode removes and mounts a new
+  // component once straight away, and only a real removal may keep requests refused.
+  const removed = useRef(false);
   const resetRef = useRef(false);
   const signOutFlight = useRef(false);
   const busyRef = useRef(false);
@@ -86,7 +89,7 @@ export function SignedInShell({ root }: { root: RootLinks }) {
   const requests = useMemo(
     () =>
       make_shell_requests(root.requests, {
-        allowed: () => allowed.current,
+        allowed: () => allowed.current && !removed.current,
         store,
         onConsentNeeded: (long) => {
           store.invalidate();
@@ -102,6 +105,17 @@ export function SignedInShell({ root }: { root: RootLinks }) {
     [root.requests, store, navigate, setNotice, stop_account_access],
   );
   const { shell_request } = requests;
+
+  // Removal: report the session inactive, abandon a reset, refuse requests. Declared before every
+  // effect that sends, so a strict-mode remount has re-armed the shell before they run again.
+  useEffect(() => {
+    removed.current = false;
+    return () => {
+      removed.current = true;
+      rootRef.current.onSessionActive(false);
+      rootRef.current.reset.abandoned();
+    };
+  }, []);
 
   const { gate, reload: reloadProfile, retry: retryProfile, storeLoaded } = use_profile_gate(
     shell_request,
@@ -155,16 +169,6 @@ export function SignedInShell({ root }: { root: RootLinks }) {
       live = false;
     };
   }, [shell_request, reload_account]);
-
-  // Removal: report the session inactive, abandon a reset, refuse requests.
-  useEffect(
-    () => () => {
-      allowed.current = false;
-      rootRef.current.onSessionActive(false);
-      rootRef.current.reset.abandoned();
-    },
-    [],
-  );
 
   // Per-account state starts over whenever the signed-in account changes.
   useEffect(() => {
