@@ -25,7 +25,7 @@ DispatcherServices dispatcher_services(const CommandSurfaceSettings& settings, W
 }  // namespace
 
 CommandSurface::CommandSurface(CommandSurfaceSettings settings)
-    : dispatcher_(dispatcher_services(settings, pool_)), pool_(settings.worker_threads) {}
+    : dispatcher_(dispatcher_services(settings, pool_)), pool_(settings.max_worker_threads) {}
 
 CommandRouter CommandSurface::router() { return make_command_router(dispatcher_); }
 

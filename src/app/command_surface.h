@@ -19,7 +19,7 @@ struct CommandSurfaceSettings {
   std::string version;                 // the configured version
   std::vector<std::string> arguments;  // this run's arguments after the program path, as the process got them
   update::UpdaterSettings updater;
-  std::size_t worker_threads = 8;
+  std::size_t max_worker_threads = 64;  // blocking commands at once; more wait for a free worker
 };
 
 class CommandSurface {
