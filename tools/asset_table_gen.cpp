@@ -93,7 +93,10 @@ std::vector<File> collect(const fs::path& folder) {
   std::vector<File> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    files.push_back({"/" + fs::relative(entry.path(), folder).generic_string(), read_file(entry.path())});
+    // Appended rather than `"/" + ...`: g++ 12 warns falsely (-Wrestrict) on that form when optimising.
+    std::string key = "/";
+    key += fs::relative(entry.path(), folder).generic_string();
+    files.push_back({std::move(key), read_file(entry.path())});
   }
   std::ranges::sort(files, {}, &File::key);
   return files;
