@@ -21,6 +21,8 @@ import { route_gate, type TaskStub } from "./route_gate";
 import { make_shell_requests } from "./shell_requests";
 import type { RunOperation } from "./shell_services";
 import { SnapshotSequence } from "./snapshot_sequence";
+import { use_back_handling } from "./use_back_handling";
+import { use_view_navigation } from "./use_view_navigation";
 import { is_account_security_path, type ViewKey } from "./view_paths";
 import { WorkspaceFrame } from "./WorkspaceFrame";
 
@@ -340,6 +342,26 @@ export function SignedInShell({ root }: { root: RootLinks }) {
     );
   }, [run_operation, shell_request, forget_account]);
 
+  const dropCurrentTask = useCallback(() => setCurrentTask(null), []);
+  const navigation = use_view_navigation({
+    path,
+    accountId,
+    navigate,
+    contentMode: newTaskRoute === "prompt-r1",
+    setView,
+    dropCurrentTask,
+    setPageError,
+  });
+  const back = use_back_handling({
+    active: signedIn && !refused,
+    path,
+    navigate,
+    // The direct-tool drafts register here once the tool form is built in; none is kept yet.
+    flushDrafts: async () => undefined,
+    dropCurrentTask,
+    setPageError,
+  });
+
   if (opening) return <main className="startup">正在打开工作台…</main>;
 
   if (!snapshot) {
@@ -402,9 +424,16 @@ export function SignedInShell({ root }: { root: RootLinks }) {
 
   return (
     <WorkspaceFrame
-      snapshot={snapshot}
       view={view}
-      currentTask={currentTask}
+      path={path}
+      selectedModule={selectedModule}
+      goToView={navigation.go_to_view}
+      leaveQuestion={back.question}
+      profileBackPath={
+        navigation.profileReturnPath.startsWith("/prompt-r1") && !is_first_use(gate, name)
+          ? navigation.profileReturnPath
+          : null
+      }
       pageError={pageError}
       onCloseError={() => setPageError("")}
       onReloadView={() => {

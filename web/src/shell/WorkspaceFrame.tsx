@@ -1,16 +1,25 @@
-import type { ReactNode } from "react";
-import { BrandBlock } from "../account/BrandBlock";
-import { LogOutIcon } from "../ui/icons";
+import { useEffect, type ReactNode } from "react";
+import { runtime_status_labels } from "../account/runtime_status_labels";
+import { is_ai_consent_current } from "../privacy/request_guards";
 import { NoticeToast, type Notice } from "../ui/notices";
-import { role_label } from "./account_records";
-import type { TaskStub } from "./route_gate";
+import { UpdateNotice } from "../update/UpdateNotice";
+import { LeaveConfirmDialog } from "./LeaveConfirmDialog";
+import { MobileNav } from "./MobileNav";
+import { account_label, bottom_nav_items, is_content_mode, is_cost_based, nav_items } from "./nav_items";
+import { SideMenu } from "./SideMenu";
 import type { ShellServices } from "./shell_services";
-import type { ViewKey } from "./view_paths";
+import type { LeaveQuestion } from "./use_back_handling";
+import { use_shell_menu } from "./use_shell_menu";
+import { ViewMount } from "./ViewMount";
+import { is_account_security_path, type ViewKey } from "./view_paths";
+
+const CONSENT_VIEWS = new Set<ViewKey>(["tool", "history", "learn", "r1"]);
 
 interface Props {
-  snapshot: ShellServices["snapshot"];
+  services: ShellServices;
   view: ViewKey;
-  currentTask: TaskStub | null;
+  path: string;
+  selectedModule: string | null;
   pageError: string;
   onCloseError: () => void;
   onReloadView: () => void;
@@ -19,45 +28,89 @@ interface Props {
   busy: boolean;
   signingOut: boolean;
   onSignOut: () => void;
+  goToView: (key: ViewKey) => void;
+  leaveQuestion: LeaveQuestion | null;
+  /** The member's profile area; it stays mounted so unsaved edits survive other views. */
   profileArea: ReactNode;
-  services: ShellServices;
+  /** Where the profile view's back button leads, when it has one. */
+  profileBackPath: string | null;
 }
 
-function page_class(view: ViewKey, currentTask: TaskStub | null): string {
-  if (view === "tool") return "cv-page-form";
-  if (view === "history" && currentTask) return "cv-page-result";
-  return "cv-page-" + view;
+function page_name(view: ViewKey, hasTask: boolean): string {
+  if (view === "tool") return "form";
+  if (view === "history" && hasTask) return "result";
+  return view;
 }
 
-/** The frame of the workspace: brand, user and sign-out, the page error strip,
- *  the notice and the current view's place. The menu, the bottom navigation and
- *  the views themselves are mounted here by the shell-layout issue; each view
- *  gets `services`. */
+function scroll_to_top() {
+  window.scrollTo(0, 0);
+  const main = document.querySelector(".main-shell");
+  if (main) main.scrollTop = 0;
+}
+
+/** The visible frame of the workspace: side menu, staff top bar, the strips, the views and the
+ *  bottom navigation. */
 export function WorkspaceFrame(props: Props) {
-  const { snapshot, view, currentTask, pageError, notice, busy, signingOut, profileArea } = props;
-  const member = snapshot.account.role === "member";
-  const name = snapshot.account.name ?? "";
-  const classes = ["app-shell", "corvala-shell", "cv-original-shell", member ? "cv-member" : "", page_class(view, currentTask)];
+  const { services, view, path, pageError, profileArea } = props;
+  const { snapshot, status, currentTask, navigate } = services;
+  const role = snapshot.account.role;
+  const member = role === "member";
+  const costBased = is_cost_based(snapshot);
+  const items = nav_items(role, costBased);
+  const menu = use_shell_menu(path);
+  const labels = runtime_status_labels(status);
+  const securityPath = is_account_security_path(path) ? path : "";
+
+  useEffect(scroll_to_top, [view, props.selectedModule, securityPath]);
+
+  const go = (key: ViewKey) => {
+    menu.close();
+    props.goToView(key);
+  };
+
+  const classes = [
+    "app-shell",
+    "corvala-shell",
+    "cv-original-shell",
+    member ? "cv-member" : "",
+    "cv-page-" + page_name(view, currentTask !== null),
+    path.startsWith("/conversations/") ? "cv-conversation-detail" : "",
+    menu.open ? "cv-menu-open" : "",
+  ];
+
   return (
     <div className={classes.filter(Boolean).join(" ")}>
-      <aside>
-        <BrandBlock />
-        <div className="sidebar-bottom">
-          <div className="user">
-            <span className="avatar">{name.slice(0, 1)}</span>
-            <div>
-              <strong>{name}</strong>
-              <small>{role_label(snapshot.account.role)}</small>
-            </div>
-          </div>
-          <button type="button" className="quiet" disabled={busy || signingOut} onClick={props.onSignOut}>
-            <LogOutIcon width={17} />
-            {signingOut ? "正在处理退出…" : "退出登录"}
-          </button>
-        </div>
-      </aside>
+      {props.leaveQuestion ? (
+        <LeaveConfirmDialog messages={props.leaveQuestion.messages} resolve={props.leaveQuestion.resolve} />
+      ) : null}
+      {menu.open ? (
+        <button type="button" className="cv-menu-backdrop" aria-label="关闭菜单" onClick={menu.dismiss} />
+      ) : null}
+      <SideMenu
+        items={items}
+        view={view}
+        menuOpen={menu.open}
+        onToggleMenu={menu.toggle}
+        go={go}
+        name={snapshot.account.name ?? ""}
+        accountLabel={account_label(snapshot.account, costBased, Date.now())}
+        busy={props.busy}
+        signingOut={props.signingOut}
+        onSignOut={props.onSignOut}
+      />
       <div className="main-shell">
+        {member ? null : (
+          <header className="topbar">
+            <span className="status-dot" />
+            <strong>{labels.title}</strong>
+            <span className="divider">/</span>
+            <span className="muted">数据独立保存</span>
+            <span className="review-badge">{labels.badge}</span>
+          </header>
+        )}
         <main className={view === "profile" ? "workspace profile-workspace" : "workspace"}>
+          {member ? null : <div className="notice-strip">{labels.notice}</div>}
+          <UpdateNotice />
           {pageError ? (
             <div className="error" role="alert">
               <span>{pageError}</span>
@@ -73,11 +126,46 @@ export function WorkspaceFrame(props: Props) {
               </div>
             </div>
           ) : null}
-          <NoticeToast notice={notice} onClose={props.onCloseNotice} />
-          <section data-view={view} />
-          {profileArea ? <div hidden={view !== "profile"}>{profileArea}</div> : null}
+          <NoticeToast notice={props.notice} onClose={props.onCloseNotice} />
+          {member && CONSENT_VIEWS.has(view) && !is_ai_consent_current(services.consent) ? (
+            <div className="account-setup">
+              <span>新 AI 任务需要先阅读并同意使用说明；已有资料、成果和导出仍可使用。</span>
+              <button type="button" className="text-button" onClick={() => navigate("/account/security/ai")}>
+                查看 AI 使用说明
+              </button>
+            </div>
+          ) : null}
+          <ViewMount
+            view={view}
+            role={role}
+            accountId={snapshot.account.id}
+            contentMode={is_content_mode(snapshot)}
+            costBased={costBased}
+            path={path}
+            currentTask={currentTask}
+            selectedModule={props.selectedModule}
+            learningLoaded={services.learning !== null && services.learning !== undefined}
+            managementLoaded={services.management !== null && services.management !== undefined}
+            pageError={pageError}
+          />
+          {profileArea ? (
+            <div hidden={view !== "profile"}>
+              {props.profileBackPath ? (
+                <button type="button" className="back" onClick={() => navigate(props.profileBackPath!)}>
+                  ← 返回本次工具
+                </button>
+              ) : null}
+              {profileArea}
+            </div>
+          ) : null}
         </main>
       </div>
+      <MobileNav
+        view={view}
+        go={(key) => go(key as ViewKey)}
+        walletLabel={costBased ? "会员" : "积分"}
+        items={bottom_nav_items(items, role)}
+      />
     </div>
   );
 }

@@ -122,3 +122,18 @@ export const WalletIcon = stroke_icon(
     <circle cx="16.5" cy="13" r="0.75" fill="currentColor" />
   </>,
 );
+
+export const MenuIcon = stroke_icon("MenuIcon", <path d="M4 6.5h16M4 12h16M4 17.5h16" />);
+
+export const GridIcon = stroke_icon(
+  "GridIcon",
+  <path d="M4 4h6.5v6.5H4V4Zm9.5 0H20v6.5h-6.5V4ZM4 13.5h6.5V20H4v-6.5Zm9.5 0H20V20h-6.5v-6.5Z" />,
+);
+
+export const UserIcon = stroke_icon(
+  "UserIcon",
+  <>
+    <circle cx="12" cy="8" r="4" />
+    <path d="M4.5 20.5c.8-3.8 3.8-6 7.5-6s6.7 2.2 7.5 6" />
+  </>,
+);
