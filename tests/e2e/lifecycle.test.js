@@ -5,10 +5,10 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { DEMO_ACCOUNT } from "../service/service_state.js";
-import { withApp } from "./support/app.js";
-import { loginTarget, startSecretService, storedTargets } from "./support/keyring.js";
+import { loginTarget, storedTargets } from "./support/keyring.js";
 import { waitForElement, waitForHeading } from "./support/page.js";
-import { received, serviceOrigin, startService, waitForAnswered } from "./support/service.js";
+import { received, serviceOrigin, waitForAnswered } from "./support/service.js";
+import { onSignInPage } from "./support/sign_in_page.js";
 
 // The clean-up waits at most 30 s for the web view to confirm that its data is cleared.
 const cleanupLimitMs = 30_000;
@@ -34,75 +34,62 @@ const writeMarker = (app, value) => app.execute((key, value) => localStorage.set
 const readMarker = (app) => app.execute((key) => localStorage.getItem(key), marker);
 
 test("the local clean-up clears the page's browsing data after a lost session and after a confirmed deletion", async () => {
-  const service = await startService();
-  const secrets = await startSecretService();
-  try {
-    const { exitCode } = await withApp(
-      async (app) => {
-        await app.waitForPage();
-        await waitForHeading(app, "登录工作台");
-        // The signed-out start-up query has run its own clean-up; nothing of it is still to come.
-        await waitForAnswered(service, (request) => request.pathname === "/api/status");
-        const target = loginTarget(serviceOrigin, secrets.deviceId());
+  await onSignInPage(async ({ app, service, secrets }) => {
+    // The signed-out start-up query has run its own clean-up; nothing of it is still to come.
+    await waitForAnswered(service, (request) => request.pathname === "/api/status");
+    const target = loginTarget(serviceOrigin, secrets.deviceId());
 
-        // Signed in, the page's data survives ordinary requests.
-        assert.equal((await signIn(app)).status, 200);
-        await writeMarker(app, "session");
-        assert.equal((await command(app, "native_request", { path: "/api/me", method: "GET" })).status, 200);
-        assert.equal(await readMarker(app), "session");
+    // Signed in, the page's data survives ordinary requests.
+    assert.equal((await signIn(app)).status, 200);
+    await writeMarker(app, "session");
+    assert.equal((await command(app, "native_request", { path: "/api/me", method: "GET" })).status, 200);
+    assert.equal(await readMarker(app), "session");
 
-        // The service ends the session: the next request is answered 401 and the clean-up has run.
-        service.state.sessions.clear();
-        const lost = await command(app, "native_request", { path: "/api/me", method: "GET" });
-        assert.equal(lost.status, 401);
-        assert.ok(lost.ms < cleanupLimitMs, `answered after ${lost.ms} ms`);
-        assert.equal(await readMarker(app), null);
-        assert.ok(!(await storedTargets(secrets.busAddress)).includes(target), "the login state is gone");
-        const afterSession = await command(app, "native_lifecycle_state");
-        assert.equal(afterSession.body.cleanupPending, false);
-        assert.equal(afterSession.body.deletionPending, false);
+    // The service ends the session: the next request is answered 401 and the clean-up has run.
+    service.state.sessions.clear();
+    const lost = await command(app, "native_request", { path: "/api/me", method: "GET" });
+    assert.equal(lost.status, 401);
+    assert.ok(lost.ms < cleanupLimitMs, `answered after ${lost.ms} ms`);
+    assert.equal(await readMarker(app), null);
+    assert.ok(!(await storedTargets(secrets.busAddress)).includes(target), "the login state is gone");
+    const afterSession = await command(app, "native_lifecycle_state");
+    assert.equal(afterSession.body.cleanupPending, false);
+    assert.equal(afterSession.body.deletionPending, false);
 
-        // Signed in again, the user deletes the account; the service confirms it.
-        assert.equal((await signIn(app)).status, 200);
-        await writeMarker(app, "deletion");
-        const deleted = await command(app, "native_request_deletion", {
-          currentPassword: DEMO_ACCOUNT.password,
-          confirmed: true,
-        });
-        assert.equal(deleted.status, 200);
-        assert.equal(deleted.body.state, "accepted");
-        assert.ok(deleted.ms < cleanupLimitMs, `answered after ${deleted.ms} ms`);
-        assert.equal(await readMarker(app), null);
-        assert.ok(!(await storedTargets(secrets.busAddress)).includes(target), "the login state is gone");
-        const [request] = received(service, "POST", "/api/account/deletion");
-        assert.deepEqual(Object.keys(request.body), ["confirmed", "currentPassword", "receiptToken", "requestId"]);
-        assert.equal(request.body.requestId, deleted.body.requestId);
-        const afterDeletion = await command(app, "native_lifecycle_state");
-        assert.equal(afterDeletion.body.cleanupPending, false);
-        assert.equal(afterDeletion.body.deletionPending, true);
+    // Signed in again, the user deletes the account; the service confirms it.
+    assert.equal((await signIn(app)).status, 200);
+    await writeMarker(app, "deletion");
+    const deleted = await command(app, "native_request_deletion", {
+      currentPassword: DEMO_ACCOUNT.password,
+      confirmed: true,
+    });
+    assert.equal(deleted.status, 200);
+    assert.equal(deleted.body.state, "accepted");
+    assert.ok(deleted.ms < cleanupLimitMs, `answered after ${deleted.ms} ms`);
+    assert.equal(await readMarker(app), null);
+    assert.ok(!(await storedTargets(secrets.busAddress)).includes(target), "the login state is gone");
+    const [request] = received(service, "POST", "/api/account/deletion");
+    assert.deepEqual(Object.keys(request.body), ["confirmed", "currentPassword", "receiptToken", "requestId"]);
+    assert.equal(request.body.requestId, deleted.body.requestId);
+    const afterDeletion = await command(app, "native_lifecycle_state");
+    assert.equal(afterDeletion.body.cleanupPending, false);
+    assert.equal(afterDeletion.body.deletionPending, true);
 
-        // The status query asks with the receipt alone and runs the clean-up again.
-        await writeMarker(app, "status");
-        const status = await command(app, "native_deletion_status");
-        assert.equal(status.status, 200);
-        assert.deepEqual(status.body, deleted.body);
-        assert.equal(await readMarker(app), null);
-        const [query] = received(service, "POST", "/api/account/deletion/status");
-        assert.deepEqual(query.body, { receiptToken: request.body.receiptToken });
-        assert.equal(query.headers.cookie, undefined);
+    // The status query asks with the receipt alone and runs the clean-up again.
+    await writeMarker(app, "status");
+    const status = await command(app, "native_deletion_status");
+    assert.equal(status.status, 200);
+    assert.deepEqual(status.body, deleted.body);
+    assert.equal(await readMarker(app), null);
+    const [query] = received(service, "POST", "/api/account/deletion/status");
+    assert.deepEqual(query.body, { receiptToken: request.body.receiptToken });
+    assert.equal(query.headers.cookie, undefined);
 
-        // Opened again, the page finds the deletion in the lifecycle state and shows its receipt.
-        await app.call(app.driver.navigate().refresh(), "reloading the page");
-        await app.waitForPage();
-        await waitForHeading(app, "注销处理状态");
-        assert.equal(await waitForElement(app, ".deletion-status h2"), "注销申请已受理，账号访问已停止");
-        assert.equal(await readMarker(app), null);
-      },
-      { env: secrets.env },
-    );
-    assert.equal(exitCode, 0);
-  } finally {
-    secrets.stop();
-    await service.close();
-  }
+    // Opened again, the page finds the deletion in the lifecycle state and shows its receipt.
+    await app.call(app.driver.navigate().refresh(), "reloading the page");
+    await app.waitForPage();
+    await waitForHeading(app, "注销处理状态");
+    assert.equal(await waitForElement(app, ".deletion-status h2"), "注销申请已受理，账号访问已停止");
+    assert.equal(await readMarker(app), null);
+  });
 });

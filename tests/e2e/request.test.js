@@ -4,10 +4,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { routes } from "../service/contract.js";
-import { withApp } from "./support/app.js";
-import { startSecretService } from "./support/keyring.js";
-import { waitForHeading } from "./support/page.js";
-import { received, serviceOrigin, startService, waitForAnswered } from "./support/service.js";
+import { received, serviceOrigin, waitForAnswered } from "./support/service.js";
+import { onSignInPage } from "./support/sign_in_page.js";
 
 const isStatusQuery = (request) => request.method === "GET" && request.pathname === "/api/status";
 
@@ -58,48 +56,35 @@ const cases = [
 ];
 
 test("the page's status query receives the service's status, content type and body unchanged", async () => {
-  const service = await startService();
-  const secrets = await startSecretService();
-  try {
-    const { exitCode } = await withApp(
-      async (app) => {
-        await app.waitForPage();
-        await waitForHeading(app, "登录工作台");
-        // The page's own start-up query is done, so each scripted reply goes to the query below.
-        await waitForAnswered(service, isStatusQuery);
+  await onSignInPage(async ({ app, service, secrets }) => {
+    // The page's own start-up query is done, so each scripted reply goes to the query below.
+    await waitForAnswered(service, isStatusQuery);
 
-        for (const { name, script, expected } of cases) {
-          const sentBefore = received(service, "GET", "/api/status").length;
-          if (script) service.script({ method: "GET", path: "/api/status", ...script });
-          const answer = await app.invoke("native_request", { path: "/api/status", method: "GET" });
-          assert.ok(answer.ok, `${name}: ${answer.error}`);
-          assert.deepEqual(
-            { status: answer.ok.status, contentType: answer.ok.contentType, body: Buffer.from(answer.ok.bytes) },
-            expected,
-            name,
-          );
+    for (const { name, script, expected } of cases) {
+      const sentBefore = received(service, "GET", "/api/status").length;
+      if (script) service.script({ method: "GET", path: "/api/status", ...script });
+      const answer = await app.invoke("native_request", { path: "/api/status", method: "GET" });
+      assert.ok(answer.ok, `${name}: ${answer.error}`);
+      assert.deepEqual(
+        { status: answer.ok.status, contentType: answer.ok.contentType, body: Buffer.from(answer.ok.bytes) },
+        expected,
+        name,
+      );
 
-          const sent = received(service, "GET", "/api/status").slice(sentBefore);
-          assert.equal(sent.length, 1, `${name}: one request reached the service`);
-          assert.equal(sent[0].status, expected.status, name);
-          assert.equal(sent[0].path, "/api/status");
-          assert.equal(sent[0].headers.origin, serviceOrigin);
-          assert.equal(sent[0].body, undefined, `${name}: no body`);
-        }
+      const sent = received(service, "GET", "/api/status").slice(sentBefore);
+      assert.equal(sent.length, 1, `${name}: one request reached the service`);
+      assert.equal(sent[0].status, expected.status, name);
+      assert.equal(sent[0].path, "/api/status");
+      assert.equal(sent[0].headers.origin, serviceOrigin);
+      assert.equal(sent[0].body, undefined, `${name}: no body`);
+    }
 
-        // The page sees the answer's members in the order the command wrote them.
-        const members = await app.executeAsync((done) =>
-          window.__CORVALA__.core
-            .invoke("native_request", { path: "/api/status", method: "GET" })
-            .then((answer) => done(Object.keys(answer)), (failure) => done(failure.message)),
-        );
-        assert.deepEqual(members, ["status", "contentType", "bytes"]);
-      },
-      { env: secrets.env },
+    // The page sees the answer's members in the order the command wrote them.
+    const members = await app.executeAsync((done) =>
+      window.__CORVALA__.core
+        .invoke("native_request", { path: "/api/status", method: "GET" })
+        .then((answer) => done(Object.keys(answer)), (failure) => done(failure.message)),
     );
-    assert.equal(exitCode, 0);
-  } finally {
-    secrets.stop();
-    await service.close();
-  }
+    assert.deepEqual(members, ["status", "contentType", "bytes"]);
+  });
 });

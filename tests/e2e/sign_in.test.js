@@ -4,58 +4,43 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { DEMO_ACCOUNT } from "../service/service_state.js";
-import { withApp } from "./support/app.js";
-import { loginTarget, startSecretService, storedTargets } from "./support/keyring.js";
+import { loginTarget, storedTargets } from "./support/keyring.js";
 import { press, type, waitForElement, waitForHeading } from "./support/page.js";
-import { received, serviceOrigin, startService } from "./support/service.js";
-
-const signInHeading = "登录工作台";
+import { received, serviceOrigin } from "./support/service.js";
+import { onSignInPage, signInHeading } from "./support/sign_in_page.js";
 
 test("signing in on the page keeps the login state in the credential store, and signing out removes it", async () => {
-  const service = await startService();
-  const secrets = await startSecretService();
-  try {
-    const { exitCode } = await withApp(
-      async (app) => {
-        await app.waitForPage();
-        await waitForHeading(app, signInHeading);
-        const target = loginTarget(serviceOrigin, secrets.deviceId());
-        assert.ok(!(await storedTargets(secrets.busAddress)).includes(target), "no login state before signing in");
+  await onSignInPage(async ({ app, service, secrets }) => {
+    const target = loginTarget(serviceOrigin, secrets.deviceId());
+    assert.ok(!(await storedTargets(secrets.busAddress)).includes(target), "no login state before signing in");
 
-        await type(app, 'input[name="phone"]', DEMO_ACCOUNT.phone);
-        await type(app, 'input[name="password"]', DEMO_ACCOUNT.password);
-        await press(app, "登录");
-        assert.equal(await waitForElement(app, ".app-shell .user strong"), DEMO_ACCOUNT.name);
+    await type(app, 'input[name="phone"]', DEMO_ACCOUNT.phone);
+    await type(app, 'input[name="password"]', DEMO_ACCOUNT.password);
+    await press(app, "登录");
+    assert.equal(await waitForElement(app, ".app-shell .user strong"), DEMO_ACCOUNT.name);
 
-        const [login] = received(service, "POST", "/api/login");
-        assert.equal(login.status, 200);
-        assert.equal(login.body.phone, DEMO_ACCOUNT.phone);
-        assert.equal(login.body.deviceId, secrets.deviceId());
-        assert.equal(service.state.sessions.size, 1);
-        const signedIn = await storedTargets(secrets.busAddress);
-        assert.ok(signedIn.includes(target), "the login state is stored");
-        // The shell read the account with the session the login state carries.
-        const me = received(service, "GET", "/api/me").find((request) => request.status === 200);
-        assert.match(me.headers.cookie, /^__Host-corvala_session=[A-Za-z0-9_-]+$/);
+    const [login] = received(service, "POST", "/api/login");
+    assert.equal(login.status, 200);
+    assert.equal(login.body.phone, DEMO_ACCOUNT.phone);
+    assert.equal(login.body.deviceId, secrets.deviceId());
+    assert.equal(service.state.sessions.size, 1);
+    const signedIn = await storedTargets(secrets.busAddress);
+    assert.ok(signedIn.includes(target), "the login state is stored");
+    // The shell read the account with the session the login state carries.
+    const me = received(service, "GET", "/api/me").find((request) => request.status === 200);
+    assert.match(me.headers.cookie, /^__Host-corvala_session=[A-Za-z0-9_-]+$/);
 
-        await press(app, "退出登录");
-        await waitForHeading(app, signInHeading);
-        assert.equal(await app.execute(() => document.querySelector(".app-shell")), null);
-        const [logout] = received(service, "POST", "/api/logout");
-        assert.equal(logout.status, 200);
-        assert.equal(logout.headers.cookie, me.headers.cookie, "the sign-out carried the session");
-        assert.equal(service.state.sessions.size, 0);
-        assert.deepEqual(
-          await storedTargets(secrets.busAddress),
-          signedIn.filter((stored) => stored !== target),
-          "the login state went, and only it",
-        );
-      },
-      { env: secrets.env },
+    await press(app, "退出登录");
+    await waitForHeading(app, signInHeading);
+    assert.equal(await app.execute(() => document.querySelector(".app-shell")), null);
+    const [logout] = received(service, "POST", "/api/logout");
+    assert.equal(logout.status, 200);
+    assert.equal(logout.headers.cookie, me.headers.cookie, "the sign-out carried the session");
+    assert.equal(service.state.sessions.size, 0);
+    assert.deepEqual(
+      await storedTargets(secrets.busAddress),
+      signedIn.filter((stored) => stored !== target),
+      "the login state went, and only it",
     );
-    assert.equal(exitCode, 0);
-  } finally {
-    secrets.stop();
-    await service.close();
-  }
+  });
 });

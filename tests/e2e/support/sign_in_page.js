@@ -1,0 +1,30 @@
+// The common start of the tests that use the real application signed out: the fake service and a
+// private Secret Service are running, the page has loaded and shows its sign-in screen. The
+// application must exit cleanly afterwards, and both are stopped whatever happened.
+
+import assert from "node:assert/strict";
+import { withApp } from "./app.js";
+import { startSecretService } from "./keyring.js";
+import { waitForHeading } from "./page.js";
+import { startService } from "./service.js";
+
+export const signInHeading = "登录工作台";
+
+export async function onSignInPage(scenario) {
+  const service = await startService();
+  const secrets = await startSecretService();
+  try {
+    const { exitCode } = await withApp(
+      async (app) => {
+        await app.waitForPage();
+        await waitForHeading(app, signInHeading);
+        await scenario({ app, service, secrets });
+      },
+      { env: secrets.env },
+    );
+    assert.equal(exitCode, 0);
+  } finally {
+    secrets.stop();
+    await service.close();
+  }
+}
