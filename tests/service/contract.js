@@ -189,6 +189,8 @@ export const routes = {
       newTaskRoute: "tools",
       billingBasis: "points",
       courseChoices: [],
+      // Set through the control endpoint: newTaskRoute, billingBasis, modules, profiles, ...
+      ...account.me,
     });
   }),
 

@@ -12,7 +12,9 @@ import { createServer as create_http_server } from "node:http";
 import { createServer as create_https_server } from "node:https";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { routes, signed_in_session } from "./contract.js";
+import { find_route } from "./areas/index.js";
+import { signed_in_session } from "./contract.js";
+import { update_account } from "./service_state.js";
 import { create_service_state } from "./service_state.js";
 
 const CONTROL_PREFIX = "/__fake/";
@@ -126,6 +128,12 @@ export async function start_fake_service({
       return { status: 200, body: { ok: true } };
     },
     "GET sms": () => ({ status: 200, body: state.sms_sent }),
+    // Body { phone?, fields }: sets the account's fields (role, contentMode, billingBasis, ...);
+    // the demo account when no phone is given.
+    "POST account": (body) => {
+      const account = update_account(state, body?.phone, body?.fields ?? {});
+      return account ? { status: 200, body: { id: account.id } } : { status: 404, body: { error: "no such account" } };
+    },
   };
 
   async function handle(request, response) {
@@ -156,13 +164,13 @@ export async function start_fake_service({
     if (script?.delayMs) await delay(script.delayMs);
     if (script?.drop === "before") return drop_reply(response);
 
-    const route = routes[`${request.method} ${url.pathname}`];
+    const route = find_route(request.method, url.pathname);
     const session = signed_in_session(state, request.headers.cookie);
     const reply =
       script?.status !== undefined && script.drop !== "after"
         ? { status: script.status, body: script.body, headers: script.headers }
         : route
-          ? route({ state, body: entry.body, session, request: entry })
+          ? route.handler({ state, body: entry.body, session, request: entry, params: route.params, query: url.searchParams })
           : { status: 404, body: { error: "接口不存在" } };
     if (script?.drop === "after") return drop_reply(response);
     entry.status = reply.status;

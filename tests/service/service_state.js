@@ -99,3 +99,9 @@ export function last_challenge_for(state, phone, purpose) {
 export function masked_phone(phone) {
   return phone.replace(/^(\+86)?(\d{3})\d{4}(\d{4})$/, "$2****$3");
 }
+
+export function update_account(state, phone = DEMO_ACCOUNT.phone, fields) {
+  const account = account_by_phone(state, phone);
+  if (account) Object.assign(account, fields);
+  return account;
+}

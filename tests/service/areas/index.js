@@ -1,0 +1,36 @@
+// Every area's routes in one table. An area module exports `routes`: keys "METHOD /api/path",
+// where a segment written ":name" matches any one segment and reaches the handler as
+// `params.name`. Add an area by importing its module here; nothing else changes.
+import { routes as core } from "../contract.js";
+
+const AREAS = [core];
+
+function compile(key, handler) {
+  const [method, path] = key.split(" ");
+  const names = [];
+  const source = path
+    .split("/")
+    .map((segment) => {
+      if (!segment.startsWith(":")) return segment.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+      names.push(segment.slice(1));
+      return "([^/]+)";
+    })
+    .join("/");
+  return { method, pattern: new RegExp(`^${source}$`), names, handler, literal: names.length === 0 };
+}
+
+// Literal paths win over patterns, so "/api/tasks/history" is never read as a task id.
+const compiled = AREAS.flatMap((area) => Object.entries(area).map(([key, handler]) => compile(key, handler))).sort(
+  (a, b) => Number(b.literal) - Number(a.literal),
+);
+
+export function find_route(method, pathname) {
+  for (const route of compiled) {
+    if (route.method !== method) continue;
+    const match = route.pattern.exec(pathname);
+    if (!match) continue;
+    const params = Object.fromEntries(route.names.map((name, i) => [name, decodeURIComponent(match[i + 1])]));
+    return { handler: route.handler, params };
+  }
+  return undefined;
+}
