@@ -4,9 +4,9 @@ add_library(corvala_host STATIC ${host_sources})
 target_include_directories(corvala_host PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(corvala_host PUBLIC corvala_core PkgConfig::GTK PkgConfig::WEBKIT Threads::Threads)
 
-# run_app (in corvala_app) assembles the host and the embedded assets, so both follow it on the link line.
+# run_app (in corvala_app_startup) assembles the host and the embedded assets, so both follow it on the link line.
 add_executable(corvala-native ${CMAKE_SOURCE_DIR}/src/main.cpp)
-target_link_libraries(corvala-native PRIVATE corvala_app corvala_host corvala_assets)
+target_link_libraries(corvala-native PRIVATE corvala_app_startup corvala_host corvala_assets)
 
 include(GNUInstallDirs)
 install(TARGETS corvala-native RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -34,4 +34,4 @@ add_custom_command(
   COMMENT "Embedding the web interface")
 
 add_library(corvala_assets STATIC ${embedded_assets_source})
-target_link_libraries(corvala_assets PUBLIC corvala_app)
+target_link_libraries(corvala_assets PUBLIC corvala_app_assets)

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/run_app.h"
+#include "app/startup/run_app.h"
 
 // An exception that escapes the run function ends the process like any other start-up failure.
 int main(int argc, char** argv) {

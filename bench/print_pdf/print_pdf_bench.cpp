@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "export/one_shot.h"
-#include "platform/host/main_thread.h"
+#include "platform/host/gtk_main_thread.h"
 #include "platform/host/print_to_pdf.h"
 
 namespace {

@@ -9,8 +9,9 @@ NativeResponse binding_retired_reply() {
       410, json{{"error", "设备绑定与换绑恢复已停用，请使用手机号和密码登录。"}, {"code", reply_code::binding_retired}});
 }
 
-NativeResponse lifecycle_error_reply(std::string_view code, std::string_view message, bool outcome_unknown) {
-  return native_json_response(503, json{{"error", message}, {"code", code}, {"outcomeUnknown", outcome_unknown}});
+NativeResponse lifecycle_error_reply(std::string_view code, std::string_view message, Outcome outcome) {
+  return native_json_response(503,
+                              json{{"error", message}, {"code", code}, {"outcomeUnknown", outcome == Outcome::unknown}});
 }
 
 NativeResponse json_reply(const json& value) { return native_json_response(200, value); }
@@ -29,7 +30,7 @@ NativeResponse logout_unconfirmed_reply() {
 }
 
 NativeResponse outcome_unknown_reply() {
-  return lifecycle_error_reply(reply_code::outcome_unknown, reply_text::outcome_unknown, true);
+  return lifecycle_error_reply(reply_code::outcome_unknown, reply_text::outcome_unknown, Outcome::unknown);
 }
 
 NativeResponse local_cleanup_pending_reply() {
@@ -41,7 +42,7 @@ NativeResponse local_cleanup_pending_reply() {
 
 NativeResponse local_cache_cleanup_pending_reply() {
   NativeResponse reply =
-      lifecycle_error_reply(reply_code::local_cache_cleanup_pending, reply_text::local_cache_cleanup_pending, false);
+      lifecycle_error_reply(reply_code::local_cache_cleanup_pending, reply_text::local_cache_cleanup_pending, Outcome::known);
   reply.status = 401;
   return reply;
 }

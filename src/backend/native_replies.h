@@ -40,8 +40,11 @@ inline constexpr std::string_view local_cache_cleanup_pending = "登录状态已
 // 410 {"code":"DEVICE_BINDING_RETIRED","error":...}
 NativeResponse binding_retired_reply();
 
-// 503 {"code":code,"error":message,"outcomeUnknown":outcome_unknown}
-NativeResponse lifecycle_error_reply(std::string_view code, std::string_view message, bool outcome_unknown);
+// Whether the service may have carried out the operation although no answer says so.
+enum class Outcome { known, unknown };
+
+// 503 {"code":code,"error":message,"outcomeUnknown":outcome == Outcome::unknown}
+NativeResponse lifecycle_error_reply(std::string_view code, std::string_view message, Outcome outcome);
 
 // 200 with the value written compactly, object keys sorted.
 NativeResponse json_reply(const nlohmann::json& value);

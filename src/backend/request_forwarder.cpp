@@ -74,7 +74,7 @@ std::optional<std::string> header_text(const std::optional<std::string>& value) 
 }
 
 std::expected<ForwardedReply, std::string> forward_service_request(std::optional<std::uint64_t> expected_generation,
-                                                                   bool internal, ServiceClient& client,
+                                                                   Caller caller, ServiceClient& client,
                                                                    std::string_view path, std::string_view method,
                                                                    std::optional<json> body) {
   if (body && body->is_null()) body.reset();
@@ -83,8 +83,10 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
   auto url = validate_api_path(client.base_url, path);
   if (!url) return failed(std::move(url.error()));
   const std::string_view request_path = url->path;
-  if (!internal && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
-  if (!internal && names_lifecycle_endpoint(request_path)) return native(lifecycle_required_reply());
+  if (caller == Caller::interface && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
+  if (caller == Caller::interface && names_lifecycle_endpoint(request_path)) {
+    return native(lifecycle_required_reply());
+  }
   if (client.companion_policy_enabled) {
     if (auto refusal = check_companion_policy(request_path, method)) return native(std::move(*refusal));
   }
@@ -103,7 +105,7 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
   std::uint64_t snapshot = 0;
   {
     auto session = lock_login_session(client);
-    if (!internal && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
+    if (caller == Caller::interface && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
     if (expected_generation && *expected_generation != session->generation) return native(session_changed_reply());
     if (kind == Kind::sign_in) {
       if (auto forgotten = forget_login_state(*session); !forgotten) return failed(std::move(forgotten.error()));
@@ -154,7 +156,7 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
 
   // Upkeep under the lock again; a session that moved meanwhile is not touched.
   auto session = lock_login_session(client);
-  if (!internal && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
+  if (caller == Caller::interface && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
   if (session->generation != snapshot) return native(session_changed_reply());
   if (reply.status == 401 && kind != Kind::sign_in) {
     if (auto forgotten = forget_login_state(*session); !forgotten) return failed(std::move(forgotten.error()));
@@ -172,7 +174,7 @@ std::expected<NativeResponse, std::string> send_internal_request(ServiceClient& 
                                                                  std::uint64_t expected_generation,
                                                                  std::string_view path, std::string_view method,
                                                                  std::optional<json> body) {
-  auto forwarded = forward_service_request(expected_generation, true, client, path, method, std::move(body));
+  auto forwarded = forward_service_request(expected_generation, Caller::lifecycle_command, client, path, method, std::move(body));
   if (!forwarded) return std::unexpected(std::move(forwarded.error()));
   return std::move(forwarded->reply);
 }

@@ -26,12 +26,15 @@ struct ForwardedReply {
   std::optional<std::uint64_t> generation;
 };
 
-// `internal` switches off the lifecycle hold and the lifecycle-path refusal (the lifecycle
-// commands' authenticated calls); `expected_generation`, when given, must still be the session's
+// Who sends the request. The lifecycle commands' own authenticated calls pass neither the lifecycle
+// hold nor the lifecycle-path refusal; the interface's requests pass both.
+enum class Caller { interface, lifecycle_command };
+
+// `caller` as above; `expected_generation`, when given, must still be the session's
 // when the request is about to go out. A JSON null body counts as none. Failure: the text to show.
 // Blocks for the network; call it on a worker thread without holding the session lock.
 std::expected<ForwardedReply, std::string> forward_service_request(std::optional<std::uint64_t> expected_generation,
-                                                                   bool internal, ServiceClient& client,
+                                                                   Caller caller, ServiceClient& client,
                                                                    std::string_view path, std::string_view method,
                                                                    std::optional<nlohmann::json> body);
 

@@ -74,12 +74,12 @@ Answer request_gate(const GateContext& context, const std::string& path, const s
   auto record = secure_store::load_lifecycle_record(context.lifecycle_store);
   if (!record) return std::unexpected(std::move(record.error()));
   if (context.recovery_required || record->deletion || record->cleanupPending || context.restart_required.load()) {
-    return lifecycle_error_reply(reply_code::lifecycle_required, reply_text::gate_lifecycle_required, false);
+    return lifecycle_error_reply(reply_code::lifecycle_required, reply_text::gate_lifecycle_required, Outcome::known);
   }
 
   const bool is_status_get = method == "GET" && std::string_view(path).substr(0, path.find('?')) == "/api/status";
   if (context.verification_pending.load() && !is_status_get && path != "/api/login" && path != "/api/logout") {
-    return lifecycle_error_reply(reply_code::session_unverified, reply_text::session_unverified, false);
+    return lifecycle_error_reply(reply_code::session_unverified, reply_text::session_unverified, Outcome::known);
   }
 
   std::optional<SessionAccount> remembered;
@@ -92,7 +92,7 @@ Answer request_gate(const GateContext& context, const std::string& path, const s
     generation = session->generation;
   }
 
-  auto forwarded = forward_service_request(generation, false, context.client, path, method, body);
+  auto forwarded = forward_service_request(generation, Caller::interface, context.client, path, method, body);
   if (!forwarded) {
     if (is_status_get) context.verification_pending.exchange(true);
     return std::unexpected(std::move(forwarded.error()));

@@ -8,9 +8,9 @@
 
 namespace corvala::backend {
 
-std::expected<VerifiedSession, NativeResponse> verify_session_account(ServiceClient& client, bool force) {
+std::expected<VerifiedSession, NativeResponse> verify_session_account(ServiceClient& client, AccountCheck check) {
   const std::uint64_t generation = lock_login_session(client)->generation;
-  if (!force) {
+  if (check == AccountCheck::reuse_bound) {
     auto bound = [&] {
       auto session = lock_login_session(client);
       return current_session_account(*session);
@@ -27,7 +27,7 @@ std::expected<VerifiedSession, NativeResponse> verify_session_account(ServiceCli
 
   auto session = lock_login_session(client);
   if (session->generation != generation || !bind_session_account(*session, *account)) {
-    return std::unexpected(lifecycle_error_reply(reply_code::session_changed, reply_text::session_changed, false));
+    return std::unexpected(lifecycle_error_reply(reply_code::session_changed, reply_text::session_changed, Outcome::known));
   }
   return VerifiedSession{generation, std::move(*account)};
 }

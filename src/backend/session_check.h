@@ -17,9 +17,12 @@ struct VerifiedSession {
   secure_store::SessionAccount account;
 };
 
-// `force`: ask the service even when an account is already bound. Never fails: every problem is
+// Whether an account already bound to the stored state is taken as it is, or the service is asked anyway.
+enum class AccountCheck { reuse_bound, ask_service };
+
+// Never fails: every problem is
 // the reply to answer instead (OUTCOME_UNKNOWN, the service's normalised error, NATIVE_SESSION_CHANGED).
 // Blocks for the network; call it without holding the session lock.
-std::expected<VerifiedSession, NativeResponse> verify_session_account(ServiceClient& client, bool force);
+std::expected<VerifiedSession, NativeResponse> verify_session_account(ServiceClient& client, AccountCheck check);
 
 }  // namespace corvala::backend

@@ -17,6 +17,16 @@ struct CurlListDeleter {
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
+struct CurlEasyCleanup {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
+
+struct CurlShareCleanup {
+  void operator()(CURLSH* share) const { curl_share_cleanup(share); }
+};
+using CurlShare = std::unique_ptr<CURLSH, CurlShareCleanup>;
+
 bool append(CurlList& list, const std::string& item) {
   curl_slist* grown = curl_slist_append(list.get(), item.c_str());
   if (grown == nullptr) return false;
@@ -145,40 +155,32 @@ std::optional<std::string> ResponseHead::header(std::string_view name) const {
 // to the pool afterwards with its open connections, so the next request reuses them. DNS results
 // and TLS sessions are shared between handles under locks.
 struct HttpsClient::State {
+  // Declared in the order they may be released: the idle handles before the share they use, the
+  // share before the locks its clean-up takes.
   TransportSettings settings;
   CurlList connect_to;
-  CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
+  CurlShare share;
   std::mutex pool_lock;
-  std::vector<CURL*> idle;
+  std::vector<CurlEasy> idle;
 
   static constexpr std::size_t max_idle = 8;
 
-  ~State() {
-    for (CURL* handle : idle) curl_easy_cleanup(handle);
-    if (share != nullptr) curl_share_cleanup(share);
-  }
-
-  CURL* take() {
+  CurlEasy take() {
     {
       std::lock_guard lock(pool_lock);
       if (!idle.empty()) {
-        CURL* handle = idle.back();
+        CurlEasy handle = std::move(idle.back());
         idle.pop_back();
         return handle;
       }
     }
-    return curl_easy_init();
+    return CurlEasy(curl_easy_init());
   }
 
-  void give_back(CURL* handle) {
-    std::unique_lock lock(pool_lock);
-    if (idle.size() < max_idle) {
-      idle.push_back(handle);
-      return;
-    }
-    lock.unlock();
-    curl_easy_cleanup(handle);
+  void give_back(CurlEasy handle) {
+    std::lock_guard lock(pool_lock);
+    if (idle.size() < max_idle) idle.push_back(std::move(handle));
   }
 };
 
@@ -212,16 +214,16 @@ std::expected<std::shared_ptr<HttpsClient>, std::string> HttpsClient::create(Tra
     if (!append(state->connect_to, entry)) return std::unexpected(std::string("out of memory"));
   }
   state->settings = std::move(settings);
-  state->share = curl_share_init();
-  if (state->share == nullptr) return std::unexpected(std::string("curl_share_init failed"));
+  state->share.reset(curl_share_init());
+  if (!state->share) return std::unexpected(std::string("curl_share_init failed"));
   for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
-    if (CURLSHcode rc = curl_share_setopt(state->share, CURLSHOPT_SHARE, data); rc != CURLSHE_OK) {
+    if (CURLSHcode rc = curl_share_setopt(state->share.get(), CURLSHOPT_SHARE, data); rc != CURLSHE_OK) {
       return std::unexpected(std::string(curl_share_strerror(rc)));
     }
   }
-  curl_share_setopt(state->share, CURLSHOPT_LOCKFUNC, lock_share);
-  curl_share_setopt(state->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
-  curl_share_setopt(state->share, CURLSHOPT_USERDATA, &state->share_locks);
+  curl_share_setopt(state->share.get(), CURLSHOPT_LOCKFUNC, lock_share);
+  curl_share_setopt(state->share.get(), CURLSHOPT_UNLOCKFUNC, unlock_share);
+  curl_share_setopt(state->share.get(), CURLSHOPT_USERDATA, &state->share_locks);
   return std::shared_ptr<HttpsClient>(new HttpsClient(std::move(state), limits));
 }
 
@@ -231,8 +233,8 @@ HttpsClient::HttpsClient(std::unique_ptr<State> state, TimeLimits limits)
 HttpsClient::~HttpsClient() = default;
 
 std::expected<HttpsResponse, HttpsFailure> HttpsClient::send(const HttpsRequest& request) const {
-  CURL* handle = state_->take();
-  if (handle == nullptr) return std::unexpected(HttpsFailure{HttpsError::no_reply, false, "curl_easy_init failed", {}});
+  CurlEasy handle = state_->take();
+  if (!handle) return std::unexpected(HttpsFailure{HttpsError::no_reply, false, "curl_easy_init failed", {}});
   Transfer transfer(request);
   BodyReader body_reader{request.body ? std::string_view(*request.body) : std::string_view()};
   CurlList headers;
@@ -246,60 +248,60 @@ std::expected<HttpsResponse, HttpsFailure> HttpsClient::send(const HttpsRequest&
     headers_ok = headers_ok && append(headers, "Content-Type:");
   }
   if (!headers_ok) {
-    state_->give_back(handle);  // still at its defaults: nothing was set yet
+    state_->give_back(std::move(handle));  // still at its defaults: nothing was set yet
     return std::unexpected(HttpsFailure{HttpsError::no_reply, false, "out of memory", {}});
   }
 
   char error_buffer[CURL_ERROR_SIZE] = {};
   const auto total = request.total_limit.value_or(limits_.total);
-  curl_easy_setopt(handle, CURLOPT_SHARE, state_->share);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
+  curl_easy_setopt(handle.get(), CURLOPT_SHARE, state_->share.get());
+  curl_easy_setopt(handle.get(), CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(handle.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle.get(), CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
+  curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
   if (request.stall_limit) {
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit->count()));
+    curl_easy_setopt(handle.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit->count()));
   }
   if (!state_->settings.ca_file.empty()) {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, state_->settings.ca_file.c_str());
-    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);  // the given bundle only, not the system directory too
+    curl_easy_setopt(handle.get(), CURLOPT_CAINFO, state_->settings.ca_file.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_CAPATH, nullptr);  // the given bundle only, not the system directory too
   }
-  if (state_->connect_to) curl_easy_setopt(handle, CURLOPT_CONNECT_TO, state_->connect_to.get());
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header_line);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body_data);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  if (state_->connect_to) curl_easy_setopt(handle.get(), CURLOPT_CONNECT_TO, state_->connect_to.get());
+  curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, on_header_line);
+  curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, on_body_data);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &transfer);
 
   if (request.body) {
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, read_body);
-    curl_easy_setopt(handle, CURLOPT_READDATA, &body_reader);
-    curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seek_body);
-    curl_easy_setopt(handle, CURLOPT_SEEKDATA, &body_reader);
-    if (request.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(handle.get(), CURLOPT_READFUNCTION, read_body);
+    curl_easy_setopt(handle.get(), CURLOPT_READDATA, &body_reader);
+    curl_easy_setopt(handle.get(), CURLOPT_SEEKFUNCTION, seek_body);
+    curl_easy_setopt(handle.get(), CURLOPT_SEEKDATA, &body_reader);
+    if (request.method != "POST") curl_easy_setopt(handle.get(), CURLOPT_CUSTOMREQUEST, request.method.c_str());
   } else if (request.method == "GET") {
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_HTTPGET, 1L);
   } else if (request.method == "POST") {
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, "");
+    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
   } else if (request.method == "HEAD") {
-    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle.get(), CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
 
-  const CURLcode rc = curl_easy_perform(handle);
+  const CURLcode rc = curl_easy_perform(handle.get());
   // Forget every option that points into this frame; the open connections stay with the handle.
-  curl_easy_reset(handle);
-  state_->give_back(handle);
+  curl_easy_reset(handle.get());
+  state_->give_back(std::move(handle));
 
   if (rc == CURLE_OK && transfer.head_complete) {
     return HttpsResponse{std::move(transfer.head), std::move(transfer.body)};

@@ -59,11 +59,14 @@ std::strong_ordering compare_identifiers(const std::vector<std::string>& a, cons
   return a.size() <=> b.size();
 }
 
-std::optional<std::vector<std::string>> parse_identifiers(std::string_view s, bool numeric_without_leading_zero) {
+// Pre-release identifiers refuse a numeric identifier with a leading zero; build identifiers allow it.
+enum class LeadingZeros { allowed, refused };
+
+std::optional<std::vector<std::string>> parse_identifiers(std::string_view s, LeadingZeros leading_zeros) {
   std::vector<std::string> identifiers;
   for (auto part : split(s, '.')) {
     if (!is_identifier(part)) return std::nullopt;
-    if (numeric_without_leading_zero && is_digits(part) && part.size() > 1 && part.front() == '0') return std::nullopt;
+    if (leading_zeros == LeadingZeros::refused && is_digits(part) && part.size() > 1 && part.front() == '0') return std::nullopt;
     identifiers.emplace_back(part);
   }
   return identifiers;
@@ -83,13 +86,13 @@ std::string join(const std::vector<std::string>& parts) {
 std::optional<SemanticVersion> parse_semver(std::string_view text) {
   SemanticVersion version;
   if (auto plus = text.find('+'); plus != std::string_view::npos) {
-    auto build = parse_identifiers(text.substr(plus + 1), false);
+    auto build = parse_identifiers(text.substr(plus + 1), LeadingZeros::allowed);
     if (!build) return std::nullopt;
     version.build = std::move(*build);
     text = text.substr(0, plus);
   }
   if (auto dash = text.find('-'); dash != std::string_view::npos) {
-    auto pre = parse_identifiers(text.substr(dash + 1), true);
+    auto pre = parse_identifiers(text.substr(dash + 1), LeadingZeros::refused);
     if (!pre) return std::nullopt;
     version.pre_release = std::move(*pre);
     text = text.substr(0, dash);

@@ -4,10 +4,10 @@
 
 namespace corvala::exports {
 
-void on_pdf_printed(CompletionSlot& slot, const std::filesystem::path& temp_path, bool success) {
+void on_pdf_printed(CompletionSlot& slot, const std::filesystem::path& temp_path, Rendering rendering) {
   auto sender = slot.take();
   if (!sender) return;
-  if (!sender->send(success)) {
+  if (!sender->send(rendering == Rendering::succeeded)) {
     std::error_code ignored;
     std::filesystem::remove(temp_path, ignored);
   }

@@ -36,9 +36,11 @@ struct CompletionSlot {
   std::optional<CompletionSender> sender;
 };
 
-// The outcome of the rendering of `temp_path`: yes only for a success. When nobody receives it
-// any more the file is deleted here, since no one else will.
-void on_pdf_printed(CompletionSlot& slot, const std::filesystem::path& temp_path, bool success);
+enum class Rendering { failed, succeeded };
+
+// The outcome of the rendering of `temp_path`. When nobody receives it any more the file is deleted
+// here, since no one else will.
+void on_pdf_printed(CompletionSlot& slot, const std::filesystem::path& temp_path, Rendering rendering);
 
 // Reads whether account access has stopped (the service client's lifecycle hold); it keeps the
 // client alive for as long as the finisher needs it.

@@ -172,11 +172,11 @@ std::expected<std::string, std::string> save_as_pdf(const PrintRoad& road) {
 }  // namespace
 
 std::expected<std::string, std::string> native_print_result(const PrintRoad& road, const std::string& task_id,
-                                                            bool system_dialog) {
+                                                            PrintWith print_with) {
   if (auto confirmed = confirm_result_text(road.request_gate, task_id); !confirmed) {
     return std::unexpected(confirmed.error());
   }
-  if (system_dialog) {
+  if (print_with == PrintWith::system_dialog) {
     if (!road.request_print_dialog()) return std::unexpected("打印窗口未能打开");
     return "opened";
   }

@@ -36,8 +36,12 @@ struct PrintRoad {
 
 inline constexpr std::size_t max_pdf_bytes = 8'388'608;
 
+// How the page is printed: through the web view's own print dialog, or as a PDF file saved where the
+// user chooses.
+enum class PrintWith { pdf_file, system_dialog };
+
 // Answers "opened", "saved" or "cancelled", or a user-facing failure. Blocks; run it on a worker.
 std::expected<std::string, std::string> native_print_result(const PrintRoad& road, const std::string& task_id,
-                                                            bool system_dialog);
+                                                            PrintWith print_with);
 
 }  // namespace corvala::exports

@@ -41,7 +41,7 @@ backend::NativeResponse native_request_deletion(const LifecycleContext& context,
   std::lock_guard lifecycle(context.lifecycle_lock);
 
   if (!confirmed || current_password.empty() || scalar_count(current_password) > max_password_characters) {
-    return backend::lifecycle_error_reply(backend::reply_code::invalid_input, deletion_input_invalid_text, false);
+    return backend::lifecycle_error_reply(backend::reply_code::invalid_input, deletion_input_invalid_text, backend::Outcome::known);
   }
 
   auto record = secure_store::load_lifecycle_record(context.lifecycle_store);
@@ -49,10 +49,10 @@ backend::NativeResponse native_request_deletion(const LifecycleContext& context,
 
   if (context.recovery_required || record->deletion) {
     return backend::lifecycle_error_reply(backend::reply_code::device_recovery_pending,
-                                          backend::reply_text::device_recovery_pending, true);
+                                          backend::reply_text::device_recovery_pending, backend::Outcome::unknown);
   }
 
-  auto verified = backend::verify_session_account(context.client, false);
+  auto verified = backend::verify_session_account(context.client, backend::AccountCheck::reuse_bound);
   if (!verified) return std::move(verified.error());
 
   const secure_store::DeletionOperation operation{

@@ -10,7 +10,7 @@ namespace corvala::lifecycle {
 // and nothing was sent for this call.
 inline backend::NativeResponse storage_unavailable_reply() {
   return backend::lifecycle_error_reply(backend::reply_code::storage_unavailable,
-                                        backend::reply_text::storage_unavailable, false);
+                                        backend::reply_text::storage_unavailable, backend::Outcome::known);
 }
 
 }  // namespace corvala::lifecycle

@@ -1,12 +1,10 @@
 #include "secure_store/recovery_credentials.h"
 
-#include "common/record_json.h"
+#include "common/record_format.h"
 #include "common/tokens.h"
 #include "common/uuid.h"
 #include "secure_store/scopes.h"
 
-#include <array>
-#include <limits>
 
 namespace corvala::secure_store {
 
@@ -14,11 +12,26 @@ namespace rj = common::record_json;
 
 namespace {
 
-constexpr std::array<rj::Field, 2> index_fields{{{"version", true}, {"accountId", true}}};
-constexpr std::array<rj::Field, 5> proof_fields{{
-    {"version", true}, {"accountId", true}, {"deviceId", true}, {"token", true}, {"indexScope", true}}};
+// Both records are only read here: every field required, extra keys refused.
+const rj::RecordFormat<AccountIndex>& account_index_format() {
+  static const rj::RecordFormat<AccountIndex> index{
+      {rj::integer_field("version", &AccountIndex::version), rj::text_field("accountId", &AccountIndex::accountId)},
+      rj::ExtraKeys::refuse};
+  return index;
+}
 
-constexpr auto u8_max = std::numeric_limits<std::uint8_t>::max();
+const rj::RecordFormat<AccountProof>& account_proof_format() {
+  static const rj::RecordFormat<AccountProof> proof{
+      {
+          rj::integer_field("version", &AccountProof::version),
+          rj::text_field("accountId", &AccountProof::accountId),
+          rj::text_field("deviceId", &AccountProof::deviceId),
+          rj::text_field("token", &AccountProof::token),
+          rj::text_field("indexScope", &AccountProof::indexScope),
+      },
+      rj::ExtraKeys::refuse};
+  return proof;
+}
 
 std::expected<std::optional<std::string>, std::string> read_recovery_slot(const RecoveryContext& context,
                                                                           std::string_view scope) {
@@ -30,33 +43,11 @@ std::expected<std::optional<std::string>, std::string> read_recovery_slot(const 
 }  // namespace
 
 std::expected<AccountIndex, std::string> deserialize_account_index(std::string_view text) {
-  auto root = rj::parse(text);
-  if (!root) return std::unexpected(root.error());
-  auto f = rj::match_fields(*root, {index_fields, rj::ExtraKeys::refuse});
-  if (!f) return std::unexpected(f.error());
-  auto version = rj::read_integer((*f)[0], u8_max);
-  auto account = rj::read_string((*f)[1]);
-  if (!version) return std::unexpected("version: " + version.error());
-  if (!account) return std::unexpected("accountId: " + account.error());
-  return AccountIndex{static_cast<std::uint8_t>(*version), std::move(*account)};
+  return rj::read_record(text, account_index_format());
 }
 
 std::expected<AccountProof, std::string> deserialize_account_proof(std::string_view text) {
-  auto root = rj::parse(text);
-  if (!root) return std::unexpected(root.error());
-  auto f = rj::match_fields(*root, {proof_fields, rj::ExtraKeys::refuse});
-  if (!f) return std::unexpected(f.error());
-  auto version = rj::read_integer((*f)[0], u8_max);
-  if (!version) return std::unexpected("version: " + version.error());
-  AccountProof proof;
-  proof.version = static_cast<std::uint8_t>(*version);
-  std::string* strings[] = {&proof.accountId, &proof.deviceId, &proof.token, &proof.indexScope};
-  for (std::size_t i = 0; i < 4; ++i) {
-    auto text_value = rj::read_string((*f)[i + 1]);
-    if (!text_value) return std::unexpected(std::string(proof_fields[i + 1].key) + ": " + text_value.error());
-    *strings[i] = std::move(*text_value);
-  }
-  return proof;
+  return rj::read_record(text, account_proof_format());
 }
 
 std::expected<std::optional<AccountProof>, std::string> check_recovery_credential(const RecoveryContext& context,

@@ -59,7 +59,12 @@ test("the inline commands, unknown names and the access decision through the rea
 
         // A page at another origin cannot call any command: the view does not leave the origin, and
         // were it ever to, the bridge refuses every call from there.
-        for (const address of ["https://example.org/", "data:text/html,<p>x</p>", "about:blank", "file:///etc/hostname"]) {
+        for (const address of [
+          "https://example.org/",
+          "data:text/html,<p>x</p>",
+          "about:blank",
+          "file:///etc/hostname",
+        ]) {
           await app.execute((address) => {
             window.location.href = address;
           }, address);
@@ -84,12 +89,15 @@ test("with a Secret Service the identity is prepared once and answered on every 
   try {
     const identities = [];
     for (let start = 0; start < 2; start++) {
-      const { exitCode } = await withApp(async (app) => {
-        await app.waitForPage();
-        const answer = await deviceAnswer(app);
-        assert.ok(answer.ok, answer.error);
-        identities.push(answer.ok);
-      }, { env });
+      const { exitCode } = await withApp(
+        async (app) => {
+          await app.waitForPage();
+          const answer = await deviceAnswer(app);
+          assert.ok(answer.ok, answer.error);
+          identities.push(answer.ok);
+        },
+        { env },
+      );
       assert.equal(exitCode, 0);
     }
     const deviceId = secrets.deviceId();
@@ -150,7 +158,10 @@ test("the restart starts the executable again with the same arguments and ends t
     assert.deepEqual(restarted[0].args, first.args);
     // It keeps running: a new window, not a process that failed to start.
     await sleep(1000);
-    assert.deepEqual(processesWithMarker(marker).map((process) => process.pid), [restarted[0].pid]);
+    assert.deepEqual(
+      processesWithMarker(marker).map((process) => process.pid),
+      [restarted[0].pid],
+    );
   } finally {
     for (const { pid } of processesWithMarker(marker)) {
       try {

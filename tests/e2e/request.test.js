@@ -42,7 +42,11 @@ const cases = [
       headers: { "Content-Type": "application/octet-stream" },
       body: Buffer.from([0xff, 0x00, 0x7f, 0x80, 0xc3, 0x28]),
     },
-    expected: { status: 202, contentType: "application/octet-stream", body: Buffer.from([0xff, 0x00, 0x7f, 0x80, 0xc3, 0x28]) },
+    expected: {
+      status: 202,
+      contentType: "application/octet-stream",
+      body: Buffer.from([0xff, 0x00, 0x7f, 0x80, 0xc3, 0x28]),
+    },
   },
   {
     name: "a 401, which also ends the session on this machine",
@@ -56,7 +60,7 @@ const cases = [
 ];
 
 test("the page's status query receives the service's status, content type and body unchanged", async () => {
-  await onSignInPage(async ({ app, service, secrets }) => {
+  await onSignInPage(async ({ app, service }) => {
     // The page's own start-up query is done, so each scripted reply goes to the query below.
     await waitForAnswered(service, isStatusQuery);
 
@@ -81,9 +85,10 @@ test("the page's status query receives the service's status, content type and bo
 
     // The page sees the answer's members in the order the command wrote them.
     const members = await app.executeAsync((done) =>
-      window.__CORVALA__.core
-        .invoke("native_request", { path: "/api/status", method: "GET" })
-        .then((answer) => done(Object.keys(answer)), (failure) => done(failure.message)),
+      window.__CORVALA__.core.invoke("native_request", { path: "/api/status", method: "GET" }).then(
+        (answer) => done(Object.keys(answer)),
+        (failure) => done(failure.message),
+      ),
     );
     assert.deepEqual(members, ["status", "contentType", "bytes"]);
   });

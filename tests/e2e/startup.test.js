@@ -19,7 +19,9 @@ test("with a Secret Service the page starts on the sign-in screen and its status
 
     // The page's own status query arrived over TLS (the service listens for nothing else) for the
     // service host, with the service's origin and without a cookie or a body.
-    const status = await service.wait_for_request((request) => request.method === "GET" && request.pathname === "/api/status");
+    const status = await service.wait_for_request(
+      (request) => request.method === "GET" && request.pathname === "/api/status",
+    );
     assert.equal(status.path, "/api/status");
     assert.equal(status.headers.host, new URL(serviceOrigin).host);
     assert.equal(status.headers.origin, serviceOrigin);
@@ -51,7 +53,10 @@ test("without a Secret Service the lifecycle state cannot be read: the start-up 
         const state = await app.invoke("native_lifecycle_state");
         assert.equal(state.ok.status, 503);
         assert.equal(JSON.parse(Buffer.from(state.ok.bytes).toString("utf8")).error, storageUnavailableText);
-        assert.equal(await app.execute(() => document.querySelector("[role=alert] p")?.innerText), storageUnavailableText);
+        assert.equal(
+          await app.execute(() => document.querySelector("[role=alert] p")?.innerText),
+          storageUnavailableText,
+        );
         assert.deepEqual(received(service, "GET", "/api/status"), []);
       },
       { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } },

@@ -18,7 +18,9 @@ import {
 } from "./service_state.js";
 
 const PHONE_RULE = /^(?:\+86)?1[3-9]\d{9}$/;
-const CHALLENGE_PURPOSES = new Set(["login", "register", "recover", "bind", "verify-old", "change"]);
+const CHALLENGE_PURPOSES = new Set(["login", "register", "recover", "bind", "change_old", "change_new"]);
+// The phone-binding steps of a signed-in account; the old phone's step is sent to the bound phone.
+const PHONE_PURPOSES = new Set(["bind", "change_old", "change_new"]);
 const LOGIN_FORBIDDEN_FIELDS = ["username", "method", "challengeId", "code", "replace", "device"];
 
 export const AI_NOTICE = Object.freeze({
@@ -35,8 +37,8 @@ export const AI_NOTICE = Object.freeze({
   providerTermsUrl: "https://www.volcengine.com/docs/terms",
 });
 
-const json = (status, body, headers = {}) => ({ status, body, headers });
-const refuse = (status, error, code, details) =>
+export const json = (status, body, headers = {}) => ({ status, body, headers });
+export const refuse = (status, error, code, details) =>
   json(status, { error, ...(code ? { code } : {}), ...(details ? { details } : {}) });
 
 function session_cookie(token, max_age) {
@@ -47,13 +49,13 @@ function account_summary(account) {
   return { id: account.id, username: account.username };
 }
 
-function is_record(value) {
+export function is_record(value) {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 // A repeated request identifier gets the first reply again; the service never applies it twice.
 // Most writes carry it as `requestId`, task submissions as `idem`.
-function once_per_request(state, body, apply, key = "requestId") {
+export function once_per_request(state, body, apply, key = "requestId") {
   const id = is_record(body) && typeof body[key] === "string" ? `${key}:${body[key]}` : undefined;
   if (id && state.answered.has(id)) return state.answered.get(id);
   const reply = apply();
@@ -62,14 +64,14 @@ function once_per_request(state, body, apply, key = "requestId") {
 }
 
 // The service keeps numbers without the country prefix; either form names the same account.
-function normal_phone(value) {
+export function normal_phone(value) {
   return typeof value === "string" ? value.trim().replace(/^\+86/, "") : "";
 }
 
 const SESSION_GONE = () => refuse(401, "登录已失效，请重新登录。");
 
 // A route that needs a signed-in session: without one it answers 401.
-const signed_in = (handler) => (context) => (context.session ? handler(context) : SESSION_GONE());
+export const signed_in = (handler) => (context) => (context.session ? handler(context) : SESSION_GONE());
 
 function consent_record(account) {
   const consent = account.consent ?? { state: "required" };
@@ -81,7 +83,7 @@ function consent_record(account) {
   };
 }
 
-function has_current_consent(account) {
+export function has_current_consent(account) {
   return account.consent?.state === "accepted" && account.consent.acceptedVersion === AI_NOTICE.version;
 }
 
@@ -98,7 +100,7 @@ function business_profile(account) {
   };
 }
 
-function check_challenge(state, body, purpose) {
+export function check_challenge(state, body, purpose) {
   const challenge = state.challenges.get(body.challengeId);
   if (!challenge || challenge.purpose !== purpose || challenge.used) {
     return { refusal: refuse(400, "验证码无效，请重新获取。", "SMS_CHALLENGE_INVALID") };
@@ -108,6 +110,22 @@ function check_challenge(state, body, purpose) {
   }
   if (body.code !== challenge.code) return { refusal: refuse(400, "验证码不正确。", "SMS_CODE_INVALID") };
   return { challenge };
+}
+
+// What the phone-binding steps check before a code is sent: the current password for binding and
+// for the old phone, the old phone's fresh proof for the new phone.
+function phone_step_refusal(state, body, account) {
+  if (body.purpose === "change_new") {
+    const proof = state.phone_proofs?.get(body.verifiedChallengeId);
+    if (!proof || proof.accountId !== account.id || proof.expiresAt <= state.now()) {
+      return refuse(400, "旧手机号验证已失效，请重新开始换绑。", "PHONE_PROOF_INVALID");
+    }
+    return undefined;
+  }
+  if (body.purpose === "bind" && account.phone) return refuse(409, "账号已绑定手机号。", "PHONE_ALREADY_BOUND");
+  if (body.purpose === "change_old" && !account.phone) return refuse(409, "账号尚未绑定手机号。", "PHONE_NOT_BOUND");
+  if (body.currentPassword !== account.password) return refuse(403, "当前密码不正确。", "CURRENT_PASSWORD_INVALID");
+  return undefined;
 }
 
 function password_refusal(password) {
@@ -143,6 +161,9 @@ function deletion_status(deletion) {
   };
 }
 
+// Task creations of other routes, by the body's `route`: handler(context) answering a reply.
+export const task_creators = new Map();
+
 export const routes = {
   "GET /api/status": ({ session }) =>
     json(200, {
@@ -154,6 +175,8 @@ export const routes = {
       generationMode: "simulation",
       model: "simulation",
       releaseChannel: "stable",
+      // Set per account through the control endpoint, e.g. { screenshotRecognition: true }.
+      ...session?.account.status,
     }),
 
   "POST /api/login": ({ state, body }) => {
@@ -181,7 +204,13 @@ export const routes = {
   "GET /api/me": signed_in(({ session }) => {
     const { account } = session;
     return json(200, {
-      account: { ...account_summary(account), name: account.name, role: account.role, tier: account.tier },
+      account: {
+        ...account_summary(account),
+        name: account.name,
+        role: account.role,
+        tier: account.tier,
+        expires: account.expires ?? null,
+      },
       modules: [],
       profiles: [],
       notices: [],
@@ -194,7 +223,10 @@ export const routes = {
     });
   }),
 
-  "GET /api/business-profile": signed_in(({ session }) => json(200, business_profile(session.account))),
+  // A saved profile (the workflow area's POST /api/business-profile) replaces the derived one.
+  "GET /api/business-profile": signed_in(({ session }) =>
+    json(200, session.account.businessProfile ?? business_profile(session.account)),
+  ),
 
   "GET /api/ai-consent": signed_in(({ session }) => json(200, consent_record(session.account))),
 
@@ -218,31 +250,40 @@ export const routes = {
 
   "GET /api/tasks": signed_in(({ session }) => json(200, session.account.tasks ?? [])),
 
-  // A generation task: refused without current AI consent, recorded once per `idem`.
-  "POST /api/tasks": signed_in(({ state, body, session }) =>
-    once_per_request(
-      state,
-      body,
-      () => {
-        if (!is_record(body) || typeof body.idem !== "string" || typeof body.moduleId !== "string") {
-          return refuse(400, "任务请求无效");
-        }
-        const { account } = session;
-        if (!has_current_consent(account)) {
-          return refuse(403, "请先阅读并明确同意当前 AI 使用说明。", "AI_CONSENT_REQUIRED");
-        }
-        const task = {
-          id: randomUUID(),
-          module_id: body.moduleId,
-          status: "queued",
-          input: is_record(body.input) ? body.input : {},
-          created: state.now(),
-        };
-        account.tasks = [task, ...(account.tasks ?? [])];
-        return json(200, task);
-      },
-      "idem",
-    ),
+  // A generation task: refused without current AI consent, recorded once per `idem`. A body
+  // naming a `route` goes to the area that registered that route in `task_creators`.
+  "POST /api/tasks": signed_in(
+    (context) =>
+      task_creators.get(is_record(context.body) ? context.body.route : undefined)?.(context) ??
+      once_per_request(
+        context.state,
+        context.body,
+        () => {
+          const { state, body, session } = context;
+          if (!is_record(body) || typeof body.idem !== "string" || typeof body.moduleId !== "string") {
+            return refuse(400, "任务请求无效");
+          }
+          const { account } = session;
+          if (!has_current_consent(account)) {
+            return refuse(403, "请先阅读并明确同意当前 AI 使用说明。", "AI_CONSENT_REQUIRED");
+          }
+          const task = {
+            id: randomUUID(),
+            module_id: body.moduleId,
+            profile_id: body.profileId,
+            kind: body.kind === "revise" ? "revise" : "tool",
+            status: "queued",
+            input: is_record(body.input) ? body.input : {},
+            created: state.now(),
+            idem: body.idem,
+            ...(typeof body.sourceId === "string" ? { source_id: body.sourceId } : {}),
+            ...(typeof body.enrollmentId === "string" ? { enrollment_id: body.enrollmentId } : {}),
+          };
+          account.tasks = [task, ...(account.tasks ?? [])];
+          return json(200, task);
+        },
+        "idem",
+      ),
   ),
 
   "POST /api/sms/challenges": ({ state, body, session }) =>
@@ -251,12 +292,16 @@ export const routes = {
       const device = device_refusal(body);
       if (device) return device;
       if (!CHALLENGE_PURPOSES.has(body.purpose)) return refuse(400, "验证码用途无效");
-      if (typeof body.phone !== "string" || !PHONE_RULE.test(body.phone.trim())) {
+      if (PHONE_PURPOSES.has(body.purpose) && !session) return SESSION_GONE();
+      const step = PHONE_PURPOSES.has(body.purpose) ? phone_step_refusal(state, body, session.account) : undefined;
+      if (step) return step;
+      const to_old_phone = body.purpose === "change_old";
+      if (!to_old_phone && (typeof body.phone !== "string" || !PHONE_RULE.test(body.phone.trim()))) {
         return refuse(400, "请填写正确的手机号。");
       }
-      const phone = normal_phone(body.phone);
-      if (["bind", "verify-old", "change"].includes(body.purpose) && !session) {
-        return SESSION_GONE();
+      const phone = to_old_phone ? session.account.phone : normal_phone(body.phone);
+      if (PHONE_PURPOSES.has(body.purpose) && !to_old_phone && account_by_phone(state, phone)) {
+        return refuse(409, "该手机号已绑定其他账号。", "PHONE_IN_USE");
       }
       const known = account_by_phone(state, phone);
       if (body.purpose === "register" && known) return refuse(409, "该手机号已注册，请直接登录。", "PHONE_REGISTERED");

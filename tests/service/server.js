@@ -170,7 +170,14 @@ export async function start_fake_service({
       script?.status !== undefined && script.drop !== "after"
         ? { status: script.status, body: script.body, headers: script.headers }
         : route
-          ? route.handler({ state, body: entry.body, session, request: entry, params: route.params, query: url.searchParams })
+          ? route.handler({
+              state,
+              body: entry.body,
+              session,
+              request: entry,
+              params: route.params,
+              query: url.searchParams,
+            })
           : { status: 404, body: { error: "接口不存在" } };
     if (script?.drop === "after") return drop_reply(response);
     entry.status = reply.status;

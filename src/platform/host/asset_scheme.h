@@ -6,7 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/asset_serving.h"
+#include "app/assets/asset_serving.h"
 
 namespace corvala::host {
 

@@ -5,6 +5,7 @@
 
 #include "build_settings.h"
 #include "common/semver.h"
+#include "platform/host/glib_ptr.h"
 
 namespace corvala::host {
 namespace {
@@ -21,11 +22,11 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto& info = *static_cast<Session*>(data);
-  WebKitApplicationInfo* application = webkit_application_info_new();
-  webkit_application_info_set_name(application, info.name.c_str());
-  webkit_application_info_set_version(application, info.version.major, info.version.minor, info.version.patch);
-  webkit_automation_session_set_application_info(session, application);
-  webkit_application_info_unref(application);
+  OwnedPtr<WebKitApplicationInfo, webkit_application_info_unref> application(webkit_application_info_new());
+  webkit_application_info_set_name(application.get(), info.name.c_str());
+  webkit_application_info_set_version(application.get(), info.version.major, info.version.minor,
+                                      info.version.patch);
+  webkit_automation_session_set_application_info(session, application.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 

@@ -3,7 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/app_context.h"
+#include "app/startup/app_context.h"
 
 namespace corvala::host {
 

@@ -7,7 +7,7 @@
 
 #include "platform/host/bridge_names.h"
 #include "platform/host/glib_ptr.h"
-#include "platform/host/main_thread.h"
+#include "platform/host/gtk_main_thread.h"
 
 namespace corvala::host {
 namespace {
@@ -61,16 +61,20 @@ std::optional<std::string> current_address(const ViewRef& view_ref) {
   return std::string(uri);
 }
 
+using ScriptReplyPtr = OwnedPtr<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using UserScriptPtr = OwnedPtr<WebKitUserScript, webkit_user_script_unref>;
+
 // The page's pending promise. Its references are released on the main thread, wherever the last
-// holder lets go.
+// holder lets go; once the main loop has ended they are left to the process's end.
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~PendingReply() {
-    post_to_main([reply = reply_, context = context_] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
+    // The work is copied as a function, so it carries the bare references and owns them again when it runs.
+    post_to_main([reply = reply_.release(), context = context_.release()] {
+      ScriptReplyPtr{reply};
+      GObjectPtr<JSCContext>{context};
     });
   }
   PendingReply(const PendingReply&) = delete;
@@ -80,20 +84,20 @@ class PendingReply {
   void answer(const app::CommandAnswer& answer) {
     if (answered_.exchange(true)) return;
     if (!answer) {
-      webkit_script_message_reply_return_error_message(reply_, answer.error().c_str());
+      webkit_script_message_reply_return_error_message(reply_.get(), answer.error().c_str());
       return;
     }
     if (!nlohmann::json::accept(answer->text)) {
-      webkit_script_message_reply_return_error_message(reply_, "the command's answer is not JSON");
+      webkit_script_message_reply_return_error_message(reply_.get(), "the command's answer is not JSON");
       return;
     }
-    GObjectPtr<JSCValue> text(jsc_value_new_string(context_, answer->text.c_str()));
-    webkit_script_message_reply_return_value(reply_, text.get());
+    GObjectPtr<JSCValue> text(jsc_value_new_string(context_.get(), answer->text.c_str()));
+    webkit_script_message_reply_return_value(reply_.get(), text.get());
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  ScriptReplyPtr reply_;
+  GObjectPtr<JSCContext> context_;
   std::atomic<bool> answered_ = false;
 };
 
@@ -141,10 +145,9 @@ void free_bridge(gpointer data, GClosure*) { delete static_cast<Bridge*>(data); 
 void install_command_bridge(WebKitUserContentManager* content, WebKitWebView* view, std::string label,
                             app::CommandRouter router) {
   std::string source = bridge_script();
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 
   auto* bridge = new Bridge{std::make_shared<ViewRef>(view), std::move(label), std::move(router)};
   std::string signal = std::string("script-message-with-reply-received::") + bridge_message_handler;

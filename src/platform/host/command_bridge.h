@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/command_invocation.h"
+#include "app/commands/command_invocation.h"
 
 namespace corvala::host {
 

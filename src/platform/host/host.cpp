@@ -6,18 +6,18 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "app/asset_serving.h"
+#include "app/assets/asset_serving.h"
 #include "build_settings.h"
 #include "platform/host/asset_scheme.h"
 #include "platform/host/automation.h"
 #include "platform/host/command_bridge.h"
 #include "platform/host/glib_ptr.h"
-#include "platform/host/main_thread.h"
+#include "platform/host/gtk_main_thread.h"
 #include "platform/host/main_window.h"
-#include "platform/host/browsing_data.h"
+#include "platform/host/webkit_browsing_data.h"
 #include "platform/host/navigation_guard.h"
 #include "platform/host/print_to_pdf.h"
-#include "platform/host/save_dialog.h"
+#include "platform/host/gtk_save_dialog.h"
 
 namespace corvala::host {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/asset_serving.h"
+#include "app/assets/asset_serving.h"
 #include "platform/host/glib_ptr.h"
 
 namespace corvala::host {
@@ -43,12 +43,11 @@ WebKitWebContext* create_web_context(const app::AppConfig& config) {
 
 MainWindow create_main_window(const app::WindowOptions& options, WebKitWebContext* context,
                               WebKitUserContentManager* content, bool automation) {
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_javascript(settings, !options.javascript_disabled);
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), !options.javascript_disabled);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, "settings", settings, "is-controlled-by-automation",
+                                            content, "settings", settings.get(), "is-controlled-by-automation",
                                             automation, nullptr));
-  g_object_unref(settings);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   apply_window_options(GTK_WINDOW(window), options);

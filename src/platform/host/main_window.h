@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "app/app_config.h"
+#include "app/startup/app_config.h"
 
 namespace corvala::host {
 

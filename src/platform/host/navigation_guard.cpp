@@ -1,6 +1,6 @@
 #include "platform/host/navigation_guard.h"
 
-#include "app/asset_serving.h"
+#include "app/assets/asset_serving.h"
 
 namespace corvala::host {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/host/glib_ptr.h"
-#include "platform/host/main_thread.h"
+#include "platform/host/gtk_main_thread.h"
 
 namespace corvala::host {
 namespace {
@@ -19,13 +19,13 @@ struct PdfJob {
 
 void on_failed(WebKitPrintOperation*, GError*, gpointer data) {
   auto* job = static_cast<PdfJob*>(data);
-  exports::on_pdf_printed(*job->slot, job->path, false);
+  exports::on_pdf_printed(*job->slot, job->path, exports::Rendering::failed);
 }
 
 // Emitted after "failed" too; the slot then has nothing left to send.
 void on_finished(WebKitPrintOperation* operation, gpointer data) {
   auto* job = static_cast<PdfJob*>(data);
-  exports::on_pdf_printed(*job->slot, job->path, true);
+  exports::on_pdf_printed(*job->slot, job->path, exports::Rendering::succeeded);
   g_object_unref(operation);  // the reference taken when printing started
 }
 
@@ -40,7 +40,7 @@ void print_page_to_pdf(WebKitWebView* view, const std::filesystem::path& path, e
   auto slot = std::make_shared<exports::CompletionSlot>(std::move(sender));
   GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
   if (!uri) {
-    exports::on_pdf_printed(*slot, path, false);
+    exports::on_pdf_printed(*slot, path, exports::Rendering::failed);
     return;
   }
 

@@ -153,7 +153,11 @@ class AppSession {
       (command, args, done) => {
         window.__CORVALA__.core.invoke(command, args).then(
           (answer) => done({ ok: answer }),
-          (failure) => done({ error: failure instanceof Error ? failure.message : String(failure), isError: failure instanceof Error }),
+          (failure) =>
+            done({
+              error: failure instanceof Error ? failure.message : String(failure),
+              isError: failure instanceof Error,
+            }),
         );
       },
       command,

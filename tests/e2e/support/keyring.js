@@ -86,8 +86,14 @@ export async function startBus() {
 async function nameHasOwner(busAddress, name) {
   const { stdout } = await run(
     "dbus-send",
-    ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-     "org.freedesktop.DBus.NameHasOwner", `string:${name}`],
+    [
+      "--session",
+      "--print-reply",
+      "--dest=org.freedesktop.DBus",
+      "/org/freedesktop/DBus",
+      "org.freedesktop.DBus.NameHasOwner",
+      `string:${name}`,
+    ],
     { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress } },
   ).catch(() => ({ stdout: "" }));
   return stdout.includes("boolean true");

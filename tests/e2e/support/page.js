@@ -14,7 +14,10 @@ export async function type(app, css, text) {
 /** Clicks the button whose visible text is exactly `text`. */
 export async function press(app, text) {
   const button = await app.call(
-    app.driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`)), defaultWait),
+    app.driver.wait(
+      until.elementLocated(By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`)),
+      defaultWait,
+    ),
     `finding the button ${text}`,
   );
   await app.call(button.click(), `pressing ${text}`);
@@ -22,7 +25,11 @@ export async function press(app, text) {
 
 /** Waits until an element that `css` finds is on the page, and answers its visible text. */
 export async function waitForElement(app, css, ms = defaultWait) {
-  const element = await app.call(app.driver.wait(until.elementLocated(By.css(css)), ms), `waiting for ${css}`, ms + 1_000);
+  const element = await app.call(
+    app.driver.wait(until.elementLocated(By.css(css)), ms),
+    `waiting for ${css}`,
+    ms + 1_000,
+  );
   return app.call(element.getText(), `reading ${css}`);
 }
 
@@ -35,5 +42,9 @@ export async function headings(app, ms = defaultWait) {
 /** Waits until a first-level heading reads `text`. */
 export async function waitForHeading(app, text, ms = defaultWait) {
   const xpath = `//h1[normalize-space(.)=${JSON.stringify(text)}]`;
-  await app.call(app.driver.wait(until.elementLocated(By.xpath(xpath)), ms), `waiting for the heading ${text}`, ms + 1_000);
+  await app.call(
+    app.driver.wait(until.elementLocated(By.xpath(xpath)), ms),
+    `waiting for the heading ${text}`,
+    ms + 1_000,
+  );
 }

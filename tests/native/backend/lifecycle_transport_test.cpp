@@ -14,7 +14,7 @@ using nlohmann::json;
 
 const std::string receipt = std::string(42, 'A') + "w";
 const NativeResponse outcome_unknown =
-    lifecycle_error_reply("OUTCOME_UNKNOWN", "操作结果尚未确认，请查询原申请；不要重复确认。", true);
+    lifecycle_error_reply("OUTCOME_UNKNOWN", "操作结果尚未确认，请查询原申请；不要重复确认。", Outcome::unknown);
 
 class LifecycleTransport : public GatewayTest {
  protected:
@@ -101,7 +101,7 @@ json me_reply(const json& account) { return json{{"account", account}}; }
 
 TEST_F(LifecycleTransport, AnAccountBoundToTheStoredStateIsTakenWithoutAsking) {
   store_login_state(token_for(1), now + 3600, alice);
-  auto verified = verify_session_account(*client, false);
+  auto verified = verify_session_account(*client, AccountCheck::reuse_bound);
   ASSERT_TRUE(verified.has_value());
   EXPECT_EQ(verified->account, alice);
   EXPECT_EQ(verified->generation, generation());
@@ -111,7 +111,7 @@ TEST_F(LifecycleTransport, AnAccountBoundToTheStoredStateIsTakenWithoutAsking) {
 TEST_F(LifecycleTransport, TheServiceNamesTheAccountWhichIsThenBoundToTheState) {
   store_login_state(token_for(1), now + 3600, std::nullopt);
   server.enqueue(test::ScriptedReply::json(200, me_reply({{"id", alice.id}, {"username", "alice"}}).dump()));
-  auto verified = verify_session_account(*client, false);
+  auto verified = verify_session_account(*client, AccountCheck::reuse_bound);
   ASSERT_TRUE(verified.has_value());
   EXPECT_EQ(verified->account, alice);
   const test::RecordedRequest sent = server.requests().at(0);
@@ -125,7 +125,7 @@ TEST_F(LifecycleTransport, ForceAsksEvenWhenAnAccountIsBoundAndTheHoldDoesNotSto
   store_login_state(token_for(1), now + 3600, alice);
   client->lifecycle_hold = true;
   server.enqueue(test::ScriptedReply::json(200, me_reply({{"id", alice.id}, {"username", "alice"}}).dump()));
-  ASSERT_TRUE(verify_session_account(*client, true).has_value());
+  ASSERT_TRUE(verify_session_account(*client, AccountCheck::ask_service).has_value());
   EXPECT_EQ(server.request_count(), 1u);
 }
 
@@ -147,7 +147,7 @@ class MeReplies : public LifecycleTransport, public testing::WithParamInterface<
 TEST_P(MeReplies, BecomeTheReplyToAnswerAndBindNothing) {
   store_login_state(token_for(1), now + 3600, std::nullopt);
   server.enqueue(GetParam().reply);
-  auto verified = verify_session_account(*client, false);
+  auto verified = verify_session_account(*client, AccountCheck::reuse_bound);
   ASSERT_FALSE(verified.has_value());
   EXPECT_EQ(verified.error(), GetParam().expected);
   if (auto stored = store->peek(login_target)) {
@@ -174,7 +174,7 @@ TEST_F(LifecycleTransport, ASignInWhileTheQueryIsOnTheWireComesBackAsTheNormalis
     ASSERT_TRUE(capture_login_state(*session, {session_set_cookie(token_for(2))}, now));
   };
   server.enqueue(reply);
-  auto verified = verify_session_account(*client, false);
+  auto verified = verify_session_account(*client, AccountCheck::reuse_bound);
   ASSERT_FALSE(verified.has_value());
   EXPECT_EQ(verified.error().status, 409);
   EXPECT_EQ(verified.error().bytes, session_changed_reply().bytes);
@@ -187,10 +187,10 @@ TEST_F(LifecycleTransport, AnAccountThatCannotBeBoundIsASessionChange) {
   const secure_store::SessionAccount bob{"7a1c2a4e-9b3d-4c5e-8f7a-0b1c2d3e4f5b", "bob"};
   store_login_state(token_for(1), now + 3600, alice);
   server.enqueue(me(200, me_reply({{"id", bob.id}, {"username", bob.username}})));
-  auto verified = verify_session_account(*client, true);
+  auto verified = verify_session_account(*client, AccountCheck::ask_service);
   ASSERT_FALSE(verified.has_value());
   EXPECT_EQ(verified.error(), lifecycle_error_reply("NATIVE_SESSION_CHANGED",
-                                                    "会话已切换或账号归属未安全保存，请重新核对。", false));
+                                                    "会话已切换或账号归属未安全保存，请重新核对。", Outcome::known));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuilderCase{"BindingRetired", binding_retired_reply(), 410,
                     R"({"code":"DEVICE_BINDING_RETIRED","error":"设备绑定与换绑恢复已停用，请使用手机号和密码登录。"})"},
         BuilderCase{"GateLifecycleRequired",
-                    lifecycle_error_reply(reply_code::lifecycle_required, reply_text::gate_lifecycle_required, false), 503,
+                    lifecycle_error_reply(reply_code::lifecycle_required, reply_text::gate_lifecycle_required, Outcome::known), 503,
                     R"({"code":"NATIVE_LIFECYCLE_REQUIRED","error":"请先通过账号安全入口核对本机状态。","outcomeUnknown":false})"},
         BuilderCase{"ForwarderLifecycleRequired", lifecycle_required_reply(), 403,
                     R"({"code":"NATIVE_LIFECYCLE_REQUIRED","error":"请通过账号安全入口核对或完成当前安全操作。"})"},

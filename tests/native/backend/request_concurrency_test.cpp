@@ -62,11 +62,11 @@ TEST_F(RequestConcurrency, InterleavedSignInsAndSignOutsLeaveTheStateOfTheLastCo
         // Sign-ins and sign-outs go straight to the forwarder, whose answer names the generation
         // after its upkeep: that orders the confirmed replies.
         case Kind::sign_in:
-          results[index] = Result{kind, forward_service_request(std::nullopt, false, *client, "/api/login", "POST",
+          results[index] = Result{kind, forward_service_request(std::nullopt, Caller::interface, *client, "/api/login", "POST",
                                                                 json{{"phone", "13812345678"}, {"password", "pw"}})};
           break;
         case Kind::sign_out:
-          results[index] = Result{kind, forward_service_request(std::nullopt, false, *client, "/api/logout", "POST",
+          results[index] = Result{kind, forward_service_request(std::nullopt, Caller::interface, *client, "/api/logout", "POST",
                                                                 std::nullopt)};
           break;
         case Kind::ordinary:

@@ -24,8 +24,8 @@ constexpr const char* body_too_long = "填写内容过长";
 class Forwarder : public GatewayTest {
  protected:
   Outcome forward(std::string_view path, std::string_view method, std::optional<json> body = std::nullopt,
-                  bool internal = false, std::optional<std::uint64_t> expected = std::nullopt) {
-    return forward_service_request(expected, internal, *client, path, method, std::move(body));
+                  Caller caller = Caller::interface, std::optional<std::uint64_t> expected = std::nullopt) {
+    return forward_service_request(expected, caller, *client, path, method, std::move(body));
   }
 
   void answer_everything(int status = 200, std::string body = "{}") {
@@ -483,7 +483,7 @@ TEST_F(Forwarder, ASignInStartedWhileAGetIsInFlightGivesThatGetTheConflict) {
 
 TEST_F(Forwarder, AnExpectedGenerationThatMovedIsRefusedBeforeSending) {
   answer_everything();
-  auto outcome = forward("/api/tasks", "GET", std::nullopt, false, generation() + 1);
+  auto outcome = forward("/api/tasks", "GET", std::nullopt, Caller::interface, generation() + 1);
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(outcome->reply, session_changed_reply());
   EXPECT_EQ(server.request_count(), 0u);
@@ -536,7 +536,7 @@ TEST_F(Forwarder, NeighboursOfLifecyclePathsAndInternalCallsAreSent) {
   answer_everything();
   EXPECT_EQ(forward("/api/account/deletions", "POST", json::object()).value().reply.status, 200);
   EXPECT_EQ(forward("/api/account/lifecycle", "GET").value().reply.status, 200);
-  EXPECT_EQ(forward("/api/account/deletion", "POST", json::object(), true).value().reply.status, 200);
+  EXPECT_EQ(forward("/api/account/deletion", "POST", json::object(), Caller::lifecycle_command).value().reply.status, 200);
   EXPECT_EQ(server.request_count(), 3u);
 }
 

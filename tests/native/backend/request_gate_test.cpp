@@ -22,9 +22,9 @@ const std::string operation_token = std::string(42, 'A') + "w";
 const json valid_login = json{{"phone", "13812345678"}, {"password", "pw"}};
 
 const NativeResponse gate_lifecycle_required =
-    lifecycle_error_reply("NATIVE_LIFECYCLE_REQUIRED", "请先通过账号安全入口核对本机状态。", false);
+    lifecycle_error_reply("NATIVE_LIFECYCLE_REQUIRED", "请先通过账号安全入口核对本机状态。", Outcome::known);
 const NativeResponse gate_session_unverified =
-    lifecycle_error_reply("NATIVE_SESSION_UNVERIFIED", "网络尚未核验账号状态，请先重新连接并核验。", false);
+    lifecycle_error_reply("NATIVE_SESSION_UNVERIFIED", "网络尚未核验账号状态，请先重新连接并核验。", Outcome::known);
 
 // Whether a mutex is held by some thread, asked from a thread that does not hold it.
 bool held(std::mutex& mutex) {

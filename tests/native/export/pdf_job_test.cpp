@@ -39,8 +39,8 @@ TEST(OnPdfPrinted, SendsTheFirstOutcomeOnly) {
   auto [sender, receiver] = make_one_shot<bool>();
   CompletionSlot slot(std::move(sender));
 
-  on_pdf_printed(slot, "/nonexistent", false);
-  on_pdf_printed(slot, "/nonexistent", true);
+  on_pdf_printed(slot, "/nonexistent", Rendering::failed);
+  on_pdf_printed(slot, "/nonexistent", Rendering::succeeded);
 
   EXPECT_EQ(receiver.receive(), std::optional<bool>(false));
 }
@@ -53,7 +53,7 @@ TEST(OnPdfPrinted, DeletesTheFileWhenNobodyReceivesAnyMore) {
   CompletionSlot slot(std::move(sender));
   receiver = OneShotReceiver<bool>();
 
-  on_pdf_printed(slot, file, true);
+  on_pdf_printed(slot, file, Rendering::succeeded);
 
   EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -70,7 +70,7 @@ class FakeRenderer {
 
   static void complete(const Job& job, const std::optional<std::string>& content, bool ok) {
     if (content) write_file(job.path, *content);
-    on_pdf_printed(*job.slot, job.path, ok);
+    on_pdf_printed(*job.slot, job.path, ok ? Rendering::succeeded : Rendering::failed);
   }
 
   Job wait_for_job(std::size_t index) {
@@ -128,8 +128,8 @@ class PrintScene {
     };
   }
 
-  std::expected<std::string, std::string> print(bool system_dialog = false) {
-    return native_print_result(road(), task_id, system_dialog);
+  std::expected<std::string, std::string> print(PrintWith print_with = PrintWith::pdf_file) {
+    return native_print_result(road(), task_id, print_with);
   }
 
   std::filesystem::path cache() const { return install_dir_ / "corvala-exports"; }
@@ -192,16 +192,16 @@ TEST_F(PrintResult, SavesTheRenderedPdfAndRemovesItsTemporaryFile) {
 }
 
 TEST_F(PrintResult, ThePrinterRoadOnlyOpensThePrintDialog) {
-  ASSERT_EQ(print(/*system_dialog=*/true), "opened");
+  ASSERT_EQ(print(PrintWith::system_dialog), "opened");
   EXPECT_EQ(print_dialogs_, 1);
   EXPECT_TRUE(dialogs_.empty());
   EXPECT_FALSE(std::filesystem::exists(cache()));
 
   print_dialog_handed_over_ = false;
-  EXPECT_EQ(print(true), std::unexpected(std::string("打印窗口未能打开")));
+  EXPECT_EQ(print(PrintWith::system_dialog), std::unexpected(std::string("打印窗口未能打开")));
 
   gate_reply_ = backend::NativeResponse{.status = 404, .contentType = "application/json", .bytes = ""};
-  EXPECT_EQ(print(true), std::unexpected(std::string("成果暂不可分享，请重新打开成果或检查登录")));
+  EXPECT_EQ(print(PrintWith::system_dialog), std::unexpected(std::string("成果暂不可分享，请重新打开成果或检查登录")));
   EXPECT_EQ(print_dialogs_, 2);
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "lifecycle/browsing_data.h"
-#include "platform/host/browsing_data.h"
+#include "platform/host/webkit_browsing_data.h"
 #include "platform/host/glib_ptr.h"
 
 namespace corvala::host {

@@ -2,8 +2,18 @@
 // where a segment written ":name" matches any one segment and reaches the handler as
 // `params.name`. Add an area by importing its module here; nothing else changes.
 import { routes as core } from "../contract.js";
+import { routes as account } from "./account.js";
+import { routes as staff } from "./staff.js";
+import { routes as learning } from "./learning.js";
+import { routes as tools } from "./tools.js";
+import { routes as workflow } from "./workflow.js";
+import { routes as results } from "./results.js";
+import { routes as teaching } from "./teaching.js";
 
-const AREAS = [core];
+// Results come before the guided workflow: both read GET /api/task, and this one also moves a
+// task along its scripted steps. Teaching comes first: it adds its people and records to the
+// management and learning snapshots before passing them on.
+const AREAS = [core, teaching, staff, account, learning, results, workflow, tools];
 
 function compile(key, handler) {
   const [method, path] = key.split(" ");

@@ -25,7 +25,9 @@ const acknowledge = () => fireEvent.click(screen.getByLabelText(/我已了解这
 
 describe("account deletion page", () => {
   it("confirms only with a password and the acknowledgement; a refusal clears the password", async () => {
-    const onConfirm = vi.fn().mockRejectedValue(new RequestError("当前密码不正确", { status: 403, retryable: false, outcomeUnknown: false }));
+    const onConfirm = vi
+      .fn()
+      .mockRejectedValue(new RequestError("当前密码不正确", { status: 403, retryable: false, outcomeUnknown: false }));
     page(onConfirm);
     expect(submit()).toBeDisabled();
     fireEvent.change(password(), { target: { value: "secret12" } });

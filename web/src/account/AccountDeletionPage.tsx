@@ -1,6 +1,7 @@
-import { useRef, useState, type FormEvent, type ReactNode } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { error_message, is_outcome_unknown } from "../native/request_error";
 import { ErrorAlert } from "../ui/ErrorAlert";
+import { useSingleFlight } from "../ui/useSingleFlight";
 import { PasswordField } from "./PasswordField";
 
 interface Props {
@@ -17,28 +18,26 @@ interface Props {
 export function AccountDeletionPage({ username, onBack, onExport, onConfirm, onCheckStatus, processingNotice }: Props) {
   const [password, setPassword] = useState("");
   const [acknowledged, setAcknowledged] = useState(false);
-  const [submitting, setSubmitting] = useState(false);
+  const flight = useSingleFlight();
+  const submitting = flight.busy !== null;
   const [unknown, setUnknown] = useState(false);
   const [error, setError] = useState("");
-  const inFlight = useRef(false);
 
   const confirm = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
-    if (inFlight.current || unknown || !acknowledged || password === "") return;
-    inFlight.current = true;
-    setSubmitting(true);
-    setError("");
-    try {
-      await onConfirm(password);
-    } catch (failure) {
-      if (is_outcome_unknown(failure)) setUnknown(true);
-      setError(error_message(failure));
-    } finally {
-      // The password is never kept after an attempt.
-      setPassword("");
-      inFlight.current = false;
-      setSubmitting(false);
-    }
+    if (unknown || !acknowledged || password === "") return;
+    await flight.run(true, async () => {
+      setError("");
+      try {
+        await onConfirm(password);
+      } catch (failure) {
+        if (is_outcome_unknown(failure)) setUnknown(true);
+        setError(error_message(failure));
+      } finally {
+        // The password is never kept after an attempt.
+        setPassword("");
+      }
+    });
   };
 
   const locked = submitting || unknown;

@@ -47,7 +47,15 @@ export function processing_notice(terms: AccountLifecycleInfo): string {
 
 /** The deletion sub-page of account security: reads the terms, then offers the
  *  confirmation form, only inside the installed application. */
-export function AccountDeletionSubPage({ request, maskedPhone, name, onDeletion, onReceipt, onOverview, onData }: Props) {
+export function AccountDeletionSubPage({
+  request,
+  maskedPhone,
+  name,
+  onDeletion,
+  onReceipt,
+  onOverview,
+  onData,
+}: Props) {
   const [terms, setTerms] = useState<AccountLifecycleInfo | null>(null);
   const [error, setError] = useState("");
   const read = useRef(0);

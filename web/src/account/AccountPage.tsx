@@ -1,7 +1,7 @@
 import type { FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
 import type { AccountSnapshot } from "../shell/account_records";
-import type { RunOperation } from "../shell/shell_services";
+import type { RunOperation } from "../shell/store";
 import { FormButton } from "../ui/FormButton";
 import { LabeledField } from "../ui/LabeledField";
 import { read_form } from "../ui/read_form";
@@ -28,7 +28,16 @@ interface Props {
 const TEXT_MISMATCH = "两次新密码不一致，请重新确认。";
 
 /** "My / about": who is signed in, the about box and the login-password form. */
-export function AccountPage({ snapshot, accountLabel, busy, request, run_operation, setError, deviceId, navigate }: Props) {
+export function AccountPage({
+  snapshot,
+  accountLabel,
+  busy,
+  request,
+  run_operation,
+  setError,
+  deviceId,
+  navigate,
+}: Props) {
   const { account } = snapshot;
   const setup = snapshot.needsCredentialSetup === true;
   const name = account.name || account.username;
@@ -44,7 +53,11 @@ export function AccountPage({ snapshot, accountLabel, busy, request, run_operati
     }
     const fields = setup
       ? { password: values.password, confirmPassword: values.confirmPassword }
-      : { currentPassword: values.currentPassword ?? "", password: values.password, confirmPassword: values.confirmPassword };
+      : {
+          currentPassword: values.currentPassword ?? "",
+          password: values.password,
+          confirmPassword: values.confirmPassword,
+        };
     void run_operation(async () => {
       await request("/credentials", { ...fields, username: account.username, deviceId: deviceId() });
       // Saved passwords do not stay on screen.

@@ -33,11 +33,31 @@ function show(overrides: Partial<AccountSecurityProps> = {}) {
 describe("AI status line", () => {
   const notice = { version: "v2" };
   it.each([
-    ["paused outranks any record", { state: "accepted", acceptedVersion: "v2", notice }, true, "AI 同意变更尚未确认，已暂停新 AI 请求"],
+    [
+      "paused outranks any record",
+      { state: "accepted", acceptedVersion: "v2", notice },
+      true,
+      "AI 同意变更尚未确认，已暂停新 AI 请求",
+    ],
     ["no record yet", undefined, false, "尚未读取 AI 同意状态"],
-    ["accepted an older notice", { state: "accepted", acceptedVersion: "v1", notice }, false, "AI 使用说明已更新，需要重新确认"],
-    ["accepted without a notice version", { state: "accepted", acceptedVersion: "v1" }, false, "AI 使用说明已更新，需要重新确认"],
-    ["accepted the current notice", { state: "accepted", acceptedVersion: "v2", notice }, false, "已同意当前 AI 使用说明"],
+    [
+      "accepted an older notice",
+      { state: "accepted", acceptedVersion: "v1", notice },
+      false,
+      "AI 使用说明已更新，需要重新确认",
+    ],
+    [
+      "accepted without a notice version",
+      { state: "accepted", acceptedVersion: "v1" },
+      false,
+      "AI 使用说明已更新，需要重新确认",
+    ],
+    [
+      "accepted the current notice",
+      { state: "accepted", acceptedVersion: "v2", notice },
+      false,
+      "已同意当前 AI 使用说明",
+    ],
     ["required", { state: "required", notice }, false, "尚未同意 AI 使用说明"],
     ["withdrawn", { state: "withdrawn", notice }, false, "已撤回 AI 使用同意"],
     ["outdated", { state: "outdated", notice }, false, "AI 使用说明已更新，需要重新确认"],
@@ -48,7 +68,7 @@ describe("AI status line", () => {
 });
 
 describe("account security router", () => {
-const bound = () => service(() => Promise.resolve({ maskedPhone: "138****8000" }));
+  const bound = () => service(() => Promise.resolve({ maskedPhone: "138****8000" }));
 
   it("shows the overview with the masked login phone once read", async () => {
     show({ request: bound() });
@@ -100,16 +120,17 @@ const bound = () => service(() => Promise.resolve({ maskedPhone: "138****8000" }
     expect(screen.queryByRole("button", { name: "管理绑定手机号" })).toBeNull();
   });
 
-  it("shows the phone sub-page frame with its way back to the overview", () => {
+  it("shows the phone panel with its way back to the overview", () => {
     const { props, view } = show({ page: "phone" });
-    expect(view.container.querySelector("section.lifecycle-page [data-security-area='phone']")).not.toBeNull();
+    expect(view.container.querySelector("section.lifecycle-page .sms-panel")).not.toBeNull();
+    expect(screen.getByRole("heading", { name: "手机号与账号安全" })).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: "← 返回账号与安全" }));
     expect(props.onOpen).toHaveBeenCalledWith("");
   });
 
-  it("routes the AI and data segments to their areas", () => {
+  it("routes the AI and data segments to their pages", () => {
     const { view } = show({ page: "ai" });
-    expect(view.container.querySelector("[data-security-area='ai-consent']")).not.toBeNull();
+    expect(screen.getByRole("heading", { name: "AI 使用与数据说明" })).toBeInTheDocument();
     view.unmount();
     show({ page: "data" });
     expect(screen.getByTestId("data-page")).toBeInTheDocument();
@@ -129,6 +150,8 @@ const bound = () => service(() => Promise.resolve({ maskedPhone: "138****8000" }
     view.rerender(<AccountSecurityPage {...props} page="ai" />);
     view.rerender(<AccountSecurityPage {...props} page="" />);
     expect(screen.getByText(/138\*\*\*\*8000/)).toBeInTheDocument();
-    expect((props.request as ReturnType<typeof vi.fn>).mock.calls.filter(([path]) => path === "/account/phone")).toHaveLength(1);
+    expect(
+      (props.request as ReturnType<typeof vi.fn>).mock.calls.filter(([path]) => path === "/account/phone"),
+    ).toHaveLength(1);
   });
 });

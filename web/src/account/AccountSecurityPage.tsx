@@ -2,7 +2,9 @@ import { useEffect, useState, type ReactElement } from "react";
 import type { RequestFunction } from "../native/request_client";
 import type { AiConsentRecord } from "../privacy/request_guards";
 import { AccountDeletionSubPage } from "./AccountDeletionSubPage";
+import { AiConsentPage } from "./AiConsentPage";
 import { ai_status_line } from "./ai_consent_status";
+import { PhoneSecurityPanel } from "./PhoneSecurityPanel";
 import { SecurityOverview, type SecuritySubPage } from "./SecurityOverview";
 
 export interface AccountSecurityProps {
@@ -22,16 +24,12 @@ export interface AccountSecurityProps {
   dataContent: ReactElement;
 }
 
-/** Where an area of account security goes that this build does not carry yet. */
-function PendingArea({ name }: { name: string }) {
-  return <section className="cv-view-frame" data-security-area={name} />;
-}
-
 /** Account security: the overview and its sub-pages, chosen by the path. The element is made
  *  anew for another account, so nothing read here crosses accounts. */
 export function AccountSecurityPage(props: AccountSecurityProps) {
   const { page, request, onOpen } = props;
   const [loginPhone, setLoginPhone] = useState<string | undefined>(undefined);
+  const [phoneBusy, setPhoneBusy] = useState(false);
 
   useEffect(() => {
     let live = true;
@@ -55,14 +53,16 @@ export function AccountSecurityPage(props: AccountSecurityProps) {
   if (page === "phone" && props.allowRecovery) {
     return (
       <section className="lifecycle-page">
-        <button type="button" className="back" onClick={overview}>
+        <button type="button" className="back" disabled={phoneBusy} onClick={overview}>
           ← 返回账号与安全
         </button>
-        <PendingArea name="phone" />
+        <PhoneSecurityPanel request={request} onBusy={setPhoneBusy} />
       </section>
     );
   }
-  if (page === "ai") return <PendingArea name="ai-consent" />;
+  if (page === "ai") {
+    return <AiConsentPage paused={props.aiPaused} request={request} onChanged={props.onAiChanged} onBack={overview} />;
+  }
   if (page === "data") return props.dataContent;
   if (page === "deletion") {
     return (

@@ -11,7 +11,12 @@ export function ActionRunnerStatus({ runner, unknownText }: { runner: ActionRunn
         <div role="status">
           <p>{unknownText}</p>
           {runner.canReplay ? (
-            <button type="button" className="button secondary" disabled={runner.busy} onClick={() => void runner.retry()}>
+            <button
+              type="button"
+              className="button secondary"
+              disabled={runner.busy}
+              onClick={() => void runner.retry()}
+            >
               核对原请求
             </button>
           ) : null}

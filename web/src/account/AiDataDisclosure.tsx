@@ -42,7 +42,8 @@ export function AiDataDisclosure({ notice }: { notice: AiNotice }) {
       <h3>服务方的数据留存与使用</h3>
       <p>{notice.providerRetention.description}</p>
       <p>
-        可以在“我的 → 账号与安全 → AI 使用设置”查看或撤回同意。撤回后停止新的 AI 请求，已有成果仍可查看、复制和导出。更换设备不会重复要求确认同一版本的说明。
+        可以在“我的 → 账号与安全 → AI 使用设置”查看或撤回同意。撤回后停止新的 AI
+        请求，已有成果仍可查看、复制和导出。更换设备不会重复要求确认同一版本的说明。
       </p>
       {privacy || terms ? (
         <div className="ai-data-source-links">

@@ -1,4 +1,5 @@
 import { useState, type ComponentPropsWithRef } from "react";
+import { takes_field_label } from "../ui/LabeledField";
 
 export type InputProps = ComponentPropsWithRef<"input">;
 
@@ -16,3 +17,5 @@ export function PasswordField(props: InputProps) {
     </div>
   );
 }
+
+takes_field_label(PasswordField);

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
 import { ErrorAlert } from "../ui/ErrorAlert";
-import { SMS_FALLBACK, use_action_runner } from "./action_runner";
+import { SMS_FALLBACK, useActionRunner } from "./action_runner";
 import { ActionRunnerStatus } from "./ActionRunnerStatus";
 import { NewPasswordField } from "./NewPasswordField";
 import { PhoneField } from "./PhoneField";
@@ -10,7 +10,7 @@ import { SmsCodeField } from "./SmsCodeField";
 import { SmsPrivacyNotice } from "./SmsPrivacyNotice";
 import { send_code_label, type DeviceFields } from "./sms_challenge";
 import { is_sms_code, new_password_complaint } from "./sms_rules";
-import { use_sms_challenge } from "./use_sms_challenge";
+import { useSmsChallenge } from "./useSmsChallenge";
 
 /** The hooks that let a password reset by SMS end with a clean sign-in. */
 export interface SmsResetHooks {
@@ -34,8 +34,8 @@ export function PasswordResetPanel({ request, device, onBusy, onBack, resetSessi
   const [confirmed, setConfirmed] = useState(false);
   const [confirmError, setConfirmError] = useState("");
   const [runnerBusy, setRunnerBusy] = useState(false);
-  const runner = use_action_runner(setRunnerBusy);
-  const sms = use_sms_challenge("recover", request, device, runner);
+  const runner = useActionRunner(setRunnerBusy);
+  const sms = useSmsChallenge("recover", request, device, runner);
   const { phone, setPhone, challenge, fields, code, setCode, expired } = sms;
   const [password, setPassword] = useState("");
   const [confirm, setConfirm] = useState("");
@@ -108,7 +108,11 @@ export function PasswordResetPanel({ request, device, onBusy, onBack, resetSessi
         {confirmed ? (
           <>
             <p role="status">新密码已设置，原登录状态已清理，请重新登录。</p>
-            <button type="button" className="button" onClick={() => (resetSession ? resetSession.finish() : onBack?.())}>
+            <button
+              type="button"
+              className="button"
+              onClick={() => (resetSession ? resetSession.finish() : onBack?.())}
+            >
               返回登录
             </button>
           </>
@@ -140,9 +144,7 @@ export function PasswordResetPanel({ request, device, onBusy, onBack, resetSessi
                   重新填写手机号
                 </button>
               </p>
-              <p>
-                验证码已提交发送，请查收。{expired ? "验证码已过期，请重新填写手机号获取。" : null}
-              </p>
+              <p>验证码已提交发送，请查收。{expired ? "验证码已过期，请重新填写手机号获取。" : null}</p>
               <SmsCodeField name="短信验证码" value={code} onChange={setCode} />
               <NewPasswordField label="新密码" name="password" value={password} onChange={setPassword} />
               <NewPasswordField label="确认新密码" name="confirmPassword" value={confirm} onChange={setConfirm} />

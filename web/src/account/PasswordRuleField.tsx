@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, useState, type ComponentType } from "react";
+import { takes_field_label } from "../ui/LabeledField";
 import type { InputProps } from "./PasswordField";
 import { password_rule } from "./sms_rules";
 
@@ -45,3 +46,5 @@ export function PasswordRuleField({ Input = "input", onChange, onInvalid, ...pro
     </>
   );
 }
+
+takes_field_label(PasswordRuleField);

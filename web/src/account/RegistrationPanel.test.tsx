@@ -29,7 +29,7 @@ async function fill_and_register(request: ReturnType<typeof service>, onRegister
 }
 
 function service(register: () => Promise<unknown>) {
-  return vi.fn((path: string, _body?: any): Promise<any> => {
+  return vi.fn((path: string, _body?: unknown): Promise<unknown> => {
     if (path === "/status") return Promise.resolve({});
     if (path === "/sms/challenges") return Promise.resolve(challenge);
     return register();
@@ -75,7 +75,9 @@ describe("registration panel", () => {
     await act(async () => {
       fireEvent.click(screen.getByRole("button", { name: "注册账号" }));
     });
-    const ids = request.mock.calls.filter(([path]) => path === "/sms/register").map(([, body]) => body?.requestId);
+    const ids = request.mock.calls
+      .filter(([path]) => path === "/sms/register")
+      .map(([, body]) => (body as { requestId?: unknown } | undefined)?.requestId);
     expect(ids).toHaveLength(2);
     expect(ids[0]).not.toBe(ids[1]);
   });
@@ -102,7 +104,14 @@ describe("registration panel", () => {
     const request = vi.fn((path: string): Promise<unknown> =>
       path === "/status"
         ? Promise.resolve({})
-        : Promise.reject(new RequestError("短信暂不可用", { code: "SMS_UNAVAILABLE", status: 503, retryable: false, outcomeUnknown: false })),
+        : Promise.reject(
+            new RequestError("短信暂不可用", {
+              code: "SMS_UNAVAILABLE",
+              status: 503,
+              retryable: false,
+              outcomeUnknown: false,
+            }),
+          ),
     );
     render(<RegistrationPanel request={request} device={device} available onRegistered={vi.fn()} />);
     fireEvent.change(screen.getByLabelText("注册手机号"), { target: { value: "13800138000" } });
@@ -133,7 +142,14 @@ describe("registration panel", () => {
   });
 
   it("shows no form while SMS registration is off", () => {
-    render(<RegistrationPanel request={vi.fn().mockResolvedValue({})} device={device} available={false} onRegistered={vi.fn()} />);
+    render(
+      <RegistrationPanel
+        request={vi.fn().mockResolvedValue({})}
+        device={device}
+        available={false}
+        onRegistered={vi.fn()}
+      />,
+    );
     expect(screen.getByText("当前短信注册暂不可用，请稍后再试。")).toBeInTheDocument();
     expect(screen.queryByLabelText("注册手机号")).toBeNull();
   });

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
 import type { AiNotice } from "../shell/account_records";
-import { use_action_runner } from "./action_runner";
+import { useActionRunner } from "./action_runner";
 import { ActionRunnerStatus } from "./ActionRunnerStatus";
 import { AiDataDisclosure } from "./AiDataDisclosure";
 import { registration_ai_notice } from "./ai_notice";
@@ -12,7 +12,7 @@ import { SmsCodeField } from "./SmsCodeField";
 import { SmsPrivacyNotice } from "./SmsPrivacyNotice";
 import { send_code_label, type DeviceFields } from "./sms_challenge";
 import { is_sms_code, new_password_complaint } from "./sms_rules";
-import { use_sms_challenge } from "./use_sms_challenge";
+import { useSmsChallenge } from "./useSmsChallenge";
 
 interface Props {
   request: RequestFunction;
@@ -27,8 +27,8 @@ type NoticeRead = { state: "reading" } | { state: "shown"; notice: AiNotice } | 
 /** Registration with an SMS code: a new account, or an old account without a
  *  phone number bound to it. */
 export function RegistrationPanel({ request, device, available, onRegistered, onBusy }: Props) {
-  const runner = use_action_runner(onBusy);
-  const sms = use_sms_challenge("register", request, device, runner);
+  const runner = useActionRunner(onBusy);
+  const sms = useSmsChallenge("register", request, device, runner);
   const { phone, challenge, fields, code, setCode, expired } = sms;
   const [legacy, setLegacy] = useState(false);
   const [legacyUsername, setLegacyUsername] = useState("");
@@ -41,6 +41,7 @@ export function RegistrationPanel({ request, device, available, onRegistered, on
   const [notice, setNotice] = useState<NoticeRead>({ state: "reading" });
   const noticeRead = useRef(0);
 
+  const { active } = runner;
   const readNotice = useCallback(async () => {
     const read = ++noticeRead.current;
     setAiAccepted(false);
@@ -51,9 +52,9 @@ export function RegistrationPanel({ request, device, available, onRegistered, on
     } catch {
       shown = null;
     }
-    if (read !== noticeRead.current || !runner.active()) return;
+    if (read !== noticeRead.current || !active()) return;
     setNotice(shown ? { state: "shown", notice: shown } : { state: "none" });
-  }, [request, runner.active]);
+  }, [request, active]);
 
   useEffect(() => {
     void readNotice();

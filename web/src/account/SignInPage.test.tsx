@@ -54,7 +54,11 @@ describe("sign-in page", () => {
 
   it("shows the service's refusal and stays on the page", async () => {
     const props = setup({
-      request: vi.fn().mockRejectedValue(new RequestError("手机号或密码不正确", { status: 401, retryable: false, outcomeUnknown: false })),
+      request: vi
+        .fn()
+        .mockRejectedValue(
+          new RequestError("手机号或密码不正确", { status: 401, retryable: false, outcomeUnknown: false }),
+        ),
     });
     await sign_in("13800138000");
     expect(await screen.findByRole("alert")).toHaveTextContent("手机号或密码不正确");

@@ -1,9 +1,10 @@
-import { useEffect, useRef, useState, type FormEvent, type MouseEvent, type ReactNode } from "react";
+import { useEffect, useState, type FormEvent, type MouseEvent, type ReactNode } from "react";
 import { login_device } from "../native/bridge";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
 import type { RuntimeStatus } from "../shell/account_records";
 import { ErrorAlert } from "../ui/ErrorAlert";
+import { useSingleFlight } from "../ui/useSingleFlight";
 import { BRAND } from "./brand";
 import { BrandBlock } from "./BrandBlock";
 import { PasswordField } from "./PasswordField";
@@ -48,9 +49,9 @@ export function SignInPage(props: SignInPageProps) {
   const [phone, setPhone] = useState("");
   const [error, setError] = useState("");
   const [success, setSuccess] = useState("");
-  const [submitting, setSubmitting] = useState(false);
+  const flight = useSingleFlight();
+  const submitting = flight.busy !== null;
   const [subBusy, setSubBusy] = useState(false);
-  const inFlight = useRef(false);
 
   useEffect(() => {
     setSubBusy(false);
@@ -62,7 +63,7 @@ export function SignInPage(props: SignInPageProps) {
   }, [path, iosCompanion, navigate]);
 
   const go = (target: string) => {
-    if (inFlight.current || subBusy) return;
+    if (submitting || subBusy) return;
     setError("");
     setSuccess("");
     navigate(target);
@@ -85,7 +86,7 @@ export function SignInPage(props: SignInPageProps) {
 
   const signIn = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
-    if (inFlight.current) return;
+    if (submitting) return;
     const form = new FormData(event.currentTarget);
     const typedPhone = String(form.get("phone") ?? "").trim();
     setError("");
@@ -93,23 +94,20 @@ export function SignInPage(props: SignInPageProps) {
       setError("请填写正确的手机号。");
       return;
     }
-    inFlight.current = true;
-    setSubmitting(true);
-    try {
-      const body = {
-        phone: typedPhone,
-        password: String(form.get("password") ?? ""),
-        platform: login_device().platform,
-        deviceId: device(),
-      };
-      await request("/login", body);
-      await onLogin();
-    } catch (failure) {
-      setError(error_message(failure, "登录未完成，请稍后重试。"));
-    } finally {
-      inFlight.current = false;
-      setSubmitting(false);
-    }
+    await flight.run(true, async () => {
+      try {
+        const body = {
+          phone: typedPhone,
+          password: String(form.get("password") ?? ""),
+          platform: login_device().platform,
+          deviceId: device(),
+        };
+        await request("/login", body);
+        await onLogin();
+      } catch (failure) {
+        setError(error_message(failure, "登录未完成，请稍后重试。"));
+      }
+    });
   };
 
   return (
@@ -181,9 +179,7 @@ export function SignInPage(props: SignInPageProps) {
         )}
         {mode === "register" ? (
           <div className="auth-links">
-            <span>
-              已有账号？ {link("/login", "去登录")}
-            </span>
+            <span>已有账号？ {link("/login", "去登录")}</span>
           </div>
         ) : mode === "login" ? (
           <div className="auth-links">

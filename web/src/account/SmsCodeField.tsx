@@ -3,11 +3,15 @@ export function SmsCodeField({
   name,
   value,
   onChange,
+  pattern,
+  required,
 }: {
   /** The field's accessible name. */
   name: string;
   value: string;
   onChange: (text: string) => void;
+  pattern?: string;
+  required?: boolean;
 }) {
   return (
     <label className="field">
@@ -18,6 +22,8 @@ export function SmsCodeField({
         inputMode="numeric"
         autoComplete="one-time-code"
         maxLength={6}
+        pattern={pattern}
+        required={required}
         value={value}
         onChange={(event) => onChange(event.currentTarget.value)}
       />

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { error_message, is_outcome_unknown } from "../native/request_error";
+import { useSingleFlight } from "../ui/useSingleFlight";
 
 export type Action = () => Promise<unknown>;
 
@@ -23,12 +24,12 @@ export const SMS_FALLBACK = "操作未完成，请稍后重试。";
 /** Runs one service action at a time for a panel. An action whose outcome is
  *  unknown blocks the panel until it is replayed as it was or resolved, so
  *  nothing is sent twice under a new identifier. */
-export function use_action_runner(onBusy?: (busy: boolean) => void): ActionRunner {
-  const [busy, setBusy] = useState(false);
+export function useActionRunner(onBusy?: (busy: boolean) => void): ActionRunner {
+  const flight = useSingleFlight();
+  const busy = flight.busy !== null;
   const [error, setError] = useState("");
   const [unknown, setUnknown] = useState(false);
   const [canReplay, setCanReplay] = useState(false);
-  const busyRef = useRef(false);
   const unknownRef = useRef(false);
   const stored = useRef<Action | null>(null);
   const mounted = useRef(true);
@@ -57,35 +58,36 @@ export function use_action_runner(onBusy?: (busy: boolean) => void): ActionRunne
     return () => window.removeEventListener("beforeunload", warn);
   }, [unknown]);
 
-  const setUnknownState = (value: boolean, action: Action | null) => {
+  const setUnknownState = useCallback((value: boolean, action: Action | null) => {
     unknownRef.current = value;
     stored.current = action;
     setUnknown(value);
     setCanReplay(action !== null);
-  };
-
-  const run = useCallback(async (action: Action, keep = true, replay = false) => {
-    if (busyRef.current) return false;
-    if (unknownRef.current && !replay) return false;
-    busyRef.current = true;
-    setBusy(true);
-    setError("");
-    try {
-      await action();
-      if (!mounted.current) return false;
-      setUnknownState(false, null);
-      return true;
-    } catch (failure) {
-      if (!mounted.current) return false;
-      setError(error_message(failure, SMS_FALLBACK));
-      if (is_outcome_unknown(failure)) setUnknownState(true, keep ? action : null);
-      else setUnknownState(false, null);
-      return false;
-    } finally {
-      busyRef.current = false;
-      if (mounted.current) setBusy(false);
-    }
   }, []);
+
+  const { run: runOnce } = flight;
+  const run = useCallback(
+    async (action: Action, keep = true, replay = false) => {
+      if (unknownRef.current && !replay) return false;
+      let succeeded = false;
+      await runOnce(true, async () => {
+        setError("");
+        try {
+          await action();
+          if (!mounted.current) return;
+          setUnknownState(false, null);
+          succeeded = true;
+        } catch (failure) {
+          if (!mounted.current) return;
+          setError(error_message(failure, SMS_FALLBACK));
+          if (is_outcome_unknown(failure)) setUnknownState(true, keep ? action : null);
+          else setUnknownState(false, null);
+        }
+      });
+      return succeeded;
+    },
+    [runOnce, setUnknownState],
+  );
 
   const retry = useCallback(async () => {
     const action = stored.current;
@@ -96,7 +98,7 @@ export function use_action_runner(onBusy?: (busy: boolean) => void): ActionRunne
   const resolve = useCallback(() => {
     setUnknownState(false, null);
     setError("");
-  }, []);
+  }, [setUnknownState]);
 
   const active = useCallback(() => mounted.current, []);
 

@@ -9,7 +9,9 @@ export const AI_CONSENT_STATE_LABELS: Record<string, string> = {
 
 /** The label of a consent state; a state the interface does not know shows nothing. */
 export function ai_consent_state_label(state: unknown): string {
-  return typeof state === "string" && Object.hasOwn(AI_CONSENT_STATE_LABELS, state) ? AI_CONSENT_STATE_LABELS[state] : "";
+  return typeof state === "string" && Object.hasOwn(AI_CONSENT_STATE_LABELS, state)
+    ? AI_CONSENT_STATE_LABELS[state]
+    : "";
 }
 
 /** The AI line of the security overview. An unconfirmed consent change outranks any record,

@@ -22,7 +22,15 @@ export function registration_ai_notice(status: unknown): AiNotice | null {
   if (typeof retention !== "object" || retention === null) return null;
   if (retention.status !== "verified" && retention.status !== "unverified") return null;
   if (!nonBlank(retention.description)) return null;
-  return notice as AiNotice;
+  // The optional texts are shown only when they are texts.
+  const optional = (value: unknown) => (typeof value === "string" ? value : undefined);
+  return {
+    ...(notice as AiNotice),
+    processingMethod: optional(notice.processingMethod),
+    providerContact: optional(notice.providerContact),
+    providerPrivacyUrl: optional(notice.providerPrivacyUrl),
+    providerTermsUrl: optional(notice.providerTermsUrl),
+  };
 }
 
 /** Only https addresses become links. */

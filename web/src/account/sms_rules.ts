@@ -36,4 +36,3 @@ export function sms_retry_at(error: unknown, now: number = Date.now()): number {
   if (code === "SMS_UNAVAILABLE") return now + 60_000;
   return 0;
 }
-

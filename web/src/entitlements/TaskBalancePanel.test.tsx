@@ -15,7 +15,9 @@ const panel = () => screen.getByRole("region", { name: "新内容任务次数与
 
 describe("task balance panel", () => {
   it("reads the catalogue and shows 0 as a count and a missing count as not configured", async () => {
-    const request = vi.fn().mockResolvedValue({ balances: { trialRemaining: 0, serviceRemaining: { V01: 3, "M04-01": null } } });
+    const request = vi
+      .fn()
+      .mockResolvedValue({ balances: { trialRemaining: 0, serviceRemaining: { V01: 3, "M04-01": null } } });
     render(<TaskBalancePanel request={request} find_capability={find_capability} />);
     expect(screen.getByText("正在读取新内容任务次数…")).toBeInTheDocument();
     expect(await screen.findByText("单项服务可用次数")).toBeInTheDocument();
@@ -30,7 +32,9 @@ describe("task balance panel", () => {
   });
 
   it("shows no per-service block for an empty service object", async () => {
-    const request = vi.fn().mockResolvedValue({ balances: { trialRemaining: 2, workflowRemaining: 5, serviceRemaining: {} } });
+    const request = vi
+      .fn()
+      .mockResolvedValue({ balances: { trialRemaining: 2, workflowRemaining: 5, serviceRemaining: {} } });
     render(<TaskBalancePanel request={request} find_capability={find_capability} />);
     expect(await screen.findByText(/完整流程可用/)).toBeInTheDocument();
     expect(panel()).toHaveTextContent("完整流程可用 5");
@@ -38,7 +42,11 @@ describe("task balance panel", () => {
   });
 
   it.each([
-    ["the service's message", new RequestError("服务繁忙", { status: 503, retryable: true, outcomeUnknown: false }), "服务繁忙"],
+    [
+      "the service's message",
+      new RequestError("服务繁忙", { status: 503, retryable: true, outcomeUnknown: false }),
+      "服务繁忙",
+    ],
     ["the fixed text without one", new Error(""), "新内容任务次数暂时无法读取。"],
   ])("shows %s on failure and reads again on request", async (_name, failure, message) => {
     const request = vi

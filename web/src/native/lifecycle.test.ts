@@ -133,9 +133,18 @@ describe("lifecycle_invoke reply decoding", () => {
 
 describe("lifecycle operations", () => {
   it.each([
-    ["a missing mode", { platform: "windows", canVerifyOriginal: false, recoveryPending: false, deletionPending: false }],
-    ["an unknown platform", { mode: "ready", platform: "mac", canVerifyOriginal: false, recoveryPending: false, deletionPending: false }],
-    ["a non-boolean flag", { mode: "ready", platform: "windows", canVerifyOriginal: false, recoveryPending: 0, deletionPending: false }],
+    [
+      "a missing mode",
+      { platform: "windows", canVerifyOriginal: false, recoveryPending: false, deletionPending: false },
+    ],
+    [
+      "an unknown platform",
+      { mode: "ready", platform: "mac", canVerifyOriginal: false, recoveryPending: false, deletionPending: false },
+    ],
+    [
+      "a non-boolean flag",
+      { mode: "ready", platform: "windows", canVerifyOriginal: false, recoveryPending: 0, deletionPending: false },
+    ],
     ["a null body", null],
   ])("lifecycle_state refuses %s", async (_case, body) => {
     host = install_fake_native_host({ native_lifecycle_state: () => native_json(200, body) });

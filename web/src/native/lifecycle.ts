@@ -53,10 +53,7 @@ function copy_details(details: Record<string, unknown>): LifecycleDetails {
   return copy;
 }
 
-export async function lifecycle_invoke(
-  command: string,
-  args: Record<string, unknown> = {},
-): Promise<unknown> {
+export async function lifecycle_invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
   const invoke = native_invoke();
   let answer: unknown;
   try {
@@ -105,10 +102,7 @@ export async function lifecycle_state(): Promise<LifecycleState> {
   return body as LifecycleState;
 }
 
-export async function request_deletion(form: {
-  currentPassword: string;
-  confirmed: boolean;
-}): Promise<unknown> {
+export async function request_deletion(form: { currentPassword: string; confirmed: boolean }): Promise<unknown> {
   const body = await lifecycle_invoke("native_request_deletion", {
     currentPassword: form.currentPassword,
     confirmed: form.confirmed,

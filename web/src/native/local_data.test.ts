@@ -38,7 +38,11 @@ describe("clear_local_data", () => {
   });
 
   it.each([
-    [true, "注销已确认，账号访问已停止；本机页面缓存尚未清除，请重新打开Selvane继续清理。", { code: "LOCAL_CLEANUP_PENDING", deletionConfirmed: true }],
+    [
+      true,
+      "注销已确认，账号访问已停止；本机页面缓存尚未清除，请重新打开Selvane继续清理。",
+      { code: "LOCAL_CLEANUP_PENDING", deletionConfirmed: true },
+    ],
     [false, "登录状态已失效，本机页面缓存清理待重试。", { code: "LOCAL_CACHE_CLEANUP_PENDING", sessionCleared: true }],
   ])("a failure after the account ended (%s) gives the clean-up error", async (account_ended, text, fields) => {
     const host = install_fake_native_host();

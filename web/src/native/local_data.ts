@@ -3,8 +3,7 @@ import { is_native_host } from "./bridge";
 export const ACCOUNT_CLEARED_EVENT = "selvane-native-account-cleared";
 export const SESSION_CLEARED_EVENT = "selvane-native-session-cleared";
 
-const TEXT_ACCOUNT_CLEANUP_PENDING =
-  "注销已确认，账号访问已停止；本机页面缓存尚未清除，请重新打开Selvane继续清理。";
+const TEXT_ACCOUNT_CLEANUP_PENDING = "注销已确认，账号访问已停止；本机页面缓存尚未清除，请重新打开Selvane继续清理。";
 const TEXT_SESSION_CLEANUP_PENDING = "登录状态已失效，本机页面缓存清理待重试。";
 
 export class LocalCleanupError extends Error {

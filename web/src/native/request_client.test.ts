@@ -164,23 +164,26 @@ describe("one call", () => {
   it.each([
     [undefined, "读取等待时间过长，请检查网络后重新加载。", true, false],
     [{ x: 1 }, task_text, false, true],
-  ])("at the time limit a call with body %j rejects and the request is aborted", async (body, text, retryable, outcomeUnknown) => {
-    vi.useFakeTimers();
-    let signal: AbortSignal | undefined;
-    const request = RequestClient({
-      timeoutMs: 1_000,
-      fetchImpl: (_url, init) => {
-        signal = init.signal ?? undefined;
-        return new Promise(() => undefined);
-      },
-    });
-    const outcome = failure_of(request("/tasks", body));
-    await vi.advanceTimersByTimeAsync(999);
-    expect(signal?.aborted).toBe(false);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(await outcome).toMatchObject({ message: text, retryable, outcomeUnknown });
-    expect(signal?.aborted).toBe(true);
-  });
+  ])(
+    "at the time limit a call with body %j rejects and the request is aborted",
+    async (body, text, retryable, outcomeUnknown) => {
+      vi.useFakeTimers();
+      let signal: AbortSignal | undefined;
+      const request = RequestClient({
+        timeoutMs: 1_000,
+        fetchImpl: (_url, init) => {
+          signal = init.signal ?? undefined;
+          return new Promise(() => undefined);
+        },
+      });
+      const outcome = failure_of(request("/tasks", body));
+      await vi.advanceTimersByTimeAsync(999);
+      expect(signal?.aborted).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(await outcome).toMatchObject({ message: text, retryable, outcomeUnknown });
+      expect(signal?.aborted).toBe(true);
+    },
+  );
 });
 
 describe("download", () => {

@@ -1,10 +1,13 @@
 import { path_before_query, RequestError } from "./request_error";
+import type { GetReply, PostReply } from "./service_replies";
 
 export type FetchFunction = (input: string, init: RequestInit) => Promise<Response>;
 export type ExportFormat = "txt" | "docx";
 
+/** A call without a body is a GET, with one a POST of JSON; the reply is typed by its path. */
 export type RequestFunction = {
-  (path: string, body?: unknown): Promise<any>;
+  <P extends string>(path: P): Promise<GetReply<P>>;
+  <P extends string>(path: P, body: unknown): Promise<PostReply<P>>;
   download?: (id: string, format: ExportFormat) => Promise<Blob>;
 };
 export type ClientRequestFunction = RequestFunction & {
@@ -130,10 +133,9 @@ export function RequestClient(options: ClientOptions = {}): ClientRequestFunctio
   }
   build_api_url(origin, "/status");
   const fetch_impl: FetchFunction = options.fetchImpl ?? ((input, init) => fetch(input, init));
-  const on_session_expired =
-    options.onSessionExpired ?? (() => window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT)));
+  const on_session_expired = options.onSessionExpired ?? (() => window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT)));
 
-  async function call(path: string, body: unknown, download?: ExportFormat): Promise<any> {
+  async function call(path: string, body: unknown, download?: ExportFormat): Promise<unknown> {
     let url: string;
     try {
       url = build_api_url(origin, path);
@@ -187,11 +189,9 @@ export function RequestClient(options: ClientOptions = {}): ClientRequestFunctio
   const request = ((path: string, body?: unknown) => call(path, body)) as ClientRequestFunction;
   request.download = (id: string, format: ExportFormat) => {
     if (typeof id !== "string" || id === "" || !(format === "txt" || format === "docx")) {
-      return Promise.reject(
-        new RequestError(TEXT_DOWNLOAD_ARGUMENTS, { retryable: false, outcomeUnknown: false }),
-      );
+      return Promise.reject(new RequestError(TEXT_DOWNLOAD_ARGUMENTS, { retryable: false, outcomeUnknown: false }));
     }
-    return call(`/export?id=${encodeURIComponent(id)}&format=${format}`, undefined, format);
+    return call(`/export?id=${encodeURIComponent(id)}&format=${format}`, undefined, format) as Promise<Blob>;
   };
   return request;
 }

@@ -22,10 +22,13 @@ describe("result wrappers", () => {
     expect(host.calls[0].args).toEqual(args);
   });
 
-  it.each([["printed"], [true], [refuse("打印失败")]])("print_result maps the answer %j to its own text", async (answer) => {
-    answering("native_print_result", typeof answer === "function" ? answer : () => answer);
-    await expect(print_result("t1")).rejects.toThrow("打印窗口未能打开，请检查网络或先导出Word。");
-  });
+  it.each([["printed"], [true], [refuse("打印失败")]])(
+    "print_result maps the answer %j to its own text",
+    async (answer) => {
+      answering("native_print_result", typeof answer === "function" ? answer : () => answer);
+      await expect(print_result("t1")).rejects.toThrow("打印窗口未能打开，请检查网络或先导出Word。");
+    },
+  );
 
   it.each([[false], ["true"], [refuse("当前平台请使用复制或导出")]])("share_result refuses %j", async (answer) => {
     answering("native_share_result", typeof answer === "function" ? answer : () => answer);
@@ -69,10 +72,13 @@ describe("result wrappers", () => {
     expect((host.calls[0].args.bytes as number[]).length).toBe(65_536);
   });
 
-  it.each([[() => 1], [refuse("导出文件无效")]])("save_export_volume gives its own text for a failure", async (answer) => {
-    answering("native_save_file", answer);
-    await expect(save_export_volume(new Blob(["{}"]), 2)).rejects.toThrow(
-      "账号导出分卷未能确认保存，请检查文件管理后重试。",
-    );
-  });
+  it.each([[() => 1], [refuse("导出文件无效")]])(
+    "save_export_volume gives its own text for a failure",
+    async (answer) => {
+      answering("native_save_file", answer);
+      await expect(save_export_volume(new Blob(["{}"]), 2)).rejects.toThrow(
+        "账号导出分卷未能确认保存，请检查文件管理后重试。",
+      );
+    },
+  );
 });

@@ -80,7 +80,7 @@ export function ConsentStore(
 
       let reply: AiConsentRecord;
       try {
-        reply = await request(path, body);
+        reply = (await request(path, body)) as AiConsentRecord;
       } catch (failure) {
         if (withdrawal && unchanged()) {
           generation += 1;

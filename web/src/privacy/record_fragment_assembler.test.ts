@@ -38,11 +38,27 @@ describe("record_fragment_assembler", () => {
   });
 
   it.each([
-    ["a wrong encoding", [fragment("note:n1", 1, 1, "{}", { encoding: "base64" })], "个人资料分卷关联不正确，请重新读取。"],
+    [
+      "a wrong encoding",
+      [fragment("note:n1", 1, 1, "{}", { encoding: "base64" })],
+      "个人资料分卷关联不正确，请重新读取。",
+    ],
     ["a part above parts", [fragment("note:n1", 3, 2, "{}")], "个人资料分卷关联不正确，请重新读取。"],
-    ["part 2 before part 1", [fragment("note:n1", 2, 2, "}"), fragment("note:n1", 1, 2, "{")], "个人资料分卷顺序不完整，请重新读取。"],
-    ["a changed part count", [fragment("note:n1", 1, 2, "{"), fragment("note:n1", 2, 3, "}")], "个人资料分卷顺序不完整，请重新读取。"],
-    ["an item of another id", [fragment("note:n1", 1, 1, JSON.stringify({ id: "n2" }))], "个人资料与删除目标不一致，请重新读取。"],
+    [
+      "part 2 before part 1",
+      [fragment("note:n1", 2, 2, "}"), fragment("note:n1", 1, 2, "{")],
+      "个人资料分卷顺序不完整，请重新读取。",
+    ],
+    [
+      "a changed part count",
+      [fragment("note:n1", 1, 2, "{"), fragment("note:n1", 2, 3, "}")],
+      "个人资料分卷顺序不完整，请重新读取。",
+    ],
+    [
+      "an item of another id",
+      [fragment("note:n1", 1, 1, JSON.stringify({ id: "n2" }))],
+      "个人资料与删除目标不一致，请重新读取。",
+    ],
   ])("refuses %s", (_case, records, text) => {
     expect(() => record_fragment_assembler("note").push(page(...records))).toThrow(text);
   });

@@ -23,7 +23,12 @@ function text_or(value: unknown, fallback: string): string {
   return typeof value === "string" && value.trim() !== "" ? value : fallback;
 }
 
-function describe(kind: PersonalItemKind, id: string, item: Record<string, unknown>, tool_name: (moduleId: unknown) => string): PersonalItem {
+function describe(
+  kind: PersonalItemKind,
+  id: string,
+  item: Record<string, unknown>,
+  tool_name: (moduleId: unknown) => string,
+): PersonalItem {
   let title: string;
   let summary = "";
   if (kind === "profile") {
@@ -64,9 +69,7 @@ export function record_fragment_assembler(
     }
     const document = parsed as Record<string, unknown> | null;
     const item = (kind === "profile" ? (document?.type === "profile" ? document.record : undefined) : parsed) as
-      | Record<string, unknown>
-      | null
-      | undefined;
+      Record<string, unknown> | null | undefined;
     if (typeof item !== "object" || item === null || item.id !== target) throw new Error(TEXT_ITEM_MISMATCH);
     return describe(kind, target, item, tool_name);
   };

@@ -5,9 +5,12 @@ import { ai_consent_gate, deletion_guard, is_ai_consent_current } from "./reques
 const CURRENT = { state: "accepted", acceptedVersion: "v3", notice: { version: "v3" } };
 
 function inner(reply: () => Promise<unknown> = async () => ({ ok: true })) {
-  return Object.assign(vi.fn((_path: string, _body?: unknown) => reply()), {
-    download: vi.fn(async (_id: string, _format: string) => new Blob(["file"])),
-  });
+  return Object.assign(
+    vi.fn((_path: string, _body?: unknown) => reply()),
+    {
+      download: vi.fn(async (_id: string, _format: string) => new Blob(["file"])),
+    },
+  );
 }
 
 describe("is_ai_consent_current", () => {
@@ -80,7 +83,12 @@ describe("ai_consent_gate", () => {
     const failure = new RequestError("拒绝", { status: 403, code, retryable: false, outcomeUnknown: false });
     const on_required = vi.fn();
     const on_gone = vi.fn();
-    const gated = ai_consent_gate(inner(() => Promise.reject(failure)), () => CURRENT, on_required, on_gone);
+    const gated = ai_consent_gate(
+      inner(() => Promise.reject(failure)),
+      () => CURRENT,
+      on_required,
+      on_gone,
+    );
     await expect(gated("/me")).rejects.toBe(failure);
     expect([on_required.mock.calls.length, on_gone.mock.calls.length]).toEqual([required, gone]);
   });

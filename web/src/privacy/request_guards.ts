@@ -17,7 +17,9 @@ const ACCOUNT_GONE_CODES = new Set(["ACCOUNT_DELETION_PENDING", "ACCOUNT_DELETED
 // A record without a notice version cannot show which version was accepted: not current.
 export function is_ai_consent_current(record: AiConsentRecord | null | undefined): boolean {
   const version = record?.notice?.version;
-  return record?.state === "accepted" && version !== undefined && version !== null && record.acceptedVersion === version;
+  return (
+    record?.state === "accepted" && version !== undefined && version !== null && record.acceptedVersion === version
+  );
 }
 
 export function deletion_guard<F extends RequestFunction>(request: F, allowed: () => boolean): F {

@@ -1,7 +1,15 @@
-import { useRef, useState } from "react";
+import { useState } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
-import { is_record, tool_usable, type ContinueToTool, type TaskRecord, type ToolPrefill, type ToolRecord } from "./task_record";
+import { useSingleFlight } from "../ui/useSingleFlight";
+import {
+  is_record,
+  tool_usable,
+  type ContinueToTool,
+  type TaskRecord,
+  type ToolPrefill,
+  type ToolRecord,
+} from "./task_record";
 
 function prefill_of(reply: unknown): ToolPrefill {
   const input = is_record(reply) ? reply.input : undefined;
@@ -20,27 +28,25 @@ export function NextBatchPanel({
   request: RequestFunction;
   onPrepare: ContinueToTool;
 }) {
-  const running = useRef(false);
-  const [busy, setBusy] = useState(false);
+  const flight = useSingleFlight();
+  const busy = flight.busy !== null;
   const [error, setError] = useState("");
 
   async function prepare() {
-    if (running.current || !tool_usable(target)) return;
-    running.current = true;
-    setBusy(true);
-    setError("");
+    if (!tool_usable(target)) return;
     let reply: unknown;
-    try {
-      reply = await request(`/topic-batch-input?id=${encodeURIComponent(task.id)}`);
-    } catch (failure) {
-      setError(error_message(failure));
-      return;
-    } finally {
-      running.current = false;
-      setBusy(false);
-    }
+    let read = false;
+    await flight.run(true, async () => {
+      setError("");
+      try {
+        reply = await request(`/topic-batch-input?id=${encodeURIComponent(task.id)}`);
+        read = true;
+      } catch (failure) {
+        setError(error_message(failure));
+      }
+    });
     // The hand-off road runs on its own: its draft check and dialog are not this panel's work.
-    void onPrepare(target, prefill_of(reply), task);
+    if (read) void onPrepare(target, prefill_of(reply), task);
   }
 
   return (

@@ -33,7 +33,9 @@ describe("NextSteps", () => {
     expect(screen.getByText("口播稿已经完成，接下来安排每个镜头怎么拍。")).toBeInTheDocument();
     expect(screen.getByText("查看或调整要带入的口播稿")).toBeInTheDocument();
     expect(screen.getByText("仅带入口播稿。标题、发布配文和自检仍保留在本份成果中。")).toBeInTheDocument();
-    expect(screen.getByText("沿用当前账号，带入内容后可检查和修改。进入工具不扣分，提交生成任务才使用额度。")).toBeInTheDocument();
+    expect(
+      screen.getByText("沿用当前账号，带入内容后可检查和修改。进入工具不扣分，提交生成任务才使用额度。"),
+    ).toBeInTheDocument();
 
     await user.click(screen.getByRole("button", { name: "下一步：拍摄分镜" }));
     expect(onContinue).toHaveBeenCalledWith(TOOLS[1], { script: "大家好，今天说说门店。" }, task);
@@ -52,7 +54,9 @@ describe("NextSteps", () => {
     const onContinue = show(completed_task({ module_id: "P08" }));
     const next = screen.getByRole("button", { name: "下一步：拍摄分镜" });
     expect(next).toBeDisabled();
-    expect(screen.getByText("这份旧记录未单独保存口播稿。请展开上方内容框，粘贴要拍摄的口播正文后继续。")).toBeInTheDocument();
+    expect(
+      screen.getByText("这份旧记录未单独保存口播稿。请展开上方内容框，粘贴要拍摄的口播正文后继续。"),
+    ).toBeInTheDocument();
     await user.click(screen.getByText("查看或调整要带入的口播稿"));
     await user.type(screen.getByRole("textbox", { name: "要带入的内容" }), "  ");
     expect(next).toBeDisabled();
@@ -68,8 +72,12 @@ describe("NextSteps", () => {
       input: { accountReference: "主页情况", violationNotice: "是，已收到违规通知" },
     });
     const onContinue = show(task);
-    expect(screen.getByText("沿用当前账号，进入后填写下一步需要的真实信息。进入工具不扣分，提交生成任务才使用额度。")).toBeInTheDocument();
-    expect(screen.getAllByRole("textbox").map((box) => box.getAttribute("placeholder"))).toEqual(["填写需要带入的文字，再点击下面的工具。"]);
+    expect(
+      screen.getByText("沿用当前账号，进入后填写下一步需要的真实信息。进入工具不扣分，提交生成任务才使用额度。"),
+    ).toBeInTheDocument();
+    expect(screen.getAllByRole("textbox").map((box) => box.getAttribute("placeholder"))).toEqual([
+      "填写需要带入的文字，再点击下面的工具。",
+    ]);
     await user.click(screen.getByRole("button", { name: "下一步：违规申诉文案" }));
     expect(onContinue).toHaveBeenCalledWith(TOOLS[5], { content: "主页情况", violationType: "收到违规通知" }, task);
   });
@@ -117,7 +125,9 @@ describe("NextSteps", () => {
   it("shows only the heading, the text and the alternatives without a target tool", () => {
     show(completed_task({ module_id: "P20", result_data: { type: "tags", output: { score: "资料不足，无法评分" } } }));
     expect(screen.getByRole("heading", { name: "下一步" })).toBeInTheDocument();
-    expect(screen.getByText("先补充作品后台的观众地区和人群数据，再回来重新检查；已有成果会保留。")).toBeInTheDocument();
+    expect(
+      screen.getByText("先补充作品后台的观众地区和人群数据，再回来重新检查；已有成果会保留。"),
+    ).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: /^下一步/ })).toBeNull();
     expect(screen.getByText("其他工具（可选）")).toBeInTheDocument();
   });

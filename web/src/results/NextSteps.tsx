@@ -21,6 +21,7 @@ import {
   type ToolPrefill,
   type ToolRecord,
 } from "./task_record";
+import { ToolCode } from "./tool_codes";
 
 export type TopicSelection = { selected: boolean; value: string; onChange: (text: string) => void };
 
@@ -35,13 +36,13 @@ type ChoiceSet = {
   rows: number;
 };
 
-const SCRIPT_SOURCES = ["T02", "P08", "P16"];
+const SCRIPT_SOURCES: string[] = [ToolCode.trialScript, ToolCode.videoScript, ToolCode.firstVideo];
 
 // Which part of the result a `result` step carries over.
 function result_handoff(source: string | undefined, target: string | undefined): ResultHandoff {
-  if (target === "P09" && source !== undefined && SCRIPT_SOURCES.includes(source)) return "script";
-  if (source === "P09" && target === "P18") return "storyboard";
-  if (source === "P04" && target === "P08") return "outline";
+  if (target === ToolCode.shotList && source !== undefined && SCRIPT_SOURCES.includes(source)) return "script";
+  if (source === ToolCode.shotList && target === ToolCode.phoneEditing) return "storyboard";
+  if (source === ToolCode.benchmarkBreakdown && target === ToolCode.videoScript) return "outline";
   return "content";
 }
 
@@ -70,7 +71,11 @@ function choice_set(task: TaskRecord): ChoiceSet | undefined {
     return {
       kind: "topic",
       legend: "选一条接下来想拍的内容",
-      items: topics.map((choice) => ({ id: choice.id, label: `${choice.series} · ${choice.topic}`, text: choice.topic })),
+      items: topics.map((choice) => ({
+        id: choice.id,
+        label: `${choice.series} · ${choice.topic}`,
+        text: choice.topic,
+      })),
       editLabel: "要带入的选题（可以修改）",
       rows: 3,
     };
@@ -119,9 +124,9 @@ function choice_set(task: TaskRecord): ChoiceSet | undefined {
 }
 
 function paste_label(source: string | undefined): string {
-  if (source === "P11") return "这周准备落实的复盘建议";
-  if (source === "P07" || source === "P16") return "选定一条选题";
-  if (source === "P19") return "这次要拍的完整口播稿";
+  if (source === ToolCode.dataReview) return "这周准备落实的复盘建议";
+  if (source === ToolCode.topicLibrary || source === ToolCode.firstVideo) return "选定一条选题";
+  if (source === ToolCode.weeklyBatch) return "这次要拍的完整口播稿";
   return "这次要使用的一条内容";
 }
 
@@ -144,7 +149,7 @@ function handoff_note(task: TaskRecord, handoff: ResultHandoff): string | undefi
   }
   if (handoff === "script") {
     if (!found) return "这份旧记录未单独保存口播稿。请展开上方内容框，粘贴要拍摄的口播正文后继续。";
-    return task.module_id === "P16"
+    return task.module_id === ToolCode.firstVideo
       ? "仅带入口播稿。选题、封面和发布设置仍保留在本份成果中。"
       : "仅带入口播稿。标题、发布配文和自检仍保留在本份成果中。";
   }
@@ -238,7 +243,7 @@ export function NextSteps({
     }
     if (step.mode === "select") {
       const placeholder =
-        source === "P19"
+        source === ToolCode.weeklyBatch
           ? "粘贴这一天的完整口播稿，不能只填选题。若旧计划没有稿件，请先到口播文案工具补齐。"
           : "从上方成果选一条，粘贴到这里。只带入这一条内容。";
       return text_area(paste_label(source), 3, placeholder);
@@ -256,9 +261,9 @@ export function NextSteps({
 
   function go_on(tool: ToolRecord) {
     let prefill: ToolPrefill =
-      step.mode !== "none" ? next_tool_prefill(tool.id, text) : tool.id === "P15" ? appeal_prefill(task) : {};
+      step.mode !== "none" ? next_tool_prefill(tool.id, text) : tool.id === ToolCode.appeal ? appeal_prefill(task) : {};
     const bio = choices?.kind === "bio" ? bio_choices(task)?.find((choice) => choice.id === chosen) : undefined;
-    if (tool.id === "P06" && bio) prefill = { ...prefill, accountType: bio.accountType };
+    if (tool.id === ToolCode.copyCompliance && bio) prefill = { ...prefill, accountType: bio.accountType };
     void onContinue(tool, prefill, task);
   }
 

@@ -66,7 +66,10 @@ describe("export in the desktop shell", () => {
     await act(async () => save.resolve(false));
     expect(screen.getByRole("status")).toHaveTextContent("已取消保存，成果仍保留在“我的成果”中。");
     expect(fail).not.toHaveBeenCalled();
-    expect(host.calls[0]).toEqual({ command: "native_save_file", args: { format: "txt", bytes: [...new TextEncoder().encode("文件")] } });
+    expect(host.calls[0]).toEqual({
+      command: "native_save_file",
+      args: { format: "txt", bytes: [...new TextEncoder().encode("文件")] },
+    });
   });
 
   it("says where a saved file went", async () => {
@@ -78,7 +81,11 @@ describe("export in the desktop shell", () => {
   });
 
   it.each([
-    ["the service's refusal", () => Promise.reject(new RequestError("成果不存在", { status: 404, retryable: false, outcomeUnknown: false })), "成果不存在"],
+    [
+      "the service's refusal",
+      () => Promise.reject(new RequestError("成果不存在", { status: 404, retryable: false, outcomeUnknown: false })),
+      "成果不存在",
+    ],
     ["a failure without a message", () => Promise.reject("boom"), "导出暂未完成，请重试。"],
   ])("passes %s to fail and shows no status", async (_case, download, message) => {
     const user = userEvent.setup();
@@ -167,7 +174,13 @@ describe("print in the desktop shell", () => {
     render(
       <>
         <ResultActions task={task} title="甲" notify={notify} fail={fail} download={vi.fn()} />
-        <ResultActions task={{ id: "task-2", result: "乙" }} title="乙" notify={notify} fail={fail} download={vi.fn()} />
+        <ResultActions
+          task={{ id: "task-2", result: "乙" }}
+          title="乙"
+          notify={notify}
+          fail={fail}
+          download={vi.fn()}
+        />
       </>,
     );
     const [first, second] = screen.getAllByRole("button", { name: "保存PDF" });

@@ -1,8 +1,9 @@
+import { useState } from "react";
 import type { ExportFormat } from "../native/request_client";
 import { save_result_file } from "../native/result_commands";
 import { DownloadIcon } from "../ui/icons";
 import { result_page_mode } from "./page_mode";
-import { use_single_run } from "./use_single_run";
+import { useSingleFlight } from "../ui/useSingleFlight";
 
 export type DownloadResult = (taskId: string, format: ExportFormat) => Promise<Blob>;
 
@@ -38,9 +39,12 @@ export function ResultExportButtons({
   download: DownloadResult;
   fail: (message: string) => void;
 }) {
-  const { busy, status, setStatus, start } = use_single_run<ExportFormat>();
+  const { busy, run } = useSingleFlight<ExportFormat>();
+  // How the last run ended; cleared when a run starts.
+  const [status, setStatus] = useState("");
 
   async function export_as(format: ExportFormat) {
+    setStatus("");
     try {
       const file = await download(taskId, format);
       if (result_page_mode().kind === "browser") {
@@ -64,7 +68,7 @@ export function ResultExportButtons({
           type="button"
           disabled={busy !== null}
           aria-busy={busy === format}
-          onClick={() => void start(format, export_as)}
+          onClick={() => void run(format, export_as)}
         >
           {busy === format ? (
             <>

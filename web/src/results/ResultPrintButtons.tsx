@@ -1,7 +1,13 @@
+import { useState } from "react";
 import { print_result, type PrintMode } from "../native/result_commands";
 import { result_page_mode } from "./page_mode";
-import { create_print_snapshot, wait_for_after_print, type AfterPrintWaiter, type PrintSnapshot } from "./print_snapshot";
-import { use_single_run } from "./use_single_run";
+import {
+  create_print_snapshot,
+  wait_for_after_print,
+  type AfterPrintWaiter,
+  type PrintSnapshot,
+} from "./print_snapshot";
+import { useSingleFlight } from "../ui/useSingleFlight";
 
 const STOPPED: unique symbol = Symbol("stopped");
 
@@ -24,9 +30,12 @@ export function ResultPrintButtons({
   text: string;
   fail: (message: string) => void;
 }) {
-  const { busy, status, setStatus, start } = use_single_run<PrintMode>();
+  const { busy, run } = useSingleFlight<PrintMode>();
+  // How the last run ended; cleared when a run starts.
+  const [status, setStatus] = useState("");
 
   async function print_as(mode: PrintMode) {
+    setStatus("");
     const page = result_page_mode();
     const platform = page.kind === "browser" ? undefined : page.platform;
     let snapshot: PrintSnapshot | undefined;
@@ -41,7 +50,9 @@ export function ResultPrintButtons({
       } else {
         request = print_result(taskId, mode);
       }
-      const stopped = snapshot ? snapshot.invalidated.then((): typeof STOPPED => STOPPED) : new Promise<never>(() => {});
+      const stopped = snapshot
+        ? snapshot.invalidated.then((): typeof STOPPED => STOPPED)
+        : new Promise<never>(() => {});
       const answer = await Promise.race([request, stopped]);
       if (answer === STOPPED) return;
       if (waiter && answer === "opened") {
@@ -61,10 +72,10 @@ export function ResultPrintButtons({
   const shown = busy ? "正在准备…" : status;
   return (
     <>
-      <button type="button" disabled={busy !== null} onClick={() => void start("pdf", print_as)}>
+      <button type="button" disabled={busy !== null} onClick={() => void run("pdf", print_as)}>
         保存PDF
       </button>
-      <button type="button" disabled={busy !== null} onClick={() => void start("printer", print_as)}>
+      <button type="button" disabled={busy !== null} onClick={() => void run("printer", print_as)}>
         打印
       </button>
       {shown ? <span role="status">{shown}</span> : null}

@@ -1,6 +1,7 @@
+import { useState } from "react";
 import { share_result } from "../native/result_commands";
 import { result_page_mode } from "./page_mode";
-import { use_single_run } from "./use_single_run";
+import { useSingleFlight } from "../ui/useSingleFlight";
 
 function share_function(): ((data: ShareData) => Promise<void>) | undefined {
   return typeof navigator.share === "function" ? navigator.share.bind(navigator) : undefined;
@@ -16,12 +17,15 @@ export function ResultShareButton({
   text: string;
   fail: (message: string) => void;
 }) {
-  const { busy, status, setStatus, start } = use_single_run();
+  const { busy, run } = useSingleFlight();
+  // How the last run ended; cleared when a run starts.
+  const [status, setStatus] = useState("");
   const native_share = result_page_mode().kind === "mobile";
   const share = share_function();
   if (!native_share && !share) return null;
 
   async function open_share() {
+    setStatus("");
     try {
       if (native_share) {
         await share_result(taskId);
@@ -39,7 +43,7 @@ export function ResultShareButton({
 
   return (
     <>
-      <button type="button" disabled={busy !== null} onClick={() => void start(true, open_share)}>
+      <button type="button" disabled={busy !== null} onClick={() => void run(true, open_share)}>
         {busy ? "正在打开分享…" : "系统分享"}
       </button>
       {status ? <span role="status">{status}</span> : null}

@@ -19,9 +19,18 @@ describe("SectionCopy", () => {
     expect(screen.getByRole("button", { name: "要复制的段落" })).toHaveTextContent("1. 开头说明");
     await user.click(screen.getByRole("button", { name: "要复制的段落" }));
     const options = within(screen.getByRole("group", { name: "要复制的段落选项" })).getAllByRole("button");
-    expect(options.map((button) => button.textContent)).toEqual(["1. 开头说明 ✓", "2. 准备", "3. 准备 / 道具", "4. 拍摄"]);
+    expect(options.map((button) => button.textContent)).toEqual([
+      "1. 开头说明 ✓",
+      "2. 准备",
+      "3. 准备 / 道具",
+      "4. 拍摄",
+    ]);
     await user.click(screen.getByRole("button", { name: "2. 准备" }));
-    expect(screen.getByText((_, element) => element?.tagName === "PRE" && element.textContent === "## 准备\n甲\n### 道具\n乙\n")).toBeInTheDocument();
+    expect(
+      screen.getByText(
+        (_, element) => element?.tagName === "PRE" && element.textContent === "## 准备\n甲\n### 道具\n乙\n",
+      ),
+    ).toBeInTheDocument();
 
     await user.click(screen.getByRole("button", { name: "复制这一段" }));
     expect(await navigator.clipboard.readText()).toBe("## 准备\n甲\n### 道具\n乙\n");

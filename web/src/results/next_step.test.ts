@@ -53,7 +53,11 @@ describe("next_step_context", () => {
       diagnosisGrade: "违规",
     });
     expect(next_step_context(completed_task({ result_data: { type: "tags" } }))).toEqual({ tagScore: undefined });
-    expect(next_step_context(completed_task({ input: { mode: "甲" }, result_data: { type: "compliance", output: { mode: "乙" } } }))).toEqual({
+    expect(
+      next_step_context(
+        completed_task({ input: { mode: "甲" }, result_data: { type: "compliance", output: { mode: "乙" } } }),
+      ),
+    ).toEqual({
       mode: "乙",
     });
   });

@@ -1,5 +1,10 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { create_print_snapshot, invalidate_print_job, track_print_account, wait_for_after_print } from "./print_snapshot";
+import {
+  create_print_snapshot,
+  invalidate_print_job,
+  track_print_account,
+  wait_for_after_print,
+} from "./print_snapshot";
 
 const snapshot_section = () => document.getElementById("result-print-snapshot");
 
@@ -41,16 +46,18 @@ describe("print snapshot", () => {
     create_print_snapshot("乙", "正文").release();
   });
 
-  it.each(["session-expired", "selvane-native-session-cleared", "selvane-native-session-unverified", "selvane-native-account-cleared"])(
-    "is invalidated and removed by %s",
-    async (event) => {
-      const snapshot = create_print_snapshot("甲", "正文");
-      window.dispatchEvent(new Event(event));
-      await snapshot.invalidated;
-      expect(snapshot.isInvalidated()).toBe(true);
-      expect(snapshot_section()).toBeNull();
-    },
-  );
+  it.each([
+    "session-expired",
+    "selvane-native-session-cleared",
+    "selvane-native-session-unverified",
+    "selvane-native-account-cleared",
+  ])("is invalidated and removed by %s", async (event) => {
+    const snapshot = create_print_snapshot("甲", "正文");
+    window.dispatchEvent(new Event(event));
+    await snapshot.invalidated;
+    expect(snapshot.isInvalidated()).toBe(true);
+    expect(snapshot_section()).toBeNull();
+  });
 
   it("is dropped by another account or none, and kept for the same account", () => {
     track_print_account("account-1");

@@ -25,9 +25,25 @@ const TEXT_PRINT_BUSY = "另一份成果正在打印，请完成或取消后重�
 const TEXT_PRINT_EMPTY = "这份成果的正文暂时无法读取，请重新打开成果后重试。";
 
 // A session or account that ends takes its printout with it.
-const INVALIDATING_EVENTS = [SESSION_EXPIRED_EVENT, SESSION_CLEARED_EVENT, SESSION_UNVERIFIED_EVENT, ACCOUNT_CLEARED_EVENT];
+const INVALIDATING_EVENTS = [
+  SESSION_EXPIRED_EVENT,
+  SESSION_CLEARED_EVENT,
+  SESSION_UNVERIFIED_EVENT,
+  ACCOUNT_CLEARED_EVENT,
+];
 
-const FIELD_LABELS = ["类型", "标题", "开头", "目标人群", "内容要点", "目标秒数", "优先级", "理由", "分类数量", "待核对"];
+const FIELD_LABELS = [
+  "类型",
+  "标题",
+  "开头",
+  "目标人群",
+  "内容要点",
+  "目标秒数",
+  "优先级",
+  "理由",
+  "分类数量",
+  "待核对",
+];
 
 let active: PrintSnapshot | undefined;
 let last_account: string | null = null;

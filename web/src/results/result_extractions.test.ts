@@ -19,8 +19,14 @@ describe("read_topic_items", () => {
 
   it.each([
     ["19 items", { result_data: { type: "topics", items: topic_items(19) } }],
-    ["a blank topic", { result_data: { type: "topics", items: [...topic_items(19), { category: "类", topic: "  " }] } }],
-    ["a topic that is no text", { result_data: { type: "topics", items: [...topic_items(19), { category: "类", topic: 7 }] } }],
+    [
+      "a blank topic",
+      { result_data: { type: "topics", items: [...topic_items(19), { category: "类", topic: "  " }] } },
+    ],
+    [
+      "a topic that is no text",
+      { result_data: { type: "topics", items: [...topic_items(19), { category: "类", topic: 7 }] } },
+    ],
     ["another type", { result_data: { type: "script", items: topic_items() } }],
     ["another tool", { module_id: "P08" }],
     ["a task still running", { status: "running" }],
@@ -50,7 +56,9 @@ describe("hand-off extractions", () => {
     expect(script_for_handoff(first)).toBe(" 口播 ");
     const script = completed_task({ module_id: "T02", result_data: { type: "script", output: { script: "稿" } } });
     expect(script_for_handoff(script)).toBe("稿");
-    expect(script_for_handoff(completed_task({ result_data: { type: "script", output: { script: " " } } }))).toBeUndefined();
+    expect(
+      script_for_handoff(completed_task({ result_data: { type: "script", output: { script: " " } } })),
+    ).toBeUndefined();
   });
 
   it("writes a storyboard only when every shot is complete", () => {
@@ -69,7 +77,16 @@ describe("hand-off extractions", () => {
     const task = (mode: string) =>
       completed_task({
         module_id: "P04",
-        result_data: { type: "benchmark", output: { mode, outline: [{ seconds: "0-3", content: "开场" }, { seconds: "3-10", content: "展示" }] } },
+        result_data: {
+          type: "benchmark",
+          output: {
+            mode,
+            outline: [
+              { seconds: "0-3", content: "开场" },
+              { seconds: "3-10", content: "展示" },
+            ],
+          },
+        },
       });
     expect(outline_for_handoff(task("抄内容"))).toBe("0-3秒：开场\n3-10秒：展示");
     expect(outline_for_handoff(task("改写"))).toBeUndefined();
@@ -78,7 +95,10 @@ describe("hand-off extractions", () => {
   it("numbers topic choices by their place in the stored lists and skips blank episodes", () => {
     const difference = completed_task({
       module_id: "C07",
-      result_data: { type: "difference", output: { series: [{ direction: "手艺", episodes: ["甲", " ", "丙"] }, { direction: 3 }] } },
+      result_data: {
+        type: "difference",
+        output: { series: [{ direction: "手艺", episodes: ["甲", " ", "丙"] }, { direction: 3 }] },
+      },
     });
     expect(difference_topics(difference)).toEqual([
       { id: "0:0", series: "手艺", topic: "甲" },
@@ -86,7 +106,10 @@ describe("hand-off extractions", () => {
     ]);
     const competitors = completed_task({
       module_id: "C03",
-      result_data: { type: "competitors", output: { topics: [{ title: "题", approach: "拍法甲" }, { title: "缺拍法" }] } },
+      result_data: {
+        type: "competitors",
+        output: { topics: [{ title: "题", approach: "拍法甲" }, { title: "缺拍法" }] },
+      },
     });
     expect(competitor_topics(competitors)).toEqual([{ id: "0", series: "本周选题", topic: "题\n拍法：拍法甲" }]);
   });
@@ -117,7 +140,10 @@ describe("hand-off extractions", () => {
   it.each([
     [
       "the diagnosis input over the task input",
-      { input: { accountReference: "旧" }, result_data: { type: "diagnosis", input: { accountReference: "主页", violationNotice: "是，已收到违规通知" } } },
+      {
+        input: { accountReference: "旧" },
+        result_data: { type: "diagnosis", input: { accountReference: "主页", violationNotice: "是，已收到违规通知" } },
+      },
       { content: "主页", violationType: "收到违规通知" },
     ],
     ["only the violation", { input: { violationNotice: "是，已收到违规通知" } }, { violationType: "收到违规通知" }],

@@ -75,8 +75,7 @@ export function storyboard_for_handoff(task: TaskRecord): string | undefined {
   const shots = list_at(output_of(task, "P09", "storyboard"), "shots");
   if (!shots || shots.length === 0) return undefined;
   const complete = shots.every(
-    (shot) =>
-      is_record(shot) && ["duration", "visual", "narration", "tip"].every((key) => is_filled_text(shot[key])),
+    (shot) => is_record(shot) && ["duration", "visual", "narration", "tip"].every((key) => is_filled_text(shot[key])),
   );
   return complete ? storyboard_markdown(shots as Array<Record<string, string>>) : undefined;
 }
@@ -86,7 +85,11 @@ export function outline_for_handoff(task: TaskRecord): string | undefined {
   if (output?.mode !== "抄内容") return undefined;
   const outline = list_at(output, "outline");
   if (!outline || outline.length === 0) return undefined;
-  if (!outline.every((entry) => is_record(entry) && typeof entry.seconds === "string" && typeof entry.content === "string")) {
+  if (
+    !outline.every(
+      (entry) => is_record(entry) && typeof entry.seconds === "string" && typeof entry.content === "string",
+    )
+  ) {
     return undefined;
   }
   return (outline as Array<{ seconds: string; content: string }>)
@@ -166,8 +169,7 @@ export function bio_choices(task: TaskRecord): BioChoice[] | undefined {
 export function appeal_prefill(task: TaskRecord): ToolPrefill {
   if (task.module_id !== "P01") return {};
   const data = task.result_data;
-  const base =
-    is_record(data) && data.type === "diagnosis" && is_record(data.input) ? data.input : (task.input ?? {});
+  const base = is_record(data) && data.type === "diagnosis" && is_record(data.input) ? data.input : (task.input ?? {});
   const prefill: ToolPrefill = {};
   if (typeof base.accountReference === "string" && base.accountReference !== "") {
     prefill.content = base.accountReference;

@@ -19,8 +19,7 @@ vi.mock("../native/bridge", async (original) => ({
 
 vi.mock("../native/lifecycle", async (original) => ({
   ...(await original<typeof import("../native/lifecycle")>()),
-  lifecycle_state: () =>
-    native.state instanceof Error ? Promise.reject(native.state) : Promise.resolve(native.state),
+  lifecycle_state: () => (native.state instanceof Error ? Promise.reject(native.state) : Promise.resolve(native.state)),
   deletion_status: () => Promise.resolve(native.receipt),
 }));
 

@@ -1,34 +1,24 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { BrandBlock } from "../account/BrandBlock";
 import { DeletionProgress } from "../account/DeletionProgress";
-import type { DeletionReceipt } from "../account/deletion_receipt";
 import { DeletionStatusScreen } from "../account/DeletionStatusScreen";
 import { current_device, is_native_host, start_bridge } from "../native/bridge";
-import {
-  deletion_status,
-  lifecycle_state,
-  request_deletion,
-  resolve_unknown_outcome,
-  type LifecycleState,
-} from "../native/lifecycle";
+import { lifecycle_state, type LifecycleState } from "../native/lifecycle";
 import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_data";
 import { invalidate_print_job } from "../results/print_snapshot";
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
-import { error_message, is_outcome_unknown } from "../native/request_error";
+import { error_message } from "../native/request_error";
 import { ErrorAlert } from "../ui/ErrorAlert";
+import { useSingleFlight } from "../ui/useSingleFlight";
 import { LifecycleScreen } from "./LifecycleScreen";
 import { choose_screen, SCREEN_TEXTS, type SessionScreenKind } from "./lifecycle_screens";
 import { navigate } from "./path_router";
 import { make_service_requests, type ServiceRequests } from "./service_requests";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { ShellFailure } from "./ShellFailure";
+import { useDeletionReceipt } from "./root/useDeletionReceipt";
+import { usePasswordReset } from "./root/usePasswordReset";
 import { SignedInShell } from "./SignedInShell";
-
-const TEXT_NO_QUERY_CREDENTIAL = "当前设备没有安全保存的注销查询凭据，请在提交申请的Selvane客户端查看。";
-const TEXT_NO_RECEIPT = "当前设备尚未查到注销回执。若申请结果未知，请稍后再查询，不要重复提交。";
-const TEXT_KIND_MISMATCH = "收到的申请类型不匹配，请重新核对。";
-const TEXT_SIGNED_IN = "请先退出登录后找回密码。";
-const TEXT_NO_RESET = "没有待核对的密码重置。";
-const TEXT_RESET_CLOSED = "原恢复页面已关闭，请重新核对登录状态。";
-const TEXT_SIGN_OUT_UNCONFIRMED = "原登录状态清理尚未确认，请重试核对。";
 
 /** The hooks a password reset by SMS uses to end with a clean sign-in. */
 export interface RootResetHooks {
@@ -73,21 +63,14 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
   const [lifecycle, setLifecycle] = useState<LifecycleState | null>(null);
   const [ready, setReady] = useState(!native);
   const [lifecycleError, setLifecycleError] = useState("");
-  const [receiptMode, setReceiptMode] = useState(false);
-  const [receipt, setReceipt] = useState<DeletionReceipt | null>(null);
-  const [receiptBusy, setReceiptBusy] = useState(false);
-  const [receiptError, setReceiptError] = useState("");
-  const [closedWithoutApplying, setClosedWithoutApplying] = useState(false);
+  const deletion = useDeletionReceipt(lifecycle, setLifecycle);
+  const { setReceiptMode } = deletion;
   const [stopped, setStopped] = useState(false);
   const [sessionScreen, setSessionScreen] = useState<SessionScreenKind>("none");
-  const [recheckBusy, setRecheckBusy] = useState(false);
+  const recheckFlight = useSingleFlight();
   const [recheckError, setRecheckError] = useState("");
-  const [resetInProgress, setResetInProgress] = useState(false);
   const [shellGeneration, setShellGeneration] = useState(0);
   const sessionActive = useRef(false);
-  const receiptFlight = useRef(false);
-  const recheckFlight = useRef(false);
-  const reset = useRef({ inProgress: false, confirmed: false, generation: 0 });
 
   const bumpShell = () => setShellGeneration((generation) => generation + 1);
 
@@ -105,7 +88,7 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
       setLifecycleError(error_message(failure));
       setReady(false);
     }
-  }, []);
+  }, [setReceiptMode]);
 
   useEffect(() => {
     if (native) void refresh();
@@ -123,7 +106,7 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
       },
       (failure) => setLifecycleError(error_message(failure)),
     );
-  }, []);
+  }, [setReceiptMode]);
 
   useEffect(() => {
     const sessionCleared = () => {
@@ -140,138 +123,30 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
     };
   }, [accountCleared]);
 
-  const recheckSession = async () => {
-    if (recheckFlight.current) return;
-    recheckFlight.current = true;
-    setRecheckBusy(true);
-    setRecheckError("");
-    try {
-      await requests.service_request("/status");
-      await refresh();
-      bumpShell();
-      setSessionScreen("none");
-    } catch (failure) {
-      setRecheckError(error_message(failure));
-    } finally {
-      recheckFlight.current = false;
-      setRecheckBusy(false);
-    }
-  };
-
-  const receiptOperation = useCallback(async (operation: () => Promise<void>) => {
-    if (receiptFlight.current) return;
-    receiptFlight.current = true;
-    setReceiptBusy(true);
-    setReceiptError("");
-    try {
-      await operation();
-    } catch (failure) {
-      setReceiptError(error_message(failure));
-    } finally {
-      receiptFlight.current = false;
-      setReceiptBusy(false);
-    }
-  }, []);
-
-  const refreshReceipt = useCallback(
-    () =>
-      receiptOperation(async () => {
-        if (!is_native_host()) throw new Error(TEXT_NO_QUERY_CREDENTIAL);
-        const answer = (await deletion_status()) as DeletionReceipt | null;
-        setReceipt(answer ?? null);
-        if (!answer) setReceiptError(TEXT_NO_RECEIPT);
-      }),
-    [receiptOperation],
-  );
-
-  const resolveReceipt = () =>
-    receiptOperation(async () => {
-      const answer = (await resolve_unknown_outcome("account-deletion")) as {
-        state?: unknown;
-        kind?: unknown;
-        deletion?: DeletionReceipt;
-      } | null;
-      if (answer?.state === "closed-without-applying") {
-        setClosedWithoutApplying(true);
-        setReceipt(null);
-      } else if (answer?.kind === "account-deletion") {
-        setReceipt(answer.deletion ?? null);
-      } else {
-        throw new Error(TEXT_KIND_MISMATCH);
+  const recheckSession = () =>
+    recheckFlight.run(true, async () => {
+      setRecheckError("");
+      try {
+        await requests.service_request("/status");
+        await refresh();
+        bumpShell();
+        setSessionScreen("none");
+      } catch (failure) {
+        setRecheckError(error_message(failure));
       }
     });
 
-  // The receipt is read by itself on entering receipt mode and again when a
-  // pending local clean-up has ended.
-  const cleanupPending = lifecycle?.cleanupPending === true;
-  useEffect(() => {
-    if (receiptMode && !cleanupPending) void refreshReceipt();
-  }, [receiptMode, cleanupPending, refreshReceipt]);
-
-  const onDeletion = async (currentPassword: string) => {
-    try {
-      const answer = (await request_deletion({ currentPassword, confirmed: true })) as DeletionReceipt;
-      setReceipt(answer);
-      setReceiptMode(true);
-      return answer;
-    } catch (failure) {
-      const text = error_message(failure);
-      if (is_outcome_unknown(failure) || (failure as { deletionConfirmed?: unknown }).deletionConfirmed === true) {
-        setReceiptError(text);
-        setReceiptMode(true);
-      } else {
-        try {
-          const state = await lifecycle_state();
-          setLifecycle(state);
-          if (state.deletionPending) {
-            setReceiptError(text);
-            setReceiptMode(true);
-          }
-        } catch {
-          // The first error is what the user needs to see.
-        }
-      }
-      throw failure;
-    }
-  };
-
-  const resetHooks: RootResetHooks = {
-    started: () => {
-      if (sessionActive.current) throw new Error(TEXT_SIGNED_IN);
-      reset.current.inProgress = true;
-      reset.current.confirmed = false;
-      setResetInProgress(true);
-    },
-    confirm: async () => {
-      if (!reset.current.inProgress) throw new Error(TEXT_NO_RESET);
-      const generation = reset.current.generation;
-      const reply = (await requests.service_request("/status")) as { authenticated?: unknown } | null;
-      if (generation !== reset.current.generation || !reset.current.inProgress) throw new Error(TEXT_RESET_CLOSED);
-      if (reply?.authenticated !== false) throw new Error(TEXT_SIGN_OUT_UNCONFIRMED);
-      reset.current.confirmed = true;
-    },
-    finish: () => {
-      if (!reset.current.inProgress || !reset.current.confirmed) return;
-      reset.current.inProgress = false;
-      reset.current.confirmed = false;
-      setResetInProgress(false);
-      setSessionScreen("none");
-      navigate("/login", true);
-      bumpShell();
-    },
-    abandoned: () => {
-      reset.current.generation += 1;
-      reset.current.inProgress = false;
-      reset.current.confirmed = false;
-      setResetInProgress(false);
-    },
-  };
+  const { resetInProgress, resetHooks } = usePasswordReset(requests, sessionActive, () => {
+    setSessionScreen("none");
+    navigate("/login", true);
+    bumpShell();
+  });
 
   const screen = choose_screen({
     lifecycle,
     ready,
-    closedWithoutApplying,
-    receiptMode,
+    closedWithoutApplying: deletion.closedWithoutApplying,
+    receiptMode: deletion.receiptMode,
     sessionScreen,
     smsResetInProgress: resetInProgress,
     stopped,
@@ -294,7 +169,7 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
             className="button"
             onClick={() => {
               void refresh();
-              setClosedWithoutApplying(false);
+              deletion.setClosedWithoutApplying(false);
               setReceiptMode(false);
               setStopped(false);
               bumpShell();
@@ -307,12 +182,16 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
     case "receipt":
       return (
         <DeletionStatusScreen
-          onRefresh={() => void refreshReceipt()}
-          pending={receiptBusy}
-          error={receiptError}
-          onResolve={receipt ? undefined : () => void resolveReceipt()}
+          onRefresh={() => void deletion.refreshReceipt()}
+          pending={deletion.busy}
+          error={deletion.receiptError}
+          onResolve={deletion.receipt ? undefined : () => void deletion.resolveReceipt()}
         >
-          {receipt ? <DeletionProgress receipt={receipt} /> : <p role="status">正在核对注销处理情况；普通工作台已关闭。</p>}
+          {deletion.receipt ? (
+            <DeletionProgress receipt={deletion.receipt} />
+          ) : (
+            <p role="status">正在核对注销处理情况；普通工作台已关闭。</p>
+          )}
         </DeletionStatusScreen>
       );
     case "restart":
@@ -323,8 +202,13 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
           {...SCREEN_TEXTS[sessionScreen === "cleared" ? "session-cleared" : "session-unverified"]}
           error={lifecycleError}
         >
-          <button type="button" className="button" disabled={recheckBusy} onClick={() => void recheckSession()}>
-            {recheckBusy ? "正在核对…" : "重新核对登录状态"}
+          <button
+            type="button"
+            className="button"
+            disabled={recheckFlight.busy !== null}
+            onClick={() => void recheckSession()}
+          >
+            {recheckFlight.busy !== null ? "正在核对…" : "重新核对登录状态"}
           </button>
           <ErrorAlert text={recheckError} />
         </LifecycleScreen>
@@ -360,20 +244,24 @@ export function AppRoot({ requests: given }: { requests?: ServiceRequests } = {}
       );
     case "shell":
       return (
-        <SignedInShell
+        <ErrorBoundary
           key={shellGeneration}
-          root={{
-            requests,
-            lifecycle,
-            onSessionActive: (active) => {
-              sessionActive.current = active;
-            },
-            onStopped: accountCleared,
-            onReceipt: () => setReceiptMode(true),
-            onDeletion: native ? onDeletion : undefined,
-            reset: resetHooks,
-          }}
-        />
+          fallback={() => <ShellFailure requests={requests} onRestart={bumpShell} />}
+        >
+          <SignedInShell
+            root={{
+              requests,
+              lifecycle,
+              onSessionActive: (active) => {
+                sessionActive.current = active;
+              },
+              onStopped: accountCleared,
+              onReceipt: () => setReceiptMode(true),
+              onDeletion: native ? deletion.onDeletion : undefined,
+              reset: resetHooks,
+            }}
+          />
+        </ErrorBoundary>
       );
     case "checking":
       return (

@@ -20,11 +20,14 @@ const TEXTS = {
   },
 } as const;
 
-interface Props {
+/** A question asked before leaving, waiting for its answer (true: leave). */
+export interface LeaveQuestion {
   messages: string[];
   resolve: (leave: boolean) => void;
   action?: LeaveAction;
 }
+
+type Props = LeaveQuestion;
 
 /** Asks whether to leave unsaved or unsent text behind. */
 export function LeaveConfirmDialog({ messages, resolve, action = "home" }: Props) {

@@ -38,12 +38,7 @@ export function MobileNav({ view, go, items, walletLabel }: Props) {
       style={{ gridTemplateColumns: `repeat(${items.length}, minmax(0, 1fr))` }}
     >
       {items.map(({ id, label, Icon }) => (
-        <button
-          key={id}
-          type="button"
-          aria-current={is_current(id, view) ? "page" : undefined}
-          onClick={() => go(id)}
-        >
+        <button key={id} type="button" aria-current={is_current(id, view) ? "page" : undefined} onClick={() => go(id)}>
           <Icon width={22} />
           <span>{id === "wallet" && walletLabel ? walletLabel : (SHORT_LABELS[id] ?? label)}</span>
         </button>

@@ -14,7 +14,10 @@ function collect(workspace: Element): Heading[] {
 }
 
 function same(a: Heading[], b: Heading[]): boolean {
-  return a.length === b.length && a.every((heading, index) => heading.label === b[index].label && heading.element === b[index].element);
+  return (
+    a.length === b.length &&
+    a.every((heading, index) => heading.label === b[index].label && heading.element === b[index].element)
+  );
 }
 
 export function go_to_heading(element: HTMLElement, smooth: boolean) {
@@ -30,10 +33,11 @@ export function PageSections() {
   useEffect(() => {
     const workspace = document.querySelector(".workspace");
     if (!workspace) return;
-    const update = () => setHeadings((shown) => {
-      const found = collect(workspace);
-      return same(shown, found) ? shown : found;
-    });
+    const update = () =>
+      setHeadings((shown) => {
+        const found = collect(workspace);
+        return same(shown, found) ? shown : found;
+      });
     update();
     const observer = new MutationObserver(update);
     observer.observe(workspace, { childList: true, subtree: true, characterData: true });

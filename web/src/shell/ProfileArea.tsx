@@ -1,3 +1,4 @@
+import { lazy, Suspense } from "react";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import type { ProfileGateState } from "./profile_gate";
 
@@ -6,6 +7,8 @@ interface Props {
   onRetry: () => void;
   onSignOut: () => void;
 }
+
+const ProfileEditorMount = lazy(() => import("../profile/ProfileEditorMount"));
 
 /** The member's business profile area: loading, the read failure, or the editor. */
 export function ProfileArea({ gate, onRetry, onSignOut }: Props) {
@@ -30,7 +33,14 @@ export function ProfileArea({ gate, onRetry, onSignOut }: Props) {
       </section>
     );
   }
-  // The business profile editor is mounted here by the profile issue; until
-  // then the area is an empty frame keyed by account and version.
-  return <section className="panel" data-view="business-profile-editor" />;
+  // A new account or a new stored version starts the editor afresh from the snapshot.
+  return (
+    <Suspense fallback={<p role="status">正在读取经营资料…</p>}>
+      <ProfileEditorMount
+        key={gate.accountId + "#" + String(gate.snapshot.version)}
+        snapshot={gate.snapshot}
+        onSignOut={onSignOut}
+      />
+    </Suspense>
+  );
 }

@@ -1,5 +1,5 @@
 import { BrandBlock } from "../account/BrandBlock";
-import { LogOutIcon, MenuIcon } from "../ui/icons";
+import { ChevronDownIcon, LogOutIcon } from "../ui/icons";
 import { is_nav_current, type NavItem } from "./nav_items";
 import type { ViewKey } from "./view_paths";
 
@@ -32,7 +32,7 @@ export function SideMenu(props: Props) {
         aria-controls="cv-full-nav"
         onClick={props.onToggleMenu}
       >
-        <MenuIcon width={20} />
+        <ChevronDownIcon width={17} />
         <span>{menuOpen ? "收起菜单" : "菜单"}</span>
       </button>
       <nav id="cv-full-nav" aria-label="工作台导航">
@@ -48,7 +48,7 @@ export function SideMenu(props: Props) {
               aria-current={active ? "page" : undefined}
               onClick={() => props.go(id)}
             >
-              <Icon width={19} />
+              <Icon width={20} />
               <span>{label}</span>
             </button>
           );

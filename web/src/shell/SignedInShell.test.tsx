@@ -2,7 +2,7 @@ import { StrictMode } from "react";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { RequestClient } from "../native/request_client";
 import { AppRoot } from "./AppRoot";
-import { POLL_INTERVAL_MS } from "./data_polling";
+import { POLL_INTERVAL_MS } from "./view_data/useDataPolling";
 import { navigate } from "./path_router";
 import { create_print_snapshot } from "../results/print_snapshot";
 
@@ -59,7 +59,10 @@ describe("signed-in shell", () => {
       fireEvent.click(screen.getByRole("button", { name: "登录" }));
       expect(await screen.findByRole("button", { name: "退出登录" })).toBeInTheDocument();
       expect(window.location.pathname).toBe("/home");
-      expect(sent.find((call) => call.path === "/login")?.body).toMatchObject({ phone: "13800138000", platform: "windows" });
+      expect(sent.find((call) => call.path === "/login")?.body).toMatchObject({
+        phone: "13800138000",
+        platform: "windows",
+      });
 
       meStatus = 401;
       await act(async () => {
@@ -133,5 +136,42 @@ describe("signed-in shell", () => {
     const paths = client.mock.calls.map(([path]) => path);
     expect(paths).toContain("/status");
     expect(paths).not.toContain("/me");
+  });
+
+  it("a role change seen by the /me poll re-routes at once", async () => {
+    let role = "technical";
+    const { requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: { ...me, account: { ...me.account, role } } }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+    });
+    navigate("/tool-settings", true);
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      render(<AppRoot requests={requests} />);
+      expect(await screen.findByRole("button", { name: "工具设置" })).toHaveAttribute("aria-current", "page");
+      expect(window.location.pathname).toBe("/tool-settings");
+
+      role = "operations";
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+      });
+      expect(window.location.pathname).toBe("/home");
+      expect(await screen.findByText("已返回你的工作台")).toBeInTheDocument();
+      expect(screen.queryByRole("button", { name: "工具设置" })).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a /me reply without an account keeps the sign-in page up with the reason", async () => {
+    const { requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: { modules: [] } }),
+    });
+    render(<AppRoot requests={requests} />);
+    expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+    expect(screen.getByText("账号资料读取失败，请稍后重试。")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "重新连接" })).toBeInTheDocument();
   });
 });

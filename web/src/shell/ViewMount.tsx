@@ -1,11 +1,46 @@
+import { Suspense } from "react";
+import { useBusy, useShellOperations } from "./store";
+import { ErrorBoundary, RenderFailure } from "./ErrorBoundary";
+import { VIEW_TABLE } from "./view_table";
 import { shows_loading, view_places, type MountInputs } from "./view_mounting";
+
+const TEXT_VIEW_FAILED = "此页面暂时无法显示，请重新加载。";
 
 interface Props extends MountInputs {
   accountId: string;
 }
 
-/** The views of the current key. Each place is an empty frame until its area is built in;
- *  places marked per account start anew for another account. */
+/** One place's view inside its own error boundary; a failure offers to render it again or to
+ *  sign out. */
+function PlaceView({ name }: { name: string }) {
+  const View = VIEW_TABLE[name];
+  const { sign_out, load_view_data } = useShellOperations();
+  const busy = useBusy();
+  if (!View) return null;
+  return (
+    <ErrorBoundary
+      fallback={(retry) => (
+        <RenderFailure
+          text={TEXT_VIEW_FAILED}
+          retryLabel="重新加载"
+          onRetry={() => {
+            void load_view_data();
+            retry();
+          }}
+          onSignOut={() => void sign_out()}
+          signOutBusy={busy}
+        />
+      )}
+    >
+      <Suspense fallback={<p role="status">正在读取，请稍候…</p>}>
+        <View />
+      </Suspense>
+    </ErrorBoundary>
+  );
+}
+
+/** The views of the current key. A place without a view in the table is an empty frame; places
+ *  marked per account start anew for another account. */
 export function ViewMount(props: Props) {
   const places = view_places(props);
   return (
@@ -21,7 +56,9 @@ export function ViewMount(props: Props) {
           className="cv-view-frame"
           data-view={place.name}
           hidden={place.hidden}
-        />
+        >
+          <PlaceView name={place.name} />
+        </section>
       ))}
     </>
   );

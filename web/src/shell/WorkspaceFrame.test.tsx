@@ -27,7 +27,11 @@ function service(me: unknown, extra: Record<string, unknown> = {}) {
   return { service_request: client, long_service_request: client };
 }
 
-const teacher = { account: { id: "t1", username: "13800138001", name: "周老师", role: "teacher" }, modules: [], profiles: [] };
+const teacher = {
+  account: { id: "t1", username: "13800138001", name: "周老师", role: "teacher" },
+  modules: [],
+  profiles: [],
+};
 
 async function open_shell(me: unknown, extra?: Record<string, unknown>) {
   const view = render(<AppRoot requests={service(me, extra)} />);
@@ -56,24 +60,29 @@ describe("workspace frame", () => {
 
   it("gives a technical account its menu, bottom navigation and status bar", async () => {
     await open_shell({ account: { id: "x1", username: "u", name: "韩工", role: "technical" }, modules: [] });
-    expect(side_menu().getAllByRole("button").map((button) => button.getAttribute("aria-label"))).toEqual([
-      "工作台",
-      "业务管理",
-      "班级与带教",
-      "工作人员",
-      "工具设置",
-      "我的 / 关于",
-    ]);
+    expect(
+      side_menu()
+        .getAllByRole("button")
+        .map((button) => button.getAttribute("aria-label")),
+    ).toEqual(["工作台", "业务管理", "班级与带教", "工作人员", "工具设置", "我的 / 关于"]);
     const bottom = within(screen.getByRole("navigation", { name: "常用导航" }));
     expect(bottom.getAllByRole("button").map((button) => button.textContent)).toEqual(["首页", "管理", "带教", "我的"]);
     expect(bottom.getByRole("button", { name: "首页" })).toHaveAttribute("aria-current", "page");
     expect(screen.getByText("数据独立保存")).toBeInTheDocument();
     expect(screen.getByText("技术管理")).toBeInTheDocument();
 
+    // Side-bar icons at 20 px, the menu toggle's chevron at 17 px, the notice strip's icon at 18 px.
+    const widths = side_menu()
+      .getAllByRole("button")
+      .map((button) => button.querySelector("svg")?.getAttribute("width"));
+    expect(new Set(widths)).toEqual(new Set(["20"]));
+    expect(screen.getByRole("button", { name: "展开菜单" }).querySelector("svg")).toHaveAttribute("width", "17");
+    expect(document.querySelector(".notice-strip svg")).toHaveAttribute("width", "18");
+
     fireEvent.click(side_menu().getByRole("button", { name: "工作人员" }));
     expect(window.location.pathname).toBe("/staff-invites");
     expect(side_menu().getByRole("button", { name: "工作人员" })).toHaveClass("active");
-    expect(document.querySelector('[data-view="staff"]')).toBeEmptyDOMElement();
+    expect(document.querySelector('[data-view="staff"]')).toBeInTheDocument();
   });
 
   it("takes a member in the content mode from 全部能力 to the guided workflow", async () => {
@@ -90,11 +99,12 @@ describe("workspace frame", () => {
     fireEvent.click(side_menu().getByRole("button", { name: "全部能力" }));
     expect(window.location.pathname).toBe("/prompt-r1");
     expect(side_menu().getByRole("button", { name: "全部能力" })).toHaveClass("active");
-    expect(within(screen.getByRole("navigation", { name: "常用导航" })).getByRole("button", { name: "工具" })).toHaveAttribute(
-      "aria-current",
-      "page",
-    );
-    expect(await screen.findByText("新 AI 任务需要先阅读并同意使用说明；已有资料、成果和导出仍可使用。")).toBeInTheDocument();
+    expect(
+      within(screen.getByRole("navigation", { name: "常用导航" })).getByRole("button", { name: "工具" }),
+    ).toHaveAttribute("aria-current", "page");
+    expect(
+      await screen.findByText("新 AI 任务需要先阅读并同意使用说明；已有资料、成果和导出仍可使用。"),
+    ).toBeInTheDocument();
     expect(document.querySelector('[data-view="guided-workflow-r1"]')).toBeInTheDocument();
   });
 

@@ -1,35 +1,39 @@
 import { useEffect, type ReactNode } from "react";
 import { runtime_status_labels } from "../account/runtime_status_labels";
 import { is_ai_consent_current } from "../privacy/request_guards";
-import { NoticeToast, type Notice } from "../ui/notices";
+import { ShieldCheckIcon } from "../ui/icons";
+import { NoticeToast } from "../ui/notices";
+import { DraftReplaceQuestion } from "../tools/DraftReplaceQuestion";
 import { UpdateNotice } from "../update/UpdateNotice";
 import { LeaveConfirmDialog } from "./LeaveConfirmDialog";
 import { MobileNav } from "./MobileNav";
 import { account_label, bottom_nav_items, is_content_mode, is_cost_based, nav_items } from "./nav_items";
+import { useShellMenu } from "./navigation/useShellMenu";
 import { SideMenu } from "./SideMenu";
-import type { ShellServices } from "./shell_services";
-import type { LeaveQuestion } from "./use_back_handling";
-import { use_shell_menu } from "./use_shell_menu";
+import {
+  useAccount,
+  useBusy,
+  useConsent,
+  useCurrentTask,
+  useLearning,
+  useManagement,
+  useNavigate,
+  useRuntimeStatus,
+  useSelectedModule,
+  useSetNotice,
+  useSetPageError,
+  useShellOperations,
+  useShellState,
+  useView,
+} from "./store";
 import { ViewMount } from "./ViewMount";
 import { is_account_security_path, type ViewKey } from "./view_paths";
 
 const CONSENT_VIEWS = new Set<ViewKey>(["tool", "history", "learn", "r1"]);
+const VIEW_LOAD_FAILURE_PREFIX = "页面加载失败：";
 
 interface Props {
-  services: ShellServices;
-  view: ViewKey;
   path: string;
-  selectedModule: string | null;
-  pageError: string;
-  onCloseError: () => void;
-  onReloadView: () => void;
-  notice: Notice | null;
-  onCloseNotice: () => void;
-  busy: boolean;
-  signingOut: boolean;
-  onSignOut: () => void;
-  goToView: (key: ViewKey) => void;
-  leaveQuestion: LeaveQuestion | null;
   /** The member's profile area; it stays mounted so unsaved edits survive other views. */
   profileArea: ReactNode;
   /** Where the profile view's back button leads, when it has one. */
@@ -48,24 +52,69 @@ function scroll_to_top() {
   if (main) main.scrollTop = 0;
 }
 
+/** The page error strip; a view-loading failure also offers to load the view again. */
+function PageErrorStrip() {
+  const pageError = useShellState((state) => state.pageError);
+  const setPageError = useSetPageError();
+  const { load_view_data } = useShellOperations();
+  if (!pageError) return null;
+  return (
+    <div className="error" role="alert">
+      <span>{pageError}</span>
+      <div className="error-actions">
+        {pageError.startsWith(VIEW_LOAD_FAILURE_PREFIX) ? (
+          <button
+            type="button"
+            className="text-button"
+            onClick={() => {
+              setPageError("");
+              void load_view_data();
+            }}
+          >
+            重新加载
+          </button>
+        ) : null}
+        <button type="button" className="text-button" onClick={() => setPageError("")}>
+          关闭
+        </button>
+      </div>
+    </div>
+  );
+}
+
 /** The visible frame of the workspace: side menu, staff top bar, the strips, the views and the
  *  bottom navigation. */
-export function WorkspaceFrame(props: Props) {
-  const { services, view, path, pageError, profileArea } = props;
-  const { snapshot, status, currentTask, navigate } = services;
+export function WorkspaceFrame({ path, profileArea, profileBackPath }: Props) {
+  const snapshot = useAccount();
+  const status = useRuntimeStatus();
+  const view = useView();
+  const currentTask = useCurrentTask();
+  const selectedModule = useSelectedModule();
+  const learning = useLearning();
+  const management = useManagement();
+  const consent = useConsent();
+  const navigate = useNavigate();
+  const setNotice = useSetNotice();
+  const busy = useBusy();
+  const signingOut = useShellState((state) => state.signingOut);
+  const notice = useShellState((state) => state.notice);
+  const pageError = useShellState((state) => state.pageError);
+  const leaveQuestion = useShellState((state) => state.leaveQuestion);
+  const { go_to_view, sign_out } = useShellOperations();
+
   const role = snapshot.account.role;
   const member = role === "member";
   const costBased = is_cost_based(snapshot);
   const items = nav_items(role, costBased);
-  const menu = use_shell_menu(path);
+  const menu = useShellMenu(path);
   const labels = runtime_status_labels(status);
   const securityPath = is_account_security_path(path) ? path : "";
 
-  useEffect(scroll_to_top, [view, props.selectedModule, securityPath]);
+  useEffect(scroll_to_top, [view, selectedModule, securityPath]);
 
   const go = (key: ViewKey) => {
     menu.close();
-    props.goToView(key);
+    go_to_view(key);
   };
 
   const classes = [
@@ -80,9 +129,8 @@ export function WorkspaceFrame(props: Props) {
 
   return (
     <div className={classes.filter(Boolean).join(" ")}>
-      {props.leaveQuestion ? (
-        <LeaveConfirmDialog messages={props.leaveQuestion.messages} resolve={props.leaveQuestion.resolve} />
-      ) : null}
+      {leaveQuestion ? <LeaveConfirmDialog {...leaveQuestion} /> : null}
+      {member ? <DraftReplaceQuestion /> : null}
       {menu.open ? (
         <button type="button" className="cv-menu-backdrop" aria-label="关闭菜单" onClick={menu.dismiss} />
       ) : null}
@@ -94,9 +142,9 @@ export function WorkspaceFrame(props: Props) {
         go={go}
         name={snapshot.account.name ?? ""}
         accountLabel={account_label(snapshot.account, costBased, Date.now())}
-        busy={props.busy}
-        signingOut={props.signingOut}
-        onSignOut={props.onSignOut}
+        busy={busy}
+        signingOut={signingOut}
+        onSignOut={() => void sign_out()}
       />
       <div className="main-shell">
         {member ? null : (
@@ -109,25 +157,16 @@ export function WorkspaceFrame(props: Props) {
           </header>
         )}
         <main className={view === "profile" ? "workspace profile-workspace" : "workspace"}>
-          {member ? null : <div className="notice-strip">{labels.notice}</div>}
-          <UpdateNotice />
-          {pageError ? (
-            <div className="error" role="alert">
-              <span>{pageError}</span>
-              <div className="error-actions">
-                {pageError.startsWith("页面加载失败：") ? (
-                  <button type="button" className="text-button" onClick={props.onReloadView}>
-                    重新加载
-                  </button>
-                ) : null}
-                <button type="button" className="text-button" onClick={props.onCloseError}>
-                  关闭
-                </button>
-              </div>
+          {member ? null : (
+            <div className="notice-strip">
+              <ShieldCheckIcon width={18} />
+              <span>{labels.notice}</span>
             </div>
-          ) : null}
-          <NoticeToast notice={props.notice} onClose={props.onCloseNotice} />
-          {member && CONSENT_VIEWS.has(view) && !is_ai_consent_current(services.consent) ? (
+          )}
+          <UpdateNotice />
+          <PageErrorStrip />
+          <NoticeToast notice={notice} onClose={() => setNotice("")} />
+          {member && CONSENT_VIEWS.has(view) && !is_ai_consent_current(consent.record) ? (
             <div className="account-setup">
               <span>新 AI 任务需要先阅读并同意使用说明；已有资料、成果和导出仍可使用。</span>
               <button type="button" className="text-button" onClick={() => navigate("/account/security/ai")}>
@@ -143,15 +182,15 @@ export function WorkspaceFrame(props: Props) {
             costBased={costBased}
             path={path}
             currentTask={currentTask}
-            selectedModule={props.selectedModule}
-            learningLoaded={services.learning !== null && services.learning !== undefined}
-            managementLoaded={services.management !== null && services.management !== undefined}
+            selectedModule={selectedModule}
+            learningLoaded={learning !== null}
+            managementLoaded={management !== null}
             pageError={pageError}
           />
           {profileArea ? (
             <div hidden={view !== "profile"}>
-              {props.profileBackPath ? (
-                <button type="button" className="back" onClick={() => navigate(props.profileBackPath!)}>
+              {profileBackPath ? (
+                <button type="button" className="back" onClick={() => navigate(profileBackPath)}>
                   ← 返回本次工具
                 </button>
               ) : null}

@@ -1,3 +1,4 @@
+import { BookIcon, ClockIcon, GearIcon, HomeIcon, ShieldCheckIcon, UsersIcon, WalletIcon } from "../ui/icons";
 import { account_label, bottom_nav_items, is_nav_current, nav_items } from "./nav_items";
 
 const labels = (role: string, costBased = false) => nav_items(role, costBased).map((item) => item.label);
@@ -15,8 +16,24 @@ describe("menu entries", () => {
     expect(labels(role)).toEqual(expected);
   });
 
+  it.each([
+    ["technical", false, [HomeIcon, UsersIcon, BookIcon, UsersIcon, ShieldCheckIcon, GearIcon]],
+    ["member", false, [HomeIcon, BookIcon, ClockIcon, WalletIcon, GearIcon, BookIcon, GearIcon]],
+    ["member", true, [HomeIcon, BookIcon, ClockIcon, WalletIcon, GearIcon, BookIcon, GearIcon]],
+  ] as const)("gives each entry of %s (cost-based: %s) its picture", (role, costBased, icons) => {
+    expect(nav_items(role, costBased).map((item) => item.Icon)).toEqual(icons);
+  });
+
   it("names the member's wallet and profile by the cost-based billing model", () => {
-    expect(labels("member", true)).toEqual(["工作台", "全部能力", "我的成果", "会员与额度", "经营资料", "我的学习", "我的 / 关于"]);
+    expect(labels("member", true)).toEqual([
+      "工作台",
+      "全部能力",
+      "我的成果",
+      "会员与额度",
+      "经营资料",
+      "我的学习",
+      "我的 / 关于",
+    ]);
   });
 
   it.each([

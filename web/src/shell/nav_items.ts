@@ -3,13 +3,9 @@ import {
   BookIcon,
   ClockIcon,
   GearIcon,
-  GridIcon,
   HomeIcon,
-  PencilIcon,
   ShieldCheckIcon,
-  UserIcon,
   UsersIcon,
-  VideoIcon,
   WalletIcon,
   type IconProps,
 } from "../ui/icons";
@@ -48,16 +44,16 @@ export function nav_items(role: string, costBased: boolean): NavItem[] {
   const technical = role === "technical";
   const items: Array<NavItem | false> = [
     { id: "home", label: "工作台", Icon: HomeIcon },
-    member && { id: "tools", label: "全部能力", Icon: GridIcon },
+    member && { id: "tools", label: "全部能力", Icon: BookIcon },
     member && { id: "history", label: "我的成果", Icon: ClockIcon },
     member && { id: "wallet", label: costBased ? "会员与额度" : "会员与积分", Icon: WalletIcon },
-    member && { id: "profile", label: costBased ? "经营资料" : "门店与账号", Icon: PencilIcon },
+    member && { id: "profile", label: costBased ? "经营资料" : "门店与账号", Icon: GearIcon },
     LEARNERS.has(role) && { id: "learn", label: learn_label(role), Icon: BookIcon },
     STAFF_MANAGERS.has(role) && { id: "manage", label: role === "agent" ? "我的客户" : "业务管理", Icon: UsersIcon },
-    (technical || role === "operations") && { id: "teaching", label: "班级与带教", Icon: VideoIcon },
-    technical && { id: "staff", label: "工作人员", Icon: ShieldCheckIcon },
-    technical && { id: "settings", label: "工具设置", Icon: GearIcon },
-    { id: "account", label: "我的 / 关于", Icon: UserIcon },
+    (technical || role === "operations") && { id: "teaching", label: "班级与带教", Icon: BookIcon },
+    technical && { id: "staff", label: "工作人员", Icon: UsersIcon },
+    technical && { id: "settings", label: "工具设置", Icon: ShieldCheckIcon },
+    { id: "account", label: "我的 / 关于", Icon: GearIcon },
   ];
   return items.filter((item): item is NavItem => item !== false);
 }

@@ -1,9 +1,9 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { navigate, path_router } from "./path_router";
+import { navigate, usePath } from "./path_router";
 
 function ShowPath() {
-  return <p>{path_router().path}</p>;
+  return <p>{usePath()}</p>;
 }
 
 afterEach(() => {

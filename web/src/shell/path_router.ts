@@ -29,14 +29,14 @@ export function navigate(path: string, replace = false): void {
   publish(path);
 }
 
-function subscribe(listener: () => void) {
+function subscribe_route_path(listener: () => void) {
   listeners.add(listener);
   return () => {
     listeners.delete(listener);
   };
 }
 
-// A hook: the current path, re-rendering on every change, and the one way to change it.
-export function path_router(): { path: string; navigate: typeof navigate } {
-  return { path: useSyncExternalStore(subscribe, current_route_path), navigate };
+/** The current path, re-rendering on every change. */
+export function usePath(): string {
+  return useSyncExternalStore(subscribe_route_path, current_route_path);
 }

@@ -1,5 +1,8 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect } from "react";
 import type { RequestFunction } from "../native/request_client";
+import type { ExternalStore } from "./store/external_store";
+import type { ProfileGateActions } from "./store/shell_core";
+import { account_id_of, type ShellState } from "./store/shell_state";
 
 /** The member's business profile as the gate reads it (GET /business-profile). */
 export interface BusinessProfileSnapshot {
@@ -18,44 +21,60 @@ export interface ProfileGateState {
 
 const TEXT_READ_FAILED = "经营资料读取失败。";
 
-/** Keeps a member on the business profile until it is ready. Other roles get no gate. */
-export function use_profile_gate(request: RequestFunction, accountId: string, role: string | undefined) {
-  const [gate, setGate] = useState<ProfileGateState | null>(null);
-  const current = useRef(accountId);
-  current.current = accountId;
+function read_profile(reply: unknown): BusinessProfileSnapshot {
+  const fields =
+    typeof reply === "object" && reply !== null && !Array.isArray(reply) ? (reply as BusinessProfileSnapshot) : {};
+  return {
+    ...fields,
+    profileId: typeof fields.profileId === "string" ? fields.profileId : undefined,
+    ready: typeof fields.ready === "boolean" ? fields.ready : undefined,
+  };
+}
 
-  const load = useCallback(async (): Promise<BusinessProfileSnapshot> => {
-    const account = current.current;
-    const snapshot = (await request("/business-profile")) as BusinessProfileSnapshot;
-    if (account === current.current) setGate({ accountId: account, loading: false, snapshot });
+export interface ProfileGate extends ProfileGateActions {
+  /** Reads the gate of `account` anew. */
+  read: (account: string) => void;
+  /** No gate: nobody signed in, or another role than `member`. */
+  clear: () => void;
+}
+
+/** Keeps a member on the business profile until it is ready; a reply for an account that is no
+ *  longer signed in is dropped. */
+export function make_profile_gate(state: ExternalStore<ShellState>, request: RequestFunction): ProfileGate {
+  const current = () => account_id_of(state.get());
+
+  const reload = async (): Promise<BusinessProfileSnapshot> => {
+    const account = current();
+    const snapshot = read_profile(await request("/business-profile"));
+    if (account === current()) state.set({ profileGate: { accountId: account, loading: false, snapshot } });
     return snapshot;
-  }, [request]);
+  };
 
-  // Loading, then the profile or the error; a reply for another account is dropped.
-  const read = useCallback(
-    (account: string) => {
-      setGate({ accountId: account, loading: true });
-      load().catch((failure: unknown) => {
-        if (account !== current.current) return;
-        setGate({ accountId: account, loading: false, error: failure instanceof Error ? failure.message : TEXT_READ_FAILED });
-      });
-    },
-    [load],
-  );
+  // Loading, then the profile or the error.
+  const read = (account: string) => {
+    state.set({ profileGate: { accountId: account, loading: true } });
+    reload().catch((failure: unknown) => {
+      if (account !== current()) return;
+      const error = failure instanceof Error ? failure.message : TEXT_READ_FAILED;
+      state.set({ profileGate: { accountId: account, loading: false, error } });
+    });
+  };
 
+  return {
+    reload,
+    read,
+    retry: () => read(current()),
+    clear: () => state.set({ profileGate: null }),
+    storeLoaded: (snapshot) => state.set({ profileGate: { accountId: current(), loading: false, snapshot } }),
+  };
+}
+
+/** Reads the gate anew on each change of the account; other roles than `member` get none. */
+export function useProfileGateLoader(gate: ProfileGate, accountId: string, role: string | undefined) {
   useEffect(() => {
-    if (accountId === "" || role !== "member") setGate(null);
-    else read(accountId);
-  }, [accountId, role, read]);
-
-  const storeLoaded = useCallback((snapshot: BusinessProfileSnapshot) => {
-    setGate({ accountId: current.current, loading: false, snapshot });
-  }, []);
-
-  const retry = useCallback(() => read(current.current), [read]);
-
-  // `load` is also the reload the editor gets: failures reach the caller.
-  return { gate, reload: load, retry, storeLoaded };
+    if (accountId === "" || role !== "member") gate.clear();
+    else gate.read(accountId);
+  }, [gate, accountId, role]);
 }
 
 /** First use: the profile is not ready or the account has no nickname yet. */

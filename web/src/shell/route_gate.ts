@@ -1,10 +1,4 @@
-import {
-  is_account_security_path,
-  path_segment_after,
-  RoleViews,
-  view_for_path,
-  type ViewKey,
-} from "./view_paths";
+import { is_account_security_path, path_segment_after, RoleViews, view_for_path, type ViewKey } from "./view_paths";
 
 export type TaskStub = { id: string; [field: string]: unknown };
 

@@ -13,7 +13,10 @@ function setup(options: { allowed?: boolean; consent?: unknown } = {}) {
     }),
     { download: vi.fn() },
   ) as unknown as ClientRequestFunction;
-  const store = ConsentStore(() => "account-1", () => undefined);
+  const store = ConsentStore(
+    () => "account-1",
+    () => undefined,
+  );
   const hooks = {
     allowed: () => options.allowed ?? true,
     store,
@@ -41,7 +44,9 @@ describe("shell request layers", () => {
   });
 
   it("with current consent the task is sent", async () => {
-    const { sent, requests } = setup({ consent: { state: "accepted", acceptedVersion: "v2", notice: { version: "v2" } } });
+    const { sent, requests } = setup({
+      consent: { state: "accepted", acceptedVersion: "v2", notice: { version: "v2" } },
+    });
     await requests.shell_request("/ai-consent");
     await requests.shell_request("/tasks", { moduleId: "P01" });
     expect(sent.at(-1)).toEqual(["/tasks", { moduleId: "P01" }]);
@@ -66,7 +71,10 @@ describe("shell request layers", () => {
     const { sent, hooks, requests } = setup();
     const call = requests.guided_request("/prompt-r1/workflow/action", { action });
     if (refused) {
-      await expect(call).rejects.toMatchObject({ message: "请先阅读并明确同意当前 AI 使用说明。", code: "AI_CONSENT_REQUIRED" });
+      await expect(call).rejects.toMatchObject({
+        message: "请先阅读并明确同意当前 AI 使用说明。",
+        code: "AI_CONSENT_REQUIRED",
+      });
       expect(sent).toEqual([]);
       expect(hooks.onGuidedConsentNeeded).toHaveBeenCalled();
     } else {

@@ -23,7 +23,11 @@ describe("view mounting", () => {
     ["conversation outside the content mode", { view: "conversation" }, []],
     ["conversation in the content mode", { view: "conversation", contentMode: true }, ["conversation"]],
     ["guided workflow", { view: "r1", path: "/prompt-r1" }, ["guided-workflow-r1"]],
-    ["guided result", { view: "history", currentTask: { id: "t", kind: "r1" } }, ["guided-workflow-history", "history-list"]],
+    [
+      "guided result",
+      { view: "history", currentTask: { id: "t", kind: "r1" } },
+      ["guided-workflow-history", "history-list"],
+    ],
     ["direct result", { view: "history", currentTask: { id: "t" } }, ["result-page", "history-list"]],
     ["tool form without a module", { view: "tool" }, []],
     ["tool form", { view: "tool", selectedModule: "A1" }, ["tool-form"]],
@@ -40,7 +44,9 @@ describe("view mounting", () => {
   });
 
   it("keeps the history list mounted but hidden while a result is shown", () => {
-    const list = view_places({ ...base, view: "history", currentTask: { id: "t" } }).find((p) => p.name === "history-list");
+    const list = view_places({ ...base, view: "history", currentTask: { id: "t" } }).find(
+      (p) => p.name === "history-list",
+    );
     expect(list?.hidden).toBe(true);
     expect(view_places({ ...base, view: "history" }).find((p) => p.name === "history-list")?.hidden).toBe(false);
   });

@@ -16,7 +16,7 @@ const operations = { id: "u3", username: "zhang3", role: "operations" };
 const RECORD = "电话回拨核实，本人确认";
 const credential = { id: "c1", username: "wang1", token: "ONE-TIME-TOKEN-123", expires: Date.UTC(2026, 11, 14, 15, 30) };
 
-type RequestMock = Mock<(path: string, body?: any) => Promise<any>>;
+type RequestMock = Mock<(path: string, body?: unknown) => Promise<unknown>>;
 
 function mount(request: RequestMock, operator = technical) {
   render(<StaffPasswordRecovery request={request} accounts={accounts} operator={operator} />);
@@ -31,7 +31,7 @@ function fill(record = RECORD) {
 }
 const submit = () => fireEvent.click(screen.getByRole("button", { name: "创建一次性恢复凭据" }));
 const issued_ids = (request: RequestMock) =>
-  request.mock.calls.filter(([path]) => path === "/password-recovery/issue").map(([, body]) => body.requestId);
+  request.mock.calls.filter(([path]) => path === "/password-recovery/issue").map(([, body]) => (body as { requestId?: unknown }).requestId);
 
 describe("staff password recovery", () => {
   it.each([

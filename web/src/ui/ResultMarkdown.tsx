@@ -8,7 +8,5 @@ const MODULE_CLASSES: Record<string, string> = {
 
 export function ResultMarkdown({ text, title, moduleId }: { text: string; title?: string; moduleId?: string }) {
   const extra = moduleId ? MODULE_CLASSES[moduleId] : undefined;
-  return (
-    <SafeMarkdown text={result_display_text(text, title)} className={extra ? `markdown ${extra}` : "markdown"} />
-  );
+  return <SafeMarkdown text={result_display_text(text, title)} className={extra ? `markdown ${extra}` : "markdown"} />;
 }

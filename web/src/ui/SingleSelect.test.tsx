@@ -4,7 +4,10 @@ import { describe, expect, it, vi } from "vitest";
 import { read_form } from "./read_form";
 import { SingleSelect } from "./SingleSelect";
 
-function Form({ onSubmit, ...props }: { onSubmit?: (values: Record<string, string>) => void } & Record<string, unknown>) {
+function Form({
+  onSubmit,
+  ...props
+}: { onSubmit?: (values: Record<string, string>) => void } & Record<string, unknown>) {
   return (
     <form
       onSubmit={(event) => {
@@ -33,7 +36,15 @@ const cities = [
 describe("SingleSelect", () => {
   it("with one option shows no trigger and submits that option's value", async () => {
     const submitted = vi.fn();
-    render(<Form onSubmit={submitted}>{[<option key="x" value="only">唯一</option>]}</Form>);
+    render(
+      <Form onSubmit={submitted}>
+        {[
+          <option key="x" value="only">
+            唯一
+          </option>,
+        ]}
+      </Form>,
+    );
     expect(screen.getByText("唯一")).toHaveClass("fixed-value");
     expect(screen.queryByRole("button", { name: /唯一/ })).toBeNull();
     await userEvent.click(screen.getByRole("button", { name: "提交" }));
@@ -119,9 +130,17 @@ describe("SingleSelect", () => {
   });
 
   it("falls back to the first option when its value is not offered, but a controlled value wins", () => {
-    const { rerender } = render(<Form aria-label="城市" defaultValue="gz">{cities}</Form>);
+    const { rerender } = render(
+      <Form aria-label="城市" defaultValue="gz">
+        {cities}
+      </Form>,
+    );
     expect(screen.getByRole("button", { name: "城市" })).toHaveTextContent("不限");
-    rerender(<Form aria-label="城市" value="gz">{cities}</Form>);
+    rerender(
+      <Form aria-label="城市" value="gz">
+        {cities}
+      </Form>,
+    );
     expect(screen.getByRole("button", { name: "城市" })).toHaveTextContent("请选择");
   });
 });

@@ -152,7 +152,8 @@ export function SingleSelect(props: SingleSelectProps) {
   };
 
   const chosen_option = options.find((option) => option.value === shown);
-  const described_by = [props["aria-describedby"], invalid ? message_id : undefined].filter(Boolean).join(" ") || undefined;
+  const described_by =
+    [props["aria-describedby"], invalid ? message_id : undefined].filter(Boolean).join(" ") || undefined;
   const listed = options.filter((option) => !(required && option.value === ""));
 
   return (
@@ -197,7 +198,13 @@ export function SingleSelect(props: SingleSelectProps) {
         </button>
       )}
       {open && options.length > 1 && (
-        <div className="choice-options" role="group" aria-label={`${label ?? "可选内容"}选项`} ref={list} onKeyDown={on_list_key}>
+        <div
+          className="choice-options"
+          role="group"
+          aria-label={`${label ?? "可选内容"}选项`}
+          ref={list}
+          onKeyDown={on_list_key}
+        >
           {listed.map((option) => (
             <button
               type="button"

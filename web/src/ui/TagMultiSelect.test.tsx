@@ -30,8 +30,7 @@ function setup(initial = "") {
   return { report, box: screen.getByRole("textbox", { name: "经营品类补充内容" }), user: userEvent.setup() };
 }
 
-const tags = () =>
-  Array.from(document.querySelectorAll(".input-tag")).map((tag) => tag.firstChild?.textContent);
+const tags = () => Array.from(document.querySelectorAll(".input-tag")).map((tag) => tag.firstChild?.textContent);
 
 describe("TagMultiSelect", () => {
   it("shows repeated items once and reports typed text before Enter commits it", async () => {

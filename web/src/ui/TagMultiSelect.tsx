@@ -4,7 +4,14 @@ const SEPARATOR = "；";
 
 // Items trimmed, empty ones dropped, repeated ones kept once in first-seen order.
 export function split_tags(value: string): string[] {
-  return [...new Set(value.split(SEPARATOR).map((item) => item.trim()).filter((item) => item !== ""))];
+  return [
+    ...new Set(
+      value
+        .split(SEPARATOR)
+        .map((item) => item.trim())
+        .filter((item) => item !== ""),
+    ),
+  ];
 }
 
 function join_tags(items: readonly string[], draft: string): string {
@@ -38,6 +45,7 @@ export function TagMultiSelect({ label, options, value, onChange, required }: Ta
     set_draft("");
     waiting_commit.current?.();
     waiting_commit.current = undefined;
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new outside value is news; own edits change `joined` alone
   }, [value]);
 
   const commit = (next_items: string[], next_draft = "") => {

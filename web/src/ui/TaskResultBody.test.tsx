@@ -19,14 +19,24 @@ beforeEach(() => {
   notify = vi.fn();
   fail = vi.fn();
   onContinue = vi.fn();
-  request = Object.assign(vi.fn(async () => ({ input: { category: "美食", count: "20" } })), {
-    download: vi.fn(async () => new Blob(["文件"])),
-  });
+  request = Object.assign(
+    vi.fn(async () => ({ input: { category: "美食", count: "20" } })),
+    {
+      download: vi.fn(async () => new Blob(["文件"])),
+    },
+  );
 });
 
 function show(task: TaskRecord, modules: ToolRecord[] = [WRITER, TOPICS]) {
   return render(
-    <TaskResultBody task={task} modules={modules} notify={notify} fail={fail} onContinue={onContinue} request={request} />,
+    <TaskResultBody
+      task={task}
+      modules={modules}
+      notify={notify}
+      fail={fail}
+      onContinue={onContinue}
+      request={request}
+    />,
   );
 }
 

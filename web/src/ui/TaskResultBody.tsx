@@ -8,12 +8,20 @@ import { read_topic_items } from "../results/result_extractions";
 import { result_origin_text } from "../results/result_origin_text";
 import { ResultActions } from "../results/ResultActions";
 import { SectionCopy } from "../results/SectionCopy";
-import { find_tool, origin_mode, tool_usable, type ContinueToTool, type TaskRecord, type ToolRecord } from "../results/task_record";
+import {
+  find_tool,
+  origin_mode,
+  tool_usable,
+  type ContinueToTool,
+  type TaskRecord,
+  type ToolRecord,
+} from "../results/task_record";
 import { TopicGuidance } from "../results/TopicGuidance";
 import { TopicList } from "../results/TopicList";
 import { Reader } from "../shell/Reader";
 import { ResultMarkdown } from "./ResultMarkdown";
 import { result_display_text } from "./result_display_text";
+import { ToolCode } from "../results/tool_codes";
 
 export type TaskResultBodyProps = {
   task: TaskRecord;
@@ -38,7 +46,7 @@ function CompletedResult({ task, modules, notify, fail, onContinue, request }: T
   const tool = find_tool(modules, task.module_id);
   const title = tool?.name || "我的成果";
   const origin = result_origin_text(task);
-  const writer = find_tool(modules, "P08");
+  const writer = find_tool(modules, ToolCode.videoScript);
   const can_write = tool_usable(writer) && topicText.trim() !== "";
 
   async function copy_topic(topic: string) {
@@ -52,7 +60,7 @@ function CompletedResult({ task, modules, notify, fail, onContinue, request }: T
 
   function write_script() {
     if (!can_write) return;
-    void onContinue(writer, next_tool_prefill("P08", topicText), task);
+    void onContinue(writer, next_tool_prefill(ToolCode.videoScript, topicText), task);
   }
 
   const actions = { task, title, notify, fail, download: request.download };
@@ -79,7 +87,12 @@ function CompletedResult({ task, modules, notify, fail, onContinue, request }: T
               canContinue={can_write}
             />
             <TopicGuidance value={task.result_data?.guidance} />
-            <NextBatchPanel task={task} target={find_tool(modules, "P07")} request={request} onPrepare={onContinue} />
+            <NextBatchPanel
+              task={task}
+              target={find_tool(modules, ToolCode.topicLibrary)}
+              request={request}
+              onPrepare={onContinue}
+            />
           </>
         ) : (
           <ResultMarkdown text={task.result ?? ""} title={tool?.name} moduleId={task.module_id} />

@@ -1,12 +1,12 @@
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { EmptyNote } from "./EmptyNote";
 import { FormButton } from "./FormButton";
 import { ArrowRightIcon, IconContext, WalletIcon } from "./icons";
 import { LabeledField } from "./LabeledField";
-import { type NoticeHolder, NoticeToast, use_notice_holder } from "./notices";
+import { type Notice, type NoticeHolder, NoticeToast, notice_holder } from "./notices";
 import { SingleSelect } from "./SingleSelect";
 
 afterEach(() => {
@@ -84,11 +84,12 @@ describe("icons", () => {
 describe("notices", () => {
   let holder: NoticeHolder;
   function Shell() {
-    const current = use_notice_holder();
+    const [notice, setNotice] = useState<Notice | null>(null);
     useEffect(() => {
-      holder = current;
-    });
-    return <NoticeToast notice={current.notice} onClose={() => current.setNotice("")} />;
+      holder = notice_holder(setNotice);
+      return holder.dispose;
+    }, []);
+    return <NoticeToast notice={notice} onClose={() => holder.setNotice("")} />;
   }
 
   it.each([

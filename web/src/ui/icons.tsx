@@ -123,13 +123,6 @@ export const WalletIcon = stroke_icon(
   </>,
 );
 
-export const MenuIcon = stroke_icon("MenuIcon", <path d="M4 6.5h16M4 12h16M4 17.5h16" />);
-
-export const GridIcon = stroke_icon(
-  "GridIcon",
-  <path d="M4 4h6.5v6.5H4V4Zm9.5 0H20v6.5h-6.5V4ZM4 13.5h6.5V20H4v-6.5Zm9.5 0H20V20h-6.5v-6.5Z" />,
-);
-
 export const UserIcon = stroke_icon(
   "UserIcon",
   <>

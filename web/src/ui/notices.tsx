@@ -1,10 +1,9 @@
-import { useCallback, useEffect, useRef, useState } from "react";
-
 export type NoticeKind = "success" | "warning" | "info";
 export type Notice = { text: string; kind: NoticeKind };
 export type NoticeHolder = {
-  notice: Notice | null;
   setNotice: (text: string, kind?: NoticeKind) => void;
+  /** Stops the vanishing timer; the holder's owner ends. */
+  dispose: () => void;
 };
 
 const VANISH_AFTER_MS = 8_000;
@@ -16,23 +15,21 @@ const KIND_LOOK: Record<NoticeKind, { symbol: string; title: string }> = {
 };
 
 // The one notice of the shell: a new notice replaces the last; success and information notices
-// vanish by themselves, a warning stays until closed.
-export function use_notice_holder(): NoticeHolder {
-  const [notice, set_notice] = useState<Notice | null>(null);
-  const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
-
-  const setNotice = useCallback((text: string, kind: NoticeKind = "success") => {
-    clearTimeout(timer.current);
-    if (text === "") {
-      set_notice(null);
-      return;
-    }
-    set_notice({ text, kind });
-    if (kind !== "warning") timer.current = setTimeout(() => set_notice(null), VANISH_AFTER_MS);
-  }, []);
-
-  useEffect(() => () => clearTimeout(timer.current), []);
-  return { notice, setNotice };
+// vanish by themselves, a warning stays until closed. `show` publishes the notice to show.
+export function notice_holder(show: (notice: Notice | null) => void): NoticeHolder {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  return {
+    setNotice(text, kind = "success") {
+      clearTimeout(timer);
+      if (text === "") {
+        show(null);
+        return;
+      }
+      show({ text, kind });
+      if (kind !== "warning") timer = setTimeout(() => show(null), VANISH_AFTER_MS);
+    },
+    dispose: () => clearTimeout(timer),
+  };
 }
 
 export function NoticeToast({ notice, onClose }: { notice: Notice | null; onClose: () => void }) {

@@ -5,7 +5,8 @@ import { ResultMarkdown } from "./ResultMarkdown";
 import { https_link, SafeMarkdown } from "./SafeMarkdown";
 import { split_text_sections } from "./split_text_sections";
 
-const labels = (text: string) => split_text_sections(text).map(({ label, start, end }) => [label, text.slice(start, end)]);
+const labels = (text: string) =>
+  split_text_sections(text).map(({ label, start, end }) => [label, text.slice(start, end)]);
 
 describe("split_text_sections", () => {
   it("gives no sections with one heading", () => {
@@ -40,8 +41,18 @@ describe("result_display_text", () => {
   const rehearsal = "> 本机流程演练结果。没有调用真实 AI，不可作为经营建议。\n\n## 本次提交\n内容";
 
   it.each([
-    ["drops the rehearsal trailer and the submission heading", rehearsal + trailer, undefined, "> 本机流程演练结果。没有调用真实 AI，不可作为经营建议。\n\n内容"],
-    ["keeps a rehearsal text without the exact trailer", rehearsal + trailer + " ", undefined, rehearsal + trailer + " "],
+    [
+      "drops the rehearsal trailer and the submission heading",
+      rehearsal + trailer,
+      undefined,
+      "> 本机流程演练结果。没有调用真实 AI，不可作为经营建议。\n\n内容",
+    ],
+    [
+      "keeps a rehearsal text without the exact trailer",
+      rehearsal + trailer + " ",
+      undefined,
+      rehearsal + trailer + " ",
+    ],
     ["drops a first line that is the title", "  # 账号定位  \n\n正文", "账号定位", "正文"],
     ["keeps a title line with two blanks after #", "#  账号定位\n正文", "账号定位", "#  账号定位\n正文"],
     ["keeps a one-line text", "# 账号定位", "账号定位", "# 账号定位"],
@@ -60,7 +71,8 @@ describe("Markdown from the service", () => {
   it("shows HTML as text and runs nothing", () => {
     const ran = { value: false };
     (window as unknown as { corvala_ran: () => void }).corvala_ran = () => (ran.value = true);
-    const text = '点评 <img src=x onerror="corvala_ran()"> 与 <script>corvala_ran()</script>\n\n<div onclick="corvala_ran()">块</div>';
+    const text =
+      '点评 <img src=x onerror="corvala_ran()"> 与 <script>corvala_ran()</script>\n\n<div onclick="corvala_ran()">块</div>';
     const { container } = render(<SafeMarkdown text={text} className="markdown" />);
     expect(container.querySelector("img, script, [onerror], [onclick]")).toBeNull();
     expect(container).toHaveTextContent('<img src=x onerror="corvala_ran()">');
@@ -71,7 +83,10 @@ describe("Markdown from the service", () => {
 
   it("renders images as nothing and links as their plain text", () => {
     const { container } = render(
-      <SafeMarkdown text={"![图](https://x/y.png) [官网](javascript:alert(1)) https://example.com"} className="markdown" />,
+      <SafeMarkdown
+        text={"![图](https://x/y.png) [官网](javascript:alert(1)) https://example.com"}
+        className="markdown"
+      />,
     );
     expect(container.querySelector("img, a")).toBeNull();
     expect(container).toHaveTextContent("官网 https://example.com");
@@ -79,7 +94,11 @@ describe("Markdown from the service", () => {
 
   it("ResultMarkdown renders GFM with the module's class and the display text", () => {
     const { container } = render(
-      <ResultMarkdown text={"# 合规检查\n\n| 项 | 结论 |\n|---|---|\n| 用语 | 通过 |"} title="合规检查" moduleId="P06" />,
+      <ResultMarkdown
+        text={"# 合规检查\n\n| 项 | 结论 |\n|---|---|\n| 用语 | 通过 |"}
+        title="合规检查"
+        moduleId="P06"
+      />,
     );
     expect(container.firstElementChild).toHaveClass("markdown", "compliance-result");
     expect(screen.getByRole("table")).toHaveTextContent("用语通过");

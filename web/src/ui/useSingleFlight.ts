@@ -1,4 +1,5 @@
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useState } from "react";
+import { single_flight } from "./single_flight";
 
 export interface SingleFlight<Key> {
   /** What the run going on was started for; null while none is. */
@@ -7,21 +8,23 @@ export interface SingleFlight<Key> {
   run: (key: Key, work: (key: Key) => Promise<void>) => Promise<void>;
 }
 
-/** The one guard for busy buttons. The guard is a ref, so two clicks before the next render
- *  still start only one run. */
+/** The one guard for busy buttons. The guard is kept outside the render, so two clicks before
+ *  the next render still start only one run. */
 export function useSingleFlight<Key = true>(): SingleFlight<Key> {
-  const running = useRef(false);
+  const [guard] = useState(single_flight);
   const [busy, setBusy] = useState<Key | null>(null);
-  const run = useCallback(async (key: Key, work: (key: Key) => Promise<void>) => {
-    if (running.current) return;
-    running.current = true;
-    setBusy(key);
-    try {
-      await work(key);
-    } finally {
-      running.current = false;
-      setBusy(null);
-    }
-  }, []);
+  const run = useCallback(
+    async (key: Key, work: (key: Key) => Promise<void>) => {
+      await guard.run(async () => {
+        setBusy(() => key);
+        try {
+          await work(key);
+        } finally {
+          setBusy(null);
+        }
+      });
+    },
+    [guard],
+  );
   return { busy, run };
 }

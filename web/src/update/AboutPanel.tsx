@@ -20,14 +20,15 @@ export function AboutPanel({ expanded = false }: { expanded?: boolean }) {
   }, []);
 
   const version_line = version ? `版本 ${version}` : is_native_host() ? "安装版本暂未读取" : "网页版";
+  // One box around the brand, the lines and the update panel, as the about box's look expects.
   const content = (
-    <>
+    <div>
       <BrandBlock />
       <p>{`${version_line} · ${BRAND.channel}`}</p>
       <p>{BRAND.support}</p>
       <p>正式课程暂未发布，普通工具按账号已有权限使用。</p>
       <UpdatePanel />
-    </>
+    </div>
   );
 
   return expanded ? (

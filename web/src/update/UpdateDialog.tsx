@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import { ErrorAlert } from "../ui/ErrorAlert";
-import type { UpdateView } from "./use_client_update";
+import type { UpdateView } from "./useClientUpdate";
 
 const TEXT_DEFAULT_NOTES = "优化软件功能和使用体验。";
 

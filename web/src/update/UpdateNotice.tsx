@@ -1,11 +1,11 @@
 import { useEffect, useState } from "react";
 import { UpdateDialog } from "./UpdateDialog";
 import { announce_version } from "./update_session";
-import { use_client_update } from "./use_client_update";
+import { useClientUpdate } from "./useClientUpdate";
 
 /** The shell's strip announcing a newer version; its dialog opens by itself once per version. */
 export function UpdateNotice() {
-  const update = use_client_update(true);
+  const update = useClientUpdate(true);
   const [open, set_open] = useState(false);
   const version = update.info?.availableVersion;
 

@@ -1,6 +1,6 @@
 import { is_native_host } from "../native/bridge";
 import { ErrorAlert } from "../ui/ErrorAlert";
-import { use_client_update } from "./use_client_update";
+import { useClientUpdate } from "./useClientUpdate";
 
 /** The about area's update section; installing is offered only by the native host. */
 export function UpdatePanel() {
@@ -8,7 +8,7 @@ export function UpdatePanel() {
 }
 
 function NativeUpdatePanel() {
-  const update = use_client_update();
+  const update = useClientUpdate();
   const { info, busy } = update;
   const version = info?.availableVersion;
   const summary = version

@@ -24,7 +24,14 @@ describe("the SMS account flows and the consent refusal against the fake service
     await page.getByText("新密码已设置，原登录状态已清理，请重新登录。").waitFor();
     assert.ok(sent("GET", "/api/status").length > status_reads, "the sign-out was confirmed with the service");
     const [reset] = sent("POST", "/api/sms/password/reset");
-    assert.deepEqual(Object.keys(reset.body).sort(), ["challengeId", "code", "deviceId", "password", "platform", "requestId"]);
+    assert.deepEqual(Object.keys(reset.body).sort(), [
+      "challengeId",
+      "code",
+      "deviceId",
+      "password",
+      "platform",
+      "requestId",
+    ]);
 
     await page.getByRole("button", { name: "返回登录" }).click();
     await page.getByRole("heading", { name: "登录工作台" }).waitFor();

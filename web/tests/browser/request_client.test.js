@@ -8,7 +8,10 @@ describe("the request client in Chromium against the fake service", () => {
   let context;
 
   const call = (path, body, timeout) =>
-    page.evaluate(([p, b, t]) => window.corvala_harness.request(p, b ?? undefined, t ?? undefined), [path, body, timeout]);
+    page.evaluate(
+      ([p, b, t]) => window.corvala_harness.request(p, b ?? undefined, t ?? undefined),
+      [path, body, timeout],
+    );
 
   beforeEach(async () => {
     await context?.close();
@@ -40,15 +43,38 @@ describe("the request client in Chromium against the fake service", () => {
   });
 
   it("reports a refusal with the service's text and code", async () => {
-    const { error } = await call("/login", { phone: "13800000000", password: "wrong!", deviceId: "d", platform: "windows" });
+    const { error } = await call("/login", {
+      phone: "13800000000",
+      password: "wrong!",
+      deviceId: "d",
+      platform: "windows",
+    });
     assert.deepEqual(
-      { message: error.message, status: error.status, code: error.code, retryable: error.retryable, outcomeUnknown: error.outcomeUnknown },
-      { message: "手机号或密码不正确。", status: 401, code: "INVALID_CREDENTIALS", retryable: false, outcomeUnknown: false },
+      {
+        message: error.message,
+        status: error.status,
+        code: error.code,
+        retryable: error.retryable,
+        outcomeUnknown: error.outcomeUnknown,
+      },
+      {
+        message: "手机号或密码不正确。",
+        status: 401,
+        code: "INVALID_CREDENTIALS",
+        retryable: false,
+        outcomeUnknown: false,
+      },
     );
   });
 
   it("a POST whose reply is lost is reported as unknown, and the same request id finds the first outcome", async () => {
-    const body = { phone: "13800000001", purpose: "register", requestId: "5c0a5d1e-3a39-4c55-8e0b-1f9d7f0e2a61", deviceId: "d", platform: "windows" };
+    const body = {
+      phone: "13800000001",
+      purpose: "register",
+      requestId: "5c0a5d1e-3a39-4c55-8e0b-1f9d7f0e2a61",
+      deviceId: "d",
+      platform: "windows",
+    };
     suite.service.script({ method: "POST", path: "/api/sms/challenges", drop: "after" });
     const { error } = await call("/sms/challenges", body);
     assert.equal(error.outcomeUnknown, true);

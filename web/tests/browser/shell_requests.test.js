@@ -22,7 +22,13 @@ describe("the shell's request function against the fake service", () => {
     await page.evaluate((id) => window.corvala_harness.shell.use_account(id), me.account.id);
     assert.equal((await shell("/ai-consent")).value.state, "required");
 
-    const task = { moduleId: "P01", expectedPoints: 1, profileId: "", input: { topic: "春季新品" }, idem: randomUUID() };
+    const task = {
+      moduleId: "P01",
+      expectedPoints: 1,
+      profileId: "",
+      input: { topic: "春季新品" },
+      idem: randomUUID(),
+    };
     const { error } = await shell("/tasks", task);
     assert.deepEqual(
       { message: error.message, code: error.code, retryable: error.retryable, outcomeUnknown: error.outcomeUnknown },
@@ -41,7 +47,10 @@ describe("the shell's request function against the fake service", () => {
     assert.equal(accepted.value.state, "accepted");
     const { value: created } = await shell("/tasks", task);
     assert.equal(created.status, "queued");
-    assert.deepEqual(task_posts().map((r) => r.body), [task]);
+    assert.deepEqual(
+      task_posts().map((r) => r.body),
+      [task],
+    );
 
     // Consent withdrawn on another device: the service refuses, and the shell reacts the same way.
     suite.service.state.accounts.get(me.account.id).consent = { state: "withdrawn" };

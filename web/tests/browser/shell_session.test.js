@@ -8,7 +8,10 @@ describe("the signed-out and signed-in page against the fake service", () => {
   const suite = built_page_suite();
   const { open, sent } = suite;
 
-  for (const [typed, reload] of [[DEMO.phone, true], ["  +86" + DEMO.phone + " ", false]]) {
+  for (const [typed, reload] of [
+    [DEMO.phone, true],
+    ["  +86" + DEMO.phone + " ", false],
+  ]) {
     it(`signing in with the valid phone ${JSON.stringify(typed)} lands on the home route`, async () => {
       const page = await open("/");
       await page.getByRole("heading", { name: "登录工作台" }).waitFor();
@@ -66,7 +69,10 @@ describe("the signed-out and signed-in page against the fake service", () => {
     assert.equal(path_of(page), "/login");
     const refused = suite.service.requests.slice(before_expiry).filter((request) => request.status === 401);
     assert.ok(refused.length >= 1, "a polled read was answered 401");
-    assert.ok(refused.every((request) => request.method === "GET"), "only reads were refused");
+    assert.ok(
+      refused.every((request) => request.method === "GET"),
+      "only reads were refused",
+    );
     assert.equal(await page.getByText("演示门店").count(), 0, "nothing of the account is left on the page");
     assert.equal(await page.locator(".connection-error").count(), 0);
 
@@ -86,7 +92,9 @@ describe("the signed-out and signed-in page against the fake service", () => {
     // The next poll's reply is held back; meanwhile the account is renamed and polled again.
     const scripted_at = Date.now();
     service.script({ method: "GET", path: "/api/me", status: 200, body: older, delayMs: 3_500 });
-    const held = await service.wait_for_request((request) => request.pathname === "/api/me" && request.time >= scripted_at);
+    const held = await service.wait_for_request(
+      (request) => request.pathname === "/api/me" && request.time >= scripted_at,
+    );
     account.name = "新名字";
     await page.locator(".app-shell .user strong").filter({ hasText: "新名字" }).waitFor({ timeout: 6_000 });
     while (held.status === undefined) await new Promise((done) => setTimeout(done, 50));
@@ -101,7 +109,10 @@ describe("the signed-out and signed-in page against the fake service", () => {
     await page.getByRole("button", { name: "退出登录" }).click();
     await page.getByRole("heading", { name: "登录工作台" }).waitFor();
     assert.equal(path_of(page), "/login");
-    assert.deepEqual(sent("POST", "/api/logout").map((request) => request.body), [{}]);
+    assert.deepEqual(
+      sent("POST", "/api/logout").map((request) => request.body),
+      [{}],
+    );
     assert.equal(suite.service.state.sessions.size, 0);
     const account_reads = sent("GET", "/api/me").length;
     const status_reads = sent("GET", "/api/status").length;

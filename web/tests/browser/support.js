@@ -112,16 +112,19 @@ export function harness_suite() {
 // Inside a describe block: the built page served as by `served_suite`, a fresh service state and
 // browser context per test, and no script errors allowed.
 export function built_page_suite() {
-  const suite = Object.assign(served_suite(async () => ({ dir: require_built_page() })), {
-    opened: undefined,
-    async open(path = "/", context_options = {}) {
-      suite.opened = await open_page(suite.browser, suite.service.origin + path, context_options);
-      return suite.opened.page;
+  const suite = Object.assign(
+    served_suite(async () => ({ dir: require_built_page() })),
+    {
+      opened: undefined,
+      async open(path = "/", context_options = {}) {
+        suite.opened = await open_page(suite.browser, suite.service.origin + path, context_options);
+        return suite.opened.page;
+      },
+      // The requests that reached the service, by method and path.
+      sent: (method, pathname) =>
+        suite.service.requests.filter((request) => request.method === method && request.pathname === pathname),
     },
-    // The requests that reached the service, by method and path.
-    sent: (method, pathname) =>
-      suite.service.requests.filter((request) => request.method === method && request.pathname === pathname),
-  });
+  );
   beforeEach(() => suite.service.reset());
   afterEach(async () => {
     const errors = suite.opened?.errors ?? [];

@@ -14,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_thread.h"
+#include "app/commands/main_thread.h"
 #include "export/print_result.h"
 #include "export/save_export.h"
 #include "platform/host/glib_ptr.h"
-#include "platform/host/main_thread.h"
+#include "platform/host/gtk_main_thread.h"
 #include "platform/host/print_to_pdf.h"
-#include "platform/host/save_dialog.h"
+#include "platform/host/gtk_save_dialog.h"
 #include "support/bytes.h"
 #include "support/temp_directory.h"
 
@@ -174,7 +174,8 @@ TEST(PrintResultRoad, SavesTheShownPageAsAPdfThroughTheRealWebView) {
       .install_data_dir = folder.path() / "data",
   };
 
-  EXPECT_EQ(exports::native_print_result(road, "0f8fad5b-d9cb-469f-a165-70867728950e", false), "saved");
+  EXPECT_EQ(exports::native_print_result(road, "0f8fad5b-d9cb-469f-a165-70867728950e",
+                                                exports::PrintWith::pdf_file), "saved");
 
   const auto text = run("pdftotext '" + destination.string() + "' - 2>/dev/null");
   ASSERT_TRUE(text.has_value());

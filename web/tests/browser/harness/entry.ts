@@ -8,6 +8,7 @@ import { ConsentStore } from "../../../src/privacy/consent_store";
 import { make_service_requests } from "../../../src/shell/service_requests";
 import { make_shell_requests } from "../../../src/shell/shell_requests";
 import { SafeMarkdown } from "../../../src/ui/SafeMarkdown";
+import "./workflow_form";
 
 const root = createRoot(document.getElementById("root")!);
 

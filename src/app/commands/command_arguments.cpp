@@ -1,0 +1,139 @@
+#include "app/commands/command_arguments.h"
+
+#include <limits>
+
+#include "app/commands/command_failures.h"
+#include "app/commands/native_commands.h"
+
+namespace corvala::app {
+namespace {
+
+using Value = CommandArguments::Value;
+using json = nlohmann::json;
+
+// A JSON integer within [0, max]; floating-point numbers are refused even when whole.
+std::optional<std::uint64_t> read_unsigned(const json& value, std::uint64_t max) {
+  if (value.is_number_unsigned()) {
+    auto number = value.get<std::uint64_t>();
+    if (number <= max) return number;
+  } else if (value.is_number_integer()) {
+    auto number = value.get<std::int64_t>();
+    if (number >= 0 && static_cast<std::uint64_t>(number) <= max) return static_cast<std::uint64_t>(number);
+  }
+  return std::nullopt;
+}
+
+// The value for one key read from the argument member, or the reason it cannot be read.
+std::expected<Value, std::string> read_value(ArgumentKind kind, const json* member) {
+  const bool none = member == nullptr || member->is_null();
+  switch (kind) {
+    case ArgumentKind::text:
+      if (none || !member->is_string()) return std::unexpected("expected a string");
+      return member->get<std::string>();
+    case ArgumentKind::boolean:
+      if (none || !member->is_boolean()) return std::unexpected("expected true or false");
+      return member->get<bool>();
+    case ArgumentKind::optional_boolean:
+      if (none) return std::monostate{};
+      if (!member->is_boolean()) return std::unexpected("expected true, false or null");
+      return member->get<bool>();
+    case ArgumentKind::optional_u32: {
+      if (none) return std::monostate{};
+      auto number = read_unsigned(*member, std::numeric_limits<std::uint32_t>::max());
+      if (!number) return std::unexpected("expected an integer from 0 to 4294967295 or null");
+      return static_cast<std::uint32_t>(*number);
+    }
+    case ArgumentKind::byte_array: {
+      if (none || !member->is_array()) return std::unexpected("expected an array of integers from 0 to 255");
+      std::vector<std::uint8_t> bytes;
+      bytes.reserve(member->size());
+      for (const auto& item : *member) {
+        auto byte = read_unsigned(item, 255);
+        if (!byte) return std::unexpected("expected an array of integers from 0 to 255");
+        bytes.push_back(static_cast<std::uint8_t>(*byte));
+      }
+      return bytes;
+    }
+    case ArgumentKind::optional_json:
+      if (none) return std::monostate{};
+      return *member;
+    case ArgumentKind::window:
+    case ArgumentKind::app:
+    case ArgumentKind::state:
+      break;
+  }
+  return std::monostate{};
+}
+
+}  // namespace
+
+void CommandArguments::set(std::string_view key, Value value) { values_.insert_or_assign(std::string(key), std::move(value)); }
+
+const Value& CommandArguments::at(std::string_view key) const {
+  auto found = values_.find(key);
+  if (found == values_.end()) throw std::out_of_range("argument not declared: " + std::string(key));
+  return found->second;
+}
+
+const std::string& CommandArguments::text(std::string_view key) const { return std::get<std::string>(at(key)); }
+
+bool CommandArguments::boolean(std::string_view key) const { return std::get<bool>(at(key)); }
+
+std::optional<bool> CommandArguments::optional_boolean(std::string_view key) const {
+  const auto& value = at(key);
+  if (const bool* flag = std::get_if<bool>(&value)) return *flag;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> CommandArguments::optional_u32(std::string_view key) const {
+  const auto& value = at(key);
+  if (const auto* number = std::get_if<std::uint32_t>(&value)) return *number;
+  return std::nullopt;
+}
+
+const std::vector<std::uint8_t>& CommandArguments::bytes(std::string_view key) const {
+  return std::get<std::vector<std::uint8_t>>(at(key));
+}
+
+const nlohmann::json* CommandArguments::optional_json(std::string_view key) const {
+  return std::get_if<nlohmann::json>(&at(key));
+}
+
+std::expected<CommandArguments, std::string> extract_arguments(const NativeCommandSpec& command,
+                                                               const nlohmann::json& arguments,
+                                                               ManagedState state) {
+  CommandArguments read;
+  for (const auto& argument : command.arguments) {
+    switch (argument.kind) {
+      case ArgumentKind::window:
+      case ArgumentKind::app:
+        continue;
+      case ArgumentKind::state:
+        if (state == ManagedState::absent) return std::unexpected(state_not_managed_text(command.name, argument.key));
+        continue;
+      default:
+        break;
+    }
+    if (!arguments.is_null() && !arguments.is_object()) {
+      return std::unexpected(
+          invalid_argument_text(command.name, argument.key, "the arguments must be an object of named values"));
+    }
+    const json* member = nullptr;
+    if (arguments.is_object()) {
+      if (auto found = arguments.find(argument.key); found != arguments.end()) member = &*found;
+    }
+    const bool required = argument.kind == ArgumentKind::text || argument.kind == ArgumentKind::boolean ||
+                          argument.kind == ArgumentKind::byte_array;
+    if (required && member == nullptr) {
+      std::string reason = "command ";
+      reason.append(command.name).append(" missing required key ").append(argument.key);
+      return std::unexpected(invalid_argument_text(command.name, argument.key, reason));
+    }
+    auto value = read_value(argument.kind, member);
+    if (!value) return std::unexpected(invalid_argument_text(command.name, argument.key, value.error()));
+    read.set(argument.key, std::move(*value));
+  }
+  return read;
+}
+
+}  // namespace corvala::app

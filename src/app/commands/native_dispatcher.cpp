@@ -1,0 +1,104 @@
+#include "app/commands/native_dispatcher.h"
+
+#include <exception>
+#include <utility>
+
+#include "app/commands/command_arguments.h"
+#include "app/commands/window_guard.h"
+#include "common/try.h"
+
+namespace corvala::app {
+namespace {
+
+CommandAnswer failure(std::string text) { return std::unexpected(std::move(text)); }
+
+// The window as a worker sees it: its address is read on the main thread, which the worker waits for.
+WindowHandle window_for_worker(const WindowHandle& window, const PostToMain& post) {
+  return {window.label, [post, read = window.current_address]() -> std::optional<std::string> {
+            if (!read) return std::nullopt;
+            auto address = call_on_main<std::optional<std::string>>(post, read);
+            return address ? *address : std::nullopt;
+          }};
+}
+
+// The steps every command shares, in their order: the arguments, the window guard, the set-up check.
+// Returns the arguments and the context (when the command uses one), or the call's failure.
+struct Admitted {
+  CommandArguments arguments;
+  std::shared_ptr<NativeContext> context;
+};
+
+std::expected<Admitted, std::string> admit(const NativeCommandSpec& command, const CommandInvocation& invocation,
+                                           const WindowHandle& window, const NativeState* state) {
+  Admitted admitted{CORVALA_TRY(extract_arguments(command, invocation.arguments,
+                                                  state != nullptr ? ManagedState::registered : ManagedState::absent)),
+                    nullptr};
+  CORVALA_TRY(ensure_trusted_window(window));
+  if (command.context == ContextUse::required) {
+    if (!state->has_value()) return std::unexpected(state->error());
+    admitted.context = **state;
+  }
+  return admitted;
+}
+
+}  // namespace
+
+CommandAnswer json_answer(const nlohmann::ordered_json& value) {
+  try {
+    return JsonText{value.dump()};
+  } catch (const nlohmann::json::exception& error) {
+    return failure(error.what());
+  }
+}
+
+NativeCommandDispatcher::NativeCommandDispatcher(DispatcherServices services) : services_(std::move(services)) {}
+
+void NativeCommandDispatcher::manage_state(NativeState state) {
+  std::shared_ptr<const NativeState> expected_empty;
+  state_.compare_exchange_strong(expected_empty, std::make_shared<const NativeState>(std::move(state)));
+}
+
+std::shared_ptr<const NativeState> NativeCommandDispatcher::managed_state() const { return state_.load(); }
+
+bool NativeCommandDispatcher::dispatch_native_command(CommandInvocation& invocation, CommandResponder& respond) {
+  const NativeCommandSpec* command = find_native_command(services_.commands, invocation.name);
+  if (command == nullptr) return false;
+  if (command->runs_on == RunsOn::main_thread) {
+    run_inline(*command, invocation, respond);
+  } else {
+    services_.run_task([this, command, invocation = std::move(invocation), respond = std::move(respond)] {
+      run_spawned(*command, invocation, respond);
+    });
+  }
+  return true;
+}
+
+void NativeCommandDispatcher::run_inline(const NativeCommandSpec& command, const CommandInvocation& invocation,
+                                         const CommandResponder& respond) const {
+  const auto state = managed_state();
+  auto admitted = admit(command, invocation, invocation.window, state.get());
+  if (!admitted) return respond(failure(std::move(admitted.error())));
+  auto answer = command.work(
+      CommandCall{admitted->arguments, invocation.window, std::move(admitted->context), services_.services});
+  if (answer) respond(std::move(*answer));
+}
+
+void NativeCommandDispatcher::run_spawned(const NativeCommandSpec& command, const CommandInvocation& invocation,
+                                          const CommandResponder& respond) const {
+  const auto state = managed_state();
+  const WindowHandle window = window_for_worker(invocation.window, services_.post_to_main);
+  auto admitted = admit(command, invocation, window, state.get());
+  if (!admitted) return respond(failure(std::move(admitted.error())));
+
+  if (!command.work) return respond(failure(std::string(command_unavailable_text)));
+  std::optional<CommandAnswer> answer;
+  try {
+    answer = command.work(CommandCall{admitted->arguments, window, std::move(admitted->context), services_.services});
+  } catch (const std::exception&) {
+    // Work reports failures as values; an exception that escapes must still settle the page's call.
+    answer = failure(std::string(command_failed_text));
+  }
+  if (answer) respond(std::move(*answer));
+}
+
+}  // namespace corvala::app

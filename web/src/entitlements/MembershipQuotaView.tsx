@@ -1,0 +1,7 @@
+import { useRequests } from "../shell/store";
+import { MembershipQuotaPage } from "./MembershipQuotaPage";
+
+/** The wallet under cost-based billing: only the membership and quota page. */
+export default function MembershipQuotaView() {
+  return <MembershipQuotaPage request={useRequests().shell_request} />;
+}

@@ -1,0 +1,136 @@
+import type { RequestFunction } from "../native/request_client";
+import type { AccountSnapshot } from "../shell/account_records";
+import { format_day } from "../shell/account_records";
+import { PageSections } from "../shell/PageSections";
+import type { ViewKey } from "../shell/view_paths";
+import { FormButton } from "../ui/FormButton";
+import { MembershipQuotaPage } from "./MembershipQuotaPage";
+import { PointsLedger } from "./PointsLedger";
+import { RedeemCodeForm } from "./RedeemCodeForm";
+import { TaskBalancePanel, type CapabilityLookup } from "./TaskBalancePanel";
+import { device_label, membership_tag } from "./wallet_labels";
+
+export const COST_BILLING = "actual-model-cost-v1";
+
+const BALANCE_CARDS = [
+  { key: "gift", label: "套餐赠送积分", unit: "积分", hint: "优先使用，随会员期限到期" },
+  { key: "purchased", label: "单独购买积分", unit: "积分", hint: "余额保留，会员有效时使用" },
+  { key: "learning", label: "课程学习额度", unit: "点", hint: "仅用于本次报名课程任务" },
+] as const;
+
+export interface WalletProps {
+  snapshot: AccountSnapshot;
+  request: RequestFunction;
+  guidedRequest: RequestFunction;
+  findCapability: CapabilityLookup;
+  /** The basic store-profile fields still missing. */
+  missingStoreFields: readonly unknown[];
+  companion: boolean;
+  goToView: (view: ViewKey) => void;
+  navigate: (path: string) => void;
+  reloadAccount: () => Promise<unknown>;
+  loadViewData: (view: ViewKey) => Promise<void>;
+  setNotice: (text: string) => void;
+  ledgerPage: number;
+  setLedgerPage: (page: number) => void;
+  focusTaskId: string | null;
+  setFocusTaskId: (taskId: string | null) => void;
+}
+
+/** The member's wallet: the quota page under cost-based billing, else points, codes and devices. */
+export function WalletView(props: WalletProps) {
+  const { snapshot, request } = props;
+  if (snapshot.billingBasis === COST_BILLING) return <MembershipQuotaPage request={request} />;
+
+  const now = Date.now();
+  const { account } = snapshot;
+  const inForce = typeof account.expires === "number" && account.expires > now;
+  const balance = snapshot.balance ?? {};
+
+  const onRedeemed = async () => {
+    await props.reloadAccount();
+    await props.loadViewData("wallet");
+    props.setNotice("兑换成功");
+  };
+
+  return (
+    <>
+      <div className="page-heading">
+        <h1>会员与积分</h1>
+        <p>套餐、购买积分与课程学习额度分别记录。</p>
+        <span className="tag">{membership_tag(account.tier, account.expires, now)}</span>
+      </div>
+      <PageSections key={account.id} />
+      <div className="wallet-balances">
+        {BALANCE_CARDS.map((card) => (
+          <section className="panel wallet-balance" key={card.key}>
+            <h2>{card.label}</h2>
+            <strong>
+              {balance[card.key] ?? 0}
+              <small>{card.unit}</small>
+            </strong>
+            <p>{card.hint}</p>
+          </section>
+        ))}
+      </div>
+      {snapshot.newTaskRoute === "prompt-r1" ? (
+        <TaskBalancePanel request={props.guidedRequest} find_capability={props.findCapability} />
+      ) : null}
+      {props.companion ? null : (
+        <section className="panel">
+          <h2>兑换激活码</h2>
+          <p className="muted">会员从成功兑换时起算。同档提前续费在原到期日延长。</p>
+          <RedeemCodeForm request={request} onRedeemed={onRedeemed} />
+          {inForce ? (
+            <div className="profile-next">
+              {props.missingStoreFields.length > 0 ? (
+                <>
+                  <p>会员已开通。再填写门店资料，就能开始使用。</p>
+                  <FormButton secondary onClick={() => props.goToView("profile")}>
+                    下一步：填写门店资料
+                  </FormButton>
+                </>
+              ) : (
+                <>
+                  <p>会员已开通，门店资料已准备好，可以开始使用。</p>
+                  <FormButton secondary onClick={() => props.goToView("tools")}>
+                    下一步：开始使用工具
+                  </FormButton>
+                </>
+              )}
+            </div>
+          ) : null}
+        </section>
+      )}
+      <PointsLedger
+        request={request}
+        page={props.ledgerPage}
+        onPageChange={(page) => {
+          props.setLedgerPage(page);
+          props.setFocusTaskId(null);
+        }}
+        focusId={props.focusTaskId}
+        onOpen={(taskId) => {
+          props.setFocusTaskId(taskId);
+          props.navigate("/results/" + taskId);
+        }}
+      />
+      <section className="panel">
+        <h2>设备绑定</h2>
+        <p>可同时绑定 1 台 Windows 和 1 台手机（安卓 / iPhone 二选一）。全账号连续72小时内仅允许一次自助换机。</p>
+        <div className="wallet-devices">
+          {(snapshot.devices ?? []).map((device, index) => (
+            <span className="tag" key={index}>
+              {device_label(device.platform) + " 已绑定"}
+            </span>
+          ))}
+        </div>
+        <p>
+          {typeof snapshot.changedDeviceAt === "number" && snapshot.changedDeviceAt !== 0
+            ? "上次换机：" + format_day(snapshot.changedDeviceAt)
+            : "尚未换机"}
+        </p>
+      </section>
+    </>
+  );
+}

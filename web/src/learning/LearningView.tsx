@@ -1,0 +1,277 @@
+import { useCallback, useEffect, useMemo } from "react";
+import { is_companion_platform } from "../native/companion";
+import { PageSections } from "../shell/PageSections";
+import {
+  useAccount,
+  useBusy,
+  useLearning,
+  useNavigate,
+  useRequests,
+  useSetNotice,
+  useShellOperations,
+} from "../shell/store";
+import { EmptyNote } from "../ui/EmptyNote";
+import { ErrorAlert } from "../ui/ErrorAlert";
+import { ActionPanel } from "./ActionPanel";
+import type { NewAction } from "./ActionPlanForm";
+import { ArchivePanel } from "./ArchivePanel";
+import { ClassOverview } from "./ClassOverview";
+import { CoachingPanel, type CoachingChange } from "./CoachingPanel";
+import { EnrollmentHeading } from "./EnrollmentHeading";
+import { FollowupList, type FollowupBody } from "./FollowupList";
+import type { GuidanceBody } from "./GuidanceEditor";
+import { readLearningSnapshot, readVersionReply, type ActionRecord, type LearningSnapshot } from "./learning_api";
+import { openNoteEditor, selectEnrollment, useLearningPageState, type LearningPageState } from "./learning_page_state";
+import { courseLabel, offeredTools, selectedEnrollment, type ToolEntry } from "./learning_rules";
+import { LearningProgressPanel } from "./LearningProgressPanel";
+import { LessonPanel } from "./LessonPanel";
+import type { NoteSaveBody } from "./NoteForm";
+import { StudentGuidancePanel } from "./StudentGuidancePanel";
+import { LessonPreparation } from "../teaching/LessonPreparation";
+import { useLearningSave } from "./use_learning_save";
+
+const HEADINGS: Record<string, string> = { member: "我的学习", assistant: "助教跟进", teacher: "课程发布" };
+
+function read_snapshot(raw: unknown): { snapshot: LearningSnapshot | null; error: string } {
+  try {
+    return { snapshot: readLearningSnapshot(raw), error: "" };
+  } catch (failure) {
+    return { snapshot: null, error: (failure as Error).message };
+  }
+}
+
+/** The learning programme on one page ("/learning") for members, assistants and teachers. */
+export default function LearningView() {
+  const raw = useLearning();
+  const { snapshot, error } = useMemo(() => (raw ? read_snapshot(raw) : { snapshot: null, error: "" }), [raw]);
+  if (error) return <ErrorAlert text={error} />;
+  if (!snapshot) return null;
+  return <LearningPage snapshot={snapshot} />;
+}
+
+function LearningPage({ snapshot }: { snapshot: LearningSnapshot }) {
+  const account = useAccount();
+  const role = account.account.role;
+  const member = role === "member";
+  const staff = role === "assistant" || role === "teacher";
+  const tools = (account.modules ?? []) as ToolEntry[];
+  const { shell_request } = useRequests();
+  const navigate = useNavigate();
+  const setNotice = useSetNotice();
+  const busy = useBusy();
+  const { load_view_data } = useShellOperations();
+  const save = useLearningSave();
+  const [page, change] = useLearningPageState();
+  const enrollment = selectedEnrollment(snapshot, page.selectedEnrollment);
+
+  useScrollTargets(snapshot, page, change);
+
+  const reread = useCallback(() => load_view_data("learn"), [load_view_data]);
+  const saveNote = useCallback(
+    async (body: NoteSaveBody) => {
+      setNotice("");
+      const reply = await shell_request("/note", body);
+      await load_view_data("learn");
+      setNotice("学习笔记已保存");
+      return reply;
+    },
+    [shell_request, load_view_data, setNotice],
+  );
+
+  const heading = (
+    <>
+      <div className="page-heading">
+        <div>
+          <h1>{HEADINGS[role] ?? "我的学习"}</h1>
+          <p>
+            {role === "teacher"
+              ? "在自己的班级范围内整理、预览并自行确认发布。"
+              : "课程资格与普通会员分开，学习任务使用本次报名额度。"}
+          </p>
+        </div>
+        <span className="outline-tag">21天陪跑</span>
+      </div>
+      <PageSections />
+    </>
+  );
+
+  const overview = staff ? (
+    <ClassOverview
+      snapshot={snapshot}
+      onOpen={(id) => change((state) => ({ ...selectEnrollment(state, id), headingRequest: true }))}
+    />
+  ) : null;
+  const preparation = role === "teacher" ? <LessonPreparation snapshot={snapshot} /> : null;
+
+  if (!enrollment) {
+    const empty =
+      role === "teacher"
+        ? "当前没有分配学员，可以先准备并发布课程。"
+        : is_companion_platform()
+          ? "当前账号暂无课程记录。"
+          : "工具会员与课程报名分别开通。目前还没有课程报名；开通后会在这里显示。";
+    return (
+      <>
+        {heading}
+        {overview}
+      {preparation}
+        <EmptyNote>{empty}</EmptyNote>
+      </>
+    );
+  }
+
+  const of_enrollment = <T extends { enrollment_id: string }>(list: readonly T[]) =>
+    list.filter((entry) => entry.enrollment_id === enrollment.id);
+  const progress = snapshot.progress.find((entry) => entry.enrollmentId === enrollment.id);
+  const classLessons = snapshot.lessons.filter((lesson) => lesson.class_id === enrollment.class_id);
+  const marks = member ? of_enrollment(snapshot.noteDrafts) : [];
+  const openNote = (lessonId: string) => change((state) => openNoteEditor(state, enrollment.id, lessonId));
+
+  const openActionTool = (action: ActionRecord) =>
+    navigate("/tools/" + encodeURIComponent(action.tool_id) + "/action/" + encodeURIComponent(action.id));
+  const tick = (id: string, done: boolean) => void save(() => shell_request("/action", { id, done }), "打卡已更新");
+  const addAction = (action: NewAction) =>
+    save(() => shell_request("/action", { ...action, enrollmentId: enrollment.id }), "行动已添加");
+  const saveCoaching = (coaching: CoachingChange) =>
+    save(() => shell_request("/coaching-session", { ...coaching, enrollmentId: enrollment.id }), "辅导安排已更新");
+  const sendGuidance = (body: GuidanceBody) =>
+    save(
+      async () => readVersionReply(await shell_request("/student-guidance", body)),
+      "指导已发送，学员可在我的学习查看",
+    );
+  const recordFollowup = (body: FollowupBody) => save(() => shell_request("/followup", body), "跟进记录已保存");
+
+  return (
+    <>
+      {heading}
+      {overview}
+      {preparation}
+      {member ? (
+        <div className="profile-tabs" role="group" aria-label="课程报名">
+          {snapshot.enrollments.map((entry) => (
+            <button
+              key={entry.id}
+              type="button"
+              className={entry.id === enrollment.id ? "selected" : undefined}
+              aria-pressed={entry.id === enrollment.id}
+              onClick={() => change((state) => selectEnrollment(state, entry.id))}
+            >
+              {courseLabel(entry)}
+            </button>
+          ))}
+        </div>
+      ) : null}
+      <EnrollmentHeading enrollment={enrollment} progress={progress} member={member} />
+      <LearningProgressPanel progress={progress} tools={tools} />
+      {marks.length > 0 ? (
+        <section className="panel">
+          <h2>继续未提交的笔记</h2>
+          <p>以下文字已保存为草稿，确认提交后才计入学习记录。</p>
+          {marks.map((mark) => {
+            const lesson = snapshot.lessons.find((entry) => entry.id === mark.lesson_id);
+            return lesson ? (
+              <button key={mark.lesson_id} type="button" className="text-button" onClick={() => openNote(lesson.id)}>
+                {"继续第" + lesson.day + "天笔记 · " + lesson.title}
+              </button>
+            ) : null;
+          })}
+        </section>
+      ) : null}
+      <div className="learning-grid">
+        <div>
+          <LessonPanel
+            snapshot={snapshot}
+            enrollment={enrollment}
+            member={member}
+            accountId={account.account.id}
+            tools={tools}
+            openLesson={page.openLesson}
+            focusCount={page.focusCount}
+            onOpenNote={openNote}
+            onCloseNote={() => change((state) => ({ ...state, openLesson: null }))}
+            onOpenTool={(toolId) => navigate("/tools/" + encodeURIComponent(toolId))}
+            saveNote={saveNote}
+            reread={reread}
+            request={shell_request}
+          />
+        </div>
+        <div>
+          <ActionPanel
+            actions={of_enrollment(snapshot.actions)}
+            member={member}
+            busy={busy}
+            tools={tools}
+            offered={offeredTools(tools, account.account.tier)}
+            enrollmentId={enrollment.id}
+            now={Date.now()}
+            onTick={tick}
+            onOpenTool={openActionTool}
+            onOpenSource={(taskId) => navigate("/results/" + encodeURIComponent(taskId))}
+            onAdd={addAction}
+          />
+          <ArchivePanel
+            records={of_enrollment(snapshot.records)}
+            artifacts={of_enrollment(snapshot.artifacts)}
+            tools={tools}
+          />
+        </div>
+      </div>
+      {member ? (
+        <StudentGuidancePanel
+          followups={of_enrollment(snapshot.followups)}
+          guidance={of_enrollment(snapshot.studentGuidance)}
+          lessons={classLessons}
+        />
+      ) : null}
+      <CoachingPanel
+        key={enrollment.id}
+        enrollment={enrollment}
+        role={role}
+        sessions={of_enrollment(snapshot.coachingSessions)}
+        events={of_enrollment(snapshot.coachingEvents)}
+        busy={busy}
+        save={saveCoaching}
+      />
+      {staff ? (
+        <FollowupList
+          followups={of_enrollment(snapshot.followups)}
+          history={snapshot.followupHistory}
+          guidance={snapshot.studentGuidance}
+          lessons={classLessons}
+          assistant={role === "assistant"}
+          busy={busy}
+          sendGuidance={sendGuidance}
+          record={recordFollowup}
+        />
+      ) : null}
+    </>
+  );
+}
+
+/** The one-shot scroll targets: each acts once its element exists, then is cleared. */
+function useScrollTargets(
+  snapshot: LearningSnapshot,
+  page: LearningPageState,
+  change: (update: (state: LearningPageState) => LearningPageState) => void,
+) {
+  const { actionTarget, headingRequest, elementTarget, selectedEnrollment: selected } = page;
+  useEffect(() => {
+    const action = actionTarget ? document.getElementById("action-" + actionTarget) : null;
+    if (action) action.scrollIntoView({ block: "center" });
+    const heading = headingRequest ? document.getElementById("selected-enrollment") : null;
+    if (heading) heading.scrollIntoView({ block: "start" });
+    const element = elementTarget ? document.getElementById(elementTarget) : null;
+    if (element) {
+      element.scrollIntoView({ block: "center" });
+      element.focus({ preventScroll: true });
+    }
+    if (action || heading || element) {
+      change((state) => ({
+        ...state,
+        actionTarget: action ? null : state.actionTarget,
+        headingRequest: heading ? false : state.headingRequest,
+        elementTarget: element ? null : state.elementTarget,
+      }));
+    }
+  }, [snapshot, selected, actionTarget, headingRequest, elementTarget, change]);
+}

@@ -1,0 +1,47 @@
+import { Component, type ReactNode } from "react";
+
+interface Props {
+  /** What shows instead of the children after a render failure; `retry` renders them anew. */
+  fallback: (retry: () => void) => ReactNode;
+  children: ReactNode;
+}
+
+/** Keeps a render failure inside its part of the page: the rest stays usable. */
+export class ErrorBoundary extends Component<Props, { failed: boolean }> {
+  state = { failed: false };
+
+  static getDerivedStateFromError() {
+    return { failed: true };
+  }
+
+  private retry = () => this.setState({ failed: false });
+
+  render() {
+    return this.state.failed ? this.props.fallback(this.retry) : this.props.children;
+  }
+}
+
+interface FailureProps {
+  text: string;
+  retryLabel: string;
+  onRetry: () => void;
+  onSignOut: () => void;
+  signOutBusy?: boolean;
+}
+
+/** The failure strip of a boundary, with the ways on. */
+export function RenderFailure({ text, retryLabel, onRetry, onSignOut, signOutBusy = false }: FailureProps) {
+  return (
+    <div className="error" role="alert">
+      <span>{text}</span>
+      <div className="error-actions">
+        <button type="button" className="text-button" onClick={onRetry}>
+          {retryLabel}
+        </button>
+        <button type="button" className="text-button" disabled={signOutBusy} onClick={onSignOut}>
+          退出登录
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,16 @@
+import { account_operations } from "../account/account_operations";
+import { learning_operation_factory } from "../learning/learning_operations";
+import { management_operations } from "../staff/management_operations";
+import { lesson_draft_operations } from "../teaching/lesson_operations";
+import { tool_operation_factory } from "../tools/tool_operations";
+import type { ShellOperationFactory } from "./store/operations";
+
+/** The shell operations areas build, one factory per line; each runs once when a shell starts and
+ *  may use the shell's core (state, requests, navigation, notices). */
+export const OPERATION_TABLE: readonly ShellOperationFactory[] = [
+  learning_operation_factory,
+  lesson_draft_operations,
+  management_operations,
+  account_operations,
+  tool_operation_factory,
+];

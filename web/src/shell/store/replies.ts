@@ -1,0 +1,100 @@
+import type { TaskRecord } from "../../results/task_record";
+import type { AccountSnapshot, RuntimeStatus, SnapshotAccount } from "../account_records";
+
+// The service replies that fill the shell's state, checked where they enter: a field of another
+// type is left out (or the reply refused when the shell cannot work without it), so a malformed
+// reply never reaches a view as a React child or a missing record.
+
+const TEXT_ACCOUNT_UNREADABLE = "账号资料读取失败，请稍后重试。";
+
+export type TaskList = TaskRecord[];
+
+/** GET /learning; the learning area reads its fields. */
+export interface LearningSnapshot {
+  [field: string]: unknown;
+}
+
+/** GET /management; the management area reads its fields. */
+export interface ManagementSnapshot {
+  [field: string]: unknown;
+}
+
+type Fields = Record<string, unknown>;
+
+function is_record(value: unknown): value is Fields {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function text(value: unknown): string | undefined {
+  return typeof value === "string" ? value : undefined;
+}
+
+function flag(value: unknown): boolean | undefined {
+  return typeof value === "boolean" ? value : undefined;
+}
+
+function records_with_id<T extends { id: string }>(value: unknown): T[] | undefined {
+  if (!Array.isArray(value)) return undefined;
+  return value.filter((item): item is T => is_record(item) && typeof item.id === "string");
+}
+
+/** Keeps only the fields whose value passed; absent ones are not written at all. */
+function defined<T extends object>(fields: T): T {
+  return Object.fromEntries(Object.entries(fields).filter(([, value]) => value !== undefined)) as T;
+}
+
+/** GET /status. Anything but a record reads as an empty status. */
+export function read_runtime_status(reply: unknown): RuntimeStatus {
+  const fields = is_record(reply) ? reply : {};
+  return defined({
+    authenticated: flag(fields.authenticated),
+    generationMode: text(fields.generationMode),
+    model: text(fields.model),
+    releaseChannel: text(fields.releaseChannel),
+    screenshotRecognition: flag(fields.screenshotRecognition),
+    smsRegistrationAvailable: flag(fields.smsRegistrationAvailable),
+    smsRegistrationAiConsentVersion:
+      typeof fields.smsRegistrationAiConsentVersion === "number" ? fields.smsRegistrationAiConsentVersion : undefined,
+    // Checked in full where registration reads it.
+    aiNotice: fields.aiNotice,
+  });
+}
+
+function read_account(value: unknown): SnapshotAccount | null {
+  if (!is_record(value) || typeof value.id !== "string" || value.id === "" || typeof value.role !== "string") {
+    return null;
+  }
+  const expires = value.expires;
+  return defined({
+    id: value.id,
+    username: text(value.username) ?? "",
+    name: text(value.name),
+    role: value.role,
+    tier: text(value.tier),
+    expires: typeof expires === "number" || expires === null ? expires : undefined,
+  });
+}
+
+/** GET /me. Without a readable account the reply is refused: the shell keeps what it shows. */
+export function read_account_snapshot(reply: unknown): AccountSnapshot {
+  const account = is_record(reply) ? read_account(reply.account) : null;
+  if (!is_record(reply) || account === null) throw new Error(TEXT_ACCOUNT_UNREADABLE);
+  return {
+    ...reply,
+    account,
+    modules: records_with_id(reply.modules) ?? [],
+    profiles: records_with_id(reply.profiles) ?? [],
+    newTaskRoute: text(reply.newTaskRoute),
+    billingBasis: text(reply.billingBasis),
+  };
+}
+
+/** GET /tasks; entries without an id are left out. */
+export function read_task_list(reply: unknown): TaskList {
+  return records_with_id<TaskRecord>(reply) ?? [];
+}
+
+/** GET /learning and GET /management: a record, or an empty one. */
+export function read_snapshot_record(reply: unknown): Fields {
+  return is_record(reply) ? reply : {};
+}

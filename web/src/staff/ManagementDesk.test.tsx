@@ -1,0 +1,100 @@
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import type { Mock } from "vitest";
+import { RequestError } from "../native/request_error";
+import { ManagementDesk, type DeskServices } from "./ManagementDesk";
+import type { ManagementSnapshot } from "./management_api";
+
+const management: ManagementSnapshot = {
+  accounts: [
+    { id: "m1", name: "王小店", username: "wang", role: "member", status: "active", tier: "trial", expires: null },
+    { id: "a1", name: "赵代理", username: "zhao", role: "agent", status: "active" },
+    { id: "a2", name: "钱代理", username: "qian", role: "agent", status: "stopped" },
+  ],
+  codes: [{ id: "c1", hint: "AB12", tier: "standard", duration: 3, unit: "months", points: 30, redeemed_by: "m1" }],
+};
+
+type Request = Mock<(path: string, body?: unknown) => Promise<unknown>>;
+
+function mount(role: string, costBased: boolean, request: Request = vi.fn(async () => ({ batches: [] }))) {
+  const services: DeskServices = {
+    request,
+    runOperation: async (operation) => {
+      try {
+        return await operation();
+      } catch {
+        return undefined;
+      }
+    },
+    busy: false,
+    loadManagement: vi.fn(async () => undefined),
+    refreshManagement: vi.fn(async () => undefined),
+    setNotice: vi.fn(),
+    setPageError: vi.fn(),
+    issuedCodes: [],
+    setIssuedCodes: vi.fn(),
+  };
+  render(
+    <ManagementDesk
+      account={{ id: "me", username: "me", name: "周经理", role }}
+      costBased={costBased}
+      pointsLabel="积分"
+      management={management}
+      services={services}
+    />,
+  );
+  return services;
+}
+
+const people = () => screen.getByRole("heading", { name: "客户与工作人员" }).closest("section") as HTMLElement;
+
+describe("the business desk", () => {
+  it("an agent under cost-based billing sees only the people list, in four columns", () => {
+    mount("agent", true);
+    expect(screen.getByRole("heading", { name: "我的客户" })).toBeInTheDocument();
+    expect(screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent)).toEqual([
+      "客户与工作人员",
+    ]);
+    expect(
+      within(people())
+        .getAllByRole("columnheader")
+        .map((cell) => cell.textContent),
+    ).toEqual(["姓名", "身份", "状态", "操作"]);
+  });
+
+  it("headquarters under the points model stop only active agents, after the confirmation", () => {
+    const request: Request = vi.fn(async () => ({ batches: [] }));
+    mount("operations", false, request);
+    const stops = within(people()).getAllByRole("button", { name: "停止合作" });
+    expect(stops).toHaveLength(1);
+    const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false);
+    fireEvent.click(stops[0]);
+    expect(confirm).toHaveBeenCalledWith("停止该代理合作？其客户转总部管理，已购权益和未兑换码保留。");
+    expect(request.mock.calls.filter(([path]) => path === "/agent/stop")).toHaveLength(0);
+  });
+
+  it("a filter that matches nobody says so across all columns", () => {
+    mount("technical", false);
+    fireEvent.change(screen.getByRole("searchbox", { name: "查找客户与工作人员" }), { target: { value: "不存在" } });
+    const cell = within(people()).getByRole("cell", { name: "没有找到相应人员，请更换姓名查找。" });
+    expect(cell).toHaveAttribute("colspan", "6");
+  });
+
+  it("a code issue with an unknown outcome locks the form until the identical body is sent again", async () => {
+    const request: Request = vi.fn(async (path: string) => {
+      if (path === "/codes") throw new RequestError("暂未收到提交结果", { retryable: false, outcomeUnknown: true });
+      return { batches: [] };
+    });
+    mount("technical", false, request);
+    const panel = screen.getByRole("heading", { name: "总部直发激活码" }).closest("section") as HTMLElement;
+    fireEvent.change(within(panel).getByRole("textbox", { name: "发码业务单号" }), { target: { value: "R-100" } });
+    fireEvent.click(within(panel).getByRole("button", { name: "生成测试码" }));
+    const recheck = await within(panel).findByRole("button", { name: "按原请求核对" });
+    expect(within(panel).getByRole("textbox", { name: "发码业务单号" })).toBeDisabled();
+    request.mockImplementation(async () => [{ id: "k1", code: "SV-1" }]);
+    fireEvent.click(recheck);
+    await within(panel).findByRole("button", { name: "生成测试码" });
+    const posts = request.mock.calls.filter(([path]) => path === "/codes").map(([, body]) => body);
+    expect(posts).toEqual([posts[0], posts[0]]);
+    expect(posts[0]).toMatchObject({ reference: "R-100", duration: 30, unit: "days" });
+  });
+});

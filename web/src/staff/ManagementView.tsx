@@ -1,0 +1,72 @@
+import { useCallback, useMemo } from "react";
+import { runtime_status_labels } from "../account/runtime_status_labels";
+import {
+  useAccount,
+  useAccountScopedState,
+  useBusy,
+  useManagement,
+  useRequests,
+  useRunOperation,
+  useRuntimeStatus,
+  useSetNotice,
+  useSetPageError,
+  useShellOperations,
+} from "../shell/store";
+import { error_message } from "../native/request_error";
+import { ManagementDesk, type DeskServices } from "./ManagementDesk";
+import { read_management_snapshot, type IssuedCode } from "./management_api";
+import { is_cost_based } from "./staff_roles";
+
+/** The business desk as the shell mounts it once the management snapshot is loaded. */
+export default function ManagementView() {
+  const snapshot = useAccount();
+  const reply = useManagement();
+  const { shell_request } = useRequests();
+  const runOperation = useRunOperation();
+  const busy = useBusy();
+  const setNotice = useSetNotice();
+  const setPageError = useSetPageError();
+  const { load_view_data, refresh_management } = useShellOperations();
+  const status = useRuntimeStatus();
+  // Shown until hidden or replaced; they start over with another account.
+  const [issuedCodes, setIssuedCodes] = useAccountScopedState<IssuedCode[]>("management.issuedCodes", []);
+
+  const read = useMemo(() => {
+    try {
+      return { management: read_management_snapshot(reply), error: "" };
+    } catch (failure) {
+      return { management: null, error: error_message(failure) };
+    }
+  }, [reply]);
+
+  const loadManagement = useCallback(() => load_view_data("manage"), [load_view_data]);
+
+  const services: DeskServices = {
+    request: shell_request,
+    runOperation,
+    busy,
+    loadManagement,
+    refreshManagement: refresh_management,
+    setNotice,
+    setPageError,
+    issuedCodes,
+    setIssuedCodes,
+  };
+
+  if (!read.management) {
+    return (
+      <section className="panel">
+        <p role="alert">{read.error}</p>
+      </section>
+    );
+  }
+  return (
+    <ManagementDesk
+      account={snapshot.account}
+      costBased={is_cost_based(snapshot.billingBasis)}
+      pointsLabel={runtime_status_labels(status).points}
+      management={read.management}
+      services={services}
+    />
+  );
+}

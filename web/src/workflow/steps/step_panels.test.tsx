@@ -1,0 +1,95 @@
+import { fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { read_workflow } from "../api/records";
+import { CandidateChoice } from "./CandidateChoice";
+import { ReviewConfirmationPanel } from "./ReviewConfirmationPanel";
+import { StepOutputView } from "./StepOutputView";
+
+const items = [
+  { id: "a", title: "甲", detail: "", body: "正文 ![图](x.png) [链接](https://x.invalid)" },
+  { id: "b", title: "", detail: "细节", body: "" },
+];
+
+describe("CandidateChoice", () => {
+  it("tags the earlier choice without selecting it and confirms only an explicit choice", () => {
+    const confirm = vi.fn();
+    const { rerender } = render(
+      <CandidateChoice title="选择" items={items} buttonLabel="确认" onConfirm={confirm} selectedId="a" />,
+    );
+    expect(screen.getByText("上次已确认")).toBeInTheDocument();
+    expect(screen.getByText("候选 2")).toBeInTheDocument();
+    expect(screen.queryByRole("img")).toBeNull();
+    expect(screen.queryByRole("link")).toBeNull();
+    const button = screen.getByRole("button", { name: "确认" });
+    expect(button).toBeDisabled();
+    fireEvent.click(screen.getAllByRole("radio")[1]);
+    fireEvent.click(button);
+    expect(confirm).toHaveBeenCalledWith("b");
+    rerender(<CandidateChoice title="选择" items={[items[0]]} buttonLabel="确认" onConfirm={confirm} />);
+    expect(screen.getByRole("button", { name: "确认" })).toBeDisabled();
+  });
+});
+
+describe("ReviewConfirmationPanel", () => {
+  const workflow = (fields: Record<string, unknown> = {}) =>
+    read_workflow({
+      id: "wf",
+      mode: "workflow",
+      allowedActions: ["confirm_review"],
+      reviewConfirmation: { taskId: "t", reviewToken: "r1", notes: ["甲", "乙"] },
+      ...fields,
+    });
+
+  it("clears the final box when a note is cleared and sends sorted positions", async () => {
+    const confirm = vi.fn().mockResolvedValue(undefined);
+    render(<ReviewConfirmationPanel workflow={workflow()} pending={false} onConfirm={confirm} />);
+    const save = screen.getByRole("button", { name: "保存核对确认" });
+    fireEvent.click(screen.getByLabelText("2. 乙"));
+    fireEvent.click(screen.getByLabelText("1. 甲"));
+    const final = screen.getByLabelText("本人已逐项核对，确认本稿可用于后续制作");
+    fireEvent.click(final);
+    expect(save).toBeEnabled();
+    fireEvent.click(screen.getByLabelText("1. 甲"));
+    expect(final).not.toBeChecked();
+    expect(save).toBeDisabled();
+    fireEvent.click(screen.getByLabelText("1. 甲"));
+    fireEvent.click(final);
+    fireEvent.click(save);
+    await vi.waitFor(() => expect(confirm).toHaveBeenCalled());
+    expect(confirm.mock.calls[0][0]).toMatchObject({
+      action: "confirm_review",
+      reviewToken: "r1",
+      confirmedNoteIndexes: [0, 1],
+    });
+  });
+
+  it("shows nothing outside a full workflow", () => {
+    const { container } = render(
+      <ReviewConfirmationPanel workflow={workflow({ mode: "weekly" })} pending={false} onConfirm={vi.fn()} />,
+    );
+    expect(container).toBeEmptyDOMElement();
+  });
+});
+
+describe("StepOutputView", () => {
+  it("shows an unknown status with an empty tag and a note without its quote", () => {
+    const { steps } = read_workflow({
+      id: "wf",
+      steps: [
+        {
+          output: {
+            title: "题",
+            status: "other",
+            evidenceNotes: [{ note: "只有说明" }],
+            nextActions: [{ label: "下一步" }],
+          },
+        },
+      ],
+    });
+    render(<StepOutputView output={steps[0].output!} />);
+    expect(screen.getByRole("heading", { name: "题" })).toBeInTheDocument();
+    expect(screen.getByText("只有说明")).toBeInTheDocument();
+    expect(document.querySelector("blockquote")).toBeNull();
+    expect(screen.queryByRole("button", { name: "下一步" })).toBeNull();
+  });
+});

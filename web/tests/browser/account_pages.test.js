@@ -1,0 +1,233 @@
+// The account and wallet pages of the built page in Chromium against the fake service: the phone
+// change in two steps, AI consent withdrawn and accepted, a personal record whose deletion reply
+// was lost, the export in a browser, and a redemption whose refresh failed; each screen checked
+// with axe-core and photographed at both sizes.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { describe, it } from "node:test";
+import { built_page_suite, DEMO, path_of, sign_in } from "./support.js";
+
+const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+const SHOTS = "/tmp/account-pages";
+
+// No serious or critical finding; colour contrast is fixed by the stylesheet's own values.
+async function assert_accessible(page, name) {
+  await page.addScriptTag({ content: AXE });
+  const findings = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { rules: { "color-contrast": { enabled: false } } });
+    return result.violations
+      .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
+      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+  });
+  assert.deepEqual(findings, [], `${name} has no serious or critical accessibility finding`);
+}
+
+async function photograph(page, name) {
+  await page.setViewportSize({ width: 1180, height: 800 });
+  await page.screenshot({ path: `${SHOTS}/${name}-1180x800.png`, fullPage: true });
+  await page.setViewportSize({ width: 375, height: 740 });
+  await page.screenshot({ path: `${SHOTS}/${name}-375x740.png`, fullPage: true });
+  await page.setViewportSize({ width: 1180, height: 800 });
+}
+
+const style = (page, selector, property) =>
+  page.$eval(selector, (element, name) => getComputedStyle(element).getPropertyValue(name), property);
+
+describe("account and wallet pages against the fake service", () => {
+  const suite = built_page_suite();
+  const { sent } = suite;
+
+  async function signed_in_at(path, fields) {
+    if (fields)
+      await fetch(`${suite.service.origin}/__fake/account`, { method: "POST", body: JSON.stringify({ fields }) });
+    const page = await suite.open("/login");
+    await page.clock.install();
+    await sign_in(page);
+    await page.locator(".app-shell").waitFor();
+    await page.evaluate((target) => {
+      history.pushState(null, "", target);
+      dispatchEvent(new PopStateEvent("popstate"));
+    }, path);
+    return page;
+  }
+  const last_code = (purpose) => suite.service.state.sms_sent.filter((sms) => sms.purpose === purpose).at(-1).code;
+
+  it("changes the login phone in two steps: a wrong code refused, the resend countdown honoured", async () => {
+    const page = await signed_in_at("/account/security/phone");
+    await page.getByText("已绑定：138****0000").waitFor();
+    await assert_accessible(page, "phone panel");
+    await page.getByRole("button", { name: "更换绑定手机号" }).click();
+    await page.getByLabel("绑定当前密码").fill(DEMO.password);
+    await page.getByRole("button", { name: "验证身份并发送验证码" }).click();
+    await page.getByText("验证码已提交发送至 138****0000，请查收。").waitFor();
+
+    // Cancelled and started again, the flow waits out the code just sent.
+    await page.getByRole("button", { name: "取消本次验证" }).click();
+    await page.getByRole("button", { name: "更换绑定手机号" }).click();
+    await page.getByLabel("绑定当前密码").fill(DEMO.password);
+    const send = page.getByRole("button", { name: /秒后可重新申请$/ });
+    assert.match(await send.innerText(), /^(60|59)秒后可重新申请$/);
+    assert.equal(await send.isDisabled(), true);
+    for (const challenge of suite.service.state.challenges.values()) challenge.resendAt = 0;
+    await page.clock.fastForward(61_000);
+    await page.getByRole("button", { name: "验证身份并发送验证码" }).click();
+    await page.getByLabel("绑定短信验证码").waitFor();
+
+    const wrong = last_code("change_old") === "000000" ? "111111" : "000000";
+    await page.getByLabel("绑定短信验证码").fill(wrong);
+    await page.getByRole("button", { name: "验证原手机号" }).click();
+    await page.getByRole("alert").filter({ hasText: "验证码不正确。" }).waitFor();
+    await page.getByLabel("绑定短信验证码").fill(last_code("change_old"));
+    await page.getByRole("button", { name: "验证原手机号" }).click();
+    await page.getByText("原手机号已核验，请验证新手机号。").waitFor();
+
+    await page.getByLabel("绑定手机号").fill("13900000002");
+    await page.getByRole("button", { name: "验证身份并发送验证码" }).click();
+    await page.getByLabel("绑定短信验证码").fill(last_code("change_new"));
+    await photograph(page, "phone-change");
+    assert.equal(await style(page, ".sms-panel fieldset", "border-top-width"), "0px");
+    await page.getByRole("button", { name: "确认更换手机号" }).click();
+    await page.getByText("手机号已更新，当前登录保留，其他登录已撤销。").waitFor();
+    await page.getByText("已绑定：139****0002").waitFor();
+
+    const challenges = sent("POST", "/api/sms/challenges").map((request) => request.body);
+    const [old_step] = challenges;
+    const new_step = challenges.at(-1);
+    assert.equal("phone" in old_step, false);
+    assert.equal(new_step.deviceId, old_step.deviceId);
+    assert.equal(typeof new_step.verifiedChallengeId, "string");
+    assert.equal("currentPassword" in new_step, false);
+  });
+
+  it("withdraws AI consent and accepts it again, each change sent once", async () => {
+    const page = await signed_in_at("/account/security/ai");
+    await page.getByText("尚未同意 AI 使用说明").waitFor();
+    await page.getByLabel(/我已阅读《AI 数据处理说明》/).check();
+    await page.getByRole("button", { name: "同意使用 AI" }).click();
+    await page.getByText("已同意当前 AI 使用说明").waitFor();
+    await assert_accessible(page, "AI consent");
+    await photograph(page, "ai-consent");
+    assert.equal(await style(page, ".ai-consent-details > summary", "min-height"), "48px");
+
+    await page.getByLabel("确认对当前账号撤回 AI 使用同意").check();
+    await page.getByRole("button", { name: "确认撤回同意" }).click();
+    await page.getByText("已撤回 AI 使用同意").waitFor();
+    // The overview reads the store's record: the shell knows of the withdrawal.
+    await page.getByRole("button", { name: "← 返回账号与安全" }).click();
+    await page.getByText("已撤回 AI 使用同意").waitFor();
+    await page.getByRole("button", { name: "查看 AI 使用设置" }).click();
+    await page.getByLabel(/我已阅读《AI 数据处理说明》/).check();
+    await page.getByRole("button", { name: "同意使用 AI" }).click();
+    await page.getByText("已同意当前 AI 使用说明").waitFor();
+    const changes = sent("POST", "/api/ai-consent").map((request) => request.body.action);
+    assert.deepEqual(changes, ["accept", "withdraw", "accept"]);
+    assert.equal(path_of(page), "/account/security/ai");
+  });
+
+  it("keeps a deletion whose reply was lost marked unknown and never sends it again", async () => {
+    const page = await signed_in_at("/account/security/data");
+    await page.getByRole("button", { name: "学习笔记" }).click();
+    await page.getByText("直播开场要先讲清楚优惠").waitFor();
+    await page.getByRole("button", { name: "核对并删除" }).click();
+    await page.getByLabel("我已核对所选内容和关联删除范围").check();
+    suite.service.script({ method: "POST", path: "/api/account/data/delete", drop: "after" });
+    await page.getByRole("button", { name: "确认删除所选内容" }).click();
+    await page.getByText("本次删除结果待确认，请重新读取个人资料核对，暂不重复提交。").waitFor();
+    assert.equal(await page.getByRole("button", { name: "确认删除所选内容" }).isDisabled(), true);
+    await page.getByRole("button", { name: "核对并删除" }).click();
+    assert.equal(await page.getByLabel("我已核对所选内容和关联删除范围").isDisabled(), true);
+    await assert_accessible(page, "personal data");
+    await photograph(page, "personal-data");
+    assert.equal(await style(page, ".personal-data-confirm", "border-top-width"), "1px");
+    assert.equal(sent("POST", "/api/account/data/delete").length, 1);
+
+    // Read again: the service had deleted it, so the list no longer offers it.
+    await page.getByRole("button", { name: "重新读取个人资料" }).click();
+    await page.getByText("当前没有这一类可单独删除的个人内容。").waitFor();
+  });
+
+  it("exports the whole account in a browser as numbered downloads", async () => {
+    const page = await signed_in_at("/account/security/data");
+    const names = [];
+    page.on("download", (download) => names.push(download.suggestedFilename()));
+    await page.getByRole("button", { name: "导出全部账号资料" }).click();
+    await page.getByText("已发起全部 9 个分卷下载，请在浏览器下载列表核对是否完整。").waitFor();
+    assert.equal(names[0], "Selvane-账号资料-00001.json");
+    assert.equal(names.at(-1), "Selvane-账号资料-00009.json");
+  });
+
+  it("shows a redemption as done when the refresh after it fails", async () => {
+    const page = await signed_in_at("/membership", {
+      me: { balance: { gift: 120, purchased: 30, learning: 5 }, devices: [{ platform: "windows" }] },
+      ledger: [
+        {
+          id: "t1",
+          title: "预留",
+          created: 1_717_200_000_000,
+          status: "completed",
+          delta: -3,
+          taskId: "t1",
+          details: [{ id: "d1", kind: "gift", reason: "settle", delta: -3, created: 1_717_200_000_000 }],
+        },
+      ],
+    });
+    await page.getByRole("heading", { name: "积分使用记录" }).waitFor();
+    await page.getByText("共 1 条记录").waitFor();
+    await assert_accessible(page, "wallet");
+    await photograph(page, "wallet");
+    assert.equal(await style(page, ".credit-item", "padding-top"), "22px");
+
+    await page.getByLabel("激活码").fill("  NO-SUCH-CODE ");
+    await page.getByRole("button", { name: "确认兑换" }).click();
+    await page.getByText("激活码不正确，请核对后重新兑换。").waitFor();
+    assert.equal(sent("POST", "/api/redeem")[0].body.code, "NO-SUCH-CODE");
+
+    await page.getByLabel("激活码").fill("SELVANE-STANDARD-30");
+    // The account polling stands still, so the one failing read is the refresh after the redemption.
+    await page.clock.pauseAt(Date.now() + 1_000);
+    suite.service.script({ method: "GET", path: "/api/me", status: 503, body: { error: "服务暂时繁忙" } });
+    await page.getByRole("button", { name: "确认兑换" }).click();
+    await page.getByText(/激活码已兑换，但会员信息刷新未完成/).waitFor();
+    assert.equal(await page.getByLabel("激活码").inputValue(), "");
+    assert.equal(sent("POST", "/api/redeem").length, 2);
+    await page.getByRole("button", { name: "重新刷新会员信息" }).click();
+    await page.getByText("兑换成功").waitFor();
+    assert.equal(sent("POST", "/api/redeem").length, 2, "the code was not sent again");
+  });
+
+  it("shows the quota cards under cost-based billing", async () => {
+    const now = Date.now();
+    const page = await signed_in_at("/membership", {
+      me: { billingBasis: "actual-model-cost-v1" },
+      membership: {
+        balance: {
+          membershipPaidUntil: now + 86_400_000 * 20,
+          monthly: { startsAt: now - 86_400_000, endsAt: now + 86_400_000 * 29, remainingPercent: 42.5 },
+          addon: { expiresAt: now + 86_400_000 * 60, remainingPercent: 0, remainingNanoCny: 0 },
+        },
+      },
+    });
+    await page.getByRole("heading", { name: "会员与额度" }).waitFor();
+    await page.getByText("43%").waitFor();
+    await page.getByText("当前无可用加量额度").waitFor();
+    await page
+      .getByText("基础会员 ¥99／30 天；加量包 ¥30／份。费用由工作人员人工确认并办理，软件内无需支付或兑换。")
+      .waitFor();
+    assert.equal(await page.getByText("兑换激活码").count(), 0);
+    assert.equal(await style(page, ".cost-balance-value", "font-size"), "32px");
+    assert.equal(await style(page, ".cost-balance-grid", "column-gap"), "16px");
+    await assert_accessible(page, "membership quota");
+    await photograph(page, "membership-quota");
+  });
+
+  it("shows the account overview with the about box and its version line", async () => {
+    const page = await signed_in_at("/account");
+    await page.getByRole("heading", { name: "我的 / 关于" }).waitFor();
+    await page.getByText("关于Selvane").click();
+    await page.getByText(/网页版 · 正式版/).waitFor();
+    assert.equal(await style(page, ".about-brand > div", "max-width"), "500px");
+    await assert_accessible(page, "account overview");
+    await photograph(page, "account");
+  });
+});

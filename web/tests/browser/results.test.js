@@ -1,0 +1,321 @@
+// Results of the built page in Chromium against the fake service: a task followed from queued to
+// completed, a cancellation, a retry whose reply was lost checked rather than sent again, a
+// revision, a hand-off into the next tool's draft after review, exports, and the history with its
+// search, filter, pages and an entry that completes while shown. Each screen is checked with
+// axe-core and photographed at both sizes.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { describe, it } from "node:test";
+import { built_page_suite, path_of, sign_in } from "./support.js";
+
+const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+const SHOTS = "/tmp/results-shots";
+const HOUR = 3_600_000;
+
+// Colour contrast is fixed by the stylesheet's own values. The shared single-choice control names
+// its trigger with the field label while it shows the chosen value; that one finding belongs to the
+// shared control (see workflow_forms.test.js), every other finding fails.
+async function assert_accessible(page, name) {
+  await page.addScriptTag({ content: AXE });
+  const findings = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { rules: { "color-contrast": { enabled: false } } });
+    const shared_select = (violation, node) =>
+      violation.id === "label-content-name-mismatch" && node.target.join(" ") === ".choice-trigger";
+    return result.violations
+      .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
+      .map((violation) => ({ ...violation, nodes: violation.nodes.filter((node) => !shared_select(violation, node)) }))
+      .filter((violation) => violation.nodes.length > 0)
+      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+  });
+  assert.deepEqual(findings, [], `${name} has no serious or critical accessibility finding`);
+}
+
+async function photograph(page, name) {
+  await page.setViewportSize({ width: 1180, height: 800 });
+  await page.screenshot({ path: `${SHOTS}/${name}-1180x800.png`, fullPage: true });
+  await page.setViewportSize({ width: 375, height: 740 });
+  await page.screenshot({ path: `${SHOTS}/${name}-375x740.png`, fullPage: true });
+  await page.setViewportSize({ width: 1180, height: 800 });
+}
+
+const style = (page, selector, property) =>
+  page.$eval(selector, (element, name) => getComputedStyle(element).getPropertyValue(name), property);
+
+const TOOLS = [
+  {
+    id: "P08",
+    name: "60秒口播脚本",
+    points: 20,
+    allowed: true,
+    enabled: true,
+    generation: { available: true },
+    fields: [
+      { name: "topic", label: "视频主题", type: "textarea", required: true },
+      { name: "platform", label: "发布平台", type: "select", options: ["抖音"] },
+    ],
+  },
+  {
+    id: "P09",
+    name: "分镜拍摄方案",
+    points: 20,
+    allowed: true,
+    enabled: true,
+    generation: { available: true },
+    fields: [
+      { name: "script", label: "口播稿", type: "textarea", required: true },
+      { name: "style", label: "拍摄风格", type: "text" },
+    ],
+  },
+];
+
+const SCRIPT_RESULT = "# 60秒口播脚本\n\n## 开头\n今天教你挑花。\n\n## 正文\n先看花茎，再看花瓣。";
+
+function task(fields) {
+  return {
+    module_id: "P08",
+    kind: "tool",
+    status: "completed",
+    created: Date.now() - HOUR,
+    input: { topic: "挑花" },
+    generation_origin: { mode: "model" },
+    result: SCRIPT_RESULT,
+    ...fields,
+  };
+}
+
+describe("results against the fake service", () => {
+  const suite = built_page_suite();
+  const { sent } = suite;
+
+  async function set_account(fields) {
+    const reply = await fetch(`${suite.service.origin}/__fake/account`, {
+      method: "POST",
+      body: JSON.stringify({ fields }),
+    });
+    return (await reply.json()).id;
+  }
+
+  // A member with current consent, a complete store profile, the tools above and `tasks`.
+  async function member_at(path, tasks = []) {
+    const id = await set_account({});
+    await set_account({
+      consent: { state: "accepted", acceptedVersion: "2024-11" },
+      expires: Date.now() + 30 * 86_400_000,
+      // The business profile the shell selects for the account is "profile-" + its id.
+      tasks: tasks.map((entry) => ({ ...entry, profile_id: `profile-${id}` })),
+      me: {
+        modules: TOOLS,
+        profiles: [
+          { id: `profile-${id}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
+        ],
+      },
+    });
+    const page = await suite.open("/login");
+    await sign_in(page);
+    await page.locator(".app-shell").waitFor();
+    await page.evaluate((target) => {
+      history.pushState(null, "", target);
+      dispatchEvent(new PopStateEvent("popstate"));
+    }, path);
+    return { page, id };
+  }
+
+  const tasks_of = (id) => suite.service.state.accounts.get(id).tasks ?? [];
+
+  it("follows a task from the queue to its result, which it keeps reading", async () => {
+    const steps = [{ status: "running" }, { status: "completed", result: SCRIPT_RESULT }];
+    const { page } = await member_at("/results/t-run", [task({ id: "t-run", status: "queued", advance: steps })]);
+    await page.getByRole("heading", { name: "正在排队，请稍候" }).waitFor();
+    assert.equal(await page.locator(".result-head .tag").innerText(), "排队中");
+    await page.getByRole("heading", { name: "正在生成，请稍候" }).waitFor();
+    await assert_accessible(page, "progress");
+    await photograph(page, "progress");
+
+    await page.getByRole("heading", { name: "60秒口播脚本", level: 1 }).waitFor();
+    await page.getByText("AI 生成 · 内容请结合实际情况核对").waitFor();
+    await page.locator(".result-head .tag", { hasText: "已完成" }).waitFor();
+    assert.equal(await page.getByRole("heading", { name: "修改这份结果" }).isVisible(), true);
+    const reads = sent("GET", "/api/task").length;
+    await page.waitForTimeout(2_700);
+    assert.ok(sent("GET", "/api/task").length > reads, "a completed result is still read every 2,500 ms");
+    await assert_accessible(page, "result");
+    await photograph(page, "result");
+    assert.equal(await style(page, ".result-origin", "font-size"), "13px");
+    assert.equal(await style(page, ".revision-form", "border-radius"), "12px");
+  });
+
+  it("cancels a running task after a confirmation and shows the failed poll's callout", async () => {
+    const { page } = await member_at("/results/t-c", [task({ id: "t-c", status: "running" })]);
+    await page.getByRole("button", { name: "取消本次生成" }).click();
+    await page.getByText("确认取消这次生成？", { exact: false }).waitFor();
+    await page.getByRole("button", { name: "继续等待" }).click();
+    await page.getByRole("button", { name: "取消本次生成" }).click();
+
+    suite.service.script({ method: "GET", path: "/api/task", status: 503, body: { error: "维护中" }, times: 2 });
+    await page.getByText("进度暂未更新，原任务状态以最新读取为准，请勿重复提交。").waitFor();
+    await page.getByRole("heading", { name: "暂时无法读取进度" }).waitFor();
+    await assert_accessible(page, "stale progress");
+    await photograph(page, "stale-progress");
+    await page.getByText("进度暂未更新", { exact: false }).waitFor({ state: "detached", timeout: 8_000 });
+
+    await page.getByRole("button", { name: "取消本次生成" }).click();
+    await page.getByRole("button", { name: "确认取消生成" }).click();
+    await page.locator(".result-head .tag", { hasText: "已取消" }).waitFor();
+    const [cancel] = sent("POST", "/api/tasks/cancel");
+    assert.deepEqual(cancel.body, { id: "t-c" });
+    await page.getByRole("button", { name: "用原内容重新生成" }).waitFor();
+  });
+
+  it("checks a retry whose reply was lost instead of sending it again, also after a reload", async () => {
+    const { page, id } = await member_at("/results/t-f", [task({ id: "t-f", status: "failed", error: "生成超时" })]);
+    await page.getByText("生成超时", { exact: false }).waitFor();
+    suite.service.script({ method: "POST", path: "/api/tasks/retry", drop: "after" });
+    await page.getByRole("button", { name: "用原内容重新生成" }).click();
+    await page.getByRole("heading", { name: "这次重试结果待确认" }).waitFor();
+    await assert_accessible(page, "retry check");
+    await photograph(page, "retry-check");
+
+    await page.reload();
+    await page.getByRole("heading", { name: "这次重试结果待确认" }).waitFor();
+    assert.equal(await page.getByRole("button", { name: "用原内容重新生成" }).count(), 0);
+    await page.getByRole("button", { name: "核对这次重试" }).click();
+    const retry = tasks_of(id).find((entry) => entry.retry_of === "t-f");
+    await page.waitForURL(`**/results/${retry.id}`);
+    await page.getByRole("heading", { name: "正在排队，请稍候" }).waitFor();
+    assert.equal(sent("POST", "/api/tasks/retry").length, 1, "the retry was sent once");
+    assert.equal(await page.evaluate(() => sessionStorage.length), 0, "the mark is gone");
+
+    await page.getByRole("button", { name: "查看原稿与修改版本" }).click();
+    await page.getByText("共 2 条记录").waitFor();
+    await page.getByText("记录2 · 重新生成 · 排队中").waitFor();
+    await page.getByRole("button", { name: "重试自记录1" }).click();
+    await page.waitForURL("**/results/t-f");
+  });
+
+  it("submits a revision and opens it; hands the script to the next tool's draft after review", async () => {
+    const { page, id } = await member_at("/results/t-s", [
+      task({
+        id: "t-s",
+        result_data: { type: "script", output: { script: "先看花茎，再看花瓣。" } },
+      }),
+    ]);
+    await page.getByRole("textbox", { name: "想修改哪里？" }).fill("语气再亲切一些");
+    await page.getByRole("button", { name: /生成修改版 · 20/ }).click();
+    const revision = await suite.service.wait_for_request(
+      (request) => request.method === "POST" && request.pathname === "/api/tasks",
+    );
+    assert.deepEqual(Object.keys(revision.body), [
+      "moduleId",
+      "expectedPoints",
+      "profileId",
+      "kind",
+      "sourceId",
+      "input",
+      "idem",
+    ]);
+    const created = tasks_of(id).find((entry) => entry.kind === "revise");
+    await page.waitForURL(`**/results/${created.id}`);
+    await page.getByRole("heading", { name: "正在排队，请稍候" }).waitFor();
+
+    // The next tool already holds a draft of the member's own: the hand-off asks first.
+    suite.service.state.tool_drafts ??= new Map();
+    suite.service.state.tool_drafts.set([id, `profile-${id}`, "P09"].join(":"), {
+      input: { script: "我自己写的稿子" },
+      sourceId: null,
+      version: 3,
+    });
+    await page.goBack();
+    await page.waitForURL("**/results/t-s");
+    await page.getByRole("button", { name: "下一步：分镜拍摄方案" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("我自己写的稿子", { exact: false }).waitFor();
+    await assert_accessible(page, "hand-off review");
+    await dialog.getByRole("button", { name: /替换/ }).click();
+    await page.waitForURL("**/tools/P09");
+    const script = page.getByRole("textbox", { name: "口播稿 *" });
+    await page.waitForFunction((box) => box.value === "先看花茎，再看花瓣。", await script.elementHandle());
+    await suite.service.wait_for_request(
+      (request) => request.method === "POST" && request.pathname === "/api/tool-draft",
+    );
+    await page.waitForTimeout(300);
+    const saved = suite.service.state.tool_drafts.get([id, `profile-${id}`, "P09"].join(":"));
+    assert.equal(saved.input.script, "先看花茎，再看花瓣。");
+    assert.equal(saved.sourceId, "t-s");
+  });
+
+  it("downloads the text export in the browser, and reports a refused export through the error line", async () => {
+    const { page } = await member_at("/results/t-e", [task({ id: "t-e" })]);
+    await page.getByText("AI 生成", { exact: false }).waitFor();
+    const actions = page.locator(".result-actions").last();
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      actions.getByRole("button", { name: "TXT" }).click(),
+    ]);
+    assert.equal(download.suggestedFilename(), "我的成果.txt");
+    assert.equal(readFileSync(await download.path(), "utf8"), SCRIPT_RESULT);
+    await actions.getByText("已发起下载，请在浏览器下载列表中查看。").waitFor();
+
+    suite.service.script({
+      method: "GET",
+      path: "/api/export",
+      status: 409,
+      body: { error: "成果尚未完成，暂不能导出。" },
+    });
+    await actions.getByRole("button", { name: "Word" }).click();
+    await page.getByRole("alert").getByText("成果尚未完成，暂不能导出。").waitFor();
+  });
+
+  it("searches, filters and pages the history; an entry in progress completes while shown", async () => {
+    const tasks = Array.from({ length: 12 }, (_, index) =>
+      task({ id: `t-h${index}`, created: Date.now() - (index + 2) * HOUR, input: { topic: `话题${index}` } }),
+    );
+    tasks.unshift(
+      task({ id: "t-live", status: "running", created: Date.now(), advance: [{}, { status: "completed" }] }),
+      task({ id: "t-bad", status: "failed", created: Date.now() - HOUR / 2, module_id: "P09" }),
+    );
+    const { page } = await member_at("/results", tasks);
+    await page.getByRole("heading", { name: "我的成果", level: 1 }).waitFor();
+    await page.getByText("共 14 条记录").waitFor();
+    const list = page.locator(".history-results");
+    assert.equal(await list.locator("button").count(), 10);
+    assert.equal(await list.locator("button").first().locator(".tag").innerText(), "正在生成");
+    assert.match(await list.locator("button").first().locator("small").innerText(), /老街花店 · 任务记录$/);
+    assert.equal(
+      await list.locator("button", { hasText: "分镜拍摄方案" }).locator(".tag.danger").innerText(),
+      "未完成",
+    );
+    await assert_accessible(page, "history");
+    await photograph(page, "history");
+    assert.equal(await style(page, ".history-results > button", "min-height"), "88px");
+    assert.equal(await style(page, ".tools-toolbar", "border-radius"), "14px");
+
+    // The running entry completes: the list reads itself again after 5 seconds.
+    await list.locator("button").first().locator(".tag", { hasText: "已完成" }).waitFor({ timeout: 15_000 });
+
+    await page.getByRole("button", { name: "下一页" }).click();
+    await page.getByText("第 2 / 2 页").waitFor();
+    assert.equal(await list.locator("button").count(), 4);
+
+    const before = sent("GET", "/api/history").length;
+    await page.getByRole("searchbox", { name: "搜索成果" }).pressSequentially("话题1", { delay: 30 });
+    await page.getByText("共 3 条记录").waitFor();
+    const searches = sent("GET", "/api/history").slice(before);
+    assert.equal(searches.length, 1, "one request per pause in typing");
+    assert.equal(searches[0].path, "/api/history?query=%E8%AF%9D%E9%A2%981&status=all&page=1");
+
+    await page.getByRole("button", { name: "清除" }).click();
+    await page.getByText("共 14 条记录").waitFor();
+    await page.getByRole("button", { name: "成果状态" }).click();
+    await page.getByRole("group", { name: "成果状态选项" }).getByRole("button", { name: "未完成" }).click();
+    await page.getByText("共 1 条记录").waitFor();
+    await page.getByRole("searchbox", { name: "搜索成果" }).fill("没有这种");
+    await page.getByText("没有找到符合条件的成果，请更换关键词或状态。").waitFor();
+
+    await page.getByRole("button", { name: "清除" }).click();
+    await list.locator("button", { hasText: "分镜拍摄方案" }).click();
+    await page.waitForURL("**/results/t-bad");
+    await page.getByRole("button", { name: "返回我的成果" }).click();
+    assert.equal(path_of(page), "/results");
+  });
+});

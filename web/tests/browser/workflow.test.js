@@ -1,0 +1,254 @@
+// The guided content workflow in Chromium against the fake service: a capability started once,
+// a workflow polled through its steps with a topic chosen, a review confirmed and a positioning
+// activated, a stale version refused, a rewrite whose outcome is unknown, and the business
+// profile saved with its version.
+import assert from "node:assert/strict";
+import { createRequire } from "node:module";
+import { describe, it } from "node:test";
+import { built_page_suite, path_of, sign_in } from "./support.js";
+
+const require = createRequire(import.meta.url);
+const AXE_SOURCE = require.resolve("axe-core/axe.min.js");
+const DESKTOP = { width: 1180, height: 800 };
+const PHONE = { width: 375, height: 740 };
+const CONSENT = { state: "accepted", acceptedVersion: "2024-11" };
+
+describe("the guided content workflow", () => {
+  const suite = built_page_suite();
+  const { open, sent } = suite;
+
+  async function set_account(fields, phone) {
+    const reply = await fetch(suite.service.origin + "/__fake/account", {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ ...(phone ? { phone } : {}), fields }),
+    });
+    assert.equal(reply.status, 200);
+  }
+
+  async function guided_member(path, extra = {}) {
+    await set_account({ me: { newTaskRoute: "prompt-r1" }, consent: CONSENT, ...extra });
+    const page = await open("/login", { viewport: DESKTOP });
+    await sign_in(page);
+    await page.locator(".app-shell").waitFor();
+    if (path) await go(page, path);
+    return page;
+  }
+
+  // In-page navigation through the history API, as the shell's own links do.
+  async function go(page, path) {
+    await page.evaluate((to) => {
+      history.pushState(null, "", to);
+      dispatchEvent(new PopStateEvent("popstate"));
+    }, path);
+  }
+
+  async function no_serious_axe_violations(page) {
+    await page.addScriptTag({ path: AXE_SOURCE });
+    const violations = await page.evaluate(async () => {
+      const result = await window.axe.run(document, {
+        runOnly: ["wcag2a", "wcag2aa"],
+        rules: { "color-contrast": { enabled: false } },
+      });
+      return result.violations
+        .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
+        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+    });
+    assert.deepEqual(violations, []);
+  }
+
+  const style_of = (locator, property) =>
+    locator.evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
+
+  const script = (reply) => suite.service.script(reply);
+  const guided_tasks = () => suite.service.requests.filter((r) => r.method === "POST" && r.pathname === "/api/tasks");
+
+  async function start_topics(page) {
+    await page.getByRole("heading", { name: "智能选题库" }).waitFor();
+    await page.getByRole("button", { name: "确认本次内容并提交" }).click();
+    await page.waitForURL(/\/prompt-r1\/workflows\//);
+  }
+
+  it("the capability home shows the directory and looks as the stylesheet says", async () => {
+    const page = await guided_member("/prompt-r1");
+    await page.getByRole("heading", { name: "全部能力", level: 1 }).waitFor();
+    await page.getByRole("navigation", { name: "内容业务分组" }).waitFor();
+    await page.getByLabel("搜索全部能力").fill("口播");
+    await page.getByText("2 项能力 · 权限与可用方式以当前账号为准").waitFor();
+    await page.getByLabel("搜索全部能力").fill("");
+    await page.getByText("当前账号下没有已提交的新内容任务。").waitFor();
+    await no_serious_axe_violations(page);
+    await page.screenshot({ path: "/tmp/workflow-home-desktop.png", fullPage: true });
+    await page.setViewportSize(PHONE);
+    await page.screenshot({ path: "/tmp/workflow-home-phone.png", fullPage: true });
+  });
+
+  it("a capability whose reply was dropped is checked with the same idem and created once", async () => {
+    const page = await guided_member("/prompt-r1/tool/M04-01");
+    await page.getByRole("heading", { name: "智能选题库" }).waitFor();
+    script({ method: "POST", path: "/api/tasks", drop: "after" });
+    await page.getByRole("button", { name: "确认本次内容并提交" }).click();
+    await page.getByRole("heading", { name: "正在等待原操作结果" }).waitFor();
+    assert.equal(await page.locator(".r1-tool button[type=submit]").isDisabled(), true, "no new start while unknown");
+    await page.getByRole("button", { name: "按原请求核对结果" }).click();
+    await page.waitForURL(/\/prompt-r1\/workflows\//);
+    const [first, second] = guided_tasks();
+    assert.equal(guided_tasks().length, 2);
+    assert.equal(first.body.idem, second.body.idem);
+    assert.deepEqual(first.body, second.body);
+    assert.equal(first.body.mode, "workflow");
+    const account = [...suite.service.state.accounts.values()].find((entry) => entry.phone === "13800000000");
+    assert.equal(account.tasks.filter((task) => task.kind === "r1").length, 1, "the service holds one creation");
+  });
+
+  it("a workflow is polled through its steps: a topic chosen, a review confirmed", async () => {
+    const page = await guided_member("/prompt-r1/tool/M04-01");
+    await start_topics(page);
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 10_000 });
+    const confirm = page.getByRole("button", { name: "确认这条选题" });
+    assert.equal(await confirm.isDisabled(), true, "reading never acts: nothing is preselected");
+    await page.getByRole("radio", { name: /老板凌晨选料/ }).check();
+    await confirm.click();
+    const [select] = sent("POST", "/api/prompt-r1/workflow/action");
+    assert.equal(select.body.action, "select_topic");
+    assert.equal(select.body.topicId, "t-2");
+    assert.equal(typeof select.body.expectedVersion, "number");
+
+    await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor({ timeout: 10_000 });
+    await page.getByLabel("1. 核对价格表述").check();
+    await page.getByLabel("2. 核对营业时间").check();
+    await page.getByLabel("本人已逐项核对，确认本稿可用于后续制作").check();
+    await page.screenshot({ path: "/tmp/workflow-running-desktop.png", fullPage: true });
+    await no_serious_axe_violations(page);
+    assert.equal(await style_of(page.locator(".r1-corvala"), "display"), "block");
+    await page.setViewportSize(PHONE);
+    await page.screenshot({ path: "/tmp/workflow-running-phone.png", fullPage: true });
+    await page.setViewportSize(DESKTOP);
+    await page.getByRole("button", { name: "保存核对确认" }).click();
+    await page.getByText("整套已完成").waitFor();
+    await page.getByText(/已核对 2 项提示并确认本稿可用于后续制作/).waitFor();
+    const review = sent("POST", "/api/prompt-r1/workflow/action").at(-1);
+    assert.deepEqual(review.body.confirmedNoteIndexes, [0, 1]);
+  });
+
+  it("a positioning candidate is made current with the scope's version", async () => {
+    const page = await guided_member("/prompt-r1/tool/E01");
+    await page.getByRole("heading", { name: "首次完整定位" }).waitFor();
+    await page.getByRole("button", { name: "确认本次内容并提交" }).click();
+    await page.getByRole("heading", { name: "确认当前生效的定位" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("radio", { name: /转化方案/ }).check();
+    await page.getByRole("button", { name: "确认生效（历史成果保留）" }).click();
+    await page.getByText("定位已确认").waitFor();
+    const [activate] = sent("POST", "/api/prompt-r1/positioning/activate");
+    assert.equal(activate.body.variant, "conversion");
+    assert.equal(activate.body.expectedVersion, 1);
+    assert.equal(activate.status, 200);
+  });
+
+  it("a stale expectedVersion shows the service's message and keeps the record", async () => {
+    const page = await guided_member("/prompt-r1/tool/M04-01");
+    await start_topics(page);
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 10_000 });
+    script({
+      method: "POST",
+      path: "/api/prompt-r1/workflow/action",
+      status: 409,
+      body: { error: "任务进度已更新，请查看最新状态后再操作。", code: "WORKFLOW_VERSION_CONFLICT" },
+    });
+    await page.getByRole("radio", { name: /火锅锅底怎么选/ }).check();
+    await page.getByRole("button", { name: "确认这条选题" }).click();
+    await page.getByRole("alert").filter({ hasText: "任务进度已更新，请查看最新状态后再操作。" }).waitFor();
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor();
+    assert.equal(
+      await page.getByRole("button", { name: "确认这条选题" }).isEnabled(),
+      true,
+      "a known refusal frees the page",
+    );
+  });
+
+  it("a rewrite whose reply was dropped cannot be sent twice after leaving and coming back", async () => {
+    const tools = [{ id: "E01", allowed: true, enabled: true, allowedModes: ["first_positioning", "rewrite"] }];
+    const page = await guided_member("/prompt-r1/tool/E01", { guided: { tools } });
+    await page.getByRole("button", { name: "确认本次内容并提交" }).click();
+    await page.getByRole("heading", { name: "确认当前生效的定位" }).waitFor({ timeout: 10_000 });
+    const workflow_path = path_of(page);
+    await page.getByRole("button", { name: "改写这份结果" }).click();
+    await page.getByLabel("修改要求").fill("更口语一些");
+    script({ method: "POST", path: "/api/tasks", drop: "after" });
+    await page.getByRole("button", { name: "确认改写这份结果" }).click();
+    await page.getByRole("heading", { name: "正在等待原操作结果" }).waitFor();
+    const before = guided_tasks().length;
+
+    await go(page, "/home");
+    await go(page, workflow_path);
+    await page.getByRole("button", { name: "核对上次改写" }).click();
+    await page.getByText("上次改写结果尚未确认").waitFor();
+    assert.equal(await page.getByRole("button", { name: "确认改写这份结果" }).isDisabled(), true);
+    await page.getByRole("button", { name: "按原请求核对结果" }).click();
+    await page.waitForURL((url) => url.pathname !== workflow_path && url.pathname.startsWith("/prompt-r1/workflows/"));
+    const rewrites = guided_tasks().filter((request) => request.body.mode === "rewrite");
+    assert.equal(guided_tasks().length, before + 1);
+    assert.equal(rewrites.length, 2);
+    assert.equal(rewrites[0].body.idem, rewrites[1].body.idem, "the re-check sends the same body");
+  });
+
+  it("the onboarding profile is saved with its version and a conflict is shown", async () => {
+    await set_account({ me: { newTaskRoute: "prompt-r1" }, consent: CONSENT, name: "" });
+    const page = await open("/login", { viewport: DESKTOP });
+    await sign_in(page);
+    await page.getByRole("heading", { name: "填写经营资料" }).waitFor();
+    const onboarding = page.locator(".business-profile-onboarding");
+    await page.getByRole("textbox", { name: "昵称 *" }).fill("新门店");
+    await page.getByRole("group", { name: "行业大类常用选项" }).getByRole("button", { name: "餐饮美食" }).click();
+    await page.getByRole("group", { name: "目标客群常用选项" }).getByRole("button", { name: "上班族" }).click();
+    await page.getByRole("group", { name: "主营项目常用选项" }).getByRole("button", { name: "火锅" }).click();
+    assert.equal(
+      await page
+        .getByRole("group", { name: "主营项目常用选项" })
+        .getByRole("button", { name: "火锅" })
+        .getAttribute("aria-pressed"),
+      "true",
+    );
+    await page.getByRole("checkbox", { name: "抖音" }).check();
+    await no_serious_axe_violations(page);
+    assert.equal(await style_of(page.locator(".business-profile-panel"), "padding-left"), "32px");
+    assert.equal(await style_of(page.locator(".profile-form-grid").first(), "column-gap"), "28px");
+    assert.equal(await style_of(onboarding, "overflow-y"), "auto");
+    await page.screenshot({ path: "/tmp/workflow-onboarding-desktop.png", fullPage: true });
+    await page.setViewportSize(PHONE);
+    assert.equal(await style_of(page.locator(".business-profile-panel"), "padding-left"), "18px");
+    await page.screenshot({ path: "/tmp/workflow-onboarding-phone.png", fullPage: true });
+    await page.setViewportSize(DESKTOP);
+
+    // Another device saved meanwhile: the stored version moved on.
+    const account = [...suite.service.state.accounts.values()].find((entry) => entry.phone === "13800000000");
+    account.businessProfile = { profileId: "p", version: 5, ready: false, profile: {}, platforms: [] };
+    await page.getByRole("checkbox", { name: "我已核对本页填写的经营资料真实、准确" }).check();
+    await page.getByRole("button", { name: "保存并进入工作台" }).click();
+    await page.getByRole("alert").filter({ hasText: "经营资料已在其他地方更新，请重新读取后再保存。" }).waitFor();
+    const [conflict] = sent("POST", "/api/business-profile");
+    assert.equal(conflict.body.expectedVersion, 1);
+    assert.deepEqual(Object.keys(conflict.body), [
+      "expectedVersion",
+      "requestId",
+      "profile",
+      "confirmedProfileFields",
+      "platforms",
+      "publicAddress",
+    ]);
+    assert.deepEqual(conflict.body.confirmedProfileFields, ["industry", "targetAudience", "primaryServices"]);
+
+    // An edit draws a new request id; the conflict's reply is not replayed for it.
+    delete account.businessProfile;
+    await page.getByRole("checkbox", { name: "小红书" }).check();
+    await page.getByRole("checkbox", { name: "我已核对本页填写的经营资料真实、准确" }).check();
+    await page.getByRole("button", { name: "保存并进入工作台" }).click();
+    await page.waitForURL((url) => url.pathname === "/home");
+    const saved = sent("POST", "/api/business-profile").at(-1);
+    assert.equal(saved.body.expectedVersion, 1);
+    assert.notEqual(saved.body.requestId, conflict.body.requestId);
+    assert.deepEqual(saved.body.platforms, ["douyin", "xiaohongshu"]);
+    assert.equal(saved.status, 200);
+    assert.equal(sent("POST", "/api/account/nickname").length >= 1, true);
+  });
+});
