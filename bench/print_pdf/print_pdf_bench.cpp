@@ -27,12 +27,14 @@ namespace host = corvala::host;
 namespace exports = corvala::exports;
 
 std::string long_result_page() {
-  std::string html = "<!doctype html><html><head><meta charset=utf-8><style>body{font:14px sans-serif;margin:2em}"
-                     "h2{margin-top:1.5em}</style></head><body><h1>成果 Result</h1>";
+  std::string html =
+      "<!doctype html><html><head><meta charset=utf-8><style>body{font:14px sans-serif;margin:2em}"
+      "h2{margin-top:1.5em}</style></head><body><h1>成果 Result</h1>";
   for (int section = 1; section <= 75; ++section) {
     html += "<h2>Section " + std::to_string(section) + "</h2>";
     for (int paragraph = 0; paragraph < 9; ++paragraph) {
-      html += "<p>第" + std::to_string(section) + "节：短视频脚本的开场、冲突与转化。"
+      html += "<p>第" + std::to_string(section) +
+              "节：短视频脚本的开场、冲突与转化。"
               "The opening hook, the conflict and the call to action of a short video script, "
               "written out in full so that each section fills a good part of a printed page.</p>";
     }
@@ -108,8 +110,8 @@ int run_benchmark(int runs) {
   auto chromium = [&](const std::filesystem::path& html, const std::filesystem::path& pdf) {
     const std::string command =
         "chromium --headless --no-sandbox --disable-gpu --disable-background-networking --disable-component-update "
-        "--disable-sync --no-first-run --no-pdf-header-footer --print-to-pdf='" + pdf.string() + "' 'file://" +
-        html.string() + "' >/dev/null 2>&1";
+        "--disable-sync --no-first-run --no-pdf-header-footer --print-to-pdf='" +
+        pdf.string() + "' 'file://" + html.string() + "' >/dev/null 2>&1";
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <expected>
 #include <cstdlib>
+#include <expected>
 
 namespace corvala::backend {
 namespace {
@@ -23,7 +23,8 @@ std::expected<IosCompanionPolicy, std::string> read_policy(std::string_view text
   for (const nlohmann::json& entry : *allowed) {
     auto method = entry.is_object() ? entry.find("method") : entry.end();
     auto path = entry.is_object() ? entry.find("path") : entry.end();
-    if (!entry.is_object() || method == entry.end() || path == entry.end() || !method->is_string() || !path->is_string()) {
+    if (!entry.is_object() || method == entry.end() || path == entry.end() || !method->is_string() ||
+        !path->is_string()) {
       return std::unexpected(std::string("an allowed request needs method and path strings"));
     }
     policy.allowedRequests.push_back({method->get<std::string>(), path->get<std::string>()});

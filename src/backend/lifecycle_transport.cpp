@@ -3,6 +3,7 @@
 #include "backend/companion_policy.h"
 #include "backend/native_replies.h"
 #include "backend/request_rules.h"
+#include "common/try.h"
 
 #include <algorithm>
 #include <array>
@@ -30,28 +31,22 @@ std::expected<NativeResponse, std::string> post_lifecycle_request(ServiceClient&
   if (client.companion_policy_enabled) {
     if (auto refusal = check_companion_policy(path, "POST")) return std::move(*refusal);
   }
-  auto text = serialize_request_body(body);
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (text->size() > max_lifecycle_body) return std::unexpected(body_too_long);
-  auto url = validate_api_path(client.base_url, path);
-  if (!url) return std::unexpected(std::move(url.error()));
+  auto text = CORVALA_TRY(serialize_request_body(body));
+  if (text.size() > max_lifecycle_body) return std::unexpected(body_too_long);
+  auto url = CORVALA_TRY(validate_api_path(client.base_url, path));
 
-  common::HttpsRequest request{.method = "POST", .url = std::move(url->url)};
+  common::HttpsRequest request{.method = "POST", .url = std::move(url.url)};
   request.headers = {"Origin: " + client.base_url.origin(), "Content-Type: application/json"};
-  request.body = std::move(*text);
+  request.body = std::move(text);
   request.max_body = max_lifecycle_reply;
   request.on_head = [](const common::ResponseHead& head) { return !is_redirect(head.status); };
   auto sent = client.http_client->send(request);
   if (!sent) {
     switch (sent.error().error) {
-      case common::HttpsError::no_reply:
-        return std::unexpected(not_confirmed);
-      case common::HttpsError::stopped:
-        return std::unexpected(redirected);
-      case common::HttpsError::body_too_large:
-        return std::unexpected(reply_invalid);
-      case common::HttpsError::body_interrupted:
-        return std::unexpected(reply_incomplete);
+      case common::HttpsError::no_reply: return std::unexpected(not_confirmed);
+      case common::HttpsError::stopped: return std::unexpected(redirected);
+      case common::HttpsError::body_too_large: return std::unexpected(reply_invalid);
+      case common::HttpsError::body_interrupted: return std::unexpected(reply_incomplete);
     }
   }
   return NativeResponse{static_cast<std::uint16_t>(sent->head.status), "application/json", std::move(sent->body)};

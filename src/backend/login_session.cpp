@@ -3,6 +3,7 @@
 #include "backend/service_client.h"
 #include "backend/session_cookie.h"
 #include "common/tokens.h"
+#include "common/try.h"
 
 #include <limits>
 
@@ -50,10 +51,9 @@ std::expected<void, std::string> delete_stored(LoginSession& session) {
 
 // Consults the slot once per process; an unreadable or invalid stored state is deleted.
 std::expected<void, std::string> load(LoginSession& session, std::uint64_t now, Strength strength) {
-  auto stored = session.slot->read();
-  if (!stored) return std::unexpected(std::move(stored.error()));
-  if (*stored) {
-    auto saved = secure_store::deserialize_saved(**stored);
+  auto stored = CORVALA_TRY(session.slot->read());
+  if (stored) {
+    auto saved = secure_store::deserialize_saved(*stored);
     if (saved && passes(session, *saved, now, strength)) {
       session.cached = std::move(*saved);
     } else {
@@ -86,14 +86,14 @@ std::expected<std::optional<std::string>, std::string> login_cookie_header(Login
     if (auto loaded = load(session, now, Strength::strict); !loaded) return std::unexpected(std::move(loaded.error()));
   }
   if (session.cached && session.cached->expires <= now) {
-    if (auto forgotten = forget_login_state(session); !forgotten) return std::unexpected(std::move(forgotten.error()));
+    CORVALA_TRY(forget_login_state(session));
     return std::nullopt;
   }
   return cookie_of(session);
 }
 
 std::expected<std::optional<SessionAccount>, std::string> current_session_account(LoginSession& session) {
-  if (auto cookie = stored_login_cookie(session, session.clock()); !cookie) return std::unexpected(std::move(cookie.error()));
+  CORVALA_TRY(stored_login_cookie(session, session.clock()));
   if (session.cached && session.cached->account && secure_store::is_valid_session_account(*session.cached->account)) {
     return session.cached->account;
   }
@@ -105,16 +105,15 @@ std::expected<void, std::string> forget_login_state(LoginSession& session) {
   return delete_stored(session);
 }
 
-std::expected<void, std::string> capture_login_state(LoginSession& session, const std::vector<std::string>& header_lines,
-                                                     std::uint64_t now) {
-  auto cookie = read_session_cookie(header_lines);
-  if (!cookie) return std::unexpected(std::move(cookie.error()));
+std::expected<void, std::string> capture_login_state(LoginSession& session,
+                                                     const std::vector<std::string>& header_lines, std::uint64_t now) {
+  auto cookie = CORVALA_TRY(read_session_cookie(header_lines));
   Saved saved;
   saved.version = 1;
   saved.scope = session.login_scope;
-  saved.name = std::move(cookie->name);
-  saved.token = std::move(cookie->token);
-  saved.expires = saturating_add(now, std::min(cookie->max_age, max_login_seconds));
+  saved.name = std::move(cookie.name);
+  saved.token = std::move(cookie.token);
+  saved.expires = saturating_add(now, std::min(cookie.max_age, max_login_seconds));
   auto text = secure_store::serialize_saved(saved);
   if (!text) return std::unexpected(record_not_serialisable);
 
@@ -127,9 +126,8 @@ std::expected<void, std::string> capture_login_state(LoginSession& session, cons
 
 std::expected<void, std::string> bind_session_account(LoginSession& session, SessionAccount account) {
   if (!secure_store::is_valid_session_account(account)) return std::unexpected(account_invalid);
-  auto cookie = login_cookie_header(session, session.clock());
-  if (!cookie) return std::unexpected(std::move(cookie.error()));
-  if (!*cookie || !session.cached) return std::unexpected(session_gone);
+  auto cookie = CORVALA_TRY(login_cookie_header(session, session.clock()));
+  if (!cookie || !session.cached) return std::unexpected(session_gone);
 
   Saved updated = *session.cached;
   if (updated.account) {
@@ -140,9 +138,8 @@ std::expected<void, std::string> bind_session_account(LoginSession& session, Ses
   auto text = secure_store::serialize_saved(updated);
   if (!text) return std::unexpected(binding_not_serialisable);
   if (auto written = session.slot->write(*text); !written) return written;
-  auto read_back = session.slot->read();
-  if (!read_back) return std::unexpected(std::move(read_back.error()));
-  if (!*read_back || **read_back != *text) return std::unexpected(binding_not_read_back);
+  auto read_back = CORVALA_TRY(session.slot->read());
+  if (!read_back || *read_back != *text) return std::unexpected(binding_not_read_back);
   session.cached = std::move(updated);
   return {};
 }

@@ -22,12 +22,12 @@ namespace corvala::backend {
 struct ServiceClient;
 
 struct LoginSession {
-  std::string login_scope;                     // the only scope a stored record may carry
-  std::optional<secure_store::Saved> cached;   // authoritative only while `loaded` is set
+  std::string login_scope;                    // the only scope a stored record may carry
+  std::optional<secure_store::Saved> cached;  // authoritative only while `loaded` is set
   secure_store::SharedSlot slot;
-  std::uint64_t generation = 0;  // advances whenever the state is cleared or replaced
-  bool loaded = false;           // the slot was consulted, or the state replaced since
-  bool clear_pending = false;    // a deletion or replacement began and has not succeeded
+  std::uint64_t generation = 0;            // advances whenever the state is cleared or replaced
+  bool loaded = false;                     // the slot was consulted, or the state replaced since
+  bool clear_pending = false;              // a deletion or replacement began and has not succeeded
   common::Clock clock = common::unix_now;  // whole Unix seconds
 };
 
@@ -58,8 +58,8 @@ std::expected<std::optional<secure_store::SessionAccount>, std::string> current_
 std::expected<void, std::string> forget_login_state(LoginSession& session);
 
 // Replaces the state with the session cookie of a successful sign-in reply.
-std::expected<void, std::string> capture_login_state(LoginSession& session, const std::vector<std::string>& header_lines,
-                                                     std::uint64_t now);
+std::expected<void, std::string> capture_login_state(LoginSession& session,
+                                                     const std::vector<std::string>& header_lines, std::uint64_t now);
 
 // Binds the signed-in account to the current state, writing it and reading it back.
 std::expected<void, std::string> bind_session_account(LoginSession& session, secure_store::SessionAccount account);

@@ -33,7 +33,8 @@ inline constexpr std::string_view storage_unavailable = "系统安全存储尚�
 inline constexpr std::string_view outcome_unknown = "操作结果尚未确认，请查询原申请；不要重复确认。";
 inline constexpr std::string_view device_recovery_pending = "请先查询当前安全申请。";
 inline constexpr std::string_view operation_not_found = "本机没有可核对的原申请凭据，不能推定服务端未受理。";
-inline constexpr std::string_view local_cleanup_pending = "注销已确认，账号访问已停止；本机清理尚未完成，请重试查询原回执。";
+inline constexpr std::string_view local_cleanup_pending =
+    "注销已确认，账号访问已停止；本机清理尚未完成，请重试查询原回执。";
 inline constexpr std::string_view local_cache_cleanup_pending = "登录状态已失效，本机业务缓存清理待重试。";
 }  // namespace reply_text
 

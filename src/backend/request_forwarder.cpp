@@ -5,6 +5,7 @@
 #include "backend/native_replies.h"
 #include "backend/request_rules.h"
 #include "backend/session_reply.h"
+#include "common/try.h"
 
 #include <algorithm>
 
@@ -97,7 +98,8 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
     if (auto checked = check_login_body(body); !checked) return failed(std::move(checked.error()));
   }
   if (is_sign_in_request(method, request_path)) {
-    if (auto added = add_device_fields(body, request_path, client.device); !added) return failed(std::move(added.error()));
+    if (auto added = add_device_fields(body, request_path, client.device); !added)
+      return failed(std::move(added.error()));
   }
 
   // Under the session lock: memory and credential-store work only.
@@ -144,8 +146,7 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
         return kind == Kind::sign_out ? confirm_logout_generation(client, snapshot) : failed(no_reply);
       case common::HttpsError::stopped:
         return kind == Kind::sign_out ? confirm_logout_generation(client, snapshot) : failed(redirected);
-      case common::HttpsError::body_too_large:
-        return failed(reply_too_large);
+      case common::HttpsError::body_too_large: return failed(reply_too_large);
       case common::HttpsError::body_interrupted:
         return kind == Kind::sign_out ? confirm_logout_generation(client, snapshot) : failed(read_interrupted);
     }
@@ -164,7 +165,8 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
   if (kind == Kind::sign_in && is_success(reply.status)) {
     if (auto taken = take_sign_in(*session, head, reply.bytes); !taken) return failed(std::move(taken.error()));
   }
-  if (kind == Kind::status_query && cookie && reply.status == 200 && reply_says_signed_out(parse_reply_json(reply.bytes))) {
+  if (kind == Kind::status_query && cookie && reply.status == 200 &&
+      reply_says_signed_out(parse_reply_json(reply.bytes))) {
     if (auto forgotten = forget_login_state(*session); !forgotten) return failed(std::move(forgotten.error()));
   }
   return ForwardedReply{std::move(reply), session->generation};
@@ -174,9 +176,9 @@ std::expected<NativeResponse, std::string> send_internal_request(ServiceClient& 
                                                                  std::uint64_t expected_generation,
                                                                  std::string_view path, std::string_view method,
                                                                  std::optional<json> body) {
-  auto forwarded = forward_service_request(expected_generation, Caller::lifecycle_command, client, path, method, std::move(body));
-  if (!forwarded) return std::unexpected(std::move(forwarded.error()));
-  return std::move(forwarded->reply);
+  auto forwarded = CORVALA_TRY(
+      forward_service_request(expected_generation, Caller::lifecycle_command, client, path, method, std::move(body)));
+  return std::move(forwarded.reply);
 }
 
 }  // namespace corvala::backend

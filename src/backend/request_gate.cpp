@@ -3,6 +3,7 @@
 #include "backend/native_replies.h"
 #include "backend/request_forwarder.h"
 #include "backend/session_reply.h"
+#include "common/try.h"
 
 namespace corvala::backend {
 namespace {
@@ -32,15 +33,14 @@ Ended what_ended(const NativeResponse& reply, bool is_status_get) {
 // finished later.
 std::expected<void, std::string> record_cleanup(const GateContext& context, Ended ended,
                                                 const std::optional<SessionAccount>& remembered) {
-  auto record = secure_store::load_lifecycle_record(context.lifecycle_store);
-  if (!record) return std::unexpected(std::move(record.error()));
-  record->cleanupPending = true;
+  auto record = CORVALA_TRY(secure_store::load_lifecycle_record(context.lifecycle_store));
+  record.cleanupPending = true;
   if (ended == Ended::account) {
-    record->forgetProof = true;
-    record->cleanupAccountId = remembered ? std::optional(remembered->id) : std::nullopt;
-    record->cleanupOwnerUnknown = !remembered;
+    record.forgetProof = true;
+    record.cleanupAccountId = remembered ? std::optional(remembered->id) : std::nullopt;
+    record.cleanupOwnerUnknown = !remembered;
   }
-  return secure_store::store_lifecycle_record(context.lifecycle_store, *record);
+  return secure_store::store_lifecycle_record(context.lifecycle_store, record);
 }
 
 // Both locks are held from the generation check to the end of the local clean-up: lifecycle lock
@@ -53,10 +53,8 @@ Answer clean_up(const GateContext& context, Ended ended, ForwardedReply forwarde
   if (!forwarded.generation || *forwarded.generation != session->generation) return session_changed_reply();
 
   if (ended == Ended::account) context.client.lifecycle_hold.exchange(true);
-  if (auto forgotten = forget_login_state(*session); !forgotten) return std::unexpected(std::move(forgotten.error()));
-  if (auto recorded = record_cleanup(context, ended, remembered); !recorded) {
-    return std::unexpected(std::move(recorded.error()));
-  }
+  CORVALA_TRY(forget_login_state(*session));
+  CORVALA_TRY(record_cleanup(context, ended, remembered));
   const auto cleaned = context.run_local_cleanup(*session);
   if (ended == Ended::account) {
     if (!cleaned) return local_cleanup_pending_reply();
@@ -71,9 +69,8 @@ Answer clean_up(const GateContext& context, Ended ended, ForwardedReply forwarde
 
 Answer request_gate(const GateContext& context, const std::string& path, const std::string& method,
                     const std::optional<json>& body) {
-  auto record = secure_store::load_lifecycle_record(context.lifecycle_store);
-  if (!record) return std::unexpected(std::move(record.error()));
-  if (context.recovery_required || record->deletion || record->cleanupPending || context.restart_required.load()) {
+  auto record = CORVALA_TRY(secure_store::load_lifecycle_record(context.lifecycle_store));
+  if (context.recovery_required || record.deletion || record.cleanupPending || context.restart_required.load()) {
     return lifecycle_error_reply(reply_code::lifecycle_required, reply_text::gate_lifecycle_required, Outcome::known);
   }
 
@@ -86,9 +83,8 @@ Answer request_gate(const GateContext& context, const std::string& path, const s
   std::uint64_t generation = 0;
   {
     auto session = lock_login_session(context.client);
-    auto account = current_session_account(*session);
-    if (!account) return std::unexpected(std::move(account.error()));
-    remembered = std::move(*account);
+    auto account = CORVALA_TRY(current_session_account(*session));
+    remembered = std::move(account);
     generation = session->generation;
   }
 
@@ -109,9 +105,8 @@ Answer request_gate(const GateContext& context, const std::string& path, const s
 
 std::expected<std::string, std::string> native_request(const GateContext& context, const std::string& path,
                                                        const std::string& method, const std::optional<json>& body) {
-  auto reply = request_gate(context, path, method, body);
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  return serialize_native_response(*reply);
+  auto reply = CORVALA_TRY(request_gate(context, path, method, body));
+  return serialize_native_response(reply);
 }
 
 }  // namespace corvala::backend

@@ -50,7 +50,8 @@ bool password_length_ok(const std::string* password) {
   if (password == nullptr) return false;
   // The text came out of the JSON reader, so it is well-formed UTF-8: every byte that does not
   // continue a sequence starts one scalar value.
-  const auto scalars = std::ranges::count_if(*password, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  const auto scalars =
+      std::ranges::count_if(*password, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
   return scalars >= 1 && scalars <= 128;
 }
 

@@ -54,7 +54,8 @@ std::expected<json, NativeResponse> normalize_service_reply(const NativeResponse
     body["details"] = std::move(kept);
   }
   const json* error = member(*parsed, "error");
-  const bool error_usable = error != nullptr && error->is_string() && error->get_ref<const std::string&>().size() <= max_error_bytes;
+  const bool error_usable =
+      error != nullptr && error->is_string() && error->get_ref<const std::string&>().size() <= max_error_bytes;
   body["error"] = error_usable ? *error : json(default_error);
   if (reply.status >= 500) body["outcomeUnknown"] = true;
   return std::unexpected(native_json_response(reply.status, body));
@@ -70,12 +71,13 @@ std::expected<json, NativeResponse> sanitize_deletion_status(const json& status,
   const json* backup_status = member(status, "backupStatus");
   const json* published = member(status, "deadlineCommitmentPublished");
 
-  const bool valid =
-      id != nullptr && id->is_string() && id->get_ref<const std::string&>() == request_id &&
-      is_one_of(state, {"accepted", "settling", "erasing", "erased", "attention_required"}) &&
-      requested_at != nullptr && requested_at->is_number() && online_due_at != nullptr && online_due_at->is_number() &&
-      is_number_or_null(online_erased_at) && is_number_or_null(backup_purge_due_at) &&
-      is_one_of(backup_status, {"pending", "confirmed", "unverified"}) && published != nullptr && published->is_boolean();
+  const bool valid = id != nullptr && id->is_string() && id->get_ref<const std::string&>() == request_id &&
+                     is_one_of(state, {"accepted", "settling", "erasing", "erased", "attention_required"}) &&
+                     requested_at != nullptr && requested_at->is_number() && online_due_at != nullptr &&
+                     online_due_at->is_number() && is_number_or_null(online_erased_at) &&
+                     is_number_or_null(backup_purge_due_at) &&
+                     is_one_of(backup_status, {"pending", "confirmed", "unverified"}) && published != nullptr &&
+                     published->is_boolean();
   if (!valid) return std::unexpected(outcome_unknown_reply());
 
   auto copy_or_null = [](const json* value) { return value == nullptr ? json(nullptr) : *value; };
@@ -91,8 +93,8 @@ std::expected<json, NativeResponse> sanitize_deletion_status(const json& status,
 
 bool is_lifecycle_path(std::string_view path) {
   static constexpr std::array<std::string_view, 8> paths = {
-      "/api/account/deletion",         "/api/account/deletion/status",    "/api/device-recovery/request",
-      "/api/device-recovery/status",   "/api/device-recovery/verify",     "/api/device-recovery/complete",
+      "/api/account/deletion",           "/api/account/deletion/status",  "/api/device-recovery/request",
+      "/api/device-recovery/status",     "/api/device-recovery/verify",   "/api/device-recovery/complete",
       "/api/device-recovery/credential", "/api/lifecycle/request-outcome"};
   return std::ranges::find(paths, path) != paths.end();
 }

@@ -5,6 +5,7 @@
 #include "backend/request_forwarder.h"
 #include "backend/service_reply_normalizer.h"
 #include "backend/session_reply.h"
+#include "common/try.h"
 
 namespace corvala::backend {
 
@@ -20,14 +21,14 @@ std::expected<VerifiedSession, NativeResponse> verify_session_account(ServiceCli
 
   auto reply = send_internal_request(client, generation, "/api/me", "GET", std::nullopt);
   if (!reply) return std::unexpected(outcome_unknown_reply());
-  auto value = normalize_service_reply(*reply);
-  if (!value) return std::unexpected(std::move(value.error()));
-  auto account = keep_valid_account(read_reply_account(std::move(*value)));
+  auto value = CORVALA_TRY(normalize_service_reply(*reply));
+  auto account = keep_valid_account(read_reply_account(std::move(value)));
   if (!account) return std::unexpected(outcome_unknown_reply());
 
   auto session = lock_login_session(client);
   if (session->generation != generation || !bind_session_account(*session, *account)) {
-    return std::unexpected(lifecycle_error_reply(reply_code::session_changed, reply_text::session_changed, Outcome::known));
+    return std::unexpected(
+        lifecycle_error_reply(reply_code::session_changed, reply_text::session_changed, Outcome::known));
   }
   return VerifiedSession{generation, std::move(*account)};
 }

@@ -93,7 +93,8 @@ std::expected<SessionCookie, std::string> read_session_cookie(const std::vector<
   std::optional<SessionCookie> accepted;
   for (const std::string& line : header_lines) {
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos || !equals_ignoring_ascii_case(trim_spaces_and_tabs(std::string_view(line).substr(0, colon)), "Set-Cookie")) {
+    if (colon == std::string::npos ||
+        !equals_ignoring_ascii_case(trim_spaces_and_tabs(std::string_view(line).substr(0, colon)), "Set-Cookie")) {
       continue;
     }
     const std::string_view field = trim_spaces_and_tabs(std::string_view(line).substr(colon + 1));
@@ -107,8 +108,8 @@ std::expected<SessionCookie, std::string> read_session_cookie(const std::vector<
       return std::unexpected(no_valid_login_state);
     }
     if (!cookie->max_age || *cookie->max_age <= 0) return std::unexpected(login_state_expired);
-    accepted = SessionCookie{std::move(cookie->name), std::move(cookie->value),
-                             static_cast<std::uint64_t>(*cookie->max_age)};
+    accepted =
+        SessionCookie{std::move(cookie->name), std::move(cookie->value), static_cast<std::uint64_t>(*cookie->max_age)};
   }
   if (!accepted) return std::unexpected(no_valid_login_state);
   return std::move(*accepted);

@@ -227,8 +227,7 @@ std::expected<std::shared_ptr<HttpsClient>, std::string> HttpsClient::create(Tra
   return std::shared_ptr<HttpsClient>(new HttpsClient(std::move(state), limits));
 }
 
-HttpsClient::HttpsClient(std::unique_ptr<State> state, TimeLimits limits)
-    : state_(std::move(state)), limits_(limits) {}
+HttpsClient::HttpsClient(std::unique_ptr<State> state, TimeLimits limits) : state_(std::move(state)), limits_(limits) {}
 
 HttpsClient::~HttpsClient() = default;
 

@@ -33,8 +33,8 @@ struct TransportSettings {
 };
 
 struct TimeLimits {
-  std::chrono::milliseconds total{30'000};   // from the start until the last body byte
-  std::chrono::milliseconds connect{10'000}; // TCP and TLS handshake
+  std::chrono::milliseconds total{30'000};    // from the start until the last body byte
+  std::chrono::milliseconds connect{10'000};  // TCP and TLS handshake
 };
 
 // The status line and header lines of the final reply (interim 1xx replies are dropped).
@@ -52,11 +52,11 @@ struct ResponseHead {
 struct HttpsRequest {
   std::string method = "GET";
   std::string url;
-  std::vector<std::string> headers{};  // "Name: value"
-  std::optional<std::string> body{};  // sent as is; no body: nothing sent
+  std::vector<std::string> headers{};                      // "Name: value"
+  std::optional<std::string> body{};                       // sent as is; no body: nothing sent
   std::optional<std::chrono::milliseconds> total_limit{};  // replaces the client's total limit
   std::optional<std::chrono::seconds> stall_limit{};       // fail when no byte arrives for this long
-  std::size_t max_body = SIZE_MAX;                        // more body bytes than this fail
+  std::size_t max_body = SIZE_MAX;                         // more body bytes than this fail
   // Called once the head has arrived; returning false ends the transfer (HttpsError::stopped).
   std::function<bool(const ResponseHead&)> on_head{};
   // When set, receives the body piece by piece instead of it being kept in the reply; returning
@@ -79,7 +79,7 @@ enum class HttpsError {
 struct HttpsFailure {
   HttpsError error = HttpsError::no_reply;
   bool timed_out = false;
-  std::string detail{};             // libcurl's description; for tests and diagnostics, never shown
+  std::string detail{};                // libcurl's description; for tests and diagnostics, never shown
   std::optional<ResponseHead> head{};  // when the head had arrived
 };
 
@@ -87,7 +87,7 @@ class HttpsClient {
  public:
   // Fails with libcurl's description when libcurl cannot be set up.
   static std::expected<std::shared_ptr<HttpsClient>, std::string> create(TransportSettings settings,
-                                                                          TimeLimits limits = {});
+                                                                         TimeLimits limits = {});
   ~HttpsClient();
   HttpsClient(const HttpsClient&) = delete;
   HttpsClient& operator=(const HttpsClient&) = delete;

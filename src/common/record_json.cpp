@@ -141,7 +141,7 @@ std::expected<Value, std::string> parse(std::string_view text) {
   // The parser takes a NUL byte for the end of the input; in valid JSON text it can stand nowhere.
   if (text.find('\0') != std::string_view::npos) return std::unexpected("NUL byte");
   TreeBuilder builder;
-  constexpr bool strict = true;          // nothing may follow the value
+  constexpr bool strict = true;            // nothing may follow the value
   constexpr bool ignore_comments = false;  // comments are not JSON
   json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, strict, ignore_comments);
   return std::move(builder).result();

@@ -8,14 +8,11 @@
 namespace corvala::common {
 namespace {
 
-bool is_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit);
-}
+bool is_digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), is_ascii_digit); }
 
 bool is_identifier(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-    return is_ascii_digit(c) || is_ascii_letter(c) || c == '-';
-  });
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](char c) { return is_ascii_digit(c) || is_ascii_letter(c) || c == '-'; });
 }
 
 std::optional<std::uint64_t> parse_number(std::string_view s) {
@@ -66,7 +63,8 @@ std::optional<std::vector<std::string>> parse_identifiers(std::string_view s, Le
   std::vector<std::string> identifiers;
   for (auto part : split(s, '.')) {
     if (!is_identifier(part)) return std::nullopt;
-    if (leading_zeros == LeadingZeros::refused && is_digits(part) && part.size() > 1 && part.front() == '0') return std::nullopt;
+    if (leading_zeros == LeadingZeros::refused && is_digits(part) && part.size() > 1 && part.front() == '0')
+      return std::nullopt;
     identifiers.emplace_back(part);
   }
   return identifiers;
@@ -110,8 +108,8 @@ std::optional<SemanticVersion> parse_semver(std::string_view text) {
 }
 
 std::string semver_to_text(const SemanticVersion& version) {
-  std::string text = std::to_string(version.major) + '.' + std::to_string(version.minor) + '.' +
-                     std::to_string(version.patch);
+  std::string text =
+      std::to_string(version.major) + '.' + std::to_string(version.minor) + '.' + std::to_string(version.patch);
   if (!version.pre_release.empty()) text += '-' + join(version.pre_release);
   if (!version.build.empty()) text += '+' + join(version.build);
   return text;

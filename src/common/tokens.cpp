@@ -16,9 +16,8 @@ constexpr std::size_t operation_token_bytes = 32;
 
 bool is_valid_token_text(std::string_view text) {
   if (text.size() < 16 || text.size() > 256) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '_';
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '-' || c == '_'; });
 }
 
 std::string new_random_token() {

@@ -19,9 +19,9 @@ void take_value(std::expected<void, E>&) {}
 }  // namespace corvala::common::detail
 
 // A GNU statement expression (g++ and clang), as readable browser engines write their TRY.
-#define CORVALA_TRY(expression)                                                          \
-  ({                                                                                     \
-    auto corvala_try_result_ = (expression);                                             \
+#define CORVALA_TRY(expression)                                                               \
+  ({                                                                                          \
+    auto corvala_try_result_ = (expression);                                                  \
     if (!corvala_try_result_) return std::unexpected(std::move(corvala_try_result_.error())); \
-    ::corvala::common::detail::take_value(corvala_try_result_);                          \
+    ::corvala::common::detail::take_value(corvala_try_result_);                               \
   })

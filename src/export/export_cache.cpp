@@ -19,7 +19,7 @@ enum class Presence { absent, present, unreadable };
 // Whether the folder exists, following links. Only a path that plainly is not there counts as
 // absent: an account's files must not stay behind because their folder could not be read.
 Presence folder_presence(const std::filesystem::path& dir) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(dir.c_str(), &info) == 0) return Presence::present;
   return errno == ENOENT || errno == ENOTDIR ? Presence::absent : Presence::unreadable;
 }
@@ -71,14 +71,11 @@ std::expected<void, std::string> clean_export_cache(ExportJobRegistry& registry,
   if (!(*held)->jobs.empty()) return std::unexpected("已停止导出，等待系统结束写入后重试清理");
 
   switch (folder_presence(*dir)) {
-    case Presence::absent:
-      return {};
-    case Presence::unreadable:
-      return std::unexpected(cache_uncheckable_text);
-    case Presence::present:
-      break;
+    case Presence::absent: return {};
+    case Presence::unreadable: return std::unexpected(cache_uncheckable_text);
+    case Presence::present: break;
   }
-  struct stat own{};
+  struct stat own {};
   if (::lstat(dir->c_str(), &own) != 0) return std::unexpected(cache_uncheckable_text);
   if (!S_ISDIR(own.st_mode)) return std::unexpected(cache_misplaced_text);
 

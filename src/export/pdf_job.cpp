@@ -14,8 +14,8 @@ void on_pdf_printed(CompletionSlot& slot, const std::filesystem::path& temp_path
 }
 
 void finish_export_job(ExportJobRegistry& registry, const std::filesystem::path& temp_path,
-                       const LifecycleHold& lifecycle_hold, CompletionReceiver completion,
-                       std::uint64_t job_generation, HandOverSender hand_over) {
+                       const LifecycleHold& lifecycle_hold, CompletionReceiver completion, std::uint64_t job_generation,
+                       HandOverSender hand_over) {
   const bool rendered = completion.receive().value_or(false);
 
   auto held = registry.lock();

@@ -48,7 +48,7 @@ using LifecycleHold = std::function<bool()>;
 
 // The finisher; runs detached and reports through the hand-over channel only.
 void finish_export_job(ExportJobRegistry& registry, const std::filesystem::path& temp_path,
-                       const LifecycleHold& lifecycle_hold, CompletionReceiver completion,
-                       std::uint64_t job_generation, HandOverSender hand_over);
+                       const LifecycleHold& lifecycle_hold, CompletionReceiver completion, std::uint64_t job_generation,
+                       HandOverSender hand_over);
 
 }  // namespace corvala::exports

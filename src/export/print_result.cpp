@@ -1,5 +1,6 @@
 #include "export/print_result.h"
 
+#include "common/try.h"
 #include "export/atomic_save.h"
 #include "export/export_cache.h"
 #include "export/location.h"
@@ -30,7 +31,7 @@ std::expected<std::string, std::string> read_page_address(const PrintRoad& road)
 
 // A cache folder that exists must be a real folder of ours, not a link to somewhere else.
 std::expected<void, std::string> check_cache_dir(const std::filesystem::path& dir) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(dir.c_str(), &info) != 0) return {};
   if (::lstat(dir.c_str(), &info) != 0) return std::unexpected(cache_uncheckable_text);
   if (S_ISLNK(info.st_mode)) return std::unexpected(cache_misplaced_text);
@@ -43,7 +44,7 @@ bool create_private_dir(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir.parent_path(), error);
   if (error) return false;
   if (::mkdir(dir.c_str(), 0700) == 0) return true;
-  struct stat info{};
+  struct stat info {};
   return errno == EEXIST && ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -79,9 +80,8 @@ struct Finisher {
 bool start_job(const PrintRoad& road, const std::filesystem::path& temp_path, std::uint64_t generation,
                HandOverSender hand_over) {
   auto [completion_sender, completion_receiver] = make_one_shot<bool>();
-  auto finisher = std::make_shared<Finisher>(Finisher{road.registry, temp_path, road.lifecycle_hold,
-                                                      std::move(completion_receiver), generation,
-                                                      std::move(hand_over)});
+  auto finisher = std::make_shared<Finisher>(Finisher{
+      road.registry, temp_path, road.lifecycle_hold, std::move(completion_receiver), generation, std::move(hand_over)});
   try {
     std::thread([finisher] { finisher->run(); }).detach();
   } catch (const std::system_error&) {
@@ -132,7 +132,7 @@ std::expected<std::string, std::string> collect_pdf(const PrintRoad& road, HandO
   if (!handed_over) return std::unexpected("PDF生成未完成或账号访问已停止，未保存文件");
   const auto bytes = read_pdf(temp_path);
   if (!bytes) return std::unexpected(bytes.error());
-  if (auto saved = save_pdf(road, generation, destination, *bytes); !saved) return std::unexpected(saved.error());
+  CORVALA_TRY(save_pdf(road, generation, destination, *bytes));
   return "saved";
 }
 
@@ -153,7 +153,7 @@ std::expected<std::string, std::string> save_as_pdf(const PrintRoad& road) {
   if (!destination) return std::unexpected(location_unusable_text);
   const auto dir = export_cache_dir(road.install_data_dir);
   if (!dir) return std::unexpected(dir.error());
-  if (auto checked = check_cache_dir(*dir); !checked) return std::unexpected(checked.error());
+  CORVALA_TRY(check_cache_dir(*dir));
 
   const auto temp_path = *dir / temp_pdf_file_name();
   const auto registration = register_job(road, *dir, temp_path);
@@ -173,9 +173,7 @@ std::expected<std::string, std::string> save_as_pdf(const PrintRoad& road) {
 
 std::expected<std::string, std::string> native_print_result(const PrintRoad& road, const std::string& task_id,
                                                             PrintWith print_with) {
-  if (auto confirmed = confirm_result_text(road.request_gate, task_id); !confirmed) {
-    return std::unexpected(confirmed.error());
-  }
+  CORVALA_TRY(confirm_result_text(road.request_gate, task_id));
   if (print_with == PrintWith::system_dialog) {
     if (!road.request_print_dialog()) return std::unexpected("打印窗口未能打开");
     return "opened";

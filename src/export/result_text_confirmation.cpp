@@ -1,5 +1,6 @@
 #include "export/result_text_confirmation.h"
 
+#include "common/try.h"
 #include "common/utf8.h"
 #include "common/uuid.h"
 
@@ -39,7 +40,7 @@ std::expected<void, std::string> confirm_result_text(const RequestGate& request_
   if (!path) return std::unexpected(path.error());
   const auto reply = request_gate(*path, "GET", std::nullopt);
   if (!reply) return std::unexpected(reply.error());
-  if (auto text = check_export_text_reply(*reply); !text) return std::unexpected(std::move(text.error()));
+  CORVALA_TRY(check_export_text_reply(*reply));
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "export/save_export.h"
 
+#include "common/try.h"
 #include "export/atomic_save.h"
 #include "export/json_volume.h"
 #include "export/location.h"
@@ -15,9 +16,7 @@ constexpr std::size_t max_export_bytes = 8'388'608;
 constexpr std::size_t max_volume_bytes = 65'536;
 constexpr std::uint32_t max_volume_number = 1'000'000;
 
-bool is_export_format(const std::string& format) {
-  return format == "docx" || format == "json" || format == "txt";
-}
+bool is_export_format(const std::string& format) { return format == "docx" || format == "json" || format == "txt"; }
 
 }  // namespace
 
@@ -40,7 +39,7 @@ std::expected<bool, std::string> save_export_with_dialog(const std::string& form
   if (!*chosen) return false;
   const auto path = location_to_path(**chosen);
   if (!path) return std::unexpected(location_unusable_text);
-  if (auto saved = save_file_atomically(*path, bytes); !saved) return std::unexpected(std::move(saved.error()));
+  CORVALA_TRY(save_file_atomically(*path, bytes));
   return true;
 }
 

@@ -8,8 +8,7 @@
 
 namespace corvala::lifecycle {
 
-backend::NativeResponse settle_confirmed_deletion(const LifecycleContext& context,
-                                                  secure_store::LifecycleRecord record,
+backend::NativeResponse settle_confirmed_deletion(const LifecycleContext& context, secure_store::LifecycleRecord record,
                                                   backend::NativeResponse confirmed_answer) {
   secure_store::DeletionOperation& deletion = *record.deletion;
   deletion.accepted = true;

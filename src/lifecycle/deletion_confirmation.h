@@ -10,8 +10,7 @@ namespace corvala::lifecycle {
 
 // `record` is the loaded record holding the confirmed deletion; `confirmed_answer` is what the command
 // answers when the clean-up finished. The caller holds the lifecycle lock.
-backend::NativeResponse settle_confirmed_deletion(const LifecycleContext& context,
-                                                  secure_store::LifecycleRecord record,
+backend::NativeResponse settle_confirmed_deletion(const LifecycleContext& context, secure_store::LifecycleRecord record,
                                                   backend::NativeResponse confirmed_answer);
 
 }  // namespace corvala::lifecycle

@@ -41,7 +41,8 @@ backend::NativeResponse native_request_deletion(const LifecycleContext& context,
   std::lock_guard lifecycle(context.lifecycle_lock);
 
   if (!confirmed || current_password.empty() || scalar_count(current_password) > max_password_characters) {
-    return backend::lifecycle_error_reply(backend::reply_code::invalid_input, deletion_input_invalid_text, backend::Outcome::known);
+    return backend::lifecycle_error_reply(backend::reply_code::invalid_input, deletion_input_invalid_text,
+                                          backend::Outcome::known);
   }
 
   auto record = secure_store::load_lifecycle_record(context.lifecycle_store);

@@ -1,6 +1,7 @@
 #include "lifecycle/local_cleanup.h"
 
 #include "backend/native_replies.h"
+#include "common/try.h"
 #include "secure_store/lifecycle_record.h"
 #include "secure_store/recovery_credentials.h"
 
@@ -14,37 +15,36 @@ std::expected<void, std::string> run_local_cleanup(const LifecycleContext& conte
   if (auto forgotten = backend::forget_login_state(session); !forgotten) return forgotten;
 
   // 3.
-  auto record = secure_store::load_lifecycle_record(context.lifecycle_store);
-  if (!record) return std::unexpected(std::move(record.error()));
+  auto record = CORVALA_TRY(secure_store::load_lifecycle_record(context.lifecycle_store));
 
   // 4. The recovery credentials of a deleted account go too, when the account is known.
-  if (record->forgetProof) {
-    if (record->cleanupAccountId) {
+  if (record.forgetProof) {
+    if (record.cleanupAccountId) {
       const secure_store::RecoveryContext recovery{context.lifecycle_store.scope, context.check_recovery_scope};
-      if (auto removed = secure_store::check_recovery_ownership(recovery, *record->cleanupAccountId); !removed) {
+      if (auto removed = secure_store::check_recovery_ownership(recovery, *record.cleanupAccountId); !removed) {
         return removed;
       }
-      record->cleanupOwnerUnknown = false;
+      record.cleanupOwnerUnknown = false;
     } else {
-      record->cleanupOwnerUnknown = true;
+      record.cleanupOwnerUnknown = true;
     }
   }
 
   // 5. Marked as due before anything on the machine is touched.
-  record->cleanupPending = true;
-  if (auto stored = secure_store::store_lifecycle_record(context.lifecycle_store, *record); !stored) return stored;
+  record.cleanupPending = true;
+  if (auto stored = secure_store::store_lifecycle_record(context.lifecycle_store, record); !stored) return stored;
 
   // 6.
   if (auto cleared = context.clear_managed_data(); !cleared) return cleared;
 
   // 7. Recovery credentials without a known owner may still be on the machine: the clean-up stays due.
-  if (record->cleanupOwnerUnknown) return std::unexpected(std::string(cleanup_owner_unknown_text));
+  if (record.cleanupOwnerUnknown) return std::unexpected(std::string(cleanup_owner_unknown_text));
 
   // 8.
-  record->cleanupPending = false;
-  record->sessionScope.reset();
-  record->forgetProof = false;
-  return secure_store::store_lifecycle_record(context.lifecycle_store, *record);
+  record.cleanupPending = false;
+  record.sessionScope.reset();
+  record.forgetProof = false;
+  return secure_store::store_lifecycle_record(context.lifecycle_store, record);
 }
 
 std::expected<void, std::string> run_local_cleanup_locked(const LifecycleContext& context) {

@@ -40,7 +40,8 @@ backend::NativeResponse native_resolve_unknown(const LifecycleContext& context, 
   auto record = secure_store::load_lifecycle_record(context.lifecycle_store);
   if (!record) return storage_unavailable_reply();
   if (kind != account_deletion) {
-    return backend::lifecycle_error_reply(backend::reply_code::invalid_input, kind_invalid_text, backend::Outcome::known);
+    return backend::lifecycle_error_reply(backend::reply_code::invalid_input, kind_invalid_text,
+                                          backend::Outcome::known);
   }
   if (!record->deletion) {
     return backend::lifecycle_error_reply(backend::reply_code::operation_not_found,

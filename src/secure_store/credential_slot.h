@@ -39,9 +39,12 @@ bool is_scope_text(std::string_view scope);
 
 // Slots in the credential store; the target is the kind's prefix followed by the scope exactly as given.
 // They refuse a scope that is not 64 hexadecimal digits and touch no credential while being built.
-std::expected<SharedSlot, std::string> open_device_slot(SharedStore store, std::string_view scope);    // "设备存储范围无效"
-std::expected<SharedSlot, std::string> open_session_slot(SharedStore store, std::string_view scope);   // "登录存储范围无效"
-std::expected<SharedSlot, std::string> open_recovery_slot(SharedStore store, std::string_view scope);  // "恢复凭据范围无效"
+std::expected<SharedSlot, std::string> open_device_slot(SharedStore store,
+                                                        std::string_view scope);  // "设备存储范围无效"
+std::expected<SharedSlot, std::string> open_session_slot(SharedStore store,
+                                                         std::string_view scope);  // "登录存储范围无效"
+std::expected<SharedSlot, std::string> open_recovery_slot(SharedStore store,
+                                                          std::string_view scope);  // "恢复凭据范围无效"
 
 // A new, empty slot held in memory: any length, nothing persisted.
 SharedSlot memory_login_slot();

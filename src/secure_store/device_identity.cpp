@@ -1,5 +1,6 @@
 #include "secure_store/device_identity.h"
 
+#include "common/try.h"
 #include "common/utf8.h"
 #include "common/uuid.h"
 
@@ -83,9 +84,8 @@ std::expected<void, std::string> create_new_file(const std::filesystem::path& pa
 
 // Reads the slot back and compares it with the identifier just chosen or written.
 std::expected<void, std::string> verify_slot(CredentialSlot& slot, const std::string& identifier) {
-  auto read_back = slot.read();
-  if (!read_back) return std::unexpected(read_back.error());
-  if (!*read_back || **read_back != identifier) return std::unexpected("系统未能完整保存设备标识");
+  auto read_back = CORVALA_TRY(slot.read());
+  if (!read_back || *read_back != identifier) return std::unexpected("系统未能完整保存设备标识");
   return {};
 }
 
@@ -101,8 +101,7 @@ std::optional<std::string> check_device_identifier(std::string_view text) {
 std::expected<std::string, std::string> prepare_device_identity(const std::filesystem::path& install_dir,
                                                                 const SharedSlot& device_slot) {
   // 1. The protected copy.
-  auto slot_text = device_slot->read();
-  if (!slot_text) return std::unexpected(slot_text.error());
+  auto slot_text = CORVALA_TRY(device_slot->read());
 
   // 2. The install data directory.
   std::error_code error;
@@ -115,7 +114,7 @@ std::expected<std::string, std::string> prepare_device_identity(const std::files
   if (file.state == FileState::unreadable) return std::unexpected("无法读取设备标识");
 
   // 4. and 5. Choose: a valid slot copy, else a valid file copy, else a new identifier.
-  const auto slot_copy = *slot_text ? check_device_identifier(**slot_text) : std::nullopt;
+  const auto slot_copy = slot_text ? check_device_identifier(*slot_text) : std::nullopt;
   const auto file_copy = file.state == FileState::present ? check_device_identifier(file.text) : std::nullopt;
   const std::string chosen = slot_copy ? *slot_copy : file_copy ? *file_copy : common::new_identifier();
 
@@ -127,12 +126,12 @@ std::expected<std::string, std::string> prepare_device_identity(const std::files
 
   // 7. The slot is written unless it holds exactly the chosen identifier; a copy with white space around it is
   // rewritten bare so that the read-back below can match.
-  if (!*slot_text || **slot_text != chosen) {
+  if (!slot_text || *slot_text != chosen) {
     if (auto written = device_slot->write(chosen); !written) return std::unexpected(written.error());
   }
 
   // 8. Prove the slot copy.
-  if (auto verified = verify_slot(*device_slot, chosen); !verified) return std::unexpected(verified.error());
+  CORVALA_TRY(verify_slot(*device_slot, chosen));
   return chosen;
 }
 
@@ -141,8 +140,8 @@ std::expected<void, std::string> restore_device_record(const std::filesystem::pa
   if (!device_slot) return std::unexpected("本机缺少系统身份存储");
   if (!common::is_canonical_identifier(device_id)) return std::unexpected("系统未能完整保存设备标识");
   const std::string identifier(device_id);
-  if (auto written = device_slot->write(identifier); !written) return std::unexpected(written.error());
-  if (auto verified = verify_slot(*device_slot, identifier); !verified) return std::unexpected(verified.error());
+  CORVALA_TRY(device_slot->write(identifier));
+  CORVALA_TRY(verify_slot(*device_slot, identifier));
 
   // The file is replaced through a flushed temporary copy; the earlier file is kept aside as a backup until the
   // local clean-up removes these leftovers.
@@ -153,9 +152,7 @@ std::expected<void, std::string> restore_device_record(const std::filesystem::pa
   const auto file_path = install_dir / device_id_file_name;
   const auto temporary = install_dir / ("device-id.recovery-" + tag + ".tmp");
   const auto backup = install_dir / ("device-id.before-recovery-" + tag);
-  if (auto created = create_new_file(temporary, identifier, "无法保存设备标识", "无法保存设备标识"); !created) {
-    return std::unexpected(created.error());
-  }
+  CORVALA_TRY(create_new_file(temporary, identifier, "无法保存设备标识", "无法保存设备标识"));
   if (::link(file_path.c_str(), backup.c_str()) != 0 && errno != ENOENT) return std::unexpected("无法保存设备标识");
   if (::rename(temporary.c_str(), file_path.c_str()) != 0) return std::unexpected("无法保存设备标识");
   return {};

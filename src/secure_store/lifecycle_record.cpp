@@ -2,8 +2,8 @@
 
 #include "common/record_format.h"
 #include "common/tokens.h"
+#include "common/try.h"
 #include "common/uuid.h"
-
 
 namespace corvala::secure_store {
 
@@ -56,7 +56,8 @@ LifecycleRecord empty_lifecycle_record(std::string_view scope) {
 
 bool is_valid_lifecycle_record(const LifecycleRecord& record, std::string_view expected_scope) {
   if (record.version != 1 || record.scope != expected_scope) return false;
-  if (record.proof && !(is_valid_operation_token(record.proof->token) && is_canonical_identifier(record.proof->deviceId))) {
+  if (record.proof &&
+      !(is_valid_operation_token(record.proof->token) && is_canonical_identifier(record.proof->deviceId))) {
     return false;
   }
   if (record.recovery &&
@@ -83,11 +84,10 @@ std::expected<LifecycleRecord, std::string> deserialize_lifecycle_record(std::st
 }
 
 std::expected<LifecycleRecord, std::string> load_lifecycle_record(const LifecycleRecordStore& store) {
-  auto text = store.slot->read();
-  if (!text) return std::unexpected(text.error());
-  if (!*text) return empty_lifecycle_record(store.scope);
-  if ((*text)->size() > max_stored_text_bytes) return std::unexpected("系统安全记录过大，原记录已保留");
-  auto record = deserialize_lifecycle_record(**text);
+  auto text = CORVALA_TRY(store.slot->read());
+  if (!text) return empty_lifecycle_record(store.scope);
+  if (text->size() > max_stored_text_bytes) return std::unexpected("系统安全记录过大，原记录已保留");
+  auto record = deserialize_lifecycle_record(*text);
   if (!record) return std::unexpected("系统安全记录损坏，原记录已保留");
   if (!is_valid_lifecycle_record(*record, store.scope)) return std::unexpected("系统安全记录无效，原记录已保留");
   return std::move(*record);
@@ -99,10 +99,9 @@ std::expected<void, std::string> store_lifecycle_record(const LifecycleRecordSto
   auto text = serialize_lifecycle_record(record);
   if (!text) return std::unexpected("安全记录编码失败");
   if (text->size() > max_stored_text_bytes) return std::unexpected("系统安全记录过大，未提交操作");
-  if (auto written = store.slot->write(*text); !written) return std::unexpected(written.error());
-  auto read_back = store.slot->read();
-  if (!read_back) return std::unexpected(read_back.error());
-  if (!*read_back || **read_back != *text) return std::unexpected("系统未能核验安全记录，未提交操作");
+  CORVALA_TRY(store.slot->write(*text));
+  auto read_back = CORVALA_TRY(store.slot->read());
+  if (!read_back || *read_back != *text) return std::unexpected("系统未能核验安全记录，未提交操作");
   return {};
 }
 

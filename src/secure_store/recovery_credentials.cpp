@@ -2,9 +2,9 @@
 
 #include "common/record_format.h"
 #include "common/tokens.h"
+#include "common/try.h"
 #include "common/uuid.h"
 #include "secure_store/scopes.h"
-
 
 namespace corvala::secure_store {
 
@@ -21,23 +21,21 @@ const rj::RecordFormat<AccountIndex>& account_index_format() {
 }
 
 const rj::RecordFormat<AccountProof>& account_proof_format() {
-  static const rj::RecordFormat<AccountProof> proof{
-      {
-          rj::integer_field("version", &AccountProof::version),
-          rj::text_field("accountId", &AccountProof::accountId),
-          rj::text_field("deviceId", &AccountProof::deviceId),
-          rj::text_field("token", &AccountProof::token),
-          rj::text_field("indexScope", &AccountProof::indexScope),
-      },
-      rj::ExtraKeys::refuse};
+  static const rj::RecordFormat<AccountProof> proof{{
+                                                        rj::integer_field("version", &AccountProof::version),
+                                                        rj::text_field("accountId", &AccountProof::accountId),
+                                                        rj::text_field("deviceId", &AccountProof::deviceId),
+                                                        rj::text_field("token", &AccountProof::token),
+                                                        rj::text_field("indexScope", &AccountProof::indexScope),
+                                                    },
+                                                    rj::ExtraKeys::refuse};
   return proof;
 }
 
 std::expected<std::optional<std::string>, std::string> read_recovery_slot(const RecoveryContext& context,
                                                                           std::string_view scope) {
-  auto slot = context.check_recovery_scope(scope);
-  if (!slot) return std::unexpected(slot.error());
-  return (*slot)->read();
+  auto slot = CORVALA_TRY(context.check_recovery_scope(scope));
+  return slot->read();
 }
 
 }  // namespace
@@ -51,12 +49,11 @@ std::expected<AccountProof, std::string> deserialize_account_proof(std::string_v
 }
 
 std::expected<std::optional<AccountProof>, std::string> check_recovery_credential(const RecoveryContext& context,
-                                                                                   std::string_view account_id) {
+                                                                                  std::string_view account_id) {
   if (!common::is_canonical_identifier(account_id)) return std::unexpected("账号归属无效");
-  auto text = read_recovery_slot(context, derive_proof_scope(context.lifecycle_scope, account_id));
-  if (!text) return std::unexpected(text.error());
-  if (!*text) return std::optional<AccountProof>{};
-  auto proof = deserialize_account_proof(**text);
+  auto text = CORVALA_TRY(read_recovery_slot(context, derive_proof_scope(context.lifecycle_scope, account_id)));
+  if (!text) return std::optional<AccountProof>{};
+  auto proof = deserialize_account_proof(*text);
   if (!proof) return std::unexpected("恢复凭据格式无效");
   const bool valid = proof->version == 1 && proof->accountId == account_id &&
                      common::is_canonical_identifier(proof->deviceId) &&
@@ -66,11 +63,10 @@ std::expected<std::optional<AccountProof>, std::string> check_recovery_credentia
 }
 
 std::expected<std::optional<std::string>, std::string> check_recovery_index(const RecoveryContext& context,
-                                                                             std::string_view index_scope) {
-  auto text = read_recovery_slot(context, index_scope);
-  if (!text) return std::unexpected(text.error());
-  if (!*text) return std::optional<std::string>{};
-  auto index = deserialize_account_index(**text);
+                                                                            std::string_view index_scope) {
+  auto text = CORVALA_TRY(read_recovery_slot(context, index_scope));
+  if (!text) return std::optional<std::string>{};
+  auto index = deserialize_account_index(*text);
   if (!index) return std::unexpected("恢复索引格式无效");
   if (index->version != 1 || !common::is_canonical_identifier(index->accountId)) {
     return std::unexpected("恢复索引归属无效");
@@ -79,26 +75,19 @@ std::expected<std::optional<std::string>, std::string> check_recovery_index(cons
 }
 
 std::expected<void, std::string> delete_recovery_credential(const RecoveryContext& context, std::string_view scope) {
-  auto slot = context.check_recovery_scope(scope);
-  if (!slot) return std::unexpected(slot.error());
-  if (auto removed = (*slot)->remove(); !removed) return std::unexpected(removed.error());
-  auto read_back = (*slot)->read();
-  if (!read_back) return std::unexpected(read_back.error());
-  if (*read_back) return std::unexpected("恢复凭据删除未确认");
+  auto slot = CORVALA_TRY(context.check_recovery_scope(scope));
+  CORVALA_TRY(slot->remove());
+  auto read_back = CORVALA_TRY(slot->read());
+  if (read_back) return std::unexpected("恢复凭据删除未确认");
   return {};
 }
 
-std::expected<void, std::string> check_recovery_ownership(const RecoveryContext& context,
-                                                          std::string_view account_id) {
-  auto proof = check_recovery_credential(context, account_id);
-  if (!proof) return std::unexpected(proof.error());
-  if (*proof) {
-    auto owner = check_recovery_index(context, (*proof)->indexScope);
-    if (!owner) return std::unexpected(owner.error());
-    if (*owner && **owner == account_id) {
-      if (auto deleted = delete_recovery_credential(context, (*proof)->indexScope); !deleted) {
-        return std::unexpected(deleted.error());
-      }
+std::expected<void, std::string> check_recovery_ownership(const RecoveryContext& context, std::string_view account_id) {
+  auto proof = CORVALA_TRY(check_recovery_credential(context, account_id));
+  if (proof) {
+    auto owner = CORVALA_TRY(check_recovery_index(context, proof->indexScope));
+    if (owner && *owner == account_id) {
+      CORVALA_TRY(delete_recovery_credential(context, proof->indexScope));
     }
   }
   return delete_recovery_credential(context, derive_proof_scope(context.lifecycle_scope, account_id));

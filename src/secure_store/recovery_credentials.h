@@ -41,18 +41,17 @@ struct RecoveryContext {
 // The account's proof, nothing when none is stored, or a failure ("账号归属无效", "恢复凭据格式无效",
 // "恢复凭据归属无效", or a slot text).
 std::expected<std::optional<AccountProof>, std::string> check_recovery_credential(const RecoveryContext& context,
-                                                                                   std::string_view account_id);
+                                                                                  std::string_view account_id);
 
 // The index's account identifier, nothing when none is stored, or a failure ("恢复索引格式无效",
 // "恢复索引归属无效", or a slot text).
 std::expected<std::optional<std::string>, std::string> check_recovery_index(const RecoveryContext& context,
-                                                                             std::string_view index_scope);
+                                                                            std::string_view index_scope);
 
 // Deletes the recovery credential of the scope and reads it back ("恢复凭据删除未确认" when still there).
 std::expected<void, std::string> delete_recovery_credential(const RecoveryContext& context, std::string_view scope);
 
 // Removes the account's proof, and the index it names when that index belongs to the account.
-std::expected<void, std::string> check_recovery_ownership(const RecoveryContext& context,
-                                                          std::string_view account_id);
+std::expected<void, std::string> check_recovery_ownership(const RecoveryContext& context, std::string_view account_id);
 
 }  // namespace corvala::secure_store

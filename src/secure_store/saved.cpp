@@ -3,7 +3,6 @@
 #include "common/record_format.h"
 #include "common/uuid.h"
 
-
 namespace corvala::secure_store {
 
 namespace rj = common::record_json;
@@ -15,16 +14,15 @@ const rj::RecordFormat<Saved>& saved_format() {
   static const rj::RecordFormat<SessionAccount> account{
       {rj::text_field("id", &SessionAccount::id), rj::text_field("username", &SessionAccount::username)},
       rj::ExtraKeys::skip};
-  static const rj::RecordFormat<Saved> saved{
-      {
-          rj::integer_field("version", &Saved::version),
-          rj::text_field("scope", &Saved::scope),
-          rj::text_field("name", &Saved::name),
-          rj::text_field("token", &Saved::token),
-          rj::integer_field("expires", &Saved::expires),
-          rj::record_field("account", &Saved::account, account),
-      },
-      rj::ExtraKeys::skip};
+  static const rj::RecordFormat<Saved> saved{{
+                                                 rj::integer_field("version", &Saved::version),
+                                                 rj::text_field("scope", &Saved::scope),
+                                                 rj::text_field("name", &Saved::name),
+                                                 rj::text_field("token", &Saved::token),
+                                                 rj::integer_field("expires", &Saved::expires),
+                                                 rj::record_field("account", &Saved::account, account),
+                                             },
+                                             rj::ExtraKeys::skip};
   return saved;
 }
 
@@ -38,6 +36,8 @@ std::expected<std::string, std::string> serialize_saved(const Saved& saved) {
   return rj::write_record(saved, saved_format());
 }
 
-std::expected<Saved, std::string> deserialize_saved(std::string_view text) { return rj::read_record(text, saved_format()); }
+std::expected<Saved, std::string> deserialize_saved(std::string_view text) {
+  return rj::read_record(text, saved_format());
+}
 
 }  // namespace corvala::secure_store

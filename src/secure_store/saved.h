@@ -18,9 +18,9 @@ struct SessionAccount {
 
 struct Saved {
   std::uint8_t version = 1;
-  std::string scope;    // the login scope it was written under
-  std::string name;     // session cookie name
-  std::string token;    // session cookie value
+  std::string scope;          // the login scope it was written under
+  std::string name;           // session cookie name
+  std::string token;          // session cookie value
   std::uint64_t expires = 0;  // Unix seconds
   std::optional<SessionAccount> account;
   bool operator==(const Saved&) const = default;

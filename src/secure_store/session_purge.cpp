@@ -1,5 +1,6 @@
 #include "secure_store/session_purge.h"
 
+#include "common/try.h"
 #include "common/utf8.h"
 #include "secure_store/credential_slot.h"
 
@@ -41,10 +42,9 @@ std::expected<void, std::string> purge_session_credentials(const SharedStore& st
     if (std::find(kept.begin(), kept.end(), scope) != kept.end()) continue;
 
     auto slot = open_session_slot(store, scope);
-    if (auto removed = (*slot)->remove(); !removed) return std::unexpected(removed.error());
-    auto read_back = (*slot)->read();
-    if (!read_back) return std::unexpected(read_back.error());
-    if (*read_back) return std::unexpected("系统凭据删除后仍可读取");
+    CORVALA_TRY((*slot)->remove());
+    auto read_back = CORVALA_TRY((*slot)->read());
+    if (read_back) return std::unexpected("系统凭据删除后仍可读取");
   }
   return {};
 }

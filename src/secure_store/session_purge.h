@@ -13,8 +13,7 @@ namespace corvala::secure_store {
 // digits, except those whose digits equal one of `kept` byte for byte, and reads each one back to prove it
 // is gone. More than 4096 listed entries fail before anything is deleted; the first failure ends the purge
 // and the deletions made before it stay made.
-std::expected<void, std::string> purge_session_credentials(const SharedStore& store,
-                                                           std::span<const std::string> kept);
+std::expected<void, std::string> purge_session_credentials(const SharedStore& store, std::span<const std::string> kept);
 
 // Whether any credential under the recovery prefix exists, whatever follows the prefix.
 std::expected<bool, std::string> has_recovery_credentials(const SharedStore& store);

@@ -1,8 +1,8 @@
 #include "update/installer_launcher.h"
 
-#include <cstring>
 #include <signal.h>
 #include <spawn.h>
+#include <cstring>
 
 extern char** environ;
 

@@ -1,11 +1,12 @@
 #include "update/installer_package.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
+#include "common/try.h"
 #include "update/new_file.h"
 #include "update/zip_unpack.h"
 
@@ -40,25 +41,22 @@ std::expected<std::filesystem::path, std::string> place_installer(std::span<cons
   switch (recognise_package(package)) {
     case PackageKind::elf: {
       auto path = folder / "installer";
-      auto file = NewFile::create(path, 0700);
-      if (!file) return std::unexpected(file.error());
-      if (auto written = file->write(package); !written) return std::unexpected(written.error());
-      if (auto closed = file->close(); !closed) return std::unexpected(closed.error());
+      auto file = CORVALA_TRY(NewFile::create(path, 0700));
+      CORVALA_TRY(file.write(package));
+      CORVALA_TRY(file.close());
       return path;
     }
     case PackageKind::zip: {
-      auto files = unpack_zip(package, folder);
-      if (!files) return std::unexpected(files.error());
+      auto files = CORVALA_TRY(unpack_zip(package, folder));
       std::vector<std::filesystem::path> installers;
-      for (const auto& file : *files) {
+      for (const auto& file : files) {
         if (file_is_elf(file)) installers.push_back(file);
       }
       if (installers.size() != 1) return std::unexpected("package must hold exactly one installer");
       if (::chmod(installers.front().c_str(), 0700) != 0) return std::unexpected("installer not made executable");
       return installers.front();
     }
-    case PackageKind::unknown:
-      break;
+    case PackageKind::unknown: break;
   }
   return std::unexpected("package of unknown kind");
 }
@@ -72,17 +70,16 @@ PackageKind recognise_package(std::span<const unsigned char> package) {
 }
 
 std::expected<InstallerFile, std::string> write_installer(std::span<const unsigned char> package,
-                                                    const std::filesystem::path& temp_folder) {
+                                                          const std::filesystem::path& temp_folder) {
   if (recognise_package(package) == PackageKind::unknown) return std::unexpected("package of unknown kind");
-  auto folder = make_private_folder(temp_folder);
-  if (!folder) return std::unexpected(folder.error());
-  auto installer = place_installer(package, *folder);
+  auto folder = CORVALA_TRY(make_private_folder(temp_folder));
+  auto installer = place_installer(package, folder);
   if (!installer) {
     std::error_code ignored;
-    std::filesystem::remove_all(*folder, ignored);
+    std::filesystem::remove_all(folder, ignored);
     return std::unexpected(installer.error());
   }
-  return InstallerFile{*folder, *installer};
+  return InstallerFile{folder, *installer};
 }
 
 }  // namespace corvala::update

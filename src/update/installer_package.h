@@ -22,6 +22,6 @@ struct InstallerFile {
 // executable: the ELF itself, or the one ELF file among the entries of a ZIP package, whose entries
 // are unpacked inside that folder only. On failure nothing is left.
 std::expected<InstallerFile, std::string> write_installer(std::span<const unsigned char> package,
-                                                    const std::filesystem::path& temp_folder);
+                                                          const std::filesystem::path& temp_folder);
 
 }  // namespace corvala::update

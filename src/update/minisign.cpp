@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include "common/sodium.h"
+#include "common/try.h"
 
 namespace corvala::update {
 namespace {
@@ -112,20 +113,18 @@ bool ed25519_valid(const std::array<unsigned char, crypto_sign_BYTES>& signature
 std::expected<void, std::string> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
                                                  std::span<const unsigned char> message) {
   common::ensure_sodium();
-  auto key = read_public_key(public_key_base64);
-  if (!key) return std::unexpected(key.error());
-  auto signature = read_signature(signature_base64);
-  if (!signature) return std::unexpected(signature.error());
-  if (signature->key_id != key->key_id) return std::unexpected("signature made with another key");
+  auto key = CORVALA_TRY(read_public_key(public_key_base64));
+  auto signature = CORVALA_TRY(read_signature(signature_base64));
+  if (signature.key_id != key.key_id) return std::unexpected("signature made with another key");
 
-  if (signature->algorithm == "ED") {
+  if (signature.algorithm == "ED") {
     std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
     crypto_generichash(digest.data(), digest.size(), message.data(), message.size(), nullptr, 0);
-    if (!ed25519_valid(signature->signature, digest.data(), digest.size(), *key)) {
+    if (!ed25519_valid(signature.signature, digest.data(), digest.size(), key)) {
       return std::unexpected("signature does not match");
     }
-  } else if (signature->algorithm == "Ed") {
-    if (!ed25519_valid(signature->signature, message.data(), message.size(), *key)) {
+  } else if (signature.algorithm == "Ed") {
+    if (!ed25519_valid(signature.signature, message.data(), message.size(), key)) {
       return std::unexpected("signature does not match");
     }
   } else {
@@ -133,9 +132,9 @@ std::expected<void, std::string> verify_minisign(std::string_view public_key_bas
   }
 
   // The global signature covers the signature followed by the trusted comment.
-  std::vector<unsigned char> signed_comment(signature->signature.begin(), signature->signature.end());
-  signed_comment.insert(signed_comment.end(), signature->trusted_comment.begin(), signature->trusted_comment.end());
-  if (!ed25519_valid(signature->global_signature, signed_comment.data(), signed_comment.size(), *key)) {
+  std::vector<unsigned char> signed_comment(signature.signature.begin(), signature.signature.end());
+  signed_comment.insert(signed_comment.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
+  if (!ed25519_valid(signature.global_signature, signed_comment.data(), signed_comment.size(), key)) {
     return std::unexpected("trusted comment does not match");
   }
   return {};

@@ -1,9 +1,9 @@
 #include "update/new_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace corvala::update {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 // A file that must not exist yet, written from the start and closed with every error checked.
 
+#include <sys/types.h>
 #include <expected>
 #include <filesystem>
 #include <span>
 #include <string>
-#include <sys/types.h>
 
 namespace corvala::update {
 

@@ -25,7 +25,8 @@ std::expected<UpdateInfo, std::string> native_check_update(const UpdaterSettings
   info.currentVersion = common::semver_to_text(updater->current_version);
   if (*release) {
     info.availableVersion = (*release)->version_text;
-    if ((*release)->notes && !common::trim_unicode_white_space((*release)->notes.value()).empty()) info.notes = (*release)->notes;
+    if ((*release)->notes && !common::trim_unicode_white_space((*release)->notes.value()).empty())
+      info.notes = (*release)->notes;
   }
   return info;
 }

@@ -18,7 +18,7 @@ struct InstallEnvironment {
   std::vector<std::string> current_arguments;  // this run's arguments, without the program path
   std::filesystem::path temp_folder;           // where the installer's private folder is made
   InstallerLauncher launch_installer = launch_detached;
-  std::function<void()> end_process;           // ends the process with exit code 0; does not return
+  std::function<void()> end_process;  // ends the process with exit code 0; does not return
 };
 
 // The command's body, after the window guard. Runs at most once at a time per process: a second call

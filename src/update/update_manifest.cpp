@@ -1,5 +1,6 @@
 #include "update/update_manifest.h"
 
+#include "common/try.h"
 #include "common/url_parser.h"
 
 #include <nlohmann/json.hpp>
@@ -41,10 +42,9 @@ std::expected<Release, std::string> parse_update_manifest(std::string_view body)
   json manifest = json::parse(body, nullptr, false);
   if (manifest.is_discarded() || !manifest.is_object()) return std::unexpected("manifest is not a JSON object");
 
-  auto target = target_of(manifest);
-  if (!target) return std::unexpected(target.error());
-  auto url = optional_text(**target, "url");
-  auto signature = optional_text(**target, "signature");
+  auto target = CORVALA_TRY(target_of(manifest));
+  auto url = optional_text(*target, "url");
+  auto signature = optional_text(*target, "signature");
   if (!url || !*url || !is_https_url(**url)) return std::unexpected("package address missing or not https");
   if (!signature || !*signature) return std::unexpected("signature missing");
 
@@ -52,11 +52,10 @@ std::expected<Release, std::string> parse_update_manifest(std::string_view body)
   if (!version_text || !*version_text) return std::unexpected("version missing");
   auto version = common::parse_semver(**version_text);
   if (!version) return std::unexpected("version is not a semantic version");
-  auto notes = optional_text(manifest, "notes");
-  if (!notes) return std::unexpected(notes.error());
-  if (auto published = optional_text(manifest, "pub_date"); !published) return std::unexpected(published.error());
+  auto notes = CORVALA_TRY(optional_text(manifest, "notes"));
+  CORVALA_TRY(optional_text(manifest, "pub_date"));
 
-  return Release{**version_text, *version, *notes, **url, **signature};
+  return Release{**version_text, *version, notes, **url, **signature};
 }
 
 }  // namespace corvala::update

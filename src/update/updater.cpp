@@ -79,4 +79,3 @@ std::expected<std::vector<unsigned char>, std::string> download_package(const Up
 }
 
 }  // namespace corvala::update
-

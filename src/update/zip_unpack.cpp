@@ -1,12 +1,13 @@
 #include "update/zip_unpack.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <memory>
 #include <string_view>
-#include <sys/stat.h>
 
 #include <zip.h>
 
+#include "common/try.h"
 #include "update/new_file.h"
 
 namespace corvala::update {
@@ -66,38 +67,36 @@ std::expected<void, std::string> make_folders(const std::filesystem::path& root,
 std::expected<void, std::string> copy_entry(zip_t* archive, zip_uint64_t index, const std::filesystem::path& path) {
   Entry entry(zip_fopen_index(archive, index, 0));
   if (!entry) return std::unexpected("archive entry unreadable");
-  auto file = NewFile::create(path, 0600);
-  if (!file) return std::unexpected(file.error());
+  auto file = CORVALA_TRY(NewFile::create(path, 0600));
   unsigned char buffer[64 * 1024];
   while (true) {
     zip_int64_t read = zip_fread(entry.get(), buffer, sizeof buffer);
     if (read < 0) return std::unexpected("archive entry damaged");
     if (read == 0) break;
-    if (auto written = file->write({buffer, static_cast<std::size_t>(read)}); !written) return written;
+    if (auto written = file.write({buffer, static_cast<std::size_t>(read)}); !written) return written;
   }
-  return file->close();
+  return file.close();
 }
 
 }  // namespace
 
 std::expected<std::vector<std::filesystem::path>, std::string> unpack_zip(std::span<const unsigned char> bytes,
-                                                                         const std::filesystem::path& folder) {
-  auto archive = open_archive(bytes);
-  if (!archive) return std::unexpected(archive.error());
+                                                                          const std::filesystem::path& folder) {
+  auto archive = CORVALA_TRY(open_archive(bytes));
   std::vector<std::filesystem::path> files;
-  zip_int64_t count = zip_get_num_entries(archive->get(), 0);
+  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     auto index = static_cast<zip_uint64_t>(i);
-    const char* raw_name = zip_get_name(archive->get(), index, 0);
+    const char* raw_name = zip_get_name(archive.get(), index, 0);
     if (raw_name == nullptr) return std::unexpected("archive entry unreadable");
     std::string_view name(raw_name);
     if (!confined(name)) return std::unexpected("archive entry leaves its folder");
     // For a folder entry ("a/b/") the parent path is the folder itself.
     std::filesystem::path relative(name);
-    if (auto made = make_folders(folder, relative.parent_path()); !made) return std::unexpected(made.error());
+    CORVALA_TRY(make_folders(folder, relative.parent_path()));
     if (name.back() == '/') continue;
     auto path = folder / relative;
-    if (auto copied = copy_entry(archive->get(), index, path); !copied) return std::unexpected(copied.error());
+    CORVALA_TRY(copy_entry(archive.get(), index, path));
     files.push_back(path);
   }
   return files;

@@ -13,6 +13,6 @@ namespace corvala::update {
 // any other name fails the whole unpacking. Files are created new (never over an existing one) with
 // mode 0600. Answers the paths of the files written, in archive order.
 std::expected<std::vector<std::filesystem::path>, std::string> unpack_zip(std::span<const unsigned char> archive,
-                                                                         const std::filesystem::path& folder);
+                                                                          const std::filesystem::path& folder);
 
 }  // namespace corvala::update

@@ -30,12 +30,9 @@ std::optional<std::string> decompress(std::string_view stream) {
         if (available_in != 0) return std::nullopt;  // bytes after the end of the stream
         out.resize(written);
         return out;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        out.resize(out.size() * 2);
-        break;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: out.resize(out.size() * 2); break;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // the stream is cut off
-      case BROTLI_DECODER_RESULT_ERROR:
-        return std::nullopt;
+      case BROTLI_DECODER_RESULT_ERROR: return std::nullopt;
     }
   }
 }

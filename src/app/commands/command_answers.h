@@ -10,8 +10,7 @@
 namespace corvala::app {
 
 // What `native_device` fails with when the installation has no device identity.
-inline constexpr std::string_view no_device_identity_text =
-    "当前系统仅供编译检查，登录请使用 Windows 或安卓安装版";
+inline constexpr std::string_view no_device_identity_text = "当前系统仅供编译检查，登录请使用 Windows 或安卓安装版";
 
 // The failure of a spawned command whose work is not part of this build.
 inline constexpr std::string_view command_unavailable_text = "该功能暂不可用";

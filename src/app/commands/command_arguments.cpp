@@ -59,15 +59,16 @@ std::expected<Value, std::string> read_value(ArgumentKind kind, const json* memb
       return *member;
     case ArgumentKind::window:
     case ArgumentKind::app:
-    case ArgumentKind::state:
-      break;
+    case ArgumentKind::state: break;
   }
   return std::monostate{};
 }
 
 }  // namespace
 
-void CommandArguments::set(std::string_view key, Value value) { values_.insert_or_assign(std::string(key), std::move(value)); }
+void CommandArguments::set(std::string_view key, Value value) {
+  values_.insert_or_assign(std::string(key), std::move(value));
+}
 
 const Value& CommandArguments::at(std::string_view key) const {
   auto found = values_.find(key);
@@ -100,19 +101,16 @@ const nlohmann::json* CommandArguments::optional_json(std::string_view key) cons
 }
 
 std::expected<CommandArguments, std::string> extract_arguments(const NativeCommandSpec& command,
-                                                               const nlohmann::json& arguments,
-                                                               ManagedState state) {
+                                                               const nlohmann::json& arguments, ManagedState state) {
   CommandArguments read;
   for (const auto& argument : command.arguments) {
     switch (argument.kind) {
       case ArgumentKind::window:
-      case ArgumentKind::app:
-        continue;
+      case ArgumentKind::app: continue;
       case ArgumentKind::state:
         if (state == ManagedState::absent) return std::unexpected(state_not_managed_text(command.name, argument.key));
         continue;
-      default:
-        break;
+      default: break;
     }
     if (!arguments.is_null() && !arguments.is_object()) {
       return std::unexpected(

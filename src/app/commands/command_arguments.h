@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace corvala::app {
 
 enum class ArgumentKind {
@@ -42,8 +41,8 @@ enum class ManagedState { absent, registered };
 // The values read for one call, by key. Optional arguments that were absent or null hold nothing.
 class CommandArguments {
  public:
-  using Value = std::variant<std::monostate, std::string, bool, std::uint32_t, std::vector<std::uint8_t>,
-                             nlohmann::json>;
+  using Value =
+      std::variant<std::monostate, std::string, bool, std::uint32_t, std::vector<std::uint8_t>, nlohmann::json>;
 
   void set(std::string_view key, Value value);
 
@@ -64,7 +63,6 @@ class CommandArguments {
 // nothing after it is read.
 // Members the command does not declare are ignored; a null argument object counts as an empty one.
 std::expected<CommandArguments, std::string> extract_arguments(const NativeCommandSpec& command,
-                                                               const nlohmann::json& arguments,
-                                                               ManagedState state);
+                                                               const nlohmann::json& arguments, ManagedState state);
 
 }  // namespace corvala::app

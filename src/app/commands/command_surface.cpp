@@ -12,9 +12,10 @@ DispatcherServices dispatcher_services(const CommandSurfaceSettings& settings, W
   const HostOperations& host = settings.host;
   return {
       .services = {.app = {.version = settings.version,
-                           .restart = [arguments = settings.arguments, quit = host.quit] {
-                             return restart_application(arguments, update::launch_detached, quit);
-                           }},
+                           .restart =
+                               [arguments = settings.arguments, quit = host.quit] {
+                                 return restart_application(arguments, update::launch_detached, quit);
+                               }},
                    .host = host,
                    .updater = settings.updater,
                    .arguments = settings.arguments},

@@ -9,8 +9,8 @@
 #include "app/commands/command_invocation.h"
 #include "app/commands/native_commands.h"
 #include "app/commands/native_dispatcher.h"
-#include "app/context/native_state_setup.h"
 #include "app/commands/worker_pool.h"
+#include "app/context/native_state_setup.h"
 
 namespace corvala::app {
 

@@ -94,8 +94,9 @@ Answer lifecycle_state(const CommandCall& call) {
 }
 
 Answer request_deletion(const CommandCall& call) {
-  return response_answer(lifecycle::native_request_deletion(
-      lifecycle_context_of(*call.context), call.arguments.text("currentPassword"), call.arguments.boolean("confirmed")));
+  return response_answer(lifecycle::native_request_deletion(lifecycle_context_of(*call.context),
+                                                            call.arguments.text("currentPassword"),
+                                                            call.arguments.boolean("confirmed")));
 }
 
 Answer deletion_status(const CommandCall& call) {
@@ -137,9 +138,9 @@ Answer print_result(const CommandCall& call) {
       .install_data_dir = context->platform_services->install_dir,
   };
   const bool system_dialog = call.arguments.optional_boolean("systemDialog").value_or(false);
-  return answer_from(exports::native_print_result(road, call.arguments.text("taskId"),
-                                                  system_dialog ? exports::PrintWith::system_dialog
-                                                                : exports::PrintWith::pdf_file));
+  return answer_from(
+      exports::native_print_result(road, call.arguments.text("taskId"),
+                                   system_dialog ? exports::PrintWith::system_dialog : exports::PrintWith::pdf_file));
 }
 
 // Updates.
@@ -167,35 +168,55 @@ NativeCommandTable build_table() {
   using enum RunsOn;
   using enum ContextUse;
   return {
-      {"native_request", task, {window, state, text("path"), text("method"), {"body", ArgumentKind::optional_json}},
-       required, request},
+      {"native_request",
+       task,
+       {window, state, text("path"), text("method"), {"body", ArgumentKind::optional_json}},
+       required,
+       request},
       {"native_device", main_thread, {window, state}, required, device},
       {"native_app_version", main_thread, {window, app}, none, app_version},
       {"native_update_progress", main_thread, {window}, none, update_progress},
       {"native_restart_after_repair", main_thread, {window, app}, none, restart_after_repair},
       {"native_lifecycle_state", task, {window, state}, required, lifecycle_state},
-      {"native_request_deletion", task, {window, state, text("currentPassword"), boolean("confirmed")}, required,
+      {"native_request_deletion",
+       task,
+       {window, state, text("currentPassword"), boolean("confirmed")},
+       required,
        request_deletion},
       {"native_deletion_status", task, {window, state}, required, deletion_status},
       {"native_resolve_unknown", task, {window, state, text("kind")}, required, resolve_unknown},
       // Device recovery is retired: these five answer the same way.
-      {"native_request_recovery", task, {window, state, text("username"), text("password")}, required,
+      {"native_request_recovery",
+       task,
+       {window, state, text("username"), text("password")},
+       required,
        retired_recovery},
       {"native_register_recovery", task, {window, state}, required, retired_recovery},
-      {"native_verify_original", task, {window, state, text("username"), text("password"), boolean("confirmed")},
-       required, retired_recovery},
+      {"native_verify_original",
+       task,
+       {window, state, text("username"), text("password"), boolean("confirmed")},
+       required,
+       retired_recovery},
       {"native_recovery_status", task, {window, state}, required, retired_recovery},
       {"native_complete_recovery", task, {window, state, text("password")}, required, retired_recovery},
       {"native_repair_device", task, {window}, none, repair_device},
-      {"native_save_file", task,
-       {window, app, text("format"), {"bytes", ArgumentKind::byte_array}, {"part", ArgumentKind::optional_u32}}, none,
+      {"native_save_file",
+       task,
+       {window, app, text("format"), {"bytes", ArgumentKind::byte_array}, {"part", ArgumentKind::optional_u32}},
+       none,
        save_file},
       // Declares the state but never reads it: it refuses the same way after a failed set-up.
       {"native_share_result", task, {window, app, state, text("taskId")}, none, share_result},
-      {"native_print_result", task,
-       {window, app, state, text("taskId"), {"systemDialog", ArgumentKind::optional_boolean}}, required, print_result},
+      {"native_print_result",
+       task,
+       {window, app, state, text("taskId"), {"systemDialog", ArgumentKind::optional_boolean}},
+       required,
+       print_result},
       {"native_check_update", task, {window, app}, none, check_update},
-      {"native_install_update", task, {window, app, {"resumeAfterPermission", ArgumentKind::optional_boolean}}, none,
+      {"native_install_update",
+       task,
+       {window, app, {"resumeAfterPermission", ArgumentKind::optional_boolean}},
+       none,
        install_update},
   };
 }

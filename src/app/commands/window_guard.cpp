@@ -17,8 +17,8 @@ bool has_host(std::string_view rest) {
   if (start == std::string_view::npos) return false;
   std::string_view authority = rest.substr(start, rest.find_first_of("/\\?#", start) - start);
   if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  const std::string_view host =
-      authority.starts_with('[') ? authority.substr(0, authority.find(']') + 1) : authority.substr(0, authority.find(':'));
+  const std::string_view host = authority.starts_with('[') ? authority.substr(0, authority.find(']') + 1)
+                                                           : authority.substr(0, authority.find(':'));
   return !host.empty();
 }
 

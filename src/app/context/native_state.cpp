@@ -15,8 +15,7 @@ NativeContext::NativeContext(std::shared_ptr<backend::ServiceClient> client, std
       platform_services(std::move(platform_services)),
       recovery_required(recovery_required) {}
 
-std::shared_ptr<NativeContext> new_native_context(std::shared_ptr<backend::ServiceClient> client,
-                                                  std::string platform,
+std::shared_ptr<NativeContext> new_native_context(std::shared_ptr<backend::ServiceClient> client, std::string platform,
                                                   secure_store::LifecycleRecordStore lifecycle_store,
                                                   std::shared_ptr<PlatformServices> platform_services,
                                                   bool recovery_required) {
@@ -50,9 +49,10 @@ backend::GateContext gate_context_of(NativeContext& context) {
       .recovery_required = context.recovery_required,
       .restart_required = context.restart_required,
       .verification_pending = context.verification_pending,
-      .run_local_cleanup = [lifecycle = lifecycle_context_of(context)](backend::LoginSession& session) {
-        return lifecycle::run_local_cleanup(lifecycle, session);
-      },
+      .run_local_cleanup =
+          [lifecycle = lifecycle_context_of(context)](backend::LoginSession& session) {
+            return lifecycle::run_local_cleanup(lifecycle, session);
+          },
   };
 }
 

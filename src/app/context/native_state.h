@@ -49,12 +49,11 @@ struct NativeContext {
   std::atomic<bool> verification_pending{false};
 
   NativeContext(std::shared_ptr<backend::ServiceClient> client, std::string platform,
-                secure_store::LifecycleRecordStore lifecycle_store,
-                std::shared_ptr<PlatformServices> platform_services, bool recovery_required);
+                secure_store::LifecycleRecordStore lifecycle_store, std::shared_ptr<PlatformServices> platform_services,
+                bool recovery_required);
 };
 
-std::shared_ptr<NativeContext> new_native_context(std::shared_ptr<backend::ServiceClient> client,
-                                                  std::string platform,
+std::shared_ptr<NativeContext> new_native_context(std::shared_ptr<backend::ServiceClient> client, std::string platform,
                                                   secure_store::LifecycleRecordStore lifecycle_store,
                                                   std::shared_ptr<PlatformServices> platform_services,
                                                   bool recovery_required);

@@ -4,6 +4,7 @@
 
 #include "backend/service_client.h"
 #include "backend/service_origin.h"
+#include "common/try.h"
 #include "export/export_cache.h"
 #include "lifecycle/managed_data.h"
 #include "secure_store/device_identity.h"
@@ -51,7 +52,9 @@ std::shared_ptr<PlatformServices> make_platform_services(const NativeSetupInputs
     return secure_store::open_recovery_slot(store, scope);
   };
   services->has_any_recovery_credential = [store] { return secure_store::has_recovery_credentials(store); };
-  services->clear_managed_data = [data = managed_data(*services, inputs)] { return lifecycle::clear_managed_data(data); };
+  services->clear_managed_data = [data = managed_data(*services, inputs)] {
+    return lifecycle::clear_managed_data(data);
+  };
   return services;
 }
 
@@ -59,8 +62,7 @@ std::shared_ptr<PlatformServices> make_platform_services(const NativeSetupInputs
 
 NativeState setup_native_state(const NativeSetupInputs& inputs) {
   // 1. The service address.
-  auto base = backend::parse_service_base_url(inputs.service_address);
-  if (!base) return std::unexpected(std::move(base.error()));
+  auto base = CORVALA_TRY(backend::parse_service_base_url(inputs.service_address));
 
   // 2. The install data directory: resolved here, created when the device identifier is prepared.
   const auto local_data = inputs.host.local_data_folder ? inputs.host.local_data_folder() : std::nullopt;
@@ -68,18 +70,18 @@ NativeState setup_native_state(const NativeSetupInputs& inputs) {
   std::filesystem::path install_dir = *local_data / inputs.application_identifier;
 
   // 3. and 4. The device and lifecycle scopes.
-  const std::string device_scope = secure_store::derive_device_scope(inputs.application_identifier, base->base_address());
-  const std::string lifecycle_scope = secure_store::derive_lifecycle_scope(base->origin(), inputs.application_identifier);
+  const std::string device_scope =
+      secure_store::derive_device_scope(inputs.application_identifier, base.base_address());
+  const std::string lifecycle_scope =
+      secure_store::derive_lifecycle_scope(base.origin(), inputs.application_identifier);
 
   // 5. and 6. Their slots.
-  auto lifecycle_slot = secure_store::open_session_slot(inputs.credential_store, lifecycle_scope);
-  if (!lifecycle_slot) return std::unexpected(std::move(lifecycle_slot.error()));
-  auto device_slot = secure_store::open_device_slot(inputs.credential_store, device_scope);
-  if (!device_slot) return std::unexpected(std::move(device_slot.error()));
+  auto lifecycle_slot = CORVALA_TRY(secure_store::open_session_slot(inputs.credential_store, lifecycle_scope));
+  auto device_slot = CORVALA_TRY(secure_store::open_device_slot(inputs.credential_store, device_scope));
 
   // 7. The device identity; a failure restricts the context instead of stopping the set-up.
   std::optional<secure_store::DeviceIdentity> identity;
-  if (auto device_id = secure_store::prepare_device_identity(install_dir, *device_slot)) {
+  if (auto device_id = secure_store::prepare_device_identity(install_dir, device_slot)) {
     identity = secure_store::DeviceIdentity{platform_word, std::move(*device_id)};
   }
   const bool identity_failed = !identity;
@@ -87,24 +89,23 @@ NativeState setup_native_state(const NativeSetupInputs& inputs) {
   // 8. The login-state slot: persistent with an identity, in memory for this process without one.
   secure_store::SharedSlot login_slot;
   if (identity) {
-    auto slot = secure_store::open_session_slot(
-        inputs.credential_store, secure_store::derive_login_scope(base->origin(), platform_word, identity->deviceId));
-    if (!slot) return std::unexpected(std::move(slot.error()));
-    login_slot = std::move(*slot);
+    auto slot = CORVALA_TRY(secure_store::open_session_slot(
+        inputs.credential_store, secure_store::derive_login_scope(base.origin(), platform_word, identity->deviceId)));
+    login_slot = std::move(slot);
   } else {
     login_slot = secure_store::memory_login_slot();
   }
 
   // 9. The client, holding the identity and the login slot from now on.
-  auto client = backend::build_service_client(inputs.service_address, std::move(identity), std::move(login_slot),
-                                              backend::ServiceClientOptions{.transport = inputs.transport});
-  if (!client) return std::unexpected(std::move(client.error()));
-  std::shared_ptr<backend::ServiceClient> shared_client = std::move(*client);
+  auto client =
+      CORVALA_TRY(backend::build_service_client(inputs.service_address, std::move(identity), std::move(login_slot),
+                                                backend::ServiceClientOptions{.transport = inputs.transport}));
+  std::shared_ptr<backend::ServiceClient> shared_client = std::move(client);
   shared_client->lifecycle_hold.store(identity_failed, std::memory_order_seq_cst);
 
   // 10. and 11. The platform services and the context.
-  auto services = make_platform_services(inputs, std::move(install_dir), lifecycle_scope, device_scope, *device_slot);
-  secure_store::LifecycleRecordStore lifecycle_store{lifecycle_scope, std::move(*lifecycle_slot)};
+  auto services = make_platform_services(inputs, std::move(install_dir), lifecycle_scope, device_scope, device_slot);
+  secure_store::LifecycleRecordStore lifecycle_store{lifecycle_scope, std::move(lifecycle_slot)};
   return new_native_context(std::move(shared_client), platform_word, std::move(lifecycle_store), std::move(services),
                             identity_failed);
 }

@@ -24,8 +24,9 @@ WindowOptions main_window() {
 }
 
 std::string policy_text() {
-  return std::string("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
-                     "connect-src ipc: ") +
+  return std::string(
+             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+             "connect-src ipc: ") +
          ipc_origin + "; object-src 'none'; frame-src 'none'; base-uri 'none'";
 }
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "app/startup/app_config.h"
 #include "app/assets/asset_table.h"
+#include "app/startup/app_config.h"
 
 namespace corvala::app {
 

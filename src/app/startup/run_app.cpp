@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/assets/embedded_assets.h"
+#include "app/commands/command_surface.h"
 #include "app/startup/app_context.h"
 #include "app/startup/app_plugins.h"
-#include "app/commands/command_surface.h"
-#include "app/assets/embedded_assets.h"
 #include "app/startup/service_transport.h"
 #include "backend/service_origin.h"
 #include "platform/credentials/secret_service_store.h"

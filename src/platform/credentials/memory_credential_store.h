@@ -14,14 +14,14 @@ class MemoryCredentialStore final : public CredentialStore {
  public:
   // Switches that make operations misbehave. Targets are compared exactly.
   struct Faults {
-    std::set<std::string> fail_read;          // read fails for these targets
-    std::set<std::string> fail_write;         // write fails and keeps the earlier secret
-    std::set<std::string> alter_write;        // write reports success but keeps a text differing in its last byte
-    std::set<std::string> fail_remove;        // remove fails and keeps the secret
-    std::set<std::string> keep_on_remove;     // remove reports success but keeps the secret
-    std::size_t fail_remove_call = 0;         // the n-th remove call of the store fails (1-based; 0 = never)
+    std::set<std::string> fail_read;       // read fails for these targets
+    std::set<std::string> fail_write;      // write fails and keeps the earlier secret
+    std::set<std::string> alter_write;     // write reports success but keeps a text differing in its last byte
+    std::set<std::string> fail_remove;     // remove fails and keeps the secret
+    std::set<std::string> keep_on_remove;  // remove reports success but keeps the secret
+    std::size_t fail_remove_call = 0;      // the n-th remove call of the store fails (1-based; 0 = never)
     bool fail_enumerate = false;
-    std::size_t unnamed_entries = 0;          // enumerate lists this many entries without a target first
+    std::size_t unnamed_entries = 0;  // enumerate lists this many entries without a target first
   };
 
   std::expected<std::optional<std::string>, std::string> read(std::string_view target) override;

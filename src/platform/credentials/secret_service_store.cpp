@@ -1,4 +1,5 @@
 #include "platform/credentials/secret_service_store.h"
+#include "common/try.h"
 
 #include <memory>
 
@@ -50,10 +51,10 @@ bool valid_attribute(std::string_view text) {
 // The attributes (a{ss}) of one item, or nothing when the item no longer exists.
 std::expected<std::optional<VariantPtr>, std::string> item_attributes(GDBusProxy* service, const gchar* path) {
   GError* raw = nullptr;
-  VariantPtr reply(g_dbus_connection_call_sync(
-      g_dbus_proxy_get_connection(service), g_dbus_proxy_get_name(service), path, "org.freedesktop.DBus.Properties",
-      "Get", g_variant_new("(ss)", "org.freedesktop.Secret.Item", "Attributes"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
+  VariantPtr reply(g_dbus_connection_call_sync(g_dbus_proxy_get_connection(service), g_dbus_proxy_get_name(service),
+                                               path, "org.freedesktop.DBus.Properties", "Get",
+                                               g_variant_new("(ss)", "org.freedesktop.Secret.Item", "Attributes"),
+                                               G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
   if (!reply) {
     ErrorPtr error(raw);
     if (error && (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
@@ -93,10 +94,9 @@ std::expected<void, std::string> SecretServiceStore::write(std::string_view targ
   std::unique_ptr<SecretValue, ValueUnref> value(
       secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
   GError* raw = nullptr;
-  const gboolean stored =
-      secret_password_store_binary_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, key.c_str(), value.get(),
-                                        nullptr, &raw, "application", secret_application_id, "target", key.c_str(),
-                                        nullptr);
+  const gboolean stored = secret_password_store_binary_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, key.c_str(),
+                                                            value.get(), nullptr, &raw, "application",
+                                                            secret_application_id, "target", key.c_str(), nullptr);
   if (!stored || raw != nullptr) return std::unexpected(failure(raw, "secret store failed"));
   return {};
 }
@@ -124,8 +124,8 @@ std::expected<std::vector<std::optional<std::string>>, std::string> SecretServic
   GVariantBuilder match;
   g_variant_builder_init(&match, G_VARIANT_TYPE("a{ss}"));
   g_variant_builder_add(&match, "{ss}", "application", secret_application_id);
-  VariantPtr found(g_dbus_proxy_call_sync(
-      proxy, "SearchItems", g_variant_new("(a{ss})", &match), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
+  VariantPtr found(g_dbus_proxy_call_sync(proxy, "SearchItems", g_variant_new("(a{ss})", &match),
+                                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
   if (!found) return std::unexpected(failure(raw, "secret search failed"));
 
   std::vector<std::optional<std::string>> targets;
@@ -134,11 +134,10 @@ std::expected<std::vector<std::optional<std::string>>, std::string> SecretServic
     for (gsize i = 0; i < g_variant_n_children(paths.get()); ++i) {
       const gchar* path = nullptr;
       g_variant_get_child(paths.get(), i, "&o", &path);
-      auto attributes = item_attributes(proxy, path);
-      if (!attributes) return std::unexpected(attributes.error());
-      if (!*attributes) continue;  // deleted since the search
+      auto attributes = CORVALA_TRY(item_attributes(proxy, path));
+      if (!attributes) continue;  // deleted since the search
       const gchar* target = nullptr;
-      if (!g_variant_lookup(attributes->value().get(), "target", "&s", &target)) {
+      if (!g_variant_lookup(attributes.value().get(), "target", "&s", &target)) {
         targets.emplace_back();
       } else if (std::string_view(target).starts_with(prefix)) {
         targets.emplace_back(target);

@@ -10,8 +10,8 @@ namespace {
 
 GBytes* take_bytes(std::string body) {
   auto* owned = new std::string(std::move(body));
-  return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -34,9 +34,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_asset_scheme(WebKitWebContext* context, AssetResponder respond) {
-  webkit_web_context_register_uri_scheme(
-      context, asset_scheme, on_request, new AssetResponder(std::move(respond)),
-      [](gpointer data) { delete static_cast<AssetResponder*>(data); });
+  webkit_web_context_register_uri_scheme(context, asset_scheme, on_request, new AssetResponder(std::move(respond)),
+                                         [](gpointer data) { delete static_cast<AssetResponder*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, asset_scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, asset_scheme);

@@ -38,8 +38,10 @@ std::string bridge_script() {
   };
   const define = (name, value) =>
     Object.defineProperty(window, name, { value: Object.freeze(value), enumerable: false, configurable: false, writable: false });
-  define(")JS" + bridge_page_object + R"JS(", { invoke });
-  define(")JS" + bridge_global_object + R"JS(", { core: Object.freeze({ invoke }) });
+  define(")JS" +
+         bridge_page_object + R"JS(", { invoke });
+  define(")JS" +
+         bridge_global_object + R"JS(", { core: Object.freeze({ invoke }) });
 })();
 )JS";
 }

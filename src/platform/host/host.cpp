@@ -13,11 +13,11 @@
 #include "platform/host/command_bridge.h"
 #include "platform/host/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
+#include "platform/host/gtk_save_dialog.h"
 #include "platform/host/main_window.h"
-#include "platform/host/webkit_browsing_data.h"
 #include "platform/host/navigation_guard.h"
 #include "platform/host/print_to_pdf.h"
-#include "platform/host/gtk_save_dialog.h"
+#include "platform/host/webkit_browsing_data.h"
 
 namespace corvala::host {
 namespace {
@@ -41,9 +41,10 @@ app::HostOperations host_operations(WebKitWebView* view) {
       .clear_browsing_data = browsing_data_clearer(view),
       .choose_save_location = choose_save_location,
       .request_print_dialog = [view] { return request_print_dialog(view); },
-      .start_pdf_job = [view](std::filesystem::path path, exports::CompletionSender sender) {
-        return start_pdf_job(view, std::move(path), std::move(sender));
-      },
+      .start_pdf_job =
+          [view](std::filesystem::path path, exports::CompletionSender sender) {
+            return start_pdf_job(view, std::move(path), std::move(sender));
+          },
   };
 }
 
@@ -54,7 +55,8 @@ std::expected<HostStart, std::string> start_host(int& argc, char**& argv) {
   start.automation = take_automation_flag(argc, argv);
 #if CORVALA_TEST_BUILD
   // The end-to-end tests check how a failed start is reported.
-  if (std::getenv("CORVALA_TEST_FAIL_STARTUP") != nullptr) return std::unexpected("start-up failure forced by the test build");
+  if (std::getenv("CORVALA_TEST_FAIL_STARTUP") != nullptr)
+    return std::unexpected("start-up failure forced by the test build");
 #endif
   if (!gtk_init_check(&argc, &argv)) {
     const char* display = gdk_get_display_arg_name();

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "app/startup/app_context.h"
 #include "app/commands/command_invocation.h"
 #include "app/context/host_operations.h"
+#include "app/startup/app_context.h"
 
 namespace corvala::host {
 

@@ -36,8 +36,8 @@ WebKitWebContext* create_web_context(const app::AppConfig& config) {
   if (config.main_window.incognito) return webkit_web_context_new_ephemeral();
   GCharPtr data(g_build_filename(g_get_user_data_dir(), config.identifier.c_str(), "webview", nullptr));
   GCharPtr cache(g_build_filename(g_get_user_cache_dir(), config.identifier.c_str(), "webview", nullptr));
-  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
-      "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr));
+  GObjectPtr<WebKitWebsiteDataManager> manager(
+      webkit_website_data_manager_new("base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr));
   return webkit_web_context_new_with_website_data_manager(manager.get());
 }
 
@@ -45,9 +45,9 @@ MainWindow create_main_window(const app::WindowOptions& options, WebKitWebContex
                               WebKitUserContentManager* content, bool automation) {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), !options.javascript_disabled);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, "settings", settings.get(), "is-controlled-by-automation",
-                                            automation, nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                   "settings", settings.get(), "is-controlled-by-automation", automation, nullptr));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   apply_window_options(GTK_WINDOW(window), options);

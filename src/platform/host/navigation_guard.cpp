@@ -17,11 +17,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       if (navigation_allowed(WEBKIT_NAVIGATION_POLICY_DECISION(decision))) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-      return FALSE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: webkit_policy_decision_ignore(decision); return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: return FALSE;
   }
   return FALSE;
 }

@@ -42,8 +42,8 @@ TEST(CompanionPolicyAgreement, TheInterfaceConstantIsTheGatewayDocument) {
   ASSERT_FALSE(interface_policy.value("allowedRequests", nlohmann::json::array()).empty());
 
   const nlohmann::json gateway_policy = nlohmann::json::parse(companion_policy_text);
-  EXPECT_EQ(interface_policy, gateway_policy) << "differences (gateway -> interface): "
-                                              << nlohmann::json::diff(gateway_policy, interface_policy).dump();
+  EXPECT_EQ(interface_policy, gateway_policy)
+      << "differences (gateway -> interface): " << nlohmann::json::diff(gateway_policy, interface_policy).dump();
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ inline std::string token_for(std::size_t n) { return "token-" + std::string(12, 
 
 // "Set-Cookie" of a sign-in reply that the session accepts.
 inline std::string session_set_cookie(const std::string& token, int max_age = 3600) {
-  return "Set-Cookie: __Host-corvala_session=" + token + "; Path=/; Secure; HttpOnly; SameSite=Strict; Max-Age=" +
-         std::to_string(max_age);
+  return "Set-Cookie: __Host-corvala_session=" + token +
+         "; Path=/; Secure; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(max_age);
 }
 
 // A 200 sign-in reply that sets `token` and names `account`.
@@ -46,12 +46,10 @@ inline std::string cookie_of(const std::string& token) { return "__Host-corvala_
 
 class GatewayTest : public testing::Test {
  protected:
-  explicit GatewayTest(std::optional<secure_store::DeviceIdentity> identity = device,
-                       common::TimeLimits limits = {}) {
+  explicit GatewayTest(std::optional<secure_store::DeviceIdentity> identity = device, common::TimeLimits limits = {}) {
     const std::string login_scope = secure_store::derive_login_scope(
         parse_service_base_url(test::TlsTestServer::service_url()).value().origin(),
-        identity ? identity->platform : "diagnostic",
-        identity ? identity->deviceId : "unsupported");
+        identity ? identity->platform : "diagnostic", identity ? identity->deviceId : "unsupported");
     login_target = std::string(secure_store::session_target_prefix) + login_scope;
     client = build_service_client(test::TlsTestServer::service_url(), identity,
                                   secure_store::open_session_slot(store, login_scope).value(),
@@ -75,8 +73,13 @@ class GatewayTest : public testing::Test {
   std::uint64_t generation() { return lock_login_session(*client)->generation; }
 
   GateContext gate() {
-    return GateContext{*client, lifecycle_store, lifecycle_lock, recovery_required, restart_required,
-                       verification_pending, [this](LoginSession& session) { return cleanup(session); }};
+    return GateContext{*client,
+                       lifecycle_store,
+                       lifecycle_lock,
+                       recovery_required,
+                       restart_required,
+                       verification_pending,
+                       [this](LoginSession& session) { return cleanup(session); }};
   }
 
   secure_store::LifecycleRecord record() { return secure_store::load_lifecycle_record(lifecycle_store).value(); }

@@ -18,7 +18,8 @@ const NativeResponse outcome_unknown =
 
 class LifecycleTransport : public GatewayTest {
  protected:
-  std::expected<NativeResponse, std::string> post(std::string_view path, const json& body = json{{"receiptToken", receipt}}) {
+  std::expected<NativeResponse, std::string> post(std::string_view path,
+                                                  const json& body = json{{"receiptToken", receipt}}) {
     return post_lifecycle_request(*client, path, body);
   }
 };
@@ -51,9 +52,9 @@ TEST_F(LifecycleTransport, AcceptsOnlyItsListedPathsAsTheyStand) {
   }
   EXPECT_EQ(server.request_count(), 0u);
   server.set_handler([](const test::RecordedRequest&) { return test::ScriptedReply::json(200, "{}"); });
-  for (const char* path : {"/api/account/deletion/status", "/api/lifecycle/request-outcome",
-                           "/api/device-recovery/request", "/api/device-recovery/status",
-                           "/api/device-recovery/verify", "/api/device-recovery/complete"}) {
+  for (const char* path :
+       {"/api/account/deletion/status", "/api/lifecycle/request-outcome", "/api/device-recovery/request",
+        "/api/device-recovery/status", "/api/device-recovery/verify", "/api/device-recovery/complete"}) {
     EXPECT_EQ(post(path).value().status, 200) << path;
   }
 }
@@ -61,7 +62,8 @@ TEST_F(LifecycleTransport, AcceptsOnlyItsListedPathsAsTheyStand) {
 TEST_F(LifecycleTransport, ABodyOf4096BytesIsSentAndOneMoreFailsBeforeConnecting) {
   server.set_handler([](const test::RecordedRequest&) { return test::ScriptedReply::json(200, "{}"); });
   EXPECT_EQ(post("/api/lifecycle/request-outcome", json{{"x", std::string(4096 - 8, 'a')}}).value().status, 200);
-  EXPECT_EQ(post("/api/lifecycle/request-outcome", json{{"x", std::string(4097 - 8, 'a')}}).error(), "安全核验内容过长");
+  EXPECT_EQ(post("/api/lifecycle/request-outcome", json{{"x", std::string(4097 - 8, 'a')}}).error(),
+            "安全核验内容过长");
   EXPECT_EQ(server.request_count(), 1u);
   EXPECT_EQ(server.connection_count(), 1u);
 }
@@ -158,7 +160,8 @@ TEST_P(MeReplies, BecomeTheReplyToAnswerAndBindNothing) {
 INSTANTIATE_TEST_SUITE_P(
     SessionCheck, MeReplies,
     testing::Values(MeCase{"AccountNull", me(200, me_reply(nullptr)), outcome_unknown},
-                    MeCase{"IdNotCanonical", me(200, me_reply({{"id", "ALICE"}, {"username", "alice"}})), outcome_unknown},
+                    MeCase{"IdNotCanonical", me(200, me_reply({{"id", "ALICE"}, {"username", "alice"}})),
+                           outcome_unknown},
                     MeCase{"NotJson", test::ScriptedReply::json(200, "<html>"), outcome_unknown},
                     MeCase{"TransportFailure", me_dropped(), outcome_unknown},
                     MeCase{"Unauthorized", me(401, {{"error", "请重新登录"}, {"code", "UNAUTHORIZED"}, {"x", 1}}),

@@ -25,8 +25,8 @@ const SessionAccount alice{"6f1c2a4e-9b3d-4c5e-8f7a-0b1c2d3e4f5a", "alice"};
 class LoginSessionTest : public testing::Test {
  protected:
   std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
-  std::string scope = secure_store::derive_login_scope("https://api.example.com", "windows",
-                                                       "0f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a");
+  std::string scope =
+      secure_store::derive_login_scope("https://api.example.com", "windows", "0f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a");
   std::string target = std::string(secure_store::session_target_prefix) + scope;
   std::uint64_t now = start;
   LoginSession session = fresh_session();
@@ -97,27 +97,32 @@ INSTANTIATE_TEST_SUITE_P(
     SetCookieLines, CaptureTable,
     testing::Values(
         CaptureCase{"Plain", set_cookie(good + "; SameSite=Strict"), 3600},
-        CaptureCase{"MaxAgeCappedAtOneDay",
-                    set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=999999"),
-                    86400},
+        CaptureCase{
+            "MaxAgeCappedAtOneDay",
+            set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=999999"),
+            86400},
         CaptureCase{"HugeMaxAgeCapped",
                     set_cookie(std::string("__Host-corvala_session=") + token +
                                "; Path=/; HttpOnly; Secure; Max-Age=99999999999999999999999"),
                     86400},
         CaptureCase{"AttributeNamesIgnoreCase",
-                    set_cookie(std::string("__Host-corvala_session=") + token + ";path=/;httponly;SECURE;max-age=60"), 60},
+                    set_cookie(std::string("__Host-corvala_session=") + token + ";path=/;httponly;SECURE;max-age=60"),
+                    60},
         CaptureCase{"LastMaxAgeCounts", set_cookie(good + "; Max-Age=0; Max-Age=120"), 120},
         CaptureCase{"EmptyDomainIgnored", set_cookie(good + "; Domain="), 3600},
         CaptureCase{"OtherCookiesIgnored",
-                    {"Set-Cookie: theme=dark; Path=/", "Content-Type: application/json", "set-cookie: " + good}, 3600},
+                    {"Set-Cookie: theme=dark; Path=/", "Content-Type: application/json", "set-cookie: " + good},
+                    3600},
         CaptureCase{"FieldWithNonPrintableByteSkipped",
-                    {"Set-Cookie: " + good + "; Comment=\x01", "Set-Cookie: " + good}, 3600},
+                    {"Set-Cookie: " + good + "; Comment=\x01", "Set-Cookie: " + good},
+                    3600},
         CaptureCase{"FieldWithNonAsciiSkipped", {"Set-Cookie: " + good + "; x=中", "Set-Cookie: " + good}, 3600},
         CaptureCase{"TwoSessionCookies", {"Set-Cookie: " + good, "Set-Cookie: " + good}, std::nullopt, no_valid_state},
         CaptureCase{"NoSetCookie", {"Content-Type: application/json"}, std::nullopt, no_valid_state},
-        CaptureCase{"NameInOtherCase",
-                    set_cookie(std::string("__host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=60"),
-                    std::nullopt, no_valid_state},
+        CaptureCase{
+            "NameInOtherCase",
+            set_cookie(std::string("__host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=60"),
+            std::nullopt, no_valid_state},
         CaptureCase{"NoPath",
                     set_cookie(std::string("__Host-corvala_session=") + token + "; HttpOnly; Secure; Max-Age=60"),
                     std::nullopt, no_valid_state},
@@ -129,16 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
         CaptureCase{"NoSecure",
                     set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Max-Age=60"),
                     std::nullopt, no_valid_state},
-        CaptureCase{"TokenOf15", set_cookie("__Host-corvala_session=0123456789abcde; Path=/; HttpOnly; Secure; Max-Age=60"),
+        CaptureCase{"TokenOf15",
+                    set_cookie("__Host-corvala_session=0123456789abcde; Path=/; HttpOnly; Secure; Max-Age=60"),
                     std::nullopt, no_valid_state},
-        CaptureCase{"TokenOf257",
-                    set_cookie("__Host-corvala_session=" + std::string(257, 'a') + "; Path=/; HttpOnly; Secure; Max-Age=60"),
-                    std::nullopt, no_valid_state},
+        CaptureCase{
+            "TokenOf257",
+            set_cookie("__Host-corvala_session=" + std::string(257, 'a') + "; Path=/; HttpOnly; Secure; Max-Age=60"),
+            std::nullopt, no_valid_state},
         CaptureCase{"TokenWithDot",
                     set_cookie("__Host-corvala_session=0123456789.abcdef; Path=/; HttpOnly; Secure; Max-Age=60"),
                     std::nullopt, no_valid_state},
         CaptureCase{"BadFirstCookieDecidesBeforeASecond",
-                    {"Set-Cookie: " + good + "; Path=/x", "Set-Cookie: " + good}, std::nullopt, no_valid_state},
+                    {"Set-Cookie: " + good + "; Path=/x", "Set-Cookie: " + good},
+                    std::nullopt,
+                    no_valid_state},
         CaptureCase{"NoMaxAge",
                     set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Secure"),
                     std::nullopt, expired_state},
@@ -146,15 +155,18 @@ INSTANTIATE_TEST_SUITE_P(
                     set_cookie(std::string("__Host-corvala_session=") + token +
                                "; Path=/; HttpOnly; Secure; Expires=Wed, 21 Oct 2037 07:28:00 GMT"),
                     std::nullopt, expired_state},
-        CaptureCase{"MaxAgeZero",
-                    set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=0"),
-                    std::nullopt, expired_state},
-        CaptureCase{"MaxAgeNegative",
-                    set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=-5"),
-                    std::nullopt, expired_state},
-        CaptureCase{"MaxAgeNotANumber",
-                    set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=1h"),
-                    std::nullopt, expired_state}),
+        CaptureCase{
+            "MaxAgeZero",
+            set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=0"),
+            std::nullopt, expired_state},
+        CaptureCase{
+            "MaxAgeNegative",
+            set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=-5"),
+            std::nullopt, expired_state},
+        CaptureCase{
+            "MaxAgeNotANumber",
+            set_cookie(std::string("__Host-corvala_session=") + token + "; Path=/; HttpOnly; Secure; Max-Age=1h"),
+            std::nullopt, expired_state}),
     [](const testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoginSessionTest, TokensOf16And256CharactersAreAccepted) {
@@ -246,32 +258,32 @@ TEST_P(InvalidStoredState, IsDeletedOnFirstLoadByEitherReader) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, InvalidStoredState,
-    testing::Values(
-        StoredCase{"ClockSetBack", [](auto& s, auto n) { return stored_text(s, n + 86401); }},
-        StoredCase{"OtherScope", [](auto&, auto n) { return stored_text(std::string(64, 'a'), n + 60); }},
-        StoredCase{"ScopeInCapitals",
-                   [](auto& s, auto n) {
-                     std::string upper = s;
-                     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                     return stored_text(upper, n + 60);
-                   }},
-        StoredCase{"ExpiresZero", [](auto& s, auto) { return stored_text(s, 0); }},
-        StoredCase{"VersionTwo",
-                   [](auto& s, auto n) {
-                     std::string text = stored_text(s, n + 60);
-                     return text.replace(text.find("\"version\":1"), 11, "\"version\":2");
-                   }},
-        StoredCase{"OtherCookieName",
-                   [](auto& s, auto n) {
-                     std::string text = stored_text(s, n + 60);
-                     return text.replace(text.find("__Host-"), 7, "__Secure-");
-                   }},
-        StoredCase{"NotARecord", [](auto&, auto) { return std::string("not json"); }},
-        StoredCase{"RepeatedKey",
-                   [](auto& s, auto n) {
-                     std::string text = stored_text(s, n + 60);
-                     return text.insert(1, std::string(R"("token":"x",)"));
-                   }}),
+    testing::Values(StoredCase{"ClockSetBack", [](auto& s, auto n) { return stored_text(s, n + 86401); }},
+                    StoredCase{"OtherScope", [](auto&, auto n) { return stored_text(std::string(64, 'a'), n + 60); }},
+                    StoredCase{"ScopeInCapitals",
+                               [](auto& s, auto n) {
+                                 std::string upper = s;
+                                 for (char& c : upper)
+                                   c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                                 return stored_text(upper, n + 60);
+                               }},
+                    StoredCase{"ExpiresZero", [](auto& s, auto) { return stored_text(s, 0); }},
+                    StoredCase{"VersionTwo",
+                               [](auto& s, auto n) {
+                                 std::string text = stored_text(s, n + 60);
+                                 return text.replace(text.find("\"version\":1"), 11, "\"version\":2");
+                               }},
+                    StoredCase{"OtherCookieName",
+                               [](auto& s, auto n) {
+                                 std::string text = stored_text(s, n + 60);
+                                 return text.replace(text.find("__Host-"), 7, "__Secure-");
+                               }},
+                    StoredCase{"NotARecord", [](auto&, auto) { return std::string("not json"); }},
+                    StoredCase{"RepeatedKey",
+                               [](auto& s, auto n) {
+                                 std::string text = stored_text(s, n + 60);
+                                 return text.insert(1, std::string(R"("token":"x",)"));
+                               }}),
     [](const testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoginSessionTest, ARecordAtTheOneDayLimitIsKept) {

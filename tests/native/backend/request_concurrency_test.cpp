@@ -24,14 +24,10 @@ enum class Kind { sign_in, sign_out, ordinary, status_query };
 
 Kind kind_of(int index) {
   switch (index % 10) {
-    case 3:
-      return Kind::sign_in;
-    case 7:
-      return Kind::sign_out;
-    case 5:
-      return Kind::status_query;
-    default:
-      return Kind::ordinary;
+    case 3: return Kind::sign_in;
+    case 7: return Kind::sign_out;
+    case 5: return Kind::status_query;
+    default: return Kind::ordinary;
   }
 }
 
@@ -62,16 +58,18 @@ TEST_F(RequestConcurrency, InterleavedSignInsAndSignOutsLeaveTheStateOfTheLastCo
         // Sign-ins and sign-outs go straight to the forwarder, whose answer names the generation
         // after its upkeep: that orders the confirmed replies.
         case Kind::sign_in:
-          results[index] = Result{kind, forward_service_request(std::nullopt, Caller::interface, *client, "/api/login", "POST",
-                                                                json{{"phone", "13812345678"}, {"password", "pw"}})};
+          results[index] =
+              Result{kind, forward_service_request(std::nullopt, Caller::interface, *client, "/api/login", "POST",
+                                                   json{{"phone", "13812345678"}, {"password", "pw"}})};
           break;
         case Kind::sign_out:
-          results[index] = Result{kind, forward_service_request(std::nullopt, Caller::interface, *client, "/api/logout", "POST",
-                                                                std::nullopt)};
+          results[index] = Result{kind, forward_service_request(std::nullopt, Caller::interface, *client, "/api/logout",
+                                                                "POST", std::nullopt)};
           break;
         case Kind::ordinary:
         case Kind::status_query: {
-          auto reply = request_gate(context, kind == Kind::ordinary ? "/api/tasks" : "/api/status", "GET", std::nullopt);
+          auto reply =
+              request_gate(context, kind == Kind::ordinary ? "/api/tasks" : "/api/status", "GET", std::nullopt);
           if (reply) {
             results[index] = Result{kind, ForwardedReply{std::move(*reply), std::nullopt}};
           } else {

@@ -93,25 +93,25 @@ TEST_P(LimitTable, SendsWithinTheRulesAndRefusesBeforeSendingOtherwise) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forwarder, LimitTable,
-    testing::Values(
-        LimitCase{"GetWithNullBody", "GET", "/api/tasks", json(nullptr), nullptr},
-        LimitCase{"GetWithoutBody", "GET", "/api/tasks?page=2", std::nullopt, nullptr},
-        LimitCase{"GetWithEmptyObject", "GET", "/api/tasks", json::object(), method_invalid},
-        LimitCase{"GetWithEmptyString", "GET", "/api/tasks", json(""), method_invalid},
-        LimitCase{"LowerCaseGet", "get", "/api/tasks", std::nullopt, method_invalid},
-        LimitCase{"Put", "PUT", "/api/tasks", json::object(), method_invalid},
-        LimitCase{"PostWithoutBody", "POST", "/api/tasks/cancel", std::nullopt, nullptr},
-        LimitCase{"PostAtTheLimit", "POST", "/api/note", padded(100'000), nullptr},
-        LimitCase{"PostOverTheLimit", "POST", "/api/note", padded(100'001), body_too_long},
-        LimitCase{"SignInAtTheLimitAfterDeviceFields", "POST", "/api/sms/challenges",
-                  padded_after_device_fields(100'000), nullptr},
-        LimitCase{"SignInOverTheLimitAfterDeviceFields", "POST", "/api/sms/challenges",
-                  padded_after_device_fields(100'001), body_too_long},
-        LimitCase{"ScreenshotAtItsLimit", "POST", "/api/screenshots", padded(5'593'432), nullptr},
-        LimitCase{"ScreenshotWithQueryAtItsLimit", "POST", "/api/screenshots?kind=cover", padded(5'593'432), nullptr},
-        LimitCase{"ScreenshotOverItsLimit", "POST", "/api/screenshots", padded(5'593'433), body_too_long},
-        LimitCase{"ScreenshotSizeElsewhere", "POST", "/api/screenshots/x", padded(100'001), body_too_long},
-        LimitCase{"PathRuleBroken", "GET", "/api/a.b", std::nullopt, "接口地址无效"}),
+    testing::Values(LimitCase{"GetWithNullBody", "GET", "/api/tasks", json(nullptr), nullptr},
+                    LimitCase{"GetWithoutBody", "GET", "/api/tasks?page=2", std::nullopt, nullptr},
+                    LimitCase{"GetWithEmptyObject", "GET", "/api/tasks", json::object(), method_invalid},
+                    LimitCase{"GetWithEmptyString", "GET", "/api/tasks", json(""), method_invalid},
+                    LimitCase{"LowerCaseGet", "get", "/api/tasks", std::nullopt, method_invalid},
+                    LimitCase{"Put", "PUT", "/api/tasks", json::object(), method_invalid},
+                    LimitCase{"PostWithoutBody", "POST", "/api/tasks/cancel", std::nullopt, nullptr},
+                    LimitCase{"PostAtTheLimit", "POST", "/api/note", padded(100'000), nullptr},
+                    LimitCase{"PostOverTheLimit", "POST", "/api/note", padded(100'001), body_too_long},
+                    LimitCase{"SignInAtTheLimitAfterDeviceFields", "POST", "/api/sms/challenges",
+                              padded_after_device_fields(100'000), nullptr},
+                    LimitCase{"SignInOverTheLimitAfterDeviceFields", "POST", "/api/sms/challenges",
+                              padded_after_device_fields(100'001), body_too_long},
+                    LimitCase{"ScreenshotAtItsLimit", "POST", "/api/screenshots", padded(5'593'432), nullptr},
+                    LimitCase{"ScreenshotWithQueryAtItsLimit", "POST", "/api/screenshots?kind=cover", padded(5'593'432),
+                              nullptr},
+                    LimitCase{"ScreenshotOverItsLimit", "POST", "/api/screenshots", padded(5'593'433), body_too_long},
+                    LimitCase{"ScreenshotSizeElsewhere", "POST", "/api/screenshots/x", padded(100'001), body_too_long},
+                    LimitCase{"PathRuleBroken", "GET", "/api/a.b", std::nullopt, "接口地址无效"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RequestLimits, TheScreenshotLimitsAreOnlyForExactlyPostScreenshots) {
@@ -128,7 +128,8 @@ TEST(RequestLimits, TheScreenshotLimitsAreOnlyForExactlyPostScreenshots) {
 
 TEST_F(Forwarder, SignInBodiesGoOutSortedWithTheInstallationsDeviceFields) {
   answer_everything();
-  json login = json::parse(R"({"zeta":1,"phone":"+8613812345678","password":"密码pw","deviceId":"spoofed","alpha":"a\"b"})");
+  json login =
+      json::parse(R"({"zeta":1,"phone":"+8613812345678","password":"密码pw","deviceId":"spoofed","alpha":"a\"b"})");
   server.enqueue(sign_in_reply(token_for(1)));
   ASSERT_TRUE(forward("/api/login", "POST", login));
   ASSERT_TRUE(forward("/api/credentials", "POST", json{{"name", "n"}}));
@@ -175,7 +176,9 @@ TEST_P(LoginRules, CheckTheBodyInOrder) {
   }
 }
 
-json login_body(json phone, json password) { return json{{"phone", std::move(phone)}, {"password", std::move(password)}}; }
+json login_body(json phone, json password) {
+  return json{{"phone", std::move(phone)}, {"password", std::move(password)}};
+}
 
 std::string repeated(const std::string& text, int times) {
   std::string out;
@@ -192,25 +195,24 @@ constexpr const char* use_phone = "请使用手机号和密码登录";
 
 INSTANTIATE_TEST_SUITE_P(
     Forwarder, LoginRules,
-    testing::Values(
-        LoginCase{"Plain", login_body("13812345678", "pw"), nullptr},
-        LoginCase{"WithPlus86", login_body("+8619912345678", "pw"), nullptr},
-        LoginCase{"NoBody", std::nullopt, "登录请求无效"},
-        LoginCase{"ArrayBody", json::array({"13812345678", "pw"}), "登录请求无效"},
-        LoginCase{"NoPhone", json{{"password", "pw"}}, "请填写手机号和密码"},
-        LoginCase{"NumericPhone", login_body(13812345678LL, "pw"), "请填写手机号和密码"},
-        LoginCase{"TenDigits", login_body("1381234567", "pw"), use_phone},
-        LoginCase{"StartsWith12", login_body("12812345678", "pw"), use_phone},
-        LoginCase{"WithSpaces", login_body("138 1234 5678", "pw"), use_phone},
-        LoginCase{"Plus86Twice", login_body("+86+8613812345678", "pw"), use_phone},
-        LoginCase{"Password128Chinese", login_body("13812345678", repeated("密", 128)), nullptr},
-        LoginCase{"Password129Chinese", login_body("13812345678", repeated("密", 129)), use_phone},
-        LoginCase{"EmptyPassword", login_body("13812345678", ""), use_phone},
-        LoginCase{"NoPassword", json{{"phone", "13812345678"}}, use_phone},
-        LoginCase{"CodeNull", with(login_body("13812345678", "pw"), "code", nullptr), use_phone},
-        LoginCase{"Username", with(login_body("13812345678", "pw"), "username", "u"), use_phone},
-        LoginCase{"Device", with(login_body("13812345678", "pw"), "device", json::object()), use_phone},
-        LoginCase{"Replace", with(login_body("13812345678", "pw"), "replace", false), use_phone}),
+    testing::Values(LoginCase{"Plain", login_body("13812345678", "pw"), nullptr},
+                    LoginCase{"WithPlus86", login_body("+8619912345678", "pw"), nullptr},
+                    LoginCase{"NoBody", std::nullopt, "登录请求无效"},
+                    LoginCase{"ArrayBody", json::array({"13812345678", "pw"}), "登录请求无效"},
+                    LoginCase{"NoPhone", json{{"password", "pw"}}, "请填写手机号和密码"},
+                    LoginCase{"NumericPhone", login_body(13812345678LL, "pw"), "请填写手机号和密码"},
+                    LoginCase{"TenDigits", login_body("1381234567", "pw"), use_phone},
+                    LoginCase{"StartsWith12", login_body("12812345678", "pw"), use_phone},
+                    LoginCase{"WithSpaces", login_body("138 1234 5678", "pw"), use_phone},
+                    LoginCase{"Plus86Twice", login_body("+86+8613812345678", "pw"), use_phone},
+                    LoginCase{"Password128Chinese", login_body("13812345678", repeated("密", 128)), nullptr},
+                    LoginCase{"Password129Chinese", login_body("13812345678", repeated("密", 129)), use_phone},
+                    LoginCase{"EmptyPassword", login_body("13812345678", ""), use_phone},
+                    LoginCase{"NoPassword", json{{"phone", "13812345678"}}, use_phone},
+                    LoginCase{"CodeNull", with(login_body("13812345678", "pw"), "code", nullptr), use_phone},
+                    LoginCase{"Username", with(login_body("13812345678", "pw"), "username", "u"), use_phone},
+                    LoginCase{"Device", with(login_body("13812345678", "pw"), "device", json::object()), use_phone},
+                    LoginCase{"Replace", with(login_body("13812345678", "pw"), "replace", false), use_phone}),
     [](const auto& info) { return info.param.name; });
 
 // ---- replies -------------------------------------------------------------------------------------
@@ -536,7 +538,8 @@ TEST_F(Forwarder, NeighboursOfLifecyclePathsAndInternalCallsAreSent) {
   answer_everything();
   EXPECT_EQ(forward("/api/account/deletions", "POST", json::object()).value().reply.status, 200);
   EXPECT_EQ(forward("/api/account/lifecycle", "GET").value().reply.status, 200);
-  EXPECT_EQ(forward("/api/account/deletion", "POST", json::object(), Caller::lifecycle_command).value().reply.status, 200);
+  EXPECT_EQ(forward("/api/account/deletion", "POST", json::object(), Caller::lifecycle_command).value().reply.status,
+            200);
   EXPECT_EQ(server.request_count(), 3u);
 }
 

@@ -104,8 +104,7 @@ TEST_P(GateMatrix, RefusesWhatTheLifecycleForbidsAndSendsTheRest) {
   auto reply = request(path.path, path.method, body);
   ASSERT_TRUE(reply.has_value()) << reply.error();
 
-  const bool lifecycle_blocked =
-      recovery || restart || stored == Stored::deletion || stored == Stored::cleanup_pending;
+  const bool lifecycle_blocked = recovery || restart || stored == Stored::deletion || stored == Stored::cleanup_pending;
   if (lifecycle_blocked) {
     EXPECT_EQ(*reply, gate_lifecycle_required);
   } else if (unverified && !path.passes_while_unverified) {
@@ -245,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase{"UnauthorizedSignIn", "POST", "/api/login", 401, R"({"error":"wrong"})", Ends::session},
         TriggerCase{"UnauthorizedNotJson", "GET", "/api/tasks", 401, "<html>", Ends::session},
         TriggerCase{"StatusSignedOut", "GET", "/api/status", 200, R"({"authenticated":false})", Ends::session},
-        TriggerCase{"StatusSignedOutAt503", "GET", "/api/status?x=1", 503, R"({"authenticated":false})",
-                    Ends::session},
+        TriggerCase{"StatusSignedOutAt503", "GET", "/api/status?x=1", 503, R"({"authenticated":false})", Ends::session},
         TriggerCase{"SignedOutElsewhere", "GET", "/api/tasks", 200, R"({"authenticated":false})", Ends::nothing},
         TriggerCase{"StatusFalseAsText", "GET", "/api/status", 200, R"({"authenticated":"false"})", Ends::nothing},
         TriggerCase{"LowerCaseCode", "GET", "/api/tasks", 200, R"({"code":"account_deleted"})", Ends::nothing},
@@ -265,7 +263,9 @@ TEST_F(Gate, AnAccountCleanUpWithoutASignedInAccountMarksTheOwnerUnknown) {
 TEST_F(Gate, AFailedAccountCleanUpAnswersTheCleanUpPendingReplyAndKeepsTheHold) {
   store_login_state(token_for(1), now + 3600, alice);
   answer(200, R"({"code":"ACCOUNT_DELETED"})");
-  cleanup = [](LoginSession&) -> std::expected<void, std::string> { return std::unexpected("本机窗口已关闭，缓存清理待重试"); };
+  cleanup = [](LoginSession&) -> std::expected<void, std::string> {
+    return std::unexpected("本机窗口已关闭，缓存清理待重试");
+  };
   EXPECT_EQ(request("/api/tasks").value(), local_cleanup_pending_reply());
   EXPECT_TRUE(client->lifecycle_hold);
   EXPECT_EQ(request("/api/tasks").value(), gate_lifecycle_required);
@@ -278,8 +278,9 @@ TEST_F(Gate, AFailedSessionCleanUpAnswers401AndTheNextRequestIsRefused) {
   cleanup = [](LoginSession&) -> std::expected<void, std::string> { return std::unexpected("受管缓存清理未完成"); };
   const NativeResponse reply = request("/api/tasks").value();
   EXPECT_EQ(reply.status, 401);
-  EXPECT_EQ(reply.bytes,
-            R"({"code":"LOCAL_CACHE_CLEANUP_PENDING","error":"登录状态已失效，本机业务缓存清理待重试。","outcomeUnknown":false})");
+  EXPECT_EQ(
+      reply.bytes,
+      R"({"code":"LOCAL_CACHE_CLEANUP_PENDING","error":"登录状态已失效，本机业务缓存清理待重试。","outcomeUnknown":false})");
   EXPECT_EQ(request("/api/status").value(), gate_lifecycle_required);
   EXPECT_EQ(server.request_count(), 1u);
 }

@@ -29,7 +29,8 @@ TEST(BuildServiceClient, DerivesTheLoginScopeFromTheDeviceIdentity) {
 }
 
 TEST(BuildServiceClient, WithoutDeviceIdentityUsesTheDiagnosticTexts) {
-  auto client = build_service_client("https://api.example.com/", std::nullopt, secure_store::memory_login_slot()).value();
+  auto client =
+      build_service_client("https://api.example.com/", std::nullopt, secure_store::memory_login_slot()).value();
   EXPECT_FALSE(client->device.has_value());
   EXPECT_EQ(client->session.login_scope,
             secure_store::derive_login_scope("https://api.example.com", "diagnostic", "unsupported"));
@@ -38,7 +39,8 @@ TEST(BuildServiceClient, WithoutDeviceIdentityUsesTheDiagnosticTexts) {
 TEST(BuildServiceClient, PassesTheAddressMessagesOn) {
   auto slot = secure_store::memory_login_slot();
   EXPECT_EQ(build_service_client("", std::nullopt, slot).error(), "服务地址未配置或无效");
-  EXPECT_EQ(build_service_client("http://api.example.com/", std::nullopt, slot).error(), "服务必须配置为固定 HTTPS 地址");
+  EXPECT_EQ(build_service_client("http://api.example.com/", std::nullopt, slot).error(),
+            "服务必须配置为固定 HTTPS 地址");
 }
 
 TEST(BuildServiceClient, ItsTransportAndLimitsAreTheGivenOnes) {
@@ -47,9 +49,10 @@ TEST(BuildServiceClient, ItsTransportAndLimitsAreTheGivenOnes) {
   slow.delay_before_head = 1500ms;
   server.enqueue(test::ScriptedReply::json(200, "{}"));
   server.enqueue(slow);
-  auto client = build_service_client(test::TlsTestServer::service_url(), std::nullopt, secure_store::memory_login_slot(),
-                                     {server.transport(), {.total = 300ms, .connect = 300ms}})
-                    .value();
+  auto client =
+      build_service_client(test::TlsTestServer::service_url(), std::nullopt, secure_store::memory_login_slot(),
+                           {server.transport(), {.total = 300ms, .connect = 300ms}})
+          .value();
   const std::string url = validate_api_path(client->base_url, "/api/status").value().url;
   EXPECT_TRUE(client->http_client->send({.url = url}).has_value());
   auto late = client->http_client->send({.url = url});
@@ -61,7 +64,8 @@ TEST(BuildServiceClient, ItsTransportAndLimitsAreTheGivenOnes) {
 
 TEST(SessionReply, ReadsTheAccountInEitherForm) {
   const SessionAccount alice{"6f1c2a4e-9b3d-4c5e-8f7a-0b1c2d3e4f5a", "alice"};
-  EXPECT_EQ(read_reply_account(json::parse(R"({"account":{"username":"alice","id":"6f1c2a4e-9b3d-4c5e-8f7a-0b1c2d3e4f5a","x":1}})")),
+  EXPECT_EQ(read_reply_account(
+                json::parse(R"({"account":{"username":"alice","id":"6f1c2a4e-9b3d-4c5e-8f7a-0b1c2d3e4f5a","x":1}})")),
             alice);
   EXPECT_EQ(read_reply_account(json::parse(R"({"account":["6f1c2a4e-9b3d-4c5e-8f7a-0b1c2d3e4f5a","alice"]})")), alice);
   for (const char* body : {R"({"account":null})", R"({})", R"([1])", R"({"account":{"id":"x"}})",
@@ -78,8 +82,8 @@ TEST(SessionReply, ReadsTheAuthenticatedFlagOnlyAsABoolean) {
   EXPECT_EQ(read_authenticated_flag(json::parse(R"({"authenticated":true})")), true);
   EXPECT_EQ(read_authenticated_flag(json::parse(R"({"authenticated":false})")), false);
   EXPECT_TRUE(reply_says_signed_out(json::parse(R"({"authenticated":false})")));
-  for (const char* body : {R"({"authenticated":null})", R"({"authenticated":"false"})", R"({"authenticated":0})",
-                           R"({})", R"(false)"}) {
+  for (const char* body :
+       {R"({"authenticated":null})", R"({"authenticated":"false"})", R"({"authenticated":0})", R"({})", R"(false)"}) {
     EXPECT_EQ(read_authenticated_flag(json::parse(body)), std::nullopt) << body;
     EXPECT_FALSE(reply_says_signed_out(json::parse(body))) << body;
   }

@@ -49,10 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"error":")" + std::string(1024, 'e') + R"("})"},
         NormalizeCase{"Error1025Replaced", 409, R"({"error":")" + std::string(1025, 'e') + R"("})", 409,
                       R"({"error":"安全操作未完成，请核对状态后重试。"})"},
-        NormalizeCase{"NumericErrorReplaced", 422, R"({"error":5})", 422, R"({"error":"安全操作未完成，请核对状态后重试。"})"},
-        NormalizeCase{"DetailsFiltered", 429,
-                      R"({"error":"e","details":{"retryAt":1700000000,"requestId":7,"requiredVersion":null,"other":"x"}})", 429,
-                      R"({"details":{"requestId":7,"retryAt":1700000000},"error":"e"})"},
+        NormalizeCase{"NumericErrorReplaced", 422, R"({"error":5})", 422,
+                      R"({"error":"安全操作未完成，请核对状态后重试。"})"},
+        NormalizeCase{
+            "DetailsFiltered", 429,
+            R"({"error":"e","details":{"retryAt":1700000000,"requestId":7,"requiredVersion":null,"other":"x"}})", 429,
+            R"({"details":{"requestId":7,"retryAt":1700000000},"error":"e"})"},
         NormalizeCase{"DetailsStringsKept", 426, R"({"error":"e","details":{"requiredVersion":"1.3.0"}})", 426,
                       R"({"details":{"requiredVersion":"1.3.0"},"error":"e"})"},
         NormalizeCase{"DetailsNotAnObject", 400, R"({"error":"e","details":"later"})", 400,
@@ -70,7 +72,7 @@ TEST(NormalizeServiceReply, GivesTheValueOfASuccessfulJsonReply) {
 const char* request_id = "5d8f1a2b-3c4d-4e5f-8a9b-0c1d2e3f4a5b";
 
 json valid_status() {
-  return json{{"requestId", request_id},     {"state", "accepted"},        {"requestedAt", 1700000000},
+  return json{{"requestId", request_id},     {"state", "accepted"},       {"requestedAt", 1700000000},
               {"onlineDueAt", 1700086400.5}, {"backupStatus", "pending"}, {"deadlineCommitmentPublished", false},
               {"surplus", "dropped"}};
 }
@@ -123,9 +125,10 @@ TEST(SanitizeDeletionStatus, AcceptsNullAndNumbersForTheOptionalTimes) {
 }
 
 TEST(LifecyclePath, NamesExactlyTheEightPaths) {
-  for (const char* path : {"/api/account/deletion", "/api/account/deletion/status", "/api/device-recovery/request",
-                           "/api/device-recovery/status", "/api/device-recovery/verify", "/api/device-recovery/complete",
-                           "/api/device-recovery/credential", "/api/lifecycle/request-outcome"}) {
+  for (const char* path :
+       {"/api/account/deletion", "/api/account/deletion/status", "/api/device-recovery/request",
+        "/api/device-recovery/status", "/api/device-recovery/verify", "/api/device-recovery/complete",
+        "/api/device-recovery/credential", "/api/lifecycle/request-outcome"}) {
     EXPECT_TRUE(is_lifecycle_path(path)) << path;
   }
   for (const char* path : {"/api/account/deletion/", "/api/account/deletion?x=1", "/api/device-recovery/requests",

@@ -32,8 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IdentifierCase{" 3f2504e0-4f89-41d3-9a0c-0305e82c3301", false},
                     IdentifierCase{"3f2504e0-4f89-41d3-9a0c-0305e82c3301\n", false},
                     IdentifierCase{"3f2504e0-4f8941d3-9a0c-0305e82c3301-", false},
-                    IdentifierCase{"3f2504e0-4f89-41d3-9a0c-0305e82c330g", false},
-                    IdentifierCase{"", false}));
+                    IdentifierCase{"3f2504e0-4f89-41d3-9a0c-0305e82c330g", false}, IdentifierCase{"", false}));
 
 TEST(ParseUuid, ReadsEveryLenientFormToTheSameValue) {
   const auto expected = parse_uuid("3f2504e0-4f89-41d3-9a0c-0305e82c3301");

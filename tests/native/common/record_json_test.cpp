@@ -120,11 +120,19 @@ TEST(RecordJsonRead, TypedReadersAreStrict) {
 TEST(RecordWriter, WritesCompactTextWithMinimalEscapes) {
   RecordWriter writer;
   writer.begin_object()
-      .key("s").string(std::string("\"\\/\b\t\n\f\r\x01\x1f\x7f\0", 12) + "\xE4\xB8\xAD")
-      .key("n").integer(18446744073709551615u)
-      .key("t").boolean(true)
-      .key("o").begin_object().key("z").null().end_object()
-      .key("e").optional_string(std::nullopt)
+      .key("s")
+      .string(std::string("\"\\/\b\t\n\f\r\x01\x1f\x7f\0", 12) + "\xE4\xB8\xAD")
+      .key("n")
+      .integer(18446744073709551615u)
+      .key("t")
+      .boolean(true)
+      .key("o")
+      .begin_object()
+      .key("z")
+      .null()
+      .end_object()
+      .key("e")
+      .optional_string(std::nullopt)
       .end_object();
   EXPECT_EQ(std::move(writer).finish(),
             "{\"s\":\"\\\"\\\\/\\b\\t\\n\\f\\r\\u0001\\u001f\x7f\\u0000\xE4\xB8\xAD\",\"n\":18446744073709551615,"

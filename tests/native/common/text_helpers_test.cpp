@@ -11,8 +11,8 @@ TEST(HexDigitValue, BothCasesAndNothingElse) {
   const struct {
     char c;
     int value;
-  } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
-               {'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {'\0', -1}, {'\xB0', -1}};
+  } cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},  {'g', -1},
+               {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {'\0', -1}, {'\xB0', -1}};
   for (const auto& c : cases) EXPECT_EQ(hex_digit_value(c.c), c.value) << c.c;
 }
 
@@ -36,7 +36,7 @@ TEST(SchemeLength, ALetterThenSchemeCharactersBeforeTheColon) {
   const struct {
     const char* text;
     std::size_t length;
-  } cases[] = {{"https://x", 5}, {"a+b-c.d9:", 8}, {"x:", 1},     {":x", 0},  {"1http:", 0},
+  } cases[] = {{"https://x", 5}, {"a+b-c.d9:", 8}, {"x:", 1},      {":x", 0}, {"1http:", 0},
                {"ht tp:", 0},    {"http", 0},      {"http/x:", 0}, {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(scheme_length(c.text), c.length) << c.text;
 }

@@ -1,5 +1,5 @@
-#include "common/base64url.h"
 #include "common/tokens.h"
+#include "common/base64url.h"
 
 #include <string>
 

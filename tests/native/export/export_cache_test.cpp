@@ -84,7 +84,9 @@ TEST_F(CleanExportCache, AnyEntryThatIsNotOneOfOurPdfsRefusesAndDeletesNothing) 
   const Case cases[] = {
       {"a stray file", [](const std::filesystem::path& c) { write_file(c / "notes.txt", "mine"); }},
       {"an upper-case UUID name",
-       [](const std::filesystem::path& c) { write_file(c / "selvane-pdf-0F8FAD5B-D9CB-469F-A165-70867728950E.pdf", ""); }},
+       [](const std::filesystem::path& c) {
+         write_file(c / "selvane-pdf-0F8FAD5B-D9CB-469F-A165-70867728950E.pdf", "");
+       }},
       {"a subfolder with a PDF's name",
        [](const std::filesystem::path& c) {
          std::filesystem::create_directory(c / "selvane-pdf-11111111-2222-4333-8444-555555555555.pdf");
@@ -174,8 +176,7 @@ TEST_F(CleanExportCache, ARegistryBrokenByAFailedHolderStaysUnusable) {
   try {
     auto held = registry_.lock();
     throw std::runtime_error("failed while holding the registry");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   const auto cleaned = clean_export_cache(registry_, install_dir_.path());
   ASSERT_FALSE(cleaned.has_value());
   EXPECT_EQ(cleaned.error(), "成果导出状态不可用");

@@ -81,8 +81,8 @@ Outcome finish(Rendering rendering, bool generation_moved, bool hold, bool comma
   if (generation_moved) ++(*registry.lock())->generation;
   if (!command_waiting) hand_over_receiver = HandOverReceiver();
 
-  finish_export_job(registry, file, [hold] { return hold; }, std::move(completion_receiver), 0,
-                    std::move(hand_over_sender));
+  finish_export_job(
+      registry, file, [hold] { return hold; }, std::move(completion_receiver), 0, std::move(hand_over_sender));
 
   return {.handed_over = hand_over_receiver.receive_for(0s),
           .file_kept = std::filesystem::exists(file),
@@ -122,8 +122,8 @@ TEST(FinishExportJob, TwoJobsInFlightEndIndependently) {
   auto [hand_over_sender, hand_over_receiver] = make_one_shot<bool>();
   completion_sender.send(false);
 
-  finish_export_job(registry, "/cache/one.pdf", [] { return false; }, std::move(completion_receiver), 0,
-                    std::move(hand_over_sender));
+  finish_export_job(
+      registry, "/cache/one.pdf", [] { return false; }, std::move(completion_receiver), 0, std::move(hand_over_sender));
 
   EXPECT_EQ((*registry.lock())->jobs, std::unordered_set<std::string>{"/cache/two.pdf"});
 }
@@ -137,14 +137,13 @@ TEST(FinishExportJob, ABrokenRegistryKeepsTheEntryAndClosesTheHandOver) {
   try {
     auto held = registry.lock();
     throw std::runtime_error("failed under the lock");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   auto [completion_sender, completion_receiver] = make_one_shot<bool>();
   auto [hand_over_sender, hand_over_receiver] = make_one_shot<bool>();
   completion_sender.send(true);
 
-  finish_export_job(registry, file, [] { return false; }, std::move(completion_receiver), 0,
-                    std::move(hand_over_sender));
+  finish_export_job(
+      registry, file, [] { return false; }, std::move(completion_receiver), 0, std::move(hand_over_sender));
 
   EXPECT_EQ(hand_over_receiver.receive_for(0s), std::nullopt);
   EXPECT_TRUE(std::filesystem::exists(file));

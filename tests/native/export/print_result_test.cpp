@@ -120,8 +120,9 @@ class PrintScene {
               dialogs_.push_back(options);
               return dialog_answer_;
             },
-        .start_pdf_job = [this](std::filesystem::path path,
-                                CompletionSender sender) { return renderer_.start(std::move(path), std::move(sender)); },
+        .start_pdf_job = [this](
+                             std::filesystem::path path,
+                             CompletionSender sender) { return renderer_.start(std::move(path), std::move(sender)); },
         .install_data_dir = install_dir_,
         .registry = registry_,
         .render_limit = render_limit_,
@@ -186,7 +187,7 @@ TEST_F(PrintResult, SavesTheRenderedPdfAndRemovesItsTemporaryFile) {
   EXPECT_EQ(gate_calls_, 1);
   EXPECT_TRUE(jobs_settle());
   EXPECT_TRUE(names_in(cache()).empty());
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(cache().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
@@ -228,16 +229,25 @@ TEST_F(PrintResult, EachFailingStepAnswersItsTextAndLeavesNothingBehind) {
        "成果暂不可分享，请重新打开成果或检查登录", false},
       {"gate failure text", [](PrintScene& t) { t.gate_reply_ = std::unexpected(std::string("服务连接失败")); },
        "服务连接失败", false},
-      {"address unreadable before the dialog", [](PrintScene& t) { t.addresses_ = {std::nullopt}; },
-       "成果页面不可用", false},
+      {"address unreadable before the dialog", [](PrintScene& t) { t.addresses_ = {std::nullopt}; }, "成果页面不可用",
+       false},
       {"address that is not a URL", [](PrintScene& t) { t.addresses_ = {"results/1"}; }, "成果页面不可用", false},
-      {"address unreadable after the dialog", [](PrintScene& t) { t.addresses_ = {result_page, std::nullopt}; },
+      {"address unreadable after the dialog",
+       [](PrintScene& t) {
+         t.addresses_ = {result_page, std::nullopt};
+       },
        "成果页面不可用", true},
       {"dialog did not run", [](PrintScene& t) { t.dialog_answer_ = std::unexpected(std::string("no display")); },
        "保存窗口未能打开", true},
-      {"page changed its fragment", [](PrintScene& t) { t.addresses_ = {result_page, std::string(result_page) + "#top"}; },
+      {"page changed its fragment",
+       [](PrintScene& t) {
+         t.addresses_ = {result_page, std::string(result_page) + "#top"};
+       },
        "页面已切换，请在目标成果重新保存PDF", true},
-      {"page changed its query", [](PrintScene& t) { t.addresses_ = {result_page, std::string(result_page) + "?v=2"}; },
+      {"page changed its query",
+       [](PrintScene& t) {
+         t.addresses_ = {result_page, std::string(result_page) + "?v=2"};
+       },
        "页面已切换，请在目标成果重新保存PDF", true},
       {"location not local", [](PrintScene& t) { t.dialog_answer_ = std::optional<std::string>("smb://host/x.pdf"); },
        "当前保存位置不可用", true},
@@ -254,8 +264,7 @@ TEST_F(PrintResult, EachFailingStepAnswersItsTextAndLeavesNothingBehind) {
          try {
            auto held = t.registry_->lock();
            throw std::runtime_error("failed under the lock");
-         } catch (const std::runtime_error&) {
-         }
+         } catch (const std::runtime_error&) {}
        },
        "成果导出状态不可用", true},
       {"account access already stopped", [](PrintScene& t) { t.hold_->set = true; }, "账号访问已停止，未开始导出",
@@ -266,8 +275,7 @@ TEST_F(PrintResult, EachFailingStepAnswersItsTextAndLeavesNothingBehind) {
       {"rendering failed", [](PrintScene& t) { t.renderer_.success = false; }, not_saved_text, true},
       {"rendering reported success without a file", [](PrintScene& t) { t.renderer_.output.reset(); },
        "PDF生成文件不可读", true},
-      {"PDF one byte over 8 MiB",
-       [](PrintScene& t) { t.renderer_.output = "%PDF-" + std::string(8'388'609 - 5, 'x'); },
+      {"PDF one byte over 8 MiB", [](PrintScene& t) { t.renderer_.output = "%PDF-" + std::string(8'388'609 - 5, 'x'); },
        "PDF文件过大，请改用Word导出", true},
       {"shorter than the PDF mark", [](PrintScene& t) { t.renderer_.output = "%PDF"; }, "PDF文件格式无效", true},
       {"not a PDF", [](PrintScene& t) { t.renderer_.output = "<html>result</html>"; }, "PDF文件格式无效", true},

@@ -21,8 +21,8 @@ struct CrashPoint {
 // Lifecycle record writes of a confirmed deletion: 1 the operation, 2 its acceptance, 3 the clean-up
 // marked due, 4 the clean-up finished.
 inline constexpr std::array crash_points{
-    CrashPoint{.name = "BeforeTheOperationIsRecorded", .lifecycle_write = 1, .before_write = true,
-               .reaches_service = false},
+    CrashPoint{
+        .name = "BeforeTheOperationIsRecorded", .lifecycle_write = 1, .before_write = true, .reaches_service = false},
     CrashPoint{.name = "OperationRecorded", .lifecycle_write = 1, .reaches_service = false},
     CrashPoint{.name = "RequestOnTheWire", .on_the_wire = true},
     CrashPoint{.name = "ConfirmationReceived", .lifecycle_write = 2, .before_write = true},

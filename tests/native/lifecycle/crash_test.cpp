@@ -54,8 +54,9 @@ class CrashTest : public testing::TestWithParam<CrashPoint> {
           return ScriptedReply::json(200, R"({"state":"closed-without-applying"})");
         }
         return ScriptedReply::json(
-            200, json{{"state", "applied"}, {"kind", "account-deletion"}, {"deletion", deletion_status(body["requestId"])}}
-                     .dump());
+            200,
+            json{{"state", "applied"}, {"kind", "account-deletion"}, {"deletion", deletion_status(body["requestId"])}}
+                .dump());
       }
       return ScriptedReply::json(404, R"({"error":"not scripted"})");
     });
@@ -63,13 +64,9 @@ class CrashTest : public testing::TestWithParam<CrashPoint> {
 
   int run_helper(const CrashPoint& point, const std::filesystem::path& answer_file) {
     const std::string port = std::to_string(server.port());
-    std::vector<std::string> args = {CORVALA_LIFECYCLE_CRASH_HELPER,
-                                     store_dir.path().string(),
-                                     install_dir.path().string(),
-                                     port,
-                                     TlsTestServer::ca_file(),
-                                     std::string(point.name),
-                                     answer_file.string()};
+    std::vector<std::string> args = {
+        CORVALA_LIFECYCLE_CRASH_HELPER, store_dir.path().string(), install_dir.path().string(), port,
+        TlsTestServer::ca_file(),       std::string(point.name),   answer_file.string()};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -119,8 +116,9 @@ TEST_P(CrashTest, TheNextStartFindsTheDeletionPendingOrResolvedAndNeverSendsItAg
 
   if (pending) {
     // Asking again sends nothing; the stored operation is settled by its own identifier.
-    EXPECT_EQ(json::parse(lifecycle::native_request_deletion(installation->context(), "correct horse", true).bytes)["code"],
-              "DEVICE_RECOVERY_PENDING");
+    EXPECT_EQ(
+        json::parse(lifecycle::native_request_deletion(installation->context(), "correct horse", true).bytes)["code"],
+        "DEVICE_RECOVERY_PENDING");
     const auto resolved = lifecycle::native_resolve_unknown(installation->context(), "account-deletion");
     const bool applied = deletion_sent.has_value();
     if (applied) {

@@ -205,15 +205,14 @@ std::string repeat(std::string_view piece, int times) {
   return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(, DeletionInput,
-                         testing::Values(InputCase{"NotConfirmed", password, false, false},
-                                         InputCase{"EmptyPassword", "", true, false},
-                                         InputCase{"AsciiOverTheLimit", std::string(129, 'p'), true, false},
-                                         InputCase{"AsciiAtTheLimit", std::string(128, 'p'), true, true},
-                                         InputCase{"FourByteCharactersAtTheLimit", repeat("\xF0\x9F\x98\x80", 128), true,
-                                                   true},
-                                         InputCase{"SurroundingSpacesKept", " pw ", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , DeletionInput,
+    testing::Values(InputCase{"NotConfirmed", password, false, false}, InputCase{"EmptyPassword", "", true, false},
+                    InputCase{"AsciiOverTheLimit", std::string(129, 'p'), true, false},
+                    InputCase{"AsciiAtTheLimit", std::string(128, 'p'), true, true},
+                    InputCase{"FourByteCharactersAtTheLimit", repeat("\xF0\x9F\x98\x80", 128), true, true},
+                    InputCase{"SurroundingSpacesKept", " pw ", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeletionRequestTest, APasswordIsSentUntrimmed) {
   json sent;
@@ -232,7 +231,8 @@ TEST_F(DeletionRequestTest, AStoredDeletionOrRecoveryRequiredRefusesWithoutAskin
                                                       std::string(42, 'A') + "Q", accepted, account_id};
     installation->store_record(stored);
     const auto answer = request();
-    EXPECT_EQ(answer.bytes, R"({"code":"DEVICE_RECOVERY_PENDING","error":"请先查询当前安全申请。","outcomeUnknown":true})");
+    EXPECT_EQ(answer.bytes,
+              R"({"code":"DEVICE_RECOVERY_PENDING","error":"请先查询当前安全申请。","outcomeUnknown":true})");
     EXPECT_EQ(record(), stored);
   }
   memory->remove(installation->lifecycle_target());
@@ -260,7 +260,7 @@ TEST_F(DeletionRequestTest, ACleanupPendingInTheRecordDoesNotStopTheRequest) {
 TEST_F(DeletionRequestTest, AnOperationThatCannotBeStoredIsNeverSent) {
   installation->store->before = [target = installation->lifecycle_target()](const StoreCall& call) {
     return call.operation == StoreOperation::write && call.target == target ? std::optional<std::string>("locked")
-                                                                           : std::nullopt;
+                                                                            : std::nullopt;
   };
   installation->client->lifecycle_hold = false;
 
@@ -274,7 +274,7 @@ TEST_F(DeletionRequestTest, ARefusalWhoseRemovalCannotBeStoredKeepsTheOperationA
   answer_deletion([&](const json&) {
     installation->store->before = [target = installation->lifecycle_target()](const StoreCall& call) {
       return call.operation == StoreOperation::write && call.target == target ? std::optional<std::string>("locked")
-                                                                             : std::nullopt;
+                                                                              : std::nullopt;
     };
     return error_reply(404);
   });
@@ -290,7 +290,7 @@ TEST_F(DeletionRequestTest, AConfirmationThatCannotBeStoredResetsTheLoginAndRepo
   answer_deletion([&](const json& body) {
     installation->store->before = [target = installation->lifecycle_target()](const StoreCall& call) {
       return call.operation == StoreOperation::write && call.target == target ? std::optional<std::string>("locked")
-                                                                             : std::nullopt;
+                                                                              : std::nullopt;
     };
     return confirmed(body);
   });
@@ -324,8 +324,12 @@ TEST_F(DeletionRequestTest, AFailedCleanupIsReportedAndFinishedLaterWithoutSendi
 }
 
 TEST_F(DeletionRequestTest, AnUnboundSessionAsksTheServiceWhoIsSignedInFirst) {
-  const secure_store::Saved unbound{1, installation->login_scope, "__Host-corvala_session", session_token,
-                                    static_cast<std::uint64_t>(std::time(nullptr)) + 3600, std::nullopt};
+  const secure_store::Saved unbound{1,
+                                    installation->login_scope,
+                                    "__Host-corvala_session",
+                                    session_token,
+                                    static_cast<std::uint64_t>(std::time(nullptr)) + 3600,
+                                    std::nullopt};
   memory->put(installation->login_target(), secure_store::serialize_saved(unbound).value());
   server.set_handler([](const RecordedRequest& request) {
     if (request.target == "/api/me") {

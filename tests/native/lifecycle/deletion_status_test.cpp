@@ -121,7 +121,7 @@ TEST_F(DeletionStatusTest, AnAcceptanceThatCannotBeStoredForgetsTheLoginAndSkips
   server.set_handler([&](const RecordedRequest&) {
     installation->store->before = [target = installation->lifecycle_target()](const StoreCall& call) {
       return call.operation == StoreOperation::write && call.target == target ? std::optional<std::string>("locked")
-                                                                             : std::nullopt;
+                                                                              : std::nullopt;
     };
     return ScriptedReply::json(200, deletion_status(request_id).dump());
   });

@@ -43,8 +43,9 @@ TEST_P(LifecycleStateFlags, ReportsTheRecordAndFlagsAndRecomputesTheHold) {
   EXPECT_EQ(answer.contentType, "application/json");
   const std::string expected = std::string(R"({"canVerifyOriginal":false,"cleanupPending":false,"deletionPending":)") +
                                (c.deletion ? "true" : "false") + R"(,"mode":"ready","platform":"windows",)" +
-                               R"("recoveryPending":false,"restartRequired":)" + (c.restart_required ? "true" : "false") +
-                               R"(,"verificationPending":)" + (c.verification_pending ? "true" : "false") + "}";
+                               R"("recoveryPending":false,"restartRequired":)" +
+                               (c.restart_required ? "true" : "false") + R"(,"verificationPending":)" +
+                               (c.verification_pending ? "true" : "false") + "}";
   EXPECT_EQ(answer.bytes, expected);
   EXPECT_EQ(hold(), c.expected_hold);
   EXPECT_EQ(server.request_count(), 0u);
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(, LifecycleStateFlags,
                          testing::Values(FlagCase{"NothingRecorded", false, false, false, false},
                                          FlagCase{"DeletionRecorded", true, false, false, true},
                                          FlagCase{"RestartRequired", false, true, false, true},
-                                         FlagCase{"VerificationPendingAloneKeepsRequestsFlowing", false, false, true, false},
+                                         FlagCase{"VerificationPendingAloneKeepsRequestsFlowing", false, false, true,
+                                                  false},
                                          FlagCase{"EverythingAtOnce", true, true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -24,16 +24,18 @@ inline constexpr const char* cleanup_pending_body =
 
 // A deletion status as the service reports it for `request_id`.
 inline nlohmann::json deletion_status(const std::string& request_id, const std::string& state = "accepted") {
-  return {{"requestId", request_id},      {"state", state},         {"requestedAt", 1700000000},
-          {"onlineDueAt", 1700600000},    {"backupStatus", "pending"}, {"deadlineCommitmentPublished", true},
+  return {{"requestId", request_id},   {"state", state},
+          {"requestedAt", 1700000000}, {"onlineDueAt", 1700600000},
+          {"backupStatus", "pending"}, {"deadlineCommitmentPublished", true},
           {"unknownExtra", "dropped"}};
 }
 
 // The same, as the native core copies it: the eight known keys, a missing optional one as null.
 inline nlohmann::json sanitized_status(const std::string& request_id, const std::string& state = "accepted") {
-  return {{"backupPurgeDueAt", nullptr}, {"backupStatus", "pending"},  {"deadlineCommitmentPublished", true},
-          {"onlineDueAt", 1700600000},   {"onlineErasedAt", nullptr},  {"requestId", request_id},
-          {"requestedAt", 1700000000},   {"state", state}};
+  return {{"backupPurgeDueAt", nullptr},         {"backupStatus", "pending"},
+          {"deadlineCommitmentPublished", true}, {"onlineDueAt", 1700600000},
+          {"onlineErasedAt", nullptr},           {"requestId", request_id},
+          {"requestedAt", 1700000000},           {"state", state}};
 }
 
 class LifecycleTest : public testing::Test {

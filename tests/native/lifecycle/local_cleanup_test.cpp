@@ -27,7 +27,8 @@ class LocalCleanupTest : public LifecycleTest {
     memory->put(older_login_target, "an earlier installation's login state");
     memory->put(device_target, device_id);
     memory->put(proof_target, R"({"version":1,"accountId":")" + std::string(account_id) + R"(","deviceId":")" +
-                                  device_id + R"(","token":")" + receipt + R"(","indexScope":")" + index_scope + R"("})");
+                                  device_id + R"(","token":")" + receipt + R"(","indexScope":")" + index_scope +
+                                  R"("})");
     memory->put(index_target, R"({"version":1,"accountId":")" + std::string(account_id) + R"("})");
     write_file(leftover, "old");
     write_file(install_dir.path() / "device-id", device_id);
@@ -122,7 +123,7 @@ TEST_F(LocalCleanupTest, FailedLoginStateDeletionStopsBeforeTheRecordIsRead) {
   const auto reads = installation->store->calls(StoreOperation::read, installation->lifecycle_target());
   installation->store->before = [target = installation->login_target()](const StoreCall& call) {
     return call.operation == StoreOperation::remove && call.target == target ? std::optional<std::string>("denied")
-                                                                              : std::nullopt;
+                                                                             : std::nullopt;
   };
 
   EXPECT_FALSE(lifecycle::run_local_cleanup_locked(context()));
@@ -142,7 +143,8 @@ struct StepFault {
 
 std::function<std::optional<std::string>(const StoreCall&)> fail_on(StoreOperation operation, std::string target) {
   return [operation, target](const StoreCall& call) {
-    return call.operation == operation && call.target == target ? std::optional<std::string>("store fault") : std::nullopt;
+    return call.operation == operation && call.target == target ? std::optional<std::string>("store fault")
+                                                                : std::nullopt;
   };
 }
 
@@ -223,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepFault{"WebViewWindowClosed",
                   [](LocalCleanupTest&, TestInstallation& i) { i.web_view = WebViewBehaviour::window_closed; },
                   "本机窗口已关闭，缓存清理待重试"},
-        StepFault{"WebViewFails",
-                  [](LocalCleanupTest&, TestInstallation& i) { i.web_view = WebViewBehaviour::fails; },
+        StepFault{"WebViewFails", [](LocalCleanupTest&, TestInstallation& i) { i.web_view = WebViewBehaviour::fails; },
                   "本机网页缓存尚未确认清理完成"},
         StepFault{"ExportCache",
                   [](LocalCleanupTest&, TestInstallation& i) {

@@ -53,22 +53,27 @@ std::string upper(std::string text) {
 
 INSTANTIATE_TEST_SUITE_P(
     , KeptScopes,
-    testing::Values(
-        ScopesCase{"LifecycleAndDevice", [](const TestInstallation& i) { return i.kept_scopes; }, true},
-        ScopesCase{"UpperCaseDigits",
-                   [](const TestInstallation& i) { return std::vector{upper(i.kept_scopes[0]), i.kept_scopes[1]}; },
-                   true},
-        ScopesCase{"ThreeEntries",
-                   [](const TestInstallation& i) {
-                     return std::vector{i.kept_scopes[0], i.kept_scopes[1], std::string(64, 'a')};
-                   },
-                   false},
-        ScopesCase{"SixtyThreeDigits",
-                   [](const TestInstallation& i) { return std::vector{i.kept_scopes[0].substr(1), i.kept_scopes[1]}; },
-                   false},
-        ScopesCase{"NotHexadecimal",
-                   [](const TestInstallation& i) { return std::vector{std::string(63, 'a') + "g", i.kept_scopes[1]}; },
-                   false}),
+    testing::Values(ScopesCase{"LifecycleAndDevice", [](const TestInstallation& i) { return i.kept_scopes; }, true},
+                    ScopesCase{"UpperCaseDigits",
+                               [](const TestInstallation& i) {
+                                 return std::vector{upper(i.kept_scopes[0]), i.kept_scopes[1]};
+                               },
+                               true},
+                    ScopesCase{"ThreeEntries",
+                               [](const TestInstallation& i) {
+                                 return std::vector{i.kept_scopes[0], i.kept_scopes[1], std::string(64, 'a')};
+                               },
+                               false},
+                    ScopesCase{"SixtyThreeDigits",
+                               [](const TestInstallation& i) {
+                                 return std::vector{i.kept_scopes[0].substr(1), i.kept_scopes[1]};
+                               },
+                               false},
+                    ScopesCase{"NotHexadecimal",
+                               [](const TestInstallation& i) {
+                                 return std::vector{std::string(63, 'a') + "g", i.kept_scopes[1]};
+                               },
+                               false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManagedDataTest, KeepsTheLifecycleRecordAndStopsAtTheFirstFailureInOrder) {
@@ -119,17 +124,18 @@ TEST_P(WebViewAnswers, DecideTheOutcomeWithinTheLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , WebViewAnswers,
-    testing::Values(WebViewCase{"Cleared", WebViewBehaviour::clears, std::chrono::seconds(30), nullptr},
-                    WebViewCase{"Failed", WebViewBehaviour::fails, std::chrono::seconds(30), "本机网页缓存尚未确认清理完成"},
-                    WebViewCase{"WindowClosed", WebViewBehaviour::window_closed, std::chrono::seconds(30),
-                                "本机窗口已关闭，缓存清理待重试"},
-                    WebViewCase{"CompletionDroppedUnanswered", WebViewBehaviour::drops_answer, std::chrono::seconds(30),
-                                "本机网页缓存尚未确认清理完成"},
-                    WebViewCase{"NoAnswerWithinTheLimit", WebViewBehaviour::never_answers,
-                                std::chrono::milliseconds(200), "本机网页缓存尚未确认清理完成"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, WebViewAnswers,
+                         testing::Values(WebViewCase{"Cleared", WebViewBehaviour::clears, std::chrono::seconds(30),
+                                                     nullptr},
+                                         WebViewCase{"Failed", WebViewBehaviour::fails, std::chrono::seconds(30),
+                                                     "本机网页缓存尚未确认清理完成"},
+                                         WebViewCase{"WindowClosed", WebViewBehaviour::window_closed,
+                                                     std::chrono::seconds(30), "本机窗口已关闭，缓存清理待重试"},
+                                         WebViewCase{"CompletionDroppedUnanswered", WebViewBehaviour::drops_answer,
+                                                     std::chrono::seconds(30), "本机网页缓存尚未确认清理完成"},
+                                         WebViewCase{"NoAnswerWithinTheLimit", WebViewBehaviour::never_answers,
+                                                     std::chrono::milliseconds(200), "本机网页缓存尚未确认清理完成"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BrowsingData, WorkThatCannotBeHandedToTheMainThreadFailsAtOnce) {
   const lifecycle::BrowsingDataAccess access{
@@ -143,10 +149,11 @@ TEST(BrowsingData, WorkThatCannotBeHandedToTheMainThreadFailsAtOnce) {
 
 TEST(BrowsingData, WorkDroppedByAnEndedMainLoopEndsTheWait) {
   const lifecycle::BrowsingDataAccess access{
-      .run_on_main = [](std::function<void()> work) {
-        work = nullptr;  // accepted, then destroyed unrun
-        return true;
-      },
+      .run_on_main =
+          [](std::function<void()> work) {
+            work = nullptr;  // accepted, then destroyed unrun
+            return true;
+          },
       .clear_main_web_view = [](lifecycle::BrowsingDataDone) {},
       .limit = std::chrono::seconds(30),
   };
@@ -173,8 +180,8 @@ TEST(RecoveryLeftovers, RemovesOnlyTheLeftoverNames) {
   const std::string id = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
   const std::vector<std::string> removed = {"device-id.before-recovery-", "device-id.before-recovery-" + id,
                                             "device-id.recovery-" + id + ".tmp"};
-  const std::vector<std::string> kept = {"device-id", "device-id.recovery-" + id, "device-id.recovery.tmp",
-                                         "other.tmp", "Device-id.before-recovery-1"};
+  const std::vector<std::string> kept = {"device-id", "device-id.recovery-" + id, "device-id.recovery.tmp", "other.tmp",
+                                         "Device-id.before-recovery-1"};
   for (const auto& name : removed) write_file(dir.path() / name, "x");
   for (const auto& name : kept) write_file(dir.path() / name, "x");
 

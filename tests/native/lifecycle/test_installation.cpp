@@ -84,24 +84,22 @@ lifecycle::ManagedData TestInstallation::managed_data() {
   return lifecycle::ManagedData{
       .kept_scopes = kept_scopes,
       .credential_store = store,
-      .browsing_data =
-          {
-              .run_on_main = [this](std::function<void()> work) { return main_thread_.post(std::move(work)); },
-              .clear_main_web_view =
-                  [this](lifecycle::BrowsingDataDone done) {
-                    ++web_view_clearings;
-                    if (on_web_view_clearing) on_web_view_clearing();
-                    switch (web_view) {
-                      case WebViewBehaviour::clears: return done(lifecycle::BrowsingDataOutcome::cleared);
-                      case WebViewBehaviour::fails: return done(lifecycle::BrowsingDataOutcome::failed);
-                      case WebViewBehaviour::window_closed:
-                        return done(lifecycle::BrowsingDataOutcome::window_closed);
-                      case WebViewBehaviour::never_answers: return unanswered_.push_back(std::move(done));
-                      case WebViewBehaviour::drops_answer: return;
-                    }
-                  },
-              .limit = web_view_limit,
-          },
+      .browsing_data = {
+          .run_on_main = [this](std::function<void()> work) { return main_thread_.post(std::move(work)); },
+          .clear_main_web_view =
+              [this](lifecycle::BrowsingDataDone done) {
+                ++web_view_clearings;
+                if (on_web_view_clearing) on_web_view_clearing();
+                switch (web_view) {
+                  case WebViewBehaviour::clears: return done(lifecycle::BrowsingDataOutcome::cleared);
+                  case WebViewBehaviour::fails: return done(lifecycle::BrowsingDataOutcome::failed);
+                  case WebViewBehaviour::window_closed: return done(lifecycle::BrowsingDataOutcome::window_closed);
+                  case WebViewBehaviour::never_answers: return unanswered_.push_back(std::move(done));
+                  case WebViewBehaviour::drops_answer: return;
+                }
+              },
+          .limit = web_view_limit,
+      },
       .clean_export_cache = [this] { return clean_export_cache(); },
       .install_dir = install_dir,
   };
@@ -117,9 +115,8 @@ lifecycle::LifecycleContext TestInstallation::context() {
       .restart_required = restart_required,
       .verification_pending = verification_pending,
       .clear_managed_data = [this] { return lifecycle::clear_managed_data(managed_data()); },
-      .check_recovery_scope = [store = store](std::string_view scope) {
-        return secure_store::open_recovery_slot(store, scope);
-      },
+      .check_recovery_scope =
+          [store = store](std::string_view scope) { return secure_store::open_recovery_slot(store, scope); },
   };
 }
 
@@ -148,7 +145,10 @@ std::string TestInstallation::recovery_proof_target(const std::string& account) 
 }
 
 void TestInstallation::sign_in() {
-  const secure_store::Saved saved{1, login_scope, "__Host-corvala_session", session_token,
+  const secure_store::Saved saved{1,
+                                  login_scope,
+                                  "__Host-corvala_session",
+                                  session_token,
                                   static_cast<std::uint64_t>(std::time(nullptr)) + 3600,
                                   secure_store::SessionAccount{account_id, "alice"}};
   const std::string text = must(secure_store::serialize_saved(saved));

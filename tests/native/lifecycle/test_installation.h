@@ -16,9 +16,9 @@
 
 #include "backend/service_client.h"
 #include "common/https_client.h"
+#include "lifecycle/hooked_store.h"
 #include "lifecycle/lifecycle_context.h"
 #include "lifecycle/managed_data.h"
-#include "lifecycle/hooked_store.h"
 #include "secure_store/lifecycle_record.h"
 
 namespace corvala::test {
@@ -71,7 +71,9 @@ class TestInstallation {
 
   WebViewBehaviour web_view = WebViewBehaviour::clears;
   std::chrono::milliseconds web_view_limit{30'000};
-  std::function<std::expected<void, std::string>()> clean_export_cache = [] { return std::expected<void, std::string>(); };
+  std::function<std::expected<void, std::string>()> clean_export_cache = [] {
+    return std::expected<void, std::string>();
+  };
   std::vector<std::string> kept_scopes;  // the lifecycle scope, then the device scope
   std::atomic<int> web_view_clearings{0};
   std::function<void()> on_web_view_clearing;  // runs on the main thread as each clearing starts

@@ -87,10 +87,9 @@ TEST_F(UnknownOutcomeTest, AppliedAcceptsTheDeletionAndRunsTheCleanup) {
   const auto answer = resolve();
 
   EXPECT_EQ(answer.status, 200);
-  EXPECT_EQ(answer.bytes, json({{"deletion", sanitized_status(request_id)},
-                                {"kind", "account-deletion"},
-                                {"state", "applied"}})
-                              .dump());
+  EXPECT_EQ(
+      answer.bytes,
+      json({{"deletion", sanitized_status(request_id)}, {"kind", "account-deletion"}, {"state", "applied"}}).dump());
   expect_deletion_settled();
   EXPECT_EQ(installation->web_view_clearings, 1);
 }
@@ -114,15 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
     , StillOpen,
     testing::Values(
         OpenCase{"AppliedWithoutKind", json{{"state", "applied"}, {"deletion", deletion_status(request_id)}}.dump()},
-        OpenCase{"AppliedForAnotherKind",
-                 json{{"state", "applied"}, {"kind", "device-recovery"}, {"deletion", deletion_status(request_id)}}
-                     .dump()},
+        OpenCase{
+            "AppliedForAnotherKind",
+            json{{"state", "applied"}, {"kind", "device-recovery"}, {"deletion", deletion_status(request_id)}}.dump()},
         OpenCase{"AppliedWithoutDeletion", R"({"state":"applied","kind":"account-deletion"})"},
-        OpenCase{"AppliedForAnotherRequest",
-                 json{{"state", "applied"},
-                      {"kind", "account-deletion"},
-                      {"deletion", deletion_status("9b2c1a7e-0000-4000-8000-000000000001")}}
-                     .dump()},
+        OpenCase{"AppliedForAnotherRequest", json{{"state", "applied"},
+                                                  {"kind", "account-deletion"},
+                                                  {"deletion", deletion_status("9b2c1a7e-0000-4000-8000-000000000001")}}
+                                                 .dump()},
         OpenCase{"Pending", R"({"state":"pending"})"}, OpenCase{"StateIsANumber", R"({"state":1})"},
         OpenCase{"NotAnObject", R"(["applied"])"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -147,8 +145,9 @@ TEST_F(UnknownOutcomeTest, KindsAreComparedExactlyAfterTheRecordLoaded) {
 }
 
 TEST_F(UnknownOutcomeTest, NothingStoredIsNotFoundAndSendsNothing) {
-  EXPECT_EQ(resolve().bytes,
-            R"({"code":"NATIVE_OPERATION_NOT_FOUND","error":"本机没有可核对的原申请凭据，不能推定服务端未受理。","outcomeUnknown":false})");
+  EXPECT_EQ(
+      resolve().bytes,
+      R"({"code":"NATIVE_OPERATION_NOT_FOUND","error":"本机没有可核对的原申请凭据，不能推定服务端未受理。","outcomeUnknown":false})");
   EXPECT_EQ(server.request_count(), 0u);
 }
 

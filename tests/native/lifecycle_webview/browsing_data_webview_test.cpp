@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "lifecycle/browsing_data.h"
-#include "platform/host/webkit_browsing_data.h"
 #include "platform/host/glib_ptr.h"
+#include "platform/host/webkit_browsing_data.h"
 
 namespace corvala::host {
 namespace {
@@ -36,9 +36,11 @@ bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = 
 
 class BrowsingDataWebView : public testing::Test {
  public:
-  std::filesystem::path data_dir = std::filesystem::temp_directory_path() / ("corvala-webview-" + std::to_string(::getpid()));
-  GObjectPtr<WebKitWebsiteDataManager> manager{webkit_website_data_manager_new(
-      "base-data-directory", (data_dir / "data").c_str(), "base-cache-directory", (data_dir / "cache").c_str(), nullptr)};
+  std::filesystem::path data_dir =
+      std::filesystem::temp_directory_path() / ("corvala-webview-" + std::to_string(::getpid()));
+  GObjectPtr<WebKitWebsiteDataManager> manager{
+      webkit_website_data_manager_new("base-data-directory", (data_dir / "data").c_str(), "base-cache-directory",
+                                      (data_dir / "cache").c_str(), nullptr)};
   GObjectPtr<WebKitWebContext> web_context{webkit_web_context_new_with_website_data_manager(manager.get())};
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(web_context.get()));
@@ -54,10 +56,11 @@ class BrowsingDataWebView : public testing::Test {
 
   void load(const char* html) {
     bool finished = false;
-    const gulong handler = g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event,
-                                                                                  gpointer data) {
-      if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
-    }), &finished);
+    const gulong handler =
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                           if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+                         }),
+                         &finished);
     webkit_web_view_load_html(view, html, page_origin);
     ASSERT_TRUE(spin_until([&] { return finished; }));
     g_signal_handler_disconnect(view, handler);
@@ -128,7 +131,8 @@ TEST_F(BrowsingDataWebView, DataThePageStoredIsGoneAfterTheClearing) {
 }
 
 TEST_F(BrowsingDataWebView, AViewNoLongerInItsWindowCountsAsAClosedWindow) {
-  GObjectPtr<WebKitWebView> loose(WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(web_context.get()))));
+  GObjectPtr<WebKitWebView> loose(
+      WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(web_context.get()))));
   const auto cleared = clear_from_worker(browsing_data_clearer(loose.get()));
   ASSERT_FALSE(cleared);
   EXPECT_EQ(cleared.error(), "本机窗口已关闭，缓存清理待重试");

@@ -97,12 +97,12 @@ TEST_F(DeviceIdentityTest, ASlotCopyWithWhiteSpaceIsStoredBareSoItsReadBackMatch
 
 TEST_F(DeviceIdentityTest, BadFileContentsCountAsMissingAndAreNeverRewritten) {
   const std::string bad_contents[] = {
-      "\xEF\xBB\xBF" + file_id,                 // byte-order mark
-      "9B2C1A7E-0000-4000-8000-000000000001",   // upper case
-      "00000000-0000-0000-0000-000000000000",   // nil
-      "",                                       // empty
-      "\xFF" + file_id,                         // not UTF-8
-      file_id.substr(0, 20),                    // a partly written file
+      "\xEF\xBB\xBF" + file_id,                // byte-order mark
+      "9B2C1A7E-0000-4000-8000-000000000001",  // upper case
+      "00000000-0000-0000-0000-000000000000",  // nil
+      "",                                      // empty
+      "\xFF" + file_id,                        // not UTF-8
+      file_id.substr(0, 20),                   // a partly written file
   };
   for (const auto& content : bad_contents) {
     SCOPED_TRACE(testing::PrintToString(content));

@@ -14,9 +14,10 @@ const std::string request_id = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
 const std::string account_id = "9b2c1a7e-0000-4000-8000-000000000001";
 const std::string token = std::string(42, 'A') + "w";  // 32 bytes, canonical
 
-const std::string empty_text = R"({"version":1,"scope":")" + scope +
-                               R"(","proof":null,"recovery":null,"deletion":null,"sessionScope":null,)"
-                               R"("cleanupPending":false,"forgetProof":false,"cleanupAccountId":null,"cleanupOwnerUnknown":false})";
+const std::string empty_text =
+    R"({"version":1,"scope":")" + scope +
+    R"(","proof":null,"recovery":null,"deletion":null,"sessionScope":null,)"
+    R"("cleanupPending":false,"forgetProof":false,"cleanupAccountId":null,"cleanupOwnerUnknown":false})";
 
 LifecycleRecord full_record() {
   LifecycleRecord record = empty_lifecycle_record(scope);
@@ -46,10 +47,10 @@ TEST(SerializeLifecycleRecord, AFullRecordWritesItsPartsInDeclarationOrder) {
   EXPECT_EQ(serialize_lifecycle_record(full_record()).value(),
             R"({"version":1,"scope":")" + scope + R"(","proof":{"token":")" + token + R"(","deviceId":")" + account_id +
                 R"("},"recovery":{"requestId":")" + request_id + R"(","token":")" + token + R"(","deviceId":")" +
-                account_id + R"(","terminal":true},"deletion":{"requestId":")" + request_id + R"(","token":")" +
-                token + R"(","accepted":true,"accountId":")" + account_id + R"("},"sessionScope":")" +
-                std::string(64, 'F') + R"(","cleanupPending":true,"forgetProof":true,"cleanupAccountId":")" +
-                account_id + R"(","cleanupOwnerUnknown":true})");
+                account_id + R"(","terminal":true},"deletion":{"requestId":")" + request_id + R"(","token":")" + token +
+                R"(","accepted":true,"accountId":")" + account_id + R"("},"sessionScope":")" + std::string(64, 'F') +
+                R"(","cleanupPending":true,"forgetProof":true,"cleanupAccountId":")" + account_id +
+                R"(","cleanupOwnerUnknown":true})");
 }
 
 TEST(DeserializeLifecycleRecord, ReadsWhatTheWriterWroteAndTheArrayForm) {
@@ -59,8 +60,8 @@ TEST(DeserializeLifecycleRecord, ReadsWhatTheWriterWroteAndTheArrayForm) {
   LifecycleRecord expected = empty_lifecycle_record(scope);
   expected.cleanupPending = true;
   EXPECT_EQ(*seven, expected);
-  const auto ten = deserialize_lifecycle_record(R"([1,")" + scope + R"(",null,null,[")" + request_id + R"(",")" + token +
-                                                R"(",false],null,true,true,")" + account_id + R"(",false])");
+  const auto ten = deserialize_lifecycle_record(R"([1,")" + scope + R"(",null,null,[")" + request_id + R"(",")" +
+                                                token + R"(",false],null,true,true,")" + account_id + R"(",false])");
   ASSERT_TRUE(ten);
   EXPECT_EQ(ten->deletion, (DeletionOperation{request_id, token, false, std::nullopt}));
   EXPECT_EQ(ten->cleanupAccountId, account_id);

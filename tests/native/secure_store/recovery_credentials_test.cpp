@@ -32,8 +32,7 @@ std::string index_text(std::string_view account_id, int version = 1) {
 class RecoveryTest : public testing::Test {
  protected:
   std::shared_ptr<MemoryCredentialStore> store = std::make_shared<MemoryCredentialStore>();
-  RecoveryContext context{lifecycle_scope,
-                          [this](std::string_view scope) { return open_recovery_slot(store, scope); }};
+  RecoveryContext context{lifecycle_scope, [this](std::string_view scope) { return open_recovery_slot(store, scope); }};
   const std::string proof_target = recovery + derive_proof_scope(lifecycle_scope, account);
   const std::string index_target = recovery + index_scope;  // used as stored, upper-case half included
 };
@@ -97,7 +96,8 @@ TEST_F(RecoveryTest, InvalidProofsAreReportedAndNothingIsDeleted) {
 }
 
 TEST_F(RecoveryTest, TheArrayFormReadsLikeTheObjectForm) {
-  store->put(proof_target, R"([1,")" + account + R"(",")" + device + R"(",")" + token + R"(",")" + index_scope + R"("])");
+  store->put(proof_target,
+             R"([1,")" + account + R"(",")" + device + R"(",")" + token + R"(",")" + index_scope + R"("])");
   const auto proof = check_recovery_credential(context, account);
   ASSERT_TRUE(proof);
   ASSERT_TRUE(*proof);

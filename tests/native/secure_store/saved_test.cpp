@@ -8,9 +8,7 @@ namespace {
 const std::string scope(64, 'a');
 const std::string account_id = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
 
-Saved signed_in() {
-  return Saved{1, scope, "__Host-corvala_session", "abcdefghijklmnop", 1700086400, std::nullopt};
-}
+Saved signed_in() { return Saved{1, scope, "__Host-corvala_session", "abcdefghijklmnop", 1700086400, std::nullopt}; }
 
 TEST(SerializeSaved, WritesEveryKeyInDeclarationOrderWithNullForNoAccount) {
   EXPECT_EQ(serialize_saved(signed_in()).value(),
@@ -21,10 +19,11 @@ TEST(SerializeSaved, WritesEveryKeyInDeclarationOrderWithNullForNoAccount) {
 TEST(SerializeSaved, WritesTheAccountAsANestedObjectWithMinimalEscapes) {
   Saved saved = signed_in();
   saved.account = SessionAccount{account_id, "张三\"/\\\n"};
-  EXPECT_EQ(serialize_saved(saved).value(),
-            R"({"version":1,"scope":")" + scope +
-                R"(","name":"__Host-corvala_session","token":"abcdefghijklmnop","expires":1700086400,"account":{"id":")" +
-                account_id + "\",\"username\":\"张三\\\"/\\\\\\n\"}}");
+  EXPECT_EQ(
+      serialize_saved(saved).value(),
+      R"({"version":1,"scope":")" + scope +
+          R"(","name":"__Host-corvala_session","token":"abcdefghijklmnop","expires":1700086400,"account":{"id":")" +
+          account_id + "\",\"username\":\"张三\\\"/\\\\\\n\"}}");
 }
 
 TEST(DeserializeSaved, ReadsWhatTheWriterWrote) {

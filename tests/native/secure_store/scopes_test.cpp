@@ -19,10 +19,12 @@ TEST(Scopes, RecipesAreTheDigestsOfTheirExactTexts) {
   EXPECT_EQ(derive_lifecycle_scope("https://api.example.com", app_id),
             sha256_hex("lifecycle-v1\0https://api.example.com\0windows\0com.kavrin.corvala.stagetest"s));
   EXPECT_EQ(derive_login_scope("https://api.example.com", "windows", "3f2504e0-4f89-41d3-9a0c-0305e82c3301"),
-            sha256_hex("https://api.example.com\0windows\0" "3f2504e0-4f89-41d3-9a0c-0305e82c3301"s));
+            sha256_hex("https://api.example.com\0windows\0"
+                       "3f2504e0-4f89-41d3-9a0c-0305e82c3301"s));
   const std::string lifecycle = derive_lifecycle_scope("https://api.example.com", app_id);
   EXPECT_EQ(derive_proof_scope(lifecycle, "3f2504e0-4f89-41d3-9a0c-0305e82c3301"),
-            sha256_hex(lifecycle + "\0account-proof-v1\0" "3f2504e0-4f89-41d3-9a0c-0305e82c3301"s));
+            sha256_hex(lifecycle + "\0account-proof-v1\0"
+                                   "3f2504e0-4f89-41d3-9a0c-0305e82c3301"s));
 }
 
 TEST(Scopes, KnownValuesComputedOutsideTheProgram) {

@@ -61,8 +61,8 @@ std::expected<void, std::string> FileCredentialStore::write(std::string_view tar
   const std::filesystem::path temp = file.string() + ".tmp";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(system_error("open"));
-  const bool written = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) &&
-                       ::fsync(fd) == 0;
+  const bool written =
+      ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) && ::fsync(fd) == 0;
   ::close(fd);
   if (!written || ::rename(temp.c_str(), file.c_str()) != 0) return std::unexpected(system_error("write"));
   return {};

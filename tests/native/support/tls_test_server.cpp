@@ -35,9 +35,7 @@ std::vector<std::string> values_of(const std::vector<std::string>& lines, std::s
   return common::ResponseHead{0, lines}.header_values(name);
 }
 
-[[noreturn]] void fail(const std::string& what) {
-  throw std::runtime_error("test TLS server: " + what);
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("test TLS server: " + what); }
 
 template <typename T, void (*Free)(T*)>
 struct Freer {
@@ -71,8 +69,8 @@ CertPtr new_certificate(EVP_PKEY* key, const std::string& common_name, X509* iss
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name.c_str()),
-                             -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name.c_str()), -1,
+                             -1, 0);
   X509* signer = issuer != nullptr ? issuer : cert.get();
   X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
   add_extension(cert.get(), signer, NID_subject_key_identifier, "hash");
@@ -250,7 +248,8 @@ struct TlsTestServer::State {
     while (line_end != std::string_view::npos) {
       std::size_t start = line_end + 2;
       line_end = head.find("\r\n", start);
-      request.header_lines.emplace_back(head.substr(start, line_end == std::string_view::npos ? line_end : line_end - start));
+      request.header_lines.emplace_back(
+          head.substr(start, line_end == std::string_view::npos ? line_end : line_end - start));
     }
     std::size_t length = 0;
     if (auto declared = values_of(request.header_lines, "Content-Length"); !declared.empty()) {
@@ -280,7 +279,8 @@ struct TlsTestServer::State {
     head += "\r\n";
     std::string_view body = reply.body;
     if (request.method == "HEAD") body = {};
-    const bool in_one_piece = reply.delay_before_body.count() == 0 && reply.body_piece == 0 && !reply.drop_after_body_bytes;
+    const bool in_one_piece =
+        reply.delay_before_body.count() == 0 && reply.body_piece == 0 && !reply.drop_after_body_bytes;
     if (in_one_piece) {
       head.append(body);
       body = {};

@@ -25,7 +25,7 @@ namespace corvala::test {
 
 struct RecordedRequest {
   std::string method;
-  std::string target;  // as on the request line: path and query
+  std::string target;                     // as on the request line: path and query
   std::vector<std::string> header_lines;  // "Name: value" as received
   std::string body;
   std::size_t connection = 0;  // which accepted connection carried it, counting from 1
@@ -49,9 +49,9 @@ struct ScriptedReply {
   // Writes the body in pieces of this size with a pause after each (0: in one piece).
   std::size_t body_piece = 0;
   std::chrono::milliseconds pause_between_pieces{0};
-  bool drop_before_head = false;                   // close the connection without a reply
+  bool drop_before_head = false;                     // close the connection without a reply
   std::optional<std::size_t> drop_after_body_bytes;  // close after this many body bytes
-  bool close_after = false;                        // close the connection after the reply
+  bool close_after = false;                          // close the connection after the reply
 
   // A JSON reply: Content-Type "application/json" and the body.
   static ScriptedReply json(int status, std::string body);

@@ -9,11 +9,13 @@
 namespace corvala::update {
 namespace {
 
+using test::TempDirectory;
 using testing::bytes_of;
 using testing::make_zip;
-using test::TempDirectory;
 
-const std::vector<unsigned char> elf = bytes_of("\x7f" "ELF\x02\x01\x01 a program");
+const std::vector<unsigned char> elf = bytes_of(
+    "\x7f"
+    "ELF\x02\x01\x01 a program");
 
 mode_t mode_of(const std::filesystem::path& path) {
   struct stat info {};
@@ -33,7 +35,10 @@ TEST(InstallerPackage, RecognisesPackagesByTheirFirstBytes) {
       {"Windows executable", bytes_of("MZ\x90\x00 windows"), PackageKind::unknown},
       {"MSI compound file", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0}, PackageKind::unknown},
       {"shell script", bytes_of("#!/bin/sh\necho hi\n"), PackageKind::unknown},
-      {"cut-off ELF magic", bytes_of("\x7f" "EL"), PackageKind::unknown},
+      {"cut-off ELF magic",
+       bytes_of("\x7f"
+                "EL"),
+       PackageKind::unknown},
       {"empty", {}, PackageKind::unknown},
   };
   for (const auto& c : cases) EXPECT_EQ(recognise_package(c.bytes), c.kind) << c.what;
@@ -81,8 +86,8 @@ TEST(InstallerPackage, RefusesZipEntriesThatLeaveTheirFolder) {
   TempDirectory temp;
   auto inside = temp.path() / "inside";
   std::filesystem::create_directory(inside);
-  for (const char* name : {"../escaped", "/tmp/absolute", "bin/../../escaped", "./setup", "bin//setup",
-                           "bin\\..\\..\\escaped", ".."}) {
+  for (const char* name :
+       {"../escaped", "/tmp/absolute", "bin/../../escaped", "./setup", "bin//setup", "bin\\..\\..\\escaped", ".."}) {
     auto package = make_zip({{"setup", elf}, {name, bytes_of("payload")}});
     EXPECT_FALSE(write_installer(package, inside)) << name;
     EXPECT_TRUE(std::filesystem::is_empty(inside)) << name;

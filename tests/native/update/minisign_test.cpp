@@ -52,7 +52,9 @@ std::vector<unsigned char> key_id_of(const std::string& line) {
 
 class Minisign : public testing::MinisignKeysSuite {
  protected:
-  std::vector<unsigned char> package_ = bytes_of("\x7f" "ELF the installer's bytes");
+  std::vector<unsigned char> package_ = bytes_of(
+      "\x7f"
+      "ELF the installer's bytes");
 };
 
 TEST_F(Minisign, AcceptsPrehashedAndLegacySignaturesOfTheTool) {
@@ -142,7 +144,8 @@ TEST_F(Minisign, RefusesMalformedKeysAndSignatures) {
   const Case cases[] = {
       {"key not base64", "not base64!", base64(signature)},
       {"key without comment line", base64(lines(key_->public_key_file())[1] + "\n"), base64(signature)},
-      {"key of another algorithm", base64("untrusted comment: x\nAAAA" + lines(key_->public_key_file())[1].substr(4) + "\n"), base64(signature)},
+      {"key of another algorithm",
+       base64("untrusted comment: x\nAAAA" + lines(key_->public_key_file())[1].substr(4) + "\n"), base64(signature)},
       {"signature not base64", key, "%%%"},
       {"signature text given without base64", key, signature},
       {"signature without trusted comment", key, without(2)},

@@ -20,7 +20,8 @@ const std::string package_url = std::string("https://") + build::update_host + "
 json entry() { return {{"url", package_url}, {"signature", "c2lnbmF0dXJl"}}; }
 
 json manifest(const std::string& version) {
-  return {{"version", version}, {"pub_date", "2026-01-02T03:04:05Z"}, {"platforms", {{"linux-x86_64-installer", entry()}}}};
+  return {
+      {"version", version}, {"pub_date", "2026-01-02T03:04:05Z"}, {"platforms", {{"linux-x86_64-installer", entry()}}}};
 }
 
 ScriptedReply no_content() {
@@ -38,14 +39,15 @@ ScriptedReply dropped() {
 class UpdateCheck : public ::testing::Test {
  protected:
   UpdaterSettings settings() const {
-    return {std::string("https://") + build::update_host + manifest_path, "",
-            server_.transport(build::update_host)};
+    return {std::string("https://") + build::update_host + manifest_path, "", server_.transport(build::update_host)};
   }
   std::expected<UpdateInfo, std::string> check(ScriptedReply reply) {
     server_.enqueue(std::move(reply));
     return native_check_update(settings(), "1.2.4");
   }
-  std::expected<UpdateInfo, std::string> check(const json& body) { return check(ScriptedReply::json(200, body.dump())); }
+  std::expected<UpdateInfo, std::string> check(const json& body) {
+    return check(ScriptedReply::json(200, body.dump()));
+  }
 
   TlsTestServer server_;
 };
@@ -83,12 +85,18 @@ TEST_F(UpdateCheck, AnswersTheManifestTable) {
       {"newer", ScriptedReply::json(200, manifest("1.2.5").dump()), "1.2.5", std::nullopt},
       {"equal", ScriptedReply::json(200, manifest("1.2.4").dump()), std::nullopt, std::nullopt},
       {"lower", ScriptedReply::json(200, manifest("1.2.3").dump()), std::nullopt, std::nullopt},
-      {"pre-release of the running version", ScriptedReply::json(200, manifest("1.2.4-rc.9").dump()), std::nullopt, std::nullopt},
-      {"pre-release of a newer version", ScriptedReply::json(200, manifest("1.2.5-beta.1").dump()), "1.2.5-beta.1", std::nullopt},
-      {"build metadata on the running version", ScriptedReply::json(200, manifest("1.2.4+2").dump()), "1.2.4+2", std::nullopt},
-      {"build metadata on a lower version", ScriptedReply::json(200, manifest("1.2.3+99").dump()), std::nullopt, std::nullopt},
-      {"no entry for this platform", ScriptedReply::json(200, without_platform_entry.dump()), std::nullopt, unreachable},
-      {"no entry, equal version", ScriptedReply::json(200, equal_without_platform_entry.dump()), std::nullopt, unreachable},
+      {"pre-release of the running version", ScriptedReply::json(200, manifest("1.2.4-rc.9").dump()), std::nullopt,
+       std::nullopt},
+      {"pre-release of a newer version", ScriptedReply::json(200, manifest("1.2.5-beta.1").dump()), "1.2.5-beta.1",
+       std::nullopt},
+      {"build metadata on the running version", ScriptedReply::json(200, manifest("1.2.4+2").dump()), "1.2.4+2",
+       std::nullopt},
+      {"build metadata on a lower version", ScriptedReply::json(200, manifest("1.2.3+99").dump()), std::nullopt,
+       std::nullopt},
+      {"no entry for this platform", ScriptedReply::json(200, without_platform_entry.dump()), std::nullopt,
+       unreachable},
+      {"no entry, equal version", ScriptedReply::json(200, equal_without_platform_entry.dump()), std::nullopt,
+       unreachable},
       {"entry under the key without installer kind", ScriptedReply::json(200, plain_key.dump()), "1.3.0", std::nullopt},
       {"url and signature at the top level", ScriptedReply::json(200, top_level.dump()), "2.0.0", std::nullopt},
       {"top level without url", ScriptedReply::json(200, without_url.dump()), std::nullopt, unreachable},

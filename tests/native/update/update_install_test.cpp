@@ -20,17 +20,17 @@ namespace {
 using nlohmann::json;
 using test::RecordedRequest;
 using test::ScriptedReply;
+using test::TempDirectory;
 using test::TlsTestServer;
 using testing::base64;
 using testing::bytes_of;
-using test::TempDirectory;
 using namespace std::chrono_literals;
 
 const std::string manifest_path = "/downloads/selvane/updates/latest.json";
 const std::string package_path = "/packages/setup";
 const std::vector<std::string> current_arguments = {"--start-minimized", "two words", "$(touch /tmp/pwned); echo"};
-const std::vector<std::string> expected_arguments = {"/P", "/R", "/UPDATE", "/ARGS", "--start-minimized", "two words",
-                                                     "$(touch /tmp/pwned); echo"};
+const std::vector<std::string> expected_arguments = {
+    "/P", "/R", "/UPDATE", "/ARGS", "--start-minimized", "two words", "$(touch /tmp/pwned); echo"};
 
 struct Launch {
   std::filesystem::path program;
@@ -51,7 +51,8 @@ class UpdateInstall : public testing::MinisignKeysSuite {
     reset_scenario();
     server_.set_handler([this](const RecordedRequest& request) {
       std::lock_guard lock(serving_);
-      if (request.target == manifest_path) return manifest_reply_ ? *manifest_reply_ : ScriptedReply::json(200, manifest().dump());
+      if (request.target == manifest_path)
+        return manifest_reply_ ? *manifest_reply_ : ScriptedReply::json(200, manifest().dump());
       if (request.target == package_path) {
         ScriptedReply reply = package_reply_;
         reply.body.assign(served_package_.begin(), served_package_.end());
@@ -64,7 +65,9 @@ class UpdateInstall : public testing::MinisignKeysSuite {
   // A newer release whose ELF package is signed with the release key, served as it was signed.
   void reset_scenario() {
     version_ = "9.9.9";
-    package_ = bytes_of("\x7f" "ELF an installer for Linux");
+    package_ = bytes_of(
+        "\x7f"
+        "ELF an installer for Linux");
     signature_ = key_->sign(package_);
     served_package_ = package_;
     manifest_reply_.reset();
@@ -90,8 +93,9 @@ class UpdateInstall : public testing::MinisignKeysSuite {
     environment.current_version = "1.2.4";
     environment.current_arguments = current_arguments;
     environment.temp_folder = temp_.path();
-    environment.launch_installer = [this](const std::filesystem::path& program, const std::vector<std::string>& arguments)
-        -> std::expected<void, std::string> {
+    environment.launch_installer = [this](
+                                       const std::filesystem::path& program,
+                                       const std::vector<std::string>& arguments) -> std::expected<void, std::string> {
       std::lock_guard lock(outcome_.mutex);
       outcome_.launches.push_back({program, arguments, test::read_file(program).value_or("")});
       if (launch_fails_) return std::unexpected("exec failed");
@@ -155,8 +159,8 @@ std::vector<UpdateProgress> watch_progress(const std::function<void()>& run) {
   std::thread poller([&] {
     while (!done) {
       auto progress = snapshot_update_progress();
-      if (seen.empty() || seen.back().phase != progress.phase || seen.back().downloadedBytes != progress.downloadedBytes ||
-          seen.back().totalBytes != progress.totalBytes) {
+      if (seen.empty() || seen.back().phase != progress.phase ||
+          seen.back().downloadedBytes != progress.downloadedBytes || seen.back().totalBytes != progress.totalBytes) {
         seen.push_back(progress);
       }
       std::this_thread::sleep_for(200us);
@@ -169,7 +173,10 @@ std::vector<UpdateProgress> watch_progress(const std::function<void()>& run) {
 }
 
 TEST_F(UpdateInstall, CountsEveryChunkAgainstTheAnnouncedLength) {
-  package_ = bytes_of("\x7f" "ELF" + std::string(64 * 1024, 'p'));
+  package_ = bytes_of(
+      "\x7f"
+      "ELF" +
+      std::string(64 * 1024, 'p'));
   served_package_ = package_;
   signature_ = key_->sign(package_);
   package_reply_.body_piece = 16 * 1024;
@@ -227,7 +234,9 @@ TEST_F(UpdateInstall, StartsNothingThatFailsAndFreesTheLock) {
     signature_ = key_->sign(package_);
   };
   auto sign_escaping_zip = [&] {
-    package_ = testing::make_zip({{"setup", bytes_of("\x7f" "ELF")}, {"../outside", bytes_of("x")}});
+    package_ = testing::make_zip({{"setup", bytes_of("\x7f"
+                                                     "ELF")},
+                                  {"../outside", bytes_of("x")}});
     served_package_ = package_;
     signature_ = key_->sign(package_);
   };
@@ -310,8 +319,8 @@ TEST_F(UpdateInstall, RunsOneInstallationAtATime) {
   std::promise<void> release_launcher;
   auto released = release_launcher.get_future().share();
   auto env = environment();
-  env.launch_installer = [&](const std::filesystem::path&, const std::vector<std::string>&)
-      -> std::expected<void, std::string> {
+  env.launch_installer = [&](const std::filesystem::path&,
+                             const std::vector<std::string>&) -> std::expected<void, std::string> {
     launcher_entered.set_value();
     released.wait();
     return {};
@@ -348,8 +357,8 @@ TEST_F(UpdateInstall, RunsOneInstallationAtATime) {
 }
 
 TEST_F(UpdateInstall, StartsTheRealInstallerFromAZipPackage) {
-  package_ = testing::make_zip({{"readme.txt", bytes_of("Selvane")}, {"bin/", {}},
-                                {"bin/selvane-installer", testing::test_installer_bytes()}});
+  package_ = testing::make_zip(
+      {{"readme.txt", bytes_of("Selvane")}, {"bin/", {}}, {"bin/selvane-installer", testing::test_installer_bytes()}});
   served_package_ = package_;
   signature_ = key_->sign(package_);
   TempDirectory record_folder;
@@ -364,7 +373,8 @@ TEST_F(UpdateInstall, StartsTheRealInstallerFromAZipPackage) {
   EXPECT_EQ(outcome_.ended, 1);
 
   auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(std::filesystem::exists(record)) << "the installer did not run";
   std::string expected = "own-session\n";
   for (const auto& argument : expected_arguments) expected += argument + "\n";
@@ -376,7 +386,9 @@ TEST(InstallerLauncher, ReportsAnInstallerThatCannotStart) {
   TempDirectory temp;
   EXPECT_FALSE(launch_detached(temp.path() / "missing", {"/P"}));
   auto not_executable = temp.path() / "plain";
-  test::write_file(not_executable, "\x7f" "ELF");
+  test::write_file(not_executable,
+                   "\x7f"
+                   "ELF");
   EXPECT_FALSE(launch_detached(not_executable, {"/P"}));
 }
 

@@ -16,7 +16,8 @@ constexpr auto max = std::numeric_limits<std::uint64_t>::max();
 
 TEST(UpdateProgress, StartsIdleAndWritesItsKeysInOrder) {
   UpdateProgressRecord record;
-  EXPECT_EQ(update_progress_to_json(record.snapshot()).dump(), R"({"phase":"idle","downloadedBytes":0,"totalBytes":0})");
+  EXPECT_EQ(update_progress_to_json(record.snapshot()).dump(),
+            R"({"phase":"idle","downloadedBytes":0,"totalBytes":0})");
 }
 
 TEST(UpdateProgress, AdditionSaturatesAndIsClampedToTheTotal) {

@@ -304,7 +304,8 @@ function save_tool_settings({ session, body }) {
   const modules = session.account.me?.modules ?? [];
   const tool = modules.find((entry) => entry.id === body?.id);
   if (!tool) return refuse(404, "没有找到这个工具。");
-  if ((tool.settingsVersion ?? 0) !== body.expectedVersion) return refuse(409, "工具设置已被他人修改，请读取最新设置。");
+  if ((tool.settingsVersion ?? 0) !== body.expectedVersion)
+    return refuse(409, "工具设置已被他人修改，请读取最新设置。");
   const { description, points, enabled } = body;
   if (typeof description !== "string" || description.trim() === "" || description.length > 2000) {
     return refuse(400, "请填写工具说明（2000字以内）。");
@@ -363,7 +364,10 @@ const PROMPT_ACTIONS = {
   overview({ prompt, body }) {
     if (body.versionsBefore !== undefined) {
       const { page, next } = page_of(prompt.versions, body.versionsBefore, "version");
-      return json(200, { versions: page.map(version_entry), ...(next !== undefined ? { nextVersionsBefore: next } : {}) });
+      return json(200, {
+        versions: page.map(version_entry),
+        ...(next !== undefined ? { nextVersionsBefore: next } : {}),
+      });
     }
     if (body.eventsBefore !== undefined) {
       const { page, next } = page_of(prompt.events, body.eventsBefore, "seq");
@@ -381,7 +385,13 @@ const PROMPT_ACTIONS = {
     if (typeof body.text !== "string" || body.text.trim() === "") return refuse(400, "正文不能为空。");
     if (Buffer.byteLength(body.text, "utf8") > PROMPT_LIMIT_BYTES) return refuse(413, "正文过长。");
     const version = latest + 1;
-    prompt.versions.unshift({ id: randomUUID(), version, text: body.text, created: state.now(), author_name: account.name });
+    prompt.versions.unshift({
+      id: randomUUID(),
+      version,
+      text: body.text,
+      created: state.now(),
+      author_name: account.name,
+    });
     record_event(state, prompt, account, "save", version);
     return json(200, { version, overview: overview(prompt) });
   },

@@ -237,7 +237,10 @@ export function ConversationWorkflowCard(props: ConversationWorkflowCardProps) {
       keep_positioning(body);
       try {
         await api.activatePositioning(body);
-        const fresh = await api.catalog({ profileId: workflow.profileId, platformAccountId: workflow.platformAccountId });
+        const fresh = await api.catalog({
+          profileId: workflow.profileId,
+          platformAccountId: workflow.platformAccountId,
+        });
         if (!shown.current) return;
         onCatalog(fresh);
         keep_positioning(undefined);
@@ -281,7 +284,9 @@ export function ConversationWorkflowCard(props: ConversationWorkflowCardProps) {
     const data = record_value(output?.data);
     const waiting = list_value(data.pendingSelections).map(text_value);
     const days = allowed("select_script")
-      ? list_value(data.days).flatMap((entry) => (typeof entry === "object" && entry !== null ? [record_value(entry)] : []))
+      ? list_value(data.days).flatMap((entry) =>
+          typeof entry === "object" && entry !== null ? [record_value(entry)] : [],
+        )
       : [];
     const positionings =
       output && scope?.canActivatePositioning && last && can_confirm_positioning(workflow, last)

@@ -180,7 +180,9 @@ export function DecisionPanel({ session, state, detail, message }: Props) {
     );
   };
 
-  const chosen = facts.capability !== null && (decision.status === "selected" || (decision.status === "ambiguous" && inputs.chosenCandidate !== null));
+  const chosen =
+    facts.capability !== null &&
+    (decision.status === "selected" || (decision.status === "ambiguous" && inputs.chosenCandidate !== null));
   return (
     <section className="conversation-decision" aria-label="任务确认">
       {invalidated ? (

@@ -15,7 +15,13 @@ export interface NeedsPanelProps {
  *  nothing at all when nothing does. */
 export function NeedsPanel(props: NeedsPanelProps) {
   const { aiConsentCurrent, credentialSetup, membershipExpired, missingFields, notices, iosCompanion = false } = props;
-  if (!credentialSetup && aiConsentCurrent && !membershipExpired && missingFields.length === 0 && notices.length === 0) {
+  if (
+    !credentialSetup &&
+    aiConsentCurrent &&
+    !membershipExpired &&
+    missingFields.length === 0 &&
+    notices.length === 0
+  ) {
     return null;
   }
   return (

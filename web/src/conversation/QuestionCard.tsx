@@ -207,7 +207,12 @@ export function QuestionCard(props: QuestionCardProps) {
         );
       }
       return (
-        <StepFieldControl field={{ ...fallback, kind: "text" }} value={value} onChange={setValue} costBilling={costBilling} />
+        <StepFieldControl
+          field={{ ...fallback, kind: "text" }}
+          value={value}
+          onChange={setValue}
+          costBilling={costBilling}
+        />
       );
     }
     if (is_choice_kind(kind)) {
@@ -230,7 +235,11 @@ export function QuestionCard(props: QuestionCardProps) {
     if (kind === "sources") {
       return (
         <>
-          {text_area(5, question.constraints?.maxLength ?? MANUAL_SOURCE_LIMIT, "粘贴实际读到的文字材料；仅有链接不算已读取")}
+          {text_area(
+            5,
+            question.constraints?.maxLength ?? MANUAL_SOURCE_LIMIT,
+            "粘贴实际读到的文字材料；仅有链接不算已读取",
+          )}
           <label className="conversation-question-file">
             导入纯文字文件
             <input
@@ -258,7 +267,12 @@ export function QuestionCard(props: QuestionCardProps) {
 
   const busy = pending || handing;
   return (
-    <form className="conversation-question" aria-label="当前追问" autoComplete="off" onSubmit={(event) => void submit(event)}>
+    <form
+      className="conversation-question"
+      aria-label="当前追问"
+      autoComplete="off"
+      onSubmit={(event) => void submit(event)}
+    >
       <h3>{matrixTitle ? "填写当前平台的账号资料" : question.label}</h3>
       {matrixTitle ? <p>{MatrixAccountsHelp}</p> : question.help ? <p>{question.help}</p> : null}
       {input()}
@@ -271,7 +285,12 @@ export function QuestionCard(props: QuestionCardProps) {
         {handing ? "正在核对…" : (BUTTON_LABELS[kind] ?? "发送回答")}
       </button>
       {kind === "profile_confirmation" ? (
-        <button type="button" className="button secondary" disabled={busy} onClick={() => void onAnswer("revise").catch(() => undefined)}>
+        <button
+          type="button"
+          className="button secondary"
+          disabled={busy}
+          onClick={() => void onAnswer("revise").catch(() => undefined)}
+        >
           继续修改门店资料
         </button>
       ) : null}

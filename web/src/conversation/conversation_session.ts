@@ -260,6 +260,8 @@ export class ConversationSession {
   open_thread(id: string): void {
     this.close_thread();
     this.threadId = id;
+    // The thread reads its scope's catalogue even when its detail was shown before it opened.
+    this.scopeKeyShown = "";
     void this.poll_detail();
     this.detailTimer = setInterval(() => void this.poll_detail(), DETAIL_POLL_MS);
   }
@@ -412,6 +414,10 @@ export class ConversationSession {
   set_follow_text(conversationId: string, text: string): void {
     write_conversation_draft(this.accountId, conversationId, text);
     this.set({ followText: { conversationId, text } });
+  }
+
+  navigate_to(path: string): void {
+    this.hooks.navigate(path);
   }
 
   open_all(): void {

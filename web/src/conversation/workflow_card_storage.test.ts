@@ -16,7 +16,14 @@ describe("the card's stored writes", () => {
   });
 
   it("a positioning counts only with its texts", () => {
-    const record = { profileId: "p", platformAccountId: "q", sourceTaskId: "t", variant: "reach", expectedVersion: 0, idem: "i" };
+    const record = {
+      profileId: "p",
+      platformAccountId: "q",
+      sourceTaskId: "t",
+      variant: "reach",
+      expectedVersion: 0,
+      idem: "i",
+    };
     sessionStorage.setItem(positioning_key("a", "w1"), JSON.stringify(record));
     expect(read_pending_positioning("a", "w1")).toEqual(record);
     sessionStorage.setItem(positioning_key("a", "w1"), JSON.stringify({ ...record, variant: null }));

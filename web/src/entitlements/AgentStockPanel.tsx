@@ -21,6 +21,7 @@ import {
 import { StockAllocation, type StockAgent } from "./StockAllocation";
 import { StockBatchDetail, type RevealedCode } from "./StockBatchDetail";
 import { useStockAction } from "./useStockAction";
+import { DataTable } from "../ui/DataTable";
 
 const REVEAL_MS = 60_000;
 const BATCH_COLUMNS = ["批次单号", "代理", "分配类型", "采购金额", "数量 / 已兑换", "分配时间", "操作"];
@@ -304,34 +305,23 @@ export function AgentStockPanel({
           {list.batches.length === 0 ? (
             <p>{"暂无采购或体验码分配批次。" + (staff ? "" : "请联系总部安排分配。")}</p>
           ) : (
-            <div className="table-wrap">
-              <table>
-                <thead>
-                  <tr>
-                    {columns.map((column) => (
-                      <th key={column}>{column}</th>
-                    ))}
-                  </tr>
-                </thead>
-                <tbody>
-                  {list.batches.map((batch) => (
-                    <tr key={batch.reference}>
-                      <td data-label="批次单号">{batch.reference}</td>
-                      {staff && <td data-label="代理">{batch.agent_name}</td>}
-                      <td data-label="分配类型">{batch.kind === "trial" ? "免费体验码" : "会员码采购"}</td>
-                      <td data-label="采购金额">{format_stock_amount(batch.amount_cents)}</td>
-                      <td data-label="数量 / 已兑换">{batch.quantity + " / " + batch.redeemed}</td>
-                      <td data-label="分配时间">{format_stock_time(batch.created)}</td>
-                      <td data-label="操作">
-                        <button type="button" disabled={busy} onClick={() => void lookUp(batch.reference)}>
-                          查看 / 领取
-                        </button>
-                      </td>
-                    </tr>
-                  ))}
-                </tbody>
-              </table>
-            </div>
+            <DataTable columns={columns}>
+              {list.batches.map((batch) => (
+                <tr key={batch.reference}>
+                  <td data-label="批次单号">{batch.reference}</td>
+                  {staff && <td data-label="代理">{batch.agent_name}</td>}
+                  <td data-label="分配类型">{batch.kind === "trial" ? "免费体验码" : "会员码采购"}</td>
+                  <td data-label="采购金额">{format_stock_amount(batch.amount_cents)}</td>
+                  <td data-label="数量 / 已兑换">{batch.quantity + " / " + batch.redeemed}</td>
+                  <td data-label="分配时间">{format_stock_time(batch.created)}</td>
+                  <td data-label="操作">
+                    <button type="button" disabled={busy} onClick={() => void lookUp(batch.reference)}>
+                      查看 / 领取
+                    </button>
+                  </td>
+                </tr>
+              ))}
+            </DataTable>
           )}
           <div className="stock-actions">
             <button type="button" disabled={busy || page === 1} onClick={() => setPage(page - 1)}>

@@ -2,11 +2,10 @@ import { useState, type FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { is_outcome_unknown } from "../native/request_error";
 import { useSingleFlight } from "../ui/useSingleFlight";
-import { format_beijing_minute, operation_error_text } from "./membership_format";
+import { format_beijing_minute, format_yuan, operation_error_text } from "./membership_format";
 import {
   FALLBACK_PRICES,
   forget_pending_opening,
-  format_recorded_yuan,
   kind_record_name,
   OPENING_KINDS,
   opening_receipt,
@@ -155,9 +154,9 @@ export function MembershipOpeningPanel({
       <h2>会员人工办理</h2>
       <p>
         {"基础会员 " +
-          format_recorded_yuan(price_of("membership")) +
+          format_yuan(price_of("membership")) +
           "／30 天；加量包 " +
-          format_recorded_yuan(price_of("addon")) +
+          format_yuan(price_of("addon")) +
           "／份。收款在软件外人工确认，提交后由服务端办理额度。"}
       </p>
       <label className="field">
@@ -200,7 +199,7 @@ export function MembershipOpeningPanel({
               " · " +
               kind_record_name(receipt.kind) +
               " · " +
-              format_recorded_yuan(receipt.priceFen) +
+              format_yuan(receipt.priceFen) +
               "。业务单号：" +
               receipt.reference}
           </p>
@@ -216,7 +215,7 @@ export function MembershipOpeningPanel({
             <dt>项目</dt>
             <dd>{OPENING_KINDS[plan.body.kind].review}</dd>
             <dt>人工实收</dt>
-            <dd>{format_recorded_yuan(price_of(plan.body.kind))}</dd>
+            <dd>{format_yuan(price_of(plan.body.kind))}</dd>
             <dt>业务单号</dt>
             <dd>{plan.body.reference}</dd>
             <dt>备注</dt>
@@ -306,7 +305,7 @@ export function MembershipOpeningPanel({
           ) : (
             membership.data.operations.map((operation) => (
               <article key={operation.id}>
-                <p>{kind_record_name(operation.kind) + " · " + format_recorded_yuan(operation.price_fen)}</p>
+                <p>{kind_record_name(operation.kind) + " · " + format_yuan(operation.price_fen)}</p>
                 <p>{"业务单号：" + (operation.reference ?? "")}</p>
                 <p>{operation.reason ?? ""}</p>
                 <p>{format_beijing_minute(operation.created)}</p>

@@ -9,7 +9,7 @@ import {
   useSetNotice,
   useShellOperations,
 } from "../shell/store";
-import { missing_store_fields } from "../tools/store_fields";
+import { missingStoreFields } from "../results/store_fields";
 import { find_capability } from "../workflow/catalogue/capabilities";
 import { WalletView } from "./WalletView";
 
@@ -30,7 +30,7 @@ export default function WalletRoute() {
       request={shell_request}
       guidedRequest={guided_request}
       findCapability={find_capability}
-      missingStoreFields={missing_store_fields(profile?.data)}
+      missingStoreFields={missingStoreFields(profile?.data)}
       companion={is_companion_platform()}
       goToView={operations.go_to_view}
       navigate={(path) => navigate(path)}

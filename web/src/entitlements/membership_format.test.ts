@@ -24,8 +24,11 @@ describe("membership formatting", () => {
 
   it.each([
     [9900, "¥99"],
-    [2950, "¥30"],
+    [3000, "¥30"],
+    [2950, "¥29.50"],
+    [1, "¥0.01"],
     [0, "¥0"],
+    [null, "¥0"],
   ])("format_yuan(%s) is %s", (fen, shown) => {
     expect(format_yuan(fen)).toBe(shown);
   });

@@ -34,10 +34,11 @@ export function is_time_set(time: unknown): time is number {
   return typeof time === "number" && Number.isFinite(time) && time !== 0;
 }
 
-/** Fen as whole yuan, ties rounded up. */
+/** Fen as yuan: whole amounts without decimals ("¥99"), any other with two ("¥29.50"), so a price
+ *  or a receipt never states an amount other than the one recorded. */
 export function format_yuan(fen: unknown): string {
   const amount = typeof fen === "number" && Number.isFinite(fen) ? fen : 0;
-  return "¥" + Math.round(amount / 100);
+  return "¥" + (amount % 100 === 0 ? String(amount / 100) : (amount / 100).toFixed(2));
 }
 
 export function format_beijing_minute(time: unknown): string {

@@ -1,22 +1,4 @@
-import {
-  format_recorded_yuan,
-  opening_receipt,
-  read_pending_opening,
-  store_pending_opening,
-} from "./membership_opening";
-
-describe("amounts as recorded", () => {
-  it.each([
-    [9900, "¥99"],
-    [3000, "¥30"],
-    [2950, "¥29.50"],
-    [1, "¥0.01"],
-    [0, "¥0"],
-    [null, "¥0"],
-  ])("%s fen reads %s", (fen, text) => {
-    expect(format_recorded_yuan(fen)).toBe(text);
-  });
-});
+import { opening_receipt, read_pending_opening, store_pending_opening } from "./membership_opening";
 
 describe("the pending opening", () => {
   const plan = {

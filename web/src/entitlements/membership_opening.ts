@@ -38,13 +38,6 @@ export function kind_record_name(kind: string): string {
   return kind === "membership" || kind === "addon" ? OPENING_KINDS[kind].record : kind;
 }
 
-/** Fen as yuan: whole amounts without decimals ("¥99"), any other with two ("¥29.50"), so a
- *  receipt never states an amount other than the one recorded. */
-export function format_recorded_yuan(fen: unknown): string {
-  const amount = typeof fen === "number" && Number.isFinite(fen) ? fen : 0;
-  return "¥" + (amount % 100 === 0 ? String(amount / 100) : (amount / 100).toFixed(2));
-}
-
 function is_opening_plan(value: unknown): value is OpeningPlan {
   if (!is_record(value) || !is_record(value.body)) return false;
   const { body } = value;

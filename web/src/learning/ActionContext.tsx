@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useRequests } from "../shell/store";
-import { formatBeijingTime } from "./beijing_time";
+import { formatBeijingTime } from "../results/formatting";
 import { fetchLearning, type ActionRecord } from "./learning_api";
 import { useOpenLearning } from "./learning_page_state";
 

@@ -1,4 +1,4 @@
-import { formatBeijingTime } from "./beijing_time";
+import { formatBeijingTime } from "../results/formatting";
 import type { ActionRecord } from "./learning_api";
 import { actionStateText, actionToolLine, hasTool, toolName, type ToolEntry } from "./learning_rules";
 import { ActionPlanForm, type NewAction } from "./ActionPlanForm";

@@ -1,6 +1,6 @@
 import { catalogue_name } from "../tools/catalogue";
 import { ResultMarkdown } from "../ui/ResultMarkdown";
-import { formatBeijingDate, formatBeijingTime } from "./beijing_time";
+import { formatBeijingDate, formatBeijingTime } from "../results/formatting";
 import type { ArtifactRecord, StudyRecord } from "./learning_api";
 import { toolName, type ToolEntry } from "./learning_rules";
 import { NoteVersions } from "./NoteVersions";

@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from "react";
-import { formatBeijingTime, readBeijingInput } from "./beijing_time";
+import { formatBeijingTime } from "../results/formatting";
+import { readBeijingInput } from "./beijing_time";
 import { cardControls, coachingStateLabel, isOpenSession } from "./coaching_rules";
 import type { CoachingEventRecord, CoachingSessionRecord, EnrollmentRecord } from "./learning_api";
 import { freshIdentity, identityFor } from "./request_identity";

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useRequests } from "../shell/store";
-import { formatBeijingTime } from "./beijing_time";
+import { formatBeijingTime } from "../results/formatting";
 import { isPastSession } from "./coaching_rules";
 import { questionText } from "./guidance_rules";
 import { fetchInbox, type CourseInboxReply, type InboxGuidance, type InboxSession } from "./learning_api";

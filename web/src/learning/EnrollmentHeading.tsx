@@ -1,6 +1,6 @@
 import { format_day } from "../shell/account_records";
 import type { EnrollmentRecord, EnrollmentProgress } from "./learning_api";
-import { courseLabel } from "./learning_rules";
+import { courseLabel } from "../results/formatting";
 
 /** The selected enrolment's heading with its day counter. */
 export function EnrollmentHeading({

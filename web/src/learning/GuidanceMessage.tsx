@@ -1,4 +1,4 @@
-import { formatBeijingTime } from "./beijing_time";
+import { formatBeijingTime } from "../results/formatting";
 import type { GuidanceRecord, LessonRecord } from "./learning_api";
 
 /** One guidance record with the lesson it refers to. */

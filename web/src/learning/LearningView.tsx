@@ -22,7 +22,8 @@ import { FollowupList, type FollowupBody } from "./FollowupList";
 import type { GuidanceBody } from "./GuidanceEditor";
 import { readLearningSnapshot, readVersionReply, type ActionRecord, type LearningSnapshot } from "./learning_api";
 import { openNoteEditor, selectEnrollment, useLearningPageState, type LearningPageState } from "./learning_page_state";
-import { courseLabel, offeredTools, selectedEnrollment, type ToolEntry } from "./learning_rules";
+import { courseLabel } from "../results/formatting";
+import { offeredTools, selectedEnrollment, type ToolEntry } from "./learning_rules";
 import { LearningProgressPanel } from "./LearningProgressPanel";
 import { LessonPanel } from "./LessonPanel";
 import type { NoteSaveBody } from "./NoteForm";
@@ -114,7 +115,7 @@ function LearningPage({ snapshot }: { snapshot: LearningSnapshot }) {
       <>
         {heading}
         {overview}
-      {preparation}
+        {preparation}
         <EmptyNote>{empty}</EmptyNote>
       </>
     );

@@ -1,7 +1,7 @@
 import type { RequestFunction } from "../native/request_client";
 import { EmptyNote } from "../ui/EmptyNote";
 import { PencilIcon } from "../ui/icons";
-import { formatBeijingTime } from "./beijing_time";
+import { formatBeijingTime } from "../results/formatting";
 import type { EnrollmentRecord, LearningSnapshot, LessonRecord, NoteRecord } from "./learning_api";
 import { hasTool, toolName, type ToolEntry } from "./learning_rules";
 import { NoteForm, type NoteSaveBody } from "./NoteForm";

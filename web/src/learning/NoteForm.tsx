@@ -4,7 +4,7 @@ import { error_message } from "../native/request_error";
 import { useShellStep } from "../shell/store";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { useSingleFlight } from "../ui/useSingleFlight";
-import { formatBeijingTime } from "./beijing_time";
+import { formatBeijingTime } from "../results/formatting";
 import type { LessonRecord, NoteRecord } from "./learning_api";
 import { createNoteDraftSync } from "./note_draft_sync";
 import { isNoteChanged, newNoteEditorState, readNoteDraft, type NoteEditorState } from "./note_draft";

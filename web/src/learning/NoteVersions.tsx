@@ -1,4 +1,4 @@
-import { formatBeijingTime } from "./beijing_time";
+import { formatBeijingTime } from "../results/formatting";
 import type { NoteVersion } from "./learning_api";
 
 /** Earlier versions of a note, newest first as delivered; nothing without any. */

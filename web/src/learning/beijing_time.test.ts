@@ -3,7 +3,8 @@
 declare const process: { env: Record<string, string | undefined> };
 process.env.TZ = "America/Los_Angeles";
 
-import { formatBeijingDate, formatBeijingTime, readBeijingInput } from "./beijing_time";
+import { formatBeijingDate, formatBeijingTime } from "../results/formatting";
+import { readBeijingInput } from "./beijing_time";
 
 const at = (iso: string) => Date.parse(iso);
 

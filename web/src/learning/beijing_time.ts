@@ -1,26 +1,8 @@
 // The learning programme keeps Beijing time whatever the computer's zone: every time is shown in
 // Asia/Shanghai and a typed coaching start is read as a Beijing wall-clock time.
 
-const BEIJING = "Asia/Shanghai";
-
-const DATE_TIME = new Intl.DateTimeFormat("zh-CN", {
-  timeZone: BEIJING,
-  year: "numeric",
-  month: "numeric",
-  day: "numeric",
-  hour: "2-digit",
-  minute: "2-digit",
-  second: "2-digit",
-  // h23, not hour12: false, so midnight reads 00 and never 24.
-  hourCycle: "h23",
-});
-
-const DATE = new Intl.DateTimeFormat("zh-CN", {
-  timeZone: BEIJING,
-  year: "numeric",
-  month: "numeric",
-  day: "numeric",
-});
+// The class pages read the programme's dates here as well.
+export { formatBeijingDate } from "../results/formatting";
 
 const LOCAL_DATE_TIME = new Intl.DateTimeFormat("zh-CN", {
   year: "numeric",
@@ -34,16 +16,6 @@ const LOCAL_DATE_TIME = new Intl.DateTimeFormat("zh-CN", {
 
 function usable(time: number | null | undefined): time is number {
   return typeof time === "number" && Number.isFinite(time);
-}
-
-/** Date and time in Beijing time, zh-CN form with a 24-hour clock; empty for a missing time. */
-export function formatBeijingTime(time: number | null | undefined): string {
-  return usable(time) ? DATE_TIME.format(time) : "";
-}
-
-/** The Beijing calendar date alone, zh-CN form; empty for a missing time. */
-export function formatBeijingDate(time: number | null | undefined): string {
-  return usable(time) ? DATE.format(time) : "";
 }
 
 /** Date and time in the computer's own zone (the follow-up history keeps local time). */

@@ -1,6 +1,5 @@
-// Small rules of the learning page: the enrolment label and selection, tool names, the tools an
+// Small rules of the learning page: the enrolment selection, tool names, the tools an
 // action may name, and an action's state.
-import { formatBeijingDate } from "./beijing_time";
 import type { ActionRecord, EnrollmentRecord, LearningSnapshot } from "./learning_api";
 
 export interface ToolEntry {
@@ -9,17 +8,6 @@ export interface ToolEntry {
   allowed?: unknown;
   enabled?: unknown;
   generation?: unknown;
-}
-
-/** One line naming an enrolment: title, start date in Beijing time, "#" marker. */
-export function courseLabel(enrollment: Pick<EnrollmentRecord, "id" | "title" | "starts" | "display_marker">): string {
-  const starts =
-    typeof enrollment.starts === "number" && Number.isFinite(enrollment.starts)
-      ? formatBeijingDate(enrollment.starts) + "开课"
-      : "";
-  return [enrollment.title, starts, "#" + (enrollment.display_marker || enrollment.id)]
-    .filter((part) => part !== "")
-    .join(" · ");
 }
 
 /** The enrolment with the selected id, else the first one; the stored id is left as it is. */

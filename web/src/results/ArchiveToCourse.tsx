@@ -4,7 +4,7 @@ import type { RequestFunction } from "../native/request_client";
 import { LabeledField } from "../ui/LabeledField";
 import { SingleSelect } from "../ui/SingleSelect";
 import { useSingleFlight } from "../ui/useSingleFlight";
-import { course_label, type Enrollment } from "./formatting";
+import { courseLabel, type Enrollment } from "./formatting";
 import { fetch_enrollments } from "./results_api";
 
 const CHAPTER = "工具成果";
@@ -90,7 +90,7 @@ export function ArchiveToCourse({
               <option value="">请选择课程</option>
               {enrollments.map((enrollment) => (
                 <option key={enrollment.id} value={enrollment.id}>
-                  {course_label(enrollment)}
+                  {courseLabel(enrollment)}
                 </option>
               ))}
             </SingleSelect>

@@ -16,17 +16,18 @@ import {
 } from "../shell/store";
 import { TOOL_STATE } from "../tools/tool_session";
 import { ArrowLeftIcon } from "../ui/icons";
-import { TaskResultBody } from "../ui/TaskResultBody";
 import { ArchiveToCourse } from "./ArchiveToCourse";
-import { course_label, type Enrollment } from "./formatting";
-import { fetch_task } from "./results_api";
+import { CompletedResultView } from "./CompletedResultView";
+import { courseLabel, type Enrollment } from "./formatting";
 import { RetryPanel } from "./RetryPanel";
 import { RevisionForm } from "./RevisionForm";
+import { RevisionNote } from "./RevisionNote";
 import { find_tool, is_record, tool_usable, type TaskRecord, type ToolRecord } from "./task_record";
 import { result_status_label } from "./task_status";
 import { TaskProgress } from "./TaskProgress";
 import { TaskVersions } from "./TaskVersions";
 import { useResultPolling } from "./useResultPolling";
+import { useTaskCancel } from "./useTaskCancel";
 
 function archived_courses(task: TaskRecord): Enrollment[] {
   const list = task.archivedCourses;
@@ -79,12 +80,7 @@ function ResultPage() {
     reloadAccount().catch(() => undefined);
   };
 
-  const cancel = async () => {
-    await shell_request("/tasks/cancel", { id: task.id });
-    setCurrentTask(await fetch_task(shell_request, task.id));
-    // The shell's task list and the account (points given back) are read again at once.
-    operations.restart_polling();
-  };
+  const cancel = useTaskCancel(task.id);
 
   const archived = archived_courses(task);
   const courseChoices = (snapshot.courseChoices ?? []) as Array<{ id?: unknown }>;
@@ -99,17 +95,8 @@ function ResultPage() {
   } else if (task.status === "completed") {
     body = (
       <>
-        {task.kind === "revise" ? (
-          <p className="result-revise-note">
-            <span className="tag">修改版</span>
-            {task.source_id ? (
-              <button type="button" className="text-button" onClick={() => open_id(task.source_id as string)}>
-                查看修改前版本
-              </button>
-            ) : null}
-          </p>
-        ) : null}
-        <TaskResultBody
+        <RevisionNote task={task} onOpenSource={open_id} />
+        <CompletedResultView
           task={task}
           modules={modules}
           notify={notify}
@@ -142,7 +129,7 @@ function ResultPage() {
                   operations.go_to_view("learn");
                 }}
               >
-                {"查看课程：" + course_label(course)}
+                {"查看课程：" + courseLabel(course)}
               </button>
             ))}
           </div>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { course_label, format_beijing_time, format_version_time } from "./formatting";
+import { courseLabel, formatBeijingTime, format_version_time } from "./formatting";
 import { revision_key } from "./revision_key";
 
 // 2024-03-01 16:05:09 UTC is 2024-03-02 00:05:09 in Beijing.
@@ -7,19 +7,19 @@ const MOMENT = Date.UTC(2024, 2, 1, 16, 5, 9);
 
 describe("times in Beijing", () => {
   it("shows the Beijing date and a 24-hour clock whatever the computer's zone", () => {
-    expect(format_beijing_time(MOMENT)).toBe("2024/3/2 00:05:09");
+    expect(formatBeijingTime(MOMENT)).toBe("2024/3/2 00:05:09");
     expect(format_version_time(MOMENT)).toBe("2024/3/2 00:05:09（北京时间）");
     expect(format_version_time("soon")).toBe("");
   });
 });
 
-describe("course_label", () => {
+describe("courseLabel", () => {
   it.each([
     [{ id: "e1", title: "陪跑", starts: MOMENT, display_marker: "A01" }, "陪跑 · 2024/3/2开课 · #A01"],
     [{ id: "e1", title: "陪跑", starts: Number.NaN, display_marker: "" }, "陪跑 · #e1"],
     [{ id: "e1" }, "#e1"],
   ])("%j reads %j", (enrollment, label) => {
-    expect(course_label(enrollment)).toBe(label);
+    expect(courseLabel(enrollment)).toBe(label);
   });
 });
 

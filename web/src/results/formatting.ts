@@ -32,27 +32,35 @@ const local_time = new Intl.DateTimeFormat("zh-CN", {
   hourCycle: "h23",
 });
 
-export function format_beijing_time(time: number): string {
-  return date_time.format(time);
+function usable(time: unknown): time is number {
+  return typeof time === "number" && Number.isFinite(time);
+}
+
+/** Date and time in Beijing time, zh-CN form with a 24-hour clock; empty for a missing time. */
+export function formatBeijingTime(time: number | null | undefined): string {
+  return usable(time) ? date_time.format(time) : "";
+}
+
+/** The Beijing calendar date alone, zh-CN form; empty for a missing time. */
+export function formatBeijingDate(time: number | null | undefined): string {
+  return usable(time) ? date_only.format(time) : "";
 }
 
 /** A version's creation time: short date, medium time, Beijing time. */
 export function format_version_time(time: unknown): string {
-  return typeof time === "number" && Number.isFinite(time) ? version_time.format(time) + "（北京时间）" : "";
+  return usable(time) ? version_time.format(time) + "（北京时间）" : "";
 }
 
 /** A history entry's creation time in the computer's own time zone. */
 export function format_local_time(time: unknown): string {
-  return typeof time === "number" && Number.isFinite(time) ? local_time.format(time) : "";
+  return usable(time) ? local_time.format(time) : "";
 }
 
 export type Enrollment = { id: string; title?: unknown; starts?: unknown; display_marker?: unknown };
 
-export function course_label(enrollment: Enrollment): string {
-  const starts =
-    typeof enrollment.starts === "number" && Number.isFinite(enrollment.starts)
-      ? date_only.format(enrollment.starts) + "开课"
-      : "";
+/** One line naming an enrolment: title, start date in Beijing time, "#" marker. */
+export function courseLabel(enrollment: Enrollment): string {
+  const starts = usable(enrollment.starts) ? formatBeijingDate(enrollment.starts) + "开课" : "";
   const marker =
     typeof enrollment.display_marker === "string" && enrollment.display_marker !== ""
       ? enrollment.display_marker

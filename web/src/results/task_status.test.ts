@@ -45,6 +45,7 @@ describe("history entries", () => {
     [{ status: "queued" }, "排队中", false],
     [{ status: "odd" }, "", false],
     [{ kind: "r1", status: "running", r1: { state: "awaiting_user" } }, "等待你的选择", false],
+    [{ kind: "r1", status: "running", r1: { state: "needs_review" } }, "待核对", false],
     [{ kind: "r1", status: "running", r1: { state: "warp" } }, "流程状态待确认", false],
     [{ kind: "r1", status: "failed", r1: { state: "saved_step" } }, "本步骤未完成", true],
     [{ kind: "r1", status: "cancelled", r1: { state: "failed" } }, "本步骤已取消", true],

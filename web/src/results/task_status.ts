@@ -1,5 +1,6 @@
 // Status words of a task and the labels the result page, the history and the version list show.
 import { catalogue_name } from "../tools/catalogue";
+import { WorkflowStateLabels } from "../workflow/api/labels";
 import { find_capability, is_capability_id } from "../workflow/catalogue/capabilities";
 import { find_tool, is_record, type TaskRecord, type ToolRecord } from "./task_record";
 
@@ -27,22 +28,6 @@ export const HISTORY_STATUS_LABELS: Readonly<Record<string, string>> = {
   completed: "已完成",
   failed: "未完成",
   cancelled: "已取消",
-};
-
-export const WORKFLOW_STATE_LABELS: Readonly<Record<string, string>> = {
-  draft: "草稿",
-  queued: "排队中",
-  generating: "正在生成",
-  checking: "正在检查",
-  saved_step: "本步骤已保存",
-  awaiting_user: "等待你的选择",
-  completed: "任务已完成",
-  needs_input: "待补充资料",
-  needs_review: "待复核",
-  failed: "尚未完成",
-  cancelled: "已取消，已存内容保留",
-  awaiting_consultant: "等待顾问审核",
-  awaiting_customer: "等待客户确认",
 };
 
 function label_of(table: Readonly<Record<string, string>>, key: unknown): string {
@@ -75,7 +60,7 @@ export function history_entry_status(entry: TaskRecord): string {
   if (entry.kind !== "r1") return label_of(HISTORY_STATUS_LABELS, entry.status);
   if (entry.status === "failed") return "本步骤未完成";
   if (entry.status === "cancelled") return "本步骤已取消";
-  return label_of(WORKFLOW_STATE_LABELS, workflow_part(entry).state) || "流程状态待确认";
+  return label_of(WorkflowStateLabels, workflow_part(entry).state) || "流程状态待确认";
 }
 
 export function history_entry_failed(entry: TaskRecord): boolean {

@@ -1,4 +1,5 @@
 import { account_operations } from "../account/account_operations";
+import { conversation_operation_factory } from "../conversation/conversation_operations";
 import { learning_operation_factory } from "../learning/learning_operations";
 import { management_operations } from "../staff/management_operations";
 import { lesson_draft_operations } from "../teaching/lesson_operations";
@@ -13,4 +14,5 @@ export const OPERATION_TABLE: readonly ShellOperationFactory[] = [
   management_operations,
   account_operations,
   tool_operation_factory,
+  conversation_operation_factory,
 ];

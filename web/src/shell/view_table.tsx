@@ -12,6 +12,7 @@ export const VIEW_TABLE: Readonly<Record<string, LazyExoticComponent<ComponentTy
   wallet: lazy(() => import("../entitlements/WalletRoute")),
   "membership-quota": lazy(() => import("../entitlements/MembershipQuotaView")),
   "mode-home": lazy(() => import("../workflow/home/ModeHomeMount")),
+  conversation: lazy(() => import("../conversation/ConversationPage")),
   "guided-workflow-r1": lazy(() => import("../workflow/page/GuidedWorkflowMount")),
   "guided-workflow-history": lazy(() => import("../workflow/page/GuidedWorkflowMount")),
   learn: lazy(() => import("../learning/LearningView")),

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { format_day, role_label, TierLabels } from "../shell/account_records";
 import type { ManagementAccount } from "./management_api";
+import { DataTable } from "../ui/DataTable";
 
 const STOP_QUESTION = "停止该代理合作？其客户转总部管理，已购权益和未兑换码保留。";
 
@@ -36,60 +37,47 @@ export function PeopleList({
         value={filter}
         onChange={(event) => setFilter(event.currentTarget.value)}
       />
-      <div className="table-wrap">
-        <table>
-          <thead>
-            <tr>
-              {columns.map((column) => (
-                <th key={column}>{column}</th>
-              ))}
-            </tr>
-          </thead>
-          <tbody>
-            {shown.length === 0 ? (
-              <tr>
-                <td colSpan={columns.length}>没有找到相应人员，请更换姓名查找。</td>
+      <DataTable columns={columns}>
+        {shown.length === 0 ? (
+          <tr>
+            <td colSpan={columns.length}>没有找到相应人员，请更换姓名查找。</td>
+          </tr>
+        ) : (
+          shown.map((account) => {
+            const member = account.role === "member";
+            const stoppable = canStopAgents && account.role === "agent" && account.status === "active";
+            return (
+              <tr key={account.id}>
+                <td data-label="姓名">{account.name}</td>
+                <td data-label="身份">{role_label(account.role)}</td>
+                {!costBased && (
+                  <>
+                    <td data-label="套餐">{member ? (TierLabels[account.tier ?? ""] ?? account.tier ?? "—") : "—"}</td>
+                    <td data-label="到期时间">{member ? format_day(account.expires) : "—"}</td>
+                  </>
+                )}
+                <td data-label="状态">{account.status === "active" ? "正常" : "已停止"}</td>
+                <td data-label="操作">
+                  {stoppable ? (
+                    <button
+                      type="button"
+                      className="text-button danger-text"
+                      disabled={busy}
+                      onClick={() => {
+                        if (window.confirm(STOP_QUESTION)) onStopAgent(account.id);
+                      }}
+                    >
+                      停止合作
+                    </button>
+                  ) : (
+                    "—"
+                  )}
+                </td>
               </tr>
-            ) : (
-              shown.map((account) => {
-                const member = account.role === "member";
-                const stoppable = canStopAgents && account.role === "agent" && account.status === "active";
-                return (
-                  <tr key={account.id}>
-                    <td data-label="姓名">{account.name}</td>
-                    <td data-label="身份">{role_label(account.role)}</td>
-                    {!costBased && (
-                      <>
-                        <td data-label="套餐">
-                          {member ? (TierLabels[account.tier ?? ""] ?? account.tier ?? "—") : "—"}
-                        </td>
-                        <td data-label="到期时间">{member ? format_day(account.expires) : "—"}</td>
-                      </>
-                    )}
-                    <td data-label="状态">{account.status === "active" ? "正常" : "已停止"}</td>
-                    <td data-label="操作">
-                      {stoppable ? (
-                        <button
-                          type="button"
-                          className="text-button danger-text"
-                          disabled={busy}
-                          onClick={() => {
-                            if (window.confirm(STOP_QUESTION)) onStopAgent(account.id);
-                          }}
-                        >
-                          停止合作
-                        </button>
-                      ) : (
-                        "—"
-                      )}
-                    </td>
-                  </tr>
-                );
-              })
-            )}
-          </tbody>
-        </table>
-      </div>
+            );
+          })
+        )}
+      </DataTable>
     </section>
   );
 }

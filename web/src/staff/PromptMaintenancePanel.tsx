@@ -127,12 +127,22 @@ export function PromptMaintenancePanel({
 
   const readOlderVersions = () =>
     void run("overview", { versionsBefore: overview?.nextVersionsBefore }, readVersionsPage, (page) =>
-      setOverview((shown) => shown && { ...shown, versions: [...shown.versions, ...page.versions], nextVersionsBefore: page.nextVersionsBefore }),
+      setOverview(
+        (shown) =>
+          shown && {
+            ...shown,
+            versions: [...shown.versions, ...page.versions],
+            nextVersionsBefore: page.nextVersionsBefore,
+          },
+      ),
     );
 
   const readOlderEvents = () =>
     void run("overview", { eventsBefore: overview?.nextEventsBefore }, readEventsPage, (page) =>
-      setOverview((shown) => shown && { ...shown, events: [...shown.events, ...page.events], nextEventsBefore: page.nextEventsBefore }),
+      setOverview(
+        (shown) =>
+          shown && { ...shown, events: [...shown.events, ...page.events], nextEventsBefore: page.nextEventsBefore },
+      ),
     );
 
   const readVersion = (version: number) =>
@@ -219,11 +229,7 @@ export function PromptMaintenancePanel({
       {overview ? (
         <>
           <p>
-            {"当前发布：" +
-              (overview.publishedVersion ?? "尚未发布") +
-              "；最新保存：" +
-              overview.latestVersion +
-              "。"}
+            {"当前发布：" + (overview.publishedVersion ?? "尚未发布") + "；最新保存：" + overview.latestVersion + "。"}
           </p>
           <div className="prompt-version-list">
             {overview.versions.map((entry) => (

@@ -105,7 +105,11 @@ export function PromptVersionTest({
                 <option value="">请选择原任务</option>
                 {samples.map((entry) => (
                   <option key={entry.id} value={entry.id}>
-                    {maintenanceTime(entry.created) + " · " + sampleStatusLabel(entry.status) + " · " + entry.id.slice(-6)}
+                    {maintenanceTime(entry.created) +
+                      " · " +
+                      sampleStatusLabel(entry.status) +
+                      " · " +
+                      entry.id.slice(-6)}
                   </option>
                 ))}
               </SingleSelect>

@@ -196,7 +196,9 @@ export default function StaffPage() {
             })}
           </ul>
         )}
-        {review ? <StatusReview member={review} busy={busy} onConfirm={changeStatus} onCancel={() => setReview(null)} /> : null}
+        {review ? (
+          <StatusReview member={review} busy={busy} onConfirm={changeStatus} onCancel={() => setReview(null)} />
+        ) : null}
       </section>
       <section className="panel">
         <div className="section-title">

@@ -201,7 +201,9 @@ export function testStatusLabel(status: string): string {
 
 export function testResultLine(status: string): string {
   if (status === "completed") return "生成已保存，请核对内容质量。";
-  return status === "failed" || status === "cancelled" ? "本次未完成，预留软件积分已释放。" : "正在处理，稍后刷新结果。";
+  return status === "failed" || status === "cancelled"
+    ? "本次未完成，预留软件积分已释放。"
+    : "正在处理，稍后刷新结果。";
 }
 
 const TIME = new Intl.DateTimeFormat("zh-CN", {

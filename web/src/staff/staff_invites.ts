@@ -87,7 +87,8 @@ export function readCreatedInvite(reply: unknown): CreatedInvite {
   return { role: text(reply.role), token: reply.token, expires: time(reply.expires) };
 }
 
-export const roleLabel = (role: string): string => (Object.hasOwn(staffRoleLabels, role) ? staffRoleLabels[role] : role);
+export const roleLabel = (role: string): string =>
+  Object.hasOwn(staffRoleLabels, role) ? staffRoleLabels[role] : role;
 export const inviteStateLabel = (state: string): string =>
   Object.hasOwn(inviteStateLabels, state) ? inviteStateLabels[state] : state;
 

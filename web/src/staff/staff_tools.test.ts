@@ -126,7 +126,11 @@ describe("prompt version actions per state", () => {
   it.each([
     ["a saved, unpublished version", {}, { readVersion: true, save: true, publish: true }],
     ["the published version", { openVersion: 2 }, { readVersion: true, save: true, publish: false }],
-    ["a first version not yet saved", { openVersion: 0, bodySaved: false }, { readVersion: true, save: true, publish: false }],
+    [
+      "a first version not yet saved",
+      { openVersion: 0, bodySaved: false },
+      { readVersion: true, save: true, publish: false },
+    ],
     ["an edited body", { bodySaved: false }, { readVersion: true, save: true, publish: false }],
     ["a blank body", { body: "  \n" }, { readVersion: true, save: false, publish: true }],
     ["no password", { hasPassword: false }, { readVersion: false, save: false, publish: true }],
@@ -150,7 +154,11 @@ describe("prompt version actions per state", () => {
     ["version 0", { openVersion: 0 }, false],
     ["an unsaved body", { bodySaved: false }, false],
     ["no sample", { sampleChosen: false }, false],
-    ["a pending submission re-checked without a sample", { pending: true, sampleChosen: false, bodySaved: false }, true],
+    [
+      "a pending submission re-checked without a sample",
+      { pending: true, sampleChosen: false, bodySaved: false },
+      true,
+    ],
     ["a pending submission without the password", { pending: true, hasPassword: false }, false],
   ])("a test is possible when %s: %j", (_name, over, possible) => {
     expect(canSubmitTest({ ...test, ...over })).toBe(possible);
@@ -176,7 +184,13 @@ describe("prompt version actions per state", () => {
   });
 
   it("read an overview and refuse one without its latest version", () => {
-    const overview = readOverview({ publishedVersion: null, latestVersion: 0, versions: [], events: [], generation: "g" });
+    const overview = readOverview({
+      publishedVersion: null,
+      latestVersion: 0,
+      versions: [],
+      events: [],
+      generation: "g",
+    });
     expect(overview).toMatchObject({ publishedVersion: null, latestVersion: 0, generation: "g" });
     expect(overview.nextVersionsBefore).toBeUndefined();
     expect(() => readOverview({ publishedVersion: null })).toThrow("格式无效");

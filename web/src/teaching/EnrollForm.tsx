@@ -14,7 +14,17 @@ interface Choice {
 
 /** A required choice whose empty entry is offered only when there is more than one to choose;
  *  it starts over whenever its set of ids changes, so its preset follows the list. */
-function RequiredChoice({ label, name, empty, choices }: { label: string; name: string; empty: string; choices: Choice[] }) {
+function RequiredChoice({
+  label,
+  name,
+  empty,
+  choices,
+}: {
+  label: string;
+  name: string;
+  empty: string;
+  choices: Choice[];
+}) {
   const ids = choices.map((choice) => choice.id).join("\n");
   const options: ReactNode[] = choices.map((choice) => (
     <option key={choice.id} value={choice.id}>
@@ -55,7 +65,12 @@ export function EnrollForm({
       <h2>安排入营</h2>
       <p className="muted">每次报名单独发放学习额度，不占用普通工具积分。</p>
       <form className="enroll-form" onSubmit={submit}>
-        <RequiredChoice label="会员" name="accountId" empty="请选择会员" choices={people(activeOfRole(accounts, "member"))} />
+        <RequiredChoice
+          label="会员"
+          name="accountId"
+          empty="请选择会员"
+          choices={people(activeOfRole(accounts, "member"))}
+        />
         <RequiredChoice
           label="助教"
           name="assistantId"

@@ -101,7 +101,10 @@ export function LessonEditor({ place, tools }: { place: LessonPlace; tools: read
         draftVersion,
         publish: true,
       };
-      const reply = await save(async () => readVersionReply(await shell_request("/lesson", body)), "课程已发布到所选班级");
+      const reply = await save(
+        async () => readVersionReply(await shell_request("/lesson", body)),
+        "课程已发布到所选班级",
+      );
       if (!reply) return;
       const next = { ...draft, lessonVersion: reply.version };
       setDraft(next);

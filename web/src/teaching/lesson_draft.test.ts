@@ -17,7 +17,12 @@ const lesson: LessonRecord = {
 
 describe("lesson drafts", () => {
   it("start from the lesson, or empty at version 0 without one", () => {
-    expect(lessonToDraft(lesson)).toEqual({ title: "标题", content: "内容", recommended: ["P01", "P04"], lessonVersion: 4 });
+    expect(lessonToDraft(lesson)).toEqual({
+      title: "标题",
+      content: "内容",
+      recommended: ["P01", "P04"],
+      lessonVersion: 4,
+    });
     expect(lessonToDraft(undefined)).toEqual({ title: "", content: "", recommended: [], lessonVersion: 0 });
   });
 

@@ -12,7 +12,12 @@ export interface LessonDraft {
 
 export function lessonToDraft(lesson: LessonRecord | undefined): LessonDraft {
   if (!lesson) return { title: "", content: "", recommended: [], lessonVersion: 0 };
-  return { title: lesson.title, content: lesson.content, recommended: [...lesson.recommended], lessonVersion: lesson.version };
+  return {
+    title: lesson.title,
+    content: lesson.content,
+    recommended: [...lesson.recommended],
+    lessonVersion: lesson.version,
+  };
 }
 
 export function sameLessonDraft(a: LessonDraft, b: LessonDraft): boolean {

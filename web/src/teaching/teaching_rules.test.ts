@@ -47,8 +47,9 @@ describe("the teaching page's rules", () => {
     ["30", 30],
     ["", 0],
   ])("an allowance of %j is sent as %d", (points, sent) => {
-    expect(enrollBody({ accountId: "m1", assistantId: "a1", classId: "c1", mode: "personal", points, reference: "R1" }))
-      .toEqual({ accountId: "m1", assistantId: "a1", classId: "c1", mode: "personal", points: sent, reference: "R1" });
+    expect(
+      enrollBody({ accountId: "m1", assistantId: "a1", classId: "c1", mode: "personal", points, reference: "R1" }),
+    ).toEqual({ accountId: "m1", assistantId: "a1", classId: "c1", mode: "personal", points: sent, reference: "R1" });
   });
 
   it("names a class without an opening date as not opened", () => {
@@ -58,7 +59,13 @@ describe("the teaching page's rules", () => {
   it("reads the classes' teacher and opening date and refuses a snapshot without accounts", () => {
     const records = readTeachingRecords(
       { accounts },
-      { enrollments: [], classes: [{ id: "c1", title: "营", teacher_id: "t1", starts: 5 }, { id: "c2", title: "空" }] },
+      {
+        enrollments: [],
+        classes: [
+          { id: "c1", title: "营", teacher_id: "t1", starts: 5 },
+          { id: "c2", title: "空" },
+        ],
+      },
     );
     expect(records.classes).toEqual([
       { id: "c1", title: "营", teacher_id: "t1", starts: 5 },

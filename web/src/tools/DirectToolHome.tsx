@@ -9,7 +9,7 @@ import {
   useTasks,
 } from "../shell/store";
 import { ArrowRightIcon, CheckIcon } from "../ui/icons";
-import { missing_store_fields } from "./store_fields";
+import { missingStoreFields } from "../results/store_fields";
 import { recent_results } from "./tool_availability";
 import { ToolDirectory } from "./ToolDirectory";
 import { TOOL_STATE } from "./tool_session";
@@ -69,7 +69,7 @@ export default function DirectToolHome() {
   const expires = account.account.expires;
   const member = typeof expires === "number" && expires > Date.now();
   const profileReady = gate?.accountId === account.account.id && gate.snapshot?.ready === true;
-  const gaps = profileReady ? [] : missing_store_fields(account.profiles?.[0]?.data);
+  const gaps = profileReady ? [] : missingStoreFields(account.profiles?.[0]?.data);
   const notices = account.notices ?? [];
 
   return (

@@ -1,14 +1,15 @@
 import { useMemo, useRef, type FormEvent } from "react";
 import { runtime_status_labels } from "../account/runtime_status_labels";
 import { is_ai_consent_current } from "../privacy/request_guards";
-import { format_day, ToolTaskStatusLabels } from "../shell/account_records";
+import { ActionContext } from "../learning/ActionContext";
+import { courseLabel } from "../results/formatting";
 import type { TaskRecord, ToolRecord } from "../results/task_record";
+import { is_in_progress, result_status_label } from "../results/task_status";
 import {
   useAccount,
   useBusy,
   useConsent,
   useCurrentTask,
-  useNavigate,
   usePath,
   useProgressStale,
   useRequests,
@@ -25,12 +26,14 @@ import { LabeledField } from "../ui/LabeledField";
 import { SingleSelect } from "../ui/SingleSelect";
 import { visible_fields } from "../workflow/catalogue/direct_tool_fields";
 import { merge_recognized_text } from "./guided_reference";
+import { action_waiting, read_action_route } from "./action_route";
 import { ScreenshotRecognition } from "./ScreenshotRecognition";
-import { missing_store_fields } from "./store_fields";
+import { missingStoreFields } from "../results/store_fields";
 import { field_label, type ToolField } from "./tool_fields";
 import { form_fields } from "./tool_operations";
 import { TOOL_STATE } from "./tool_session";
-import { chosen_course, in_progress } from "./tool_submission";
+import { chosen_course } from "./tool_submission";
+import { ToolResultPanel } from "./ToolResultPanel";
 import { ToolFieldControl } from "./ToolFieldControl";
 import { ToolSteps } from "./ToolSteps";
 import { useToolDraft } from "./use_tool_draft";
@@ -39,19 +42,6 @@ import { useToolState } from "./use_tool_state";
 const SCREENSHOT_KINDS = new Set(["textarea", "account-reference", "video-reference"]);
 const LINK_HELP = "当前不自动读取链接或截图内容。";
 const LINK_HELP_WITH_SCREENSHOTS = "链接内容仍需自行填写；截图可通过下方入口识别后核对。";
-const ACTION_ROUTE = /^\/tools\/[^/]+\/action\/[^/]+/;
-
-function course_label(choice: { id: string; title?: unknown; starts?: unknown; display_marker?: unknown }): string {
-  const starts =
-    typeof choice.starts === "number" && Number.isFinite(choice.starts)
-      ? new Date(choice.starts).toLocaleDateString("zh-CN", { timeZone: "Asia/Shanghai" }) + "开课"
-      : "";
-  const marker =
-    typeof choice.display_marker === "string" && choice.display_marker !== "" ? choice.display_marker : choice.id;
-  return [typeof choice.title === "string" ? choice.title : "", starts, "#" + marker]
-    .filter((part) => part !== "")
-    .join(" · ");
-}
 
 function useSelectedTool(): ToolRecord | null {
   const account = useAccount();
@@ -68,37 +58,6 @@ function useShownTask(): TaskRecord | null {
   const tasks = useTasks();
   if (!current) return null;
   return (tasks ?? []).find((task) => task.id === current.id) ?? (current as TaskRecord);
-}
-
-function ResultPanel({
-  task,
-  showForm,
-  onToggleForm,
-}: {
-  task: TaskRecord;
-  showForm: boolean;
-  onToggleForm: () => void;
-}) {
-  const navigate = useNavigate();
-  const completed = task.status === "completed";
-  const status = ToolTaskStatusLabels[task.status ?? ""] ?? "正在读取进度";
-  return (
-    <section className="panel result-panel" aria-labelledby="tool-result-heading">
-      <div className="result-head">
-        <h2 id="tool-result-heading">{completed ? "生成结果" : status}</h2>
-        {completed ? (
-          <button type="button" className="text-button" onClick={onToggleForm}>
-            {showForm ? "收起填写内容" : "修改填写内容"}
-          </button>
-        ) : null}
-        <span className="tag">{format_day(task.created)}</span>
-      </div>
-      <p role="status">{completed ? "成果已生成。" : "任务已提交：" + status + "。"}</p>
-      <button type="button" className="text-button" onClick={() => navigate("/results/" + encodeURIComponent(task.id))}>
-        打开成果页 <ArrowRightIcon aria-hidden="true" width={16} height={16} />
-      </button>
-    </section>
-  );
 }
 
 /** The form of one direct tool and its task: fields with their editors, the draft kept on the
@@ -125,9 +84,9 @@ function ToolForm({ tool }: { tool: ToolRecord }) {
   const task = useShownTask();
   const [seed] = useToolState(TOOL_STATE.seed);
   const [course, setCourse] = useToolState(TOOL_STATE.course);
-  const [showForm, setShowForm] = useToolState(TOOL_STATE.showForm);
+  const [showForm] = useToolState(TOOL_STATE.showForm);
   const [pending] = useToolState(TOOL_STATE.pending);
-  const [actionLoaded] = useToolState(TOOL_STATE.actionLoaded);
+  const [actionLoaded, setActionLoaded] = useToolState(TOOL_STATE.actionLoaded);
   const [refreshHint] = useToolState(TOOL_STATE.refreshHint);
 
   const memberId = account.account.role === "member" ? account.account.id : "";
@@ -136,16 +95,18 @@ function ToolForm({ tool }: { tool: ToolRecord }) {
 
   const profile = (account.profiles ?? []).find((entry) => entry.id === profileId) as
     { id: string; name?: unknown; data?: unknown } | undefined;
-  const missing = missing_store_fields(profile?.data);
+  const missing = missingStoreFields(profile?.data);
   const courses = (account.courseChoices ?? []) as Array<{
     id: string;
     title?: unknown;
     starts?: unknown;
     display_marker?: unknown;
   }>;
-  const actionWaiting = ACTION_ROUTE.test(path) && actionLoaded !== path;
+  const actionRoute = read_action_route(path);
+  const actionWaiting = action_waiting(path, actionLoaded);
+  const chosenCourse = chosen_course(course, courses);
   const completed = task?.status === "completed";
-  const running = in_progress(task);
+  const running = is_in_progress(task?.status);
   const generation = tool.generation ?? undefined;
   const screenshots = status?.screenshotRecognition === true && tool.allowed === true && tool.enabled === true;
   const canStartJob = generation?.available === true && is_ai_consent_current(consent.record);
@@ -168,8 +129,7 @@ function ToolForm({ tool }: { tool: ToolRecord }) {
     </>
   );
   if (pending) submitLabel = <>正在提交，请稍候</>;
-  else if (running)
-    submitLabel = <>{stale ? "等待重新读取进度" : (ToolTaskStatusLabels[String(task?.status)] ?? "") + "，请稍候"}</>;
+  else if (running) submitLabel = <>{stale ? "等待重新读取进度" : result_status_label(task?.status) + "，请稍候"}</>;
 
   const submit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
@@ -200,6 +160,17 @@ function ToolForm({ tool }: { tool: ToolRecord }) {
         {tool.description ? <p>{tool.description}</p> : null}
         <span className="tag">{`${tool.points ?? 0} ${labels.points} / 次`}</span>
       </div>
+      {actionRoute ? (
+        <ActionContext
+          actionId={actionRoute.actionId}
+          toolId={actionRoute.toolId}
+          onLoading={() => setActionLoaded("")}
+          onLoaded={(enrollmentId) => {
+            setCourse(enrollmentId);
+            setActionLoaded(path);
+          }}
+        />
+      ) : null}
       <div className={completed ? "tool-layout has-result" : "tool-layout"}>
         <section className="panel tool-input" hidden={completed && !showForm} aria-labelledby="tool-input-heading">
           <h2 id="tool-input-heading">这次想完成什么</h2>
@@ -234,14 +205,14 @@ function ToolForm({ tool }: { tool: ToolRecord }) {
             {courses.length > 0 ? (
               <LabeledField label="成果归入课程">
                 <SingleSelect
-                  value={chosen_course(course, courses)}
+                  value={chosenCourse}
                   disabled={actionWaiting}
                   onChange={(event) => setCourse(event.target.value)}
                 >
                   <option value="">不归入课程，仅保存在我的成果</option>
                   {courses.map((choice) => (
                     <option key={choice.id} value={choice.id}>
-                      {course_label(choice)}
+                      {courseLabel(choice)}
                     </option>
                   ))}
                 </SingleSelect>
@@ -305,7 +276,7 @@ function ToolForm({ tool }: { tool: ToolRecord }) {
             <p className="warning">当前套餐或会员期限不允许使用，可到“会员与积分”兑换测试码。</p>
           ) : null}
         </section>
-        {task ? <ResultPanel task={task} showForm={showForm} onToggleForm={() => setShowForm(!showForm)} /> : null}
+        {task ? <ToolResultPanel task={task} tool={tool} course={chosenCourse} /> : null}
       </div>
       {refreshHint ? (
         <div className="account-setup" role="status">

@@ -2,11 +2,13 @@
 // result), and submitting the form's task so that an unchanged resubmission reuses its key.
 import { error_message } from "../native/request_error";
 import type { TaskRecord, ToolRecord } from "../results/task_record";
+import { is_in_progress } from "../results/task_status";
 import { current_route_path } from "../shell/path_router";
 import type { ShellCore } from "../shell/store/shell_core";
 import type { ShellOperationFactory } from "../shell/store/operations";
 import { read_task_list } from "../shell/store/replies";
 import { account_id_of, type AccountRecords, type ShellState } from "../shell/store/shell_state";
+import { action_waiting } from "./action_route";
 import { create_tool_task, fetch_tool_draft } from "./tools_api";
 import { ToolDraftBook } from "./tool_drafts";
 import {
@@ -17,7 +19,7 @@ import {
   type ToolValues,
 } from "./tool_fields";
 import { TOOL_STATE, TOOL_STATE_INITIAL, type ReplaceQuestion, type ToolStateValues } from "./tool_session";
-import { in_progress, submission_key, task_body, type SubmissionMemory } from "./tool_submission";
+import { submission_key, task_body, type SubmissionMemory } from "./tool_submission";
 
 const TEXT_NOT_CONNECTED = "开发中：此工具尚未接入";
 const TEXT_DRAFT_FIRST = "本次尚未提交生成任务。请先处理填写框下方的草稿提示，保存成功后再提交。";
@@ -63,8 +65,6 @@ function set_tool_state<K extends keyof ToolStateValues>(core: ShellCore, key: K
 export function form_fields(tool: ToolRecord): ToolField[] {
   return upgrade_reference_fields(tool.id, read_tool_fields(tool.fields));
 }
-
-const ACTION_ROUTE = /^\/tools\/[^/]+\/action\/[^/]+/;
 
 export const tool_operation_factory: ShellOperationFactory = (core) => {
   const book = new ToolDraftBook({
@@ -201,9 +201,8 @@ export const tool_operation_factory: ShellOperationFactory = (core) => {
       return;
     }
     const state = core.state.get();
-    const path = current_route_path();
-    if (ACTION_ROUTE.test(path) && read_tool_state(state, TOOL_STATE.actionLoaded) !== path) return;
-    if (read_tool_state(state, TOOL_STATE.pending) || in_progress(state.records.currentTask)) return;
+    if (action_waiting(current_route_path(), read_tool_state(state, TOOL_STATE.actionLoaded))) return;
+    if (read_tool_state(state, TOOL_STATE.pending) || is_in_progress(state.records.currentTask?.status)) return;
     set_tool_state(core, TOOL_STATE.pending, true);
     try {
       const draft = book.snapshot();

@@ -63,10 +63,3 @@ export function submission_key(
   if (last === null || last.signature !== signature || ended) return { signature, key: new_key() };
   return last;
 }
-
-export const IN_PROGRESS = new Set(["queued", "running", "checking"]);
-
-export function in_progress(task: Readonly<Record<string, unknown>> | null): boolean {
-  const status = task?.status;
-  return typeof status === "string" && IN_PROGRESS.has(status);
-}

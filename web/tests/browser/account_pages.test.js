@@ -3,44 +3,17 @@
 // was lost, the export in a browser, and a redemption whose refresh failed; each screen checked
 // with axe-core and photographed at both sizes.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { describe, it } from "node:test";
-import { built_page_suite, DEMO, path_of, sign_in } from "./support.js";
+import { assert_accessible, built_page_suite, DEMO, path_of, photograph, sign_in, style_of } from "./support.js";
 
-const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const SHOTS = "/tmp/account-pages";
-
-// No serious or critical finding; colour contrast is fixed by the stylesheet's own values.
-async function assert_accessible(page, name) {
-  await page.addScriptTag({ content: AXE });
-  const findings = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { rules: { "color-contrast": { enabled: false } } });
-    return result.violations
-      .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
-      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
-  });
-  assert.deepEqual(findings, [], `${name} has no serious or critical accessibility finding`);
-}
-
-async function photograph(page, name) {
-  await page.setViewportSize({ width: 1180, height: 800 });
-  await page.screenshot({ path: `${SHOTS}/${name}-1180x800.png`, fullPage: true });
-  await page.setViewportSize({ width: 375, height: 740 });
-  await page.screenshot({ path: `${SHOTS}/${name}-375x740.png`, fullPage: true });
-  await page.setViewportSize({ width: 1180, height: 800 });
-}
-
-const style = (page, selector, property) =>
-  page.$eval(selector, (element, name) => getComputedStyle(element).getPropertyValue(name), property);
 
 describe("account and wallet pages against the fake service", () => {
   const suite = built_page_suite();
   const { sent } = suite;
 
   async function signed_in_at(path, fields) {
-    if (fields)
-      await fetch(`${suite.service.origin}/__fake/account`, { method: "POST", body: JSON.stringify({ fields }) });
+    if (fields) await suite.set_account(fields);
     const page = await suite.open("/login");
     await page.clock.install();
     await sign_in(page);
@@ -85,8 +58,8 @@ describe("account and wallet pages against the fake service", () => {
     await page.getByLabel("绑定手机号").fill("13900000002");
     await page.getByRole("button", { name: "验证身份并发送验证码" }).click();
     await page.getByLabel("绑定短信验证码").fill(last_code("change_new"));
-    await photograph(page, "phone-change");
-    assert.equal(await style(page, ".sms-panel fieldset", "border-top-width"), "0px");
+    await photograph(page, `${SHOTS}/phone-change`);
+    assert.equal(await style_of(page.locator(".sms-panel fieldset").first(), "border-top-width"), "0px");
     await page.getByRole("button", { name: "确认更换手机号" }).click();
     await page.getByText("手机号已更新，当前登录保留，其他登录已撤销。").waitFor();
     await page.getByText("已绑定：139****0002").waitFor();
@@ -107,8 +80,8 @@ describe("account and wallet pages against the fake service", () => {
     await page.getByRole("button", { name: "同意使用 AI" }).click();
     await page.getByText("已同意当前 AI 使用说明").waitFor();
     await assert_accessible(page, "AI consent");
-    await photograph(page, "ai-consent");
-    assert.equal(await style(page, ".ai-consent-details > summary", "min-height"), "48px");
+    await photograph(page, `${SHOTS}/ai-consent`);
+    assert.equal(await style_of(page.locator(".ai-consent-details > summary").first(), "min-height"), "48px");
 
     await page.getByLabel("确认对当前账号撤回 AI 使用同意").check();
     await page.getByRole("button", { name: "确认撤回同意" }).click();
@@ -138,8 +111,8 @@ describe("account and wallet pages against the fake service", () => {
     await page.getByRole("button", { name: "核对并删除" }).click();
     assert.equal(await page.getByLabel("我已核对所选内容和关联删除范围").isDisabled(), true);
     await assert_accessible(page, "personal data");
-    await photograph(page, "personal-data");
-    assert.equal(await style(page, ".personal-data-confirm", "border-top-width"), "1px");
+    await photograph(page, `${SHOTS}/personal-data`);
+    assert.equal(await style_of(page.locator(".personal-data-confirm").first(), "border-top-width"), "1px");
     assert.equal(sent("POST", "/api/account/data/delete").length, 1);
 
     // Read again: the service had deleted it, so the list no longer offers it.
@@ -175,8 +148,8 @@ describe("account and wallet pages against the fake service", () => {
     await page.getByRole("heading", { name: "积分使用记录" }).waitFor();
     await page.getByText("共 1 条记录").waitFor();
     await assert_accessible(page, "wallet");
-    await photograph(page, "wallet");
-    assert.equal(await style(page, ".credit-item", "padding-top"), "22px");
+    await photograph(page, `${SHOTS}/wallet`);
+    assert.equal(await style_of(page.locator(".credit-item").first(), "padding-top"), "22px");
 
     await page.getByLabel("激活码").fill("  NO-SUCH-CODE ");
     await page.getByRole("button", { name: "确认兑换" }).click();
@@ -215,10 +188,10 @@ describe("account and wallet pages against the fake service", () => {
       .getByText("基础会员 ¥99／30 天；加量包 ¥30／份。费用由工作人员人工确认并办理，软件内无需支付或兑换。")
       .waitFor();
     assert.equal(await page.getByText("兑换激活码").count(), 0);
-    assert.equal(await style(page, ".cost-balance-value", "font-size"), "32px");
-    assert.equal(await style(page, ".cost-balance-grid", "column-gap"), "16px");
+    assert.equal(await style_of(page.locator(".cost-balance-value").first(), "font-size"), "32px");
+    assert.equal(await style_of(page.locator(".cost-balance-grid").first(), "column-gap"), "16px");
     await assert_accessible(page, "membership quota");
-    await photograph(page, "membership-quota");
+    await photograph(page, `${SHOTS}/membership-quota`);
   });
 
   it("shows the account overview with the about box and its version line", async () => {
@@ -226,8 +199,8 @@ describe("account and wallet pages against the fake service", () => {
     await page.getByRole("heading", { name: "我的 / 关于" }).waitFor();
     await page.getByText("关于Selvane").click();
     await page.getByText(/网页版 · 正式版/).waitFor();
-    assert.equal(await style(page, ".about-brand > div", "max-width"), "500px");
+    assert.equal(await style_of(page.locator(".about-brand > div").first(), "max-width"), "500px");
     await assert_accessible(page, "account overview");
-    await photograph(page, "account");
+    await photograph(page, `${SHOTS}/account`);
   });
 });

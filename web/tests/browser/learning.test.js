@@ -3,15 +3,10 @@
 // opening its tool, coaching proposed by the assistant and confirmed by the member in Beijing
 // time on a computer set to Los Angeles, and the page's look for a member and a teacher.
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, it } from "node:test";
 import { programme_day } from "../../../tests/service/areas/learning.js";
-import { built_page_suite, path_of, sign_in } from "./support.js";
+import { assert_accessible, built_page_suite, DESKTOP, path_of, PHONE, sign_in, style_of } from "./support.js";
 
-const require = createRequire(import.meta.url);
-const AXE_SOURCE = require.resolve("axe-core/axe.min.js");
-const DESKTOP = { width: 1180, height: 800 };
-const PHONE = { width: 375, height: 740 };
 const TOOLS = [
   { id: "P01", name: "账号定位诊断", allowed: true, enabled: true, generation: { available: true } },
   { id: "P04", name: "口播脚本", allowed: true, enabled: true, generation: { available: true } },
@@ -30,21 +25,18 @@ describe("the programme day the service counts", () => {
   }
 });
 
+// A class overview row is one button named "查看<student>的<course>学习记录" over the figures it
+// shows; that name is the row's own, so axe's label-and-content comparison is left aside for it.
+const OVERVIEW_ROWS = {
+  allow: (id, target) => id === "label-content-name-mismatch" && target.startsWith('button[aria-label="查看'),
+};
+
 describe("the learning page against the fake service", () => {
   const suite = built_page_suite();
   const { sent } = suite;
 
-  async function account_fields(fields) {
-    const reply = await fetch(suite.service.origin + "/__fake/account", {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ fields }),
-    });
-    assert.equal(reply.status, 200);
-  }
-
-  async function open_learning(role = "member", context_options = {}) {
-    await account_fields({ role, me: { modules: TOOLS } });
+  async function open_learning(role = "member", context_options = {}, fields = {}) {
+    await suite.set_account({ role, ...fields, me: { modules: TOOLS, ...fields.me } });
     const page = await suite.open("/login", { viewport: DESKTOP, ...context_options });
     await sign_in(page);
     await page.locator(".app-shell").waitFor();
@@ -52,23 +44,6 @@ describe("the learning page against the fake service", () => {
     await page.locator("#selected-enrollment").waitFor();
     return page;
   }
-
-  async function no_serious_axe_violations(page) {
-    await page.addScriptTag({ path: AXE_SOURCE });
-    const violations = await page.evaluate(async () => {
-      const result = await window.axe.run(document, {
-        runOnly: ["wcag2a", "wcag2aa"],
-        rules: { "color-contrast": { enabled: false } },
-      });
-      return result.violations
-        .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
-        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
-    });
-    assert.deepEqual(violations, []);
-  }
-
-  const style_of = (locator, property) =>
-    locator.evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
 
   const draft_slot = () => [...suite.service.state.learning.drafts.values()][0];
   const note_area = (page) => page.getByRole("textbox", { name: "今天学到了什么" });
@@ -183,7 +158,23 @@ describe("the learning page against the fake service", () => {
   });
 
   it("an action is ticked and opens its tool page for that action", async () => {
-    const page = await open_learning();
+    const id = await suite.set_account({});
+    const page = await open_learning(
+      "member",
+      {},
+      {
+        consent: { state: "accepted", acceptedVersion: "2024-11" },
+        me: {
+          profiles: [
+            { id: `profile-${id}`, name: "老街小馆", data: { industry: "餐饮", city: "成都", priceRange: "60元" } },
+          ],
+          courseChoices: [
+            { id: "enr-other", title: "另一期", display_marker: "B02" },
+            { id: "enr-demo", title: "21天陪跑", display_marker: "A01" },
+          ],
+        },
+      },
+    );
     const row = page.locator("#action-action-1");
     await row.getByText("待完成", { exact: true }).waitFor();
     await row.getByText("完成标准：能听清声音、看清菜品").waitFor();
@@ -195,6 +186,33 @@ describe("the learning page against the fake service", () => {
 
     await row.getByRole("button", { name: "打开工具：账号定位诊断" }).click();
     await page.waitForURL((url) => url.pathname === "/tools/P01/action/action-1");
+    // The tool page shows the action's requirement and files the task under its enrolment.
+    const context = page.getByRole("region", { name: "本次行动要求" });
+    await context.getByText("拍一条介绍招牌菜的视频").waitFor();
+    await context.getByText("完成标准：能听清声音、看清菜品").waitFor();
+    const submit = page.getByRole("button", { name: /^提交.*任务/ });
+    await page.waitForFunction((button) => !button.disabled, await submit.elementHandle());
+    assert.match(await page.locator(".tool-input .choice-trigger").innerText(), /^21天陪跑 · #A01/);
+    await assert_accessible(page, "the tool page of an action");
+    await submit.click();
+    await page.getByRole("heading", { name: "排队中" }).waitFor();
+    assert.equal(sent("POST", "/api/tasks")[0].body.enrollmentId, "enr-demo");
+
+    await context.getByRole("button", { name: "返回这条行动" }).click();
+    await page.waitForURL((url) => url.pathname === "/learning");
+    await page.locator("#action-action-1").waitFor();
+  });
+
+  it("keeps submission closed on a tool page whose action belongs to another tool", async () => {
+    const page = await open_learning();
+    await page.evaluate(() => {
+      history.pushState(null, "", "/tools/P04/action/action-1");
+      dispatchEvent(new PopStateEvent("popstate"));
+    });
+    const context = page.getByRole("region", { name: "本次行动要求" });
+    await context.getByText("这条行动暂时无法打开，请回到我的学习查看。").waitFor();
+    assert.equal(await page.getByRole("button", { name: /^提交.*任务/ }).isDisabled(), true);
+    assert.equal(sent("POST", "/api/tasks").length, 0);
   });
 
   it("a new action sent again after a lost reply keeps its request identifier", async () => {
@@ -238,7 +256,7 @@ describe("the learning page against the fake service", () => {
     await suite.opened.context.close();
     suite.opened = undefined;
 
-    await account_fields({ role: "member" });
+    await suite.set_account({ role: "member" });
     const member = await suite.open("/login", { viewport: DESKTOP, ...zone });
     await sign_in(member);
     await member.locator(".learning-inbox").getByText("请确认辅导时间").waitFor();
@@ -277,7 +295,7 @@ describe("the learning page against the fake service", () => {
         assert.equal(await page.getByRole("button", { name: "写笔记 / 记录卡壳点" }).count(), 0);
         assert.equal(await page.getByRole("checkbox", { name: "标记完成" }).count(), 0);
       }
-      await no_serious_axe_violations(page);
+      await assert_accessible(page, `the ${role}'s learning page`, OVERVIEW_ROWS);
       await page.screenshot({ path: `/tmp/learning-${role}-desktop.png` });
       await page.locator(".learning-grid").scrollIntoViewIfNeeded();
       await page.screenshot({ path: `/tmp/learning-${role}-desktop-lessons.png` });

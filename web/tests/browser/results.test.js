@@ -5,42 +5,16 @@
 // axe-core and photographed at both sizes.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { describe, it } from "node:test";
-import { built_page_suite, path_of, sign_in } from "./support.js";
+import { assert_accessible, built_page_suite, path_of, photograph, sign_in, style_of } from "./support.js";
 
-const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const SHOTS = "/tmp/results-shots";
 const HOUR = 3_600_000;
-
-// Colour contrast is fixed by the stylesheet's own values. The shared single-choice control names
-// its trigger with the field label while it shows the chosen value; that one finding belongs to the
-// shared control (see workflow_forms.test.js), every other finding fails.
-async function assert_accessible(page, name) {
-  await page.addScriptTag({ content: AXE });
-  const findings = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { rules: { "color-contrast": { enabled: false } } });
-    const shared_select = (violation, node) =>
-      violation.id === "label-content-name-mismatch" && node.target.join(" ") === ".choice-trigger";
-    return result.violations
-      .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
-      .map((violation) => ({ ...violation, nodes: violation.nodes.filter((node) => !shared_select(violation, node)) }))
-      .filter((violation) => violation.nodes.length > 0)
-      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
-  });
-  assert.deepEqual(findings, [], `${name} has no serious or critical accessibility finding`);
-}
-
-async function photograph(page, name) {
-  await page.setViewportSize({ width: 1180, height: 800 });
-  await page.screenshot({ path: `${SHOTS}/${name}-1180x800.png`, fullPage: true });
-  await page.setViewportSize({ width: 375, height: 740 });
-  await page.screenshot({ path: `${SHOTS}/${name}-375x740.png`, fullPage: true });
-  await page.setViewportSize({ width: 1180, height: 800 });
-}
-
-const style = (page, selector, property) =>
-  page.$eval(selector, (element, name) => getComputedStyle(element).getPropertyValue(name), property);
+// The shared single-choice control names its trigger with the field label while it shows the
+// chosen value; that one finding belongs to the shared control (see workflow_forms.test.js).
+const SHARED_SELECT = {
+  allow: (id, target) => id === "label-content-name-mismatch" && target === ".choice-trigger",
+};
 
 const TOOLS = [
   {
@@ -86,15 +60,7 @@ function task(fields) {
 
 describe("results against the fake service", () => {
   const suite = built_page_suite();
-  const { sent } = suite;
-
-  async function set_account(fields) {
-    const reply = await fetch(`${suite.service.origin}/__fake/account`, {
-      method: "POST",
-      body: JSON.stringify({ fields }),
-    });
-    return (await reply.json()).id;
-  }
+  const { sent, set_account } = suite;
 
   // A member with current consent, a complete store profile, the tools above and `tasks`.
   async function member_at(path, tasks = []) {
@@ -129,8 +95,8 @@ describe("results against the fake service", () => {
     await page.getByRole("heading", { name: "正在排队，请稍候" }).waitFor();
     assert.equal(await page.locator(".result-head .tag").innerText(), "排队中");
     await page.getByRole("heading", { name: "正在生成，请稍候" }).waitFor();
-    await assert_accessible(page, "progress");
-    await photograph(page, "progress");
+    await assert_accessible(page, "progress", SHARED_SELECT);
+    await photograph(page, `${SHOTS}/progress`);
 
     await page.getByRole("heading", { name: "60秒口播脚本", level: 1 }).waitFor();
     await page.getByText("AI 生成 · 内容请结合实际情况核对").waitFor();
@@ -139,10 +105,10 @@ describe("results against the fake service", () => {
     const reads = sent("GET", "/api/task").length;
     await page.waitForTimeout(2_700);
     assert.ok(sent("GET", "/api/task").length > reads, "a completed result is still read every 2,500 ms");
-    await assert_accessible(page, "result");
-    await photograph(page, "result");
-    assert.equal(await style(page, ".result-origin", "font-size"), "13px");
-    assert.equal(await style(page, ".revision-form", "border-radius"), "12px");
+    await assert_accessible(page, "result", SHARED_SELECT);
+    await photograph(page, `${SHOTS}/result`);
+    assert.equal(await style_of(page.locator(".result-origin").first(), "font-size"), "13px");
+    assert.equal(await style_of(page.locator(".revision-form").first(), "border-radius"), "12px");
   });
 
   it("cancels a running task after a confirmation and shows the failed poll's callout", async () => {
@@ -155,8 +121,8 @@ describe("results against the fake service", () => {
     suite.service.script({ method: "GET", path: "/api/task", status: 503, body: { error: "维护中" }, times: 2 });
     await page.getByText("进度暂未更新，原任务状态以最新读取为准，请勿重复提交。").waitFor();
     await page.getByRole("heading", { name: "暂时无法读取进度" }).waitFor();
-    await assert_accessible(page, "stale progress");
-    await photograph(page, "stale-progress");
+    await assert_accessible(page, "stale progress", SHARED_SELECT);
+    await photograph(page, `${SHOTS}/stale-progress`);
     await page.getByText("进度暂未更新", { exact: false }).waitFor({ state: "detached", timeout: 8_000 });
 
     await page.getByRole("button", { name: "取消本次生成" }).click();
@@ -173,8 +139,8 @@ describe("results against the fake service", () => {
     suite.service.script({ method: "POST", path: "/api/tasks/retry", drop: "after" });
     await page.getByRole("button", { name: "用原内容重新生成" }).click();
     await page.getByRole("heading", { name: "这次重试结果待确认" }).waitFor();
-    await assert_accessible(page, "retry check");
-    await photograph(page, "retry-check");
+    await assert_accessible(page, "retry check", SHARED_SELECT);
+    await photograph(page, `${SHOTS}/retry-check`);
 
     await page.reload();
     await page.getByRole("heading", { name: "这次重试结果待确认" }).waitFor();
@@ -228,10 +194,18 @@ describe("results against the fake service", () => {
     await page.goBack();
     await page.waitForURL("**/results/t-s");
     await page.getByRole("button", { name: "下一步：分镜拍摄方案" }).click();
-    const dialog = page.getByRole("dialog");
+    const dialog = page.getByRole("dialog", { name: "分镜拍摄方案已有草稿" });
+    await dialog.waitFor();
+    assert.equal(
+      await dialog
+        .getByRole("button", { name: "保留已有草稿" })
+        .evaluate((button) => button === document.activeElement),
+      true,
+    );
+    await dialog.getByText("查看已有草稿").click();
     await dialog.getByText("我自己写的稿子", { exact: false }).waitFor();
-    await assert_accessible(page, "hand-off review");
-    await dialog.getByRole("button", { name: /替换/ }).click();
+    await assert_accessible(page, "hand-off review", SHARED_SELECT);
+    await dialog.getByRole("button", { name: "确认替换并进入工具" }).click();
     await page.waitForURL("**/tools/P09");
     const script = page.getByRole("textbox", { name: "口播稿 *" });
     await page.waitForFunction((box) => box.value === "先看花茎，再看花瓣。", await script.elementHandle());
@@ -285,10 +259,10 @@ describe("results against the fake service", () => {
       await list.locator("button", { hasText: "分镜拍摄方案" }).locator(".tag.danger").innerText(),
       "未完成",
     );
-    await assert_accessible(page, "history");
-    await photograph(page, "history");
-    assert.equal(await style(page, ".history-results > button", "min-height"), "88px");
-    assert.equal(await style(page, ".tools-toolbar", "border-radius"), "14px");
+    await assert_accessible(page, "history", SHARED_SELECT);
+    await photograph(page, `${SHOTS}/history`);
+    assert.equal(await style_of(page.locator(".history-results > button").first(), "min-height"), "88px");
+    assert.equal(await style_of(page.locator(".tools-toolbar").first(), "border-radius"), "14px");
 
     // The running entry completes: the list reads itself again after 5 seconds.
     await list.locator("button").first().locator(".tag", { hasText: "已完成" }).waitFor({ timeout: 15_000 });

@@ -2,14 +2,9 @@
 // business desk with code issuing, points booking, agent stock allocation and membership opening,
 // each meeting a lost reply that is re-checked under the same reference and recorded once.
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, it } from "node:test";
-import { built_page_suite, path_of, sign_in } from "./support.js";
+import { assert_accessible, built_page_suite, DESKTOP, path_of, PHONE, sign_in, style_of } from "./support.js";
 
-const require = createRequire(import.meta.url);
-const AXE_SOURCE = require.resolve("axe-core/axe.min.js");
-const DESKTOP = { width: 1180, height: 800 };
-const PHONE = { width: 375, height: 740 };
 const COST_BASED = "actual-model-cost-v1";
 
 describe("staff home and the business desk against the fake service", () => {
@@ -18,12 +13,7 @@ describe("staff home and the business desk against the fake service", () => {
 
   // The demo account takes the role and billing model; the desk's people are seeded by the service.
   async function as_staff(role, billingBasis = "points") {
-    const reply = await fetch(suite.service.origin + "/__fake/account", {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ fields: { role, name: "周经理", me: { billingBasis } } }),
-    });
-    assert.equal(reply.status, 200);
+    await suite.set_account({ role, name: "周经理", me: { billingBasis } });
   }
 
   async function signed_in_at(path, viewport = DESKTOP) {
@@ -42,23 +32,6 @@ describe("staff home and the business desk against the fake service", () => {
     await page.getByRole("heading", { name: "客户与工作人员" }).waitFor();
     return page;
   }
-
-  async function no_serious_axe_violations(page) {
-    await page.addScriptTag({ path: AXE_SOURCE });
-    const violations = await page.evaluate(async () => {
-      const result = await window.axe.run(document, {
-        runOnly: ["wcag2a", "wcag2aa"],
-        rules: { "color-contrast": { enabled: false } },
-      });
-      return result.violations
-        .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
-        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
-    });
-    assert.deepEqual(violations, []);
-  }
-
-  const style_of = (locator, property) =>
-    locator.evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
 
   const desk_state = () => suite.service.state.staff;
   const account_named = (name) => [...suite.service.state.accounts.values()].find((account) => account.name === name);
@@ -83,7 +56,7 @@ describe("staff home and the business desk against the fake service", () => {
         const hero = page.locator(".management-hero");
         assert.equal(await style_of(hero, "background-color"), "rgb(237, 242, 228)");
         assert.equal(await style_of(hero, "grid-template-columns").then((value) => value.split(" ").at(-1)), "160px");
-        await no_serious_axe_violations(page);
+        await assert_accessible(page, "the technical staff home");
       }
       await page.getByRole("button", { name: /^进入工作区/ }).click();
       await page.waitForFunction((wanted) => location.pathname === wanted, work_path);
@@ -129,7 +102,7 @@ describe("staff home and the business desk against the fake service", () => {
     });
     // The desk's code records now list the batch by its last characters.
     await page.getByRole("cell", { name: "•••• " + desk_state().codes[0].hint }).waitFor();
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "the code issue");
   });
 
   it("a points booking whose reply was lost is re-checked and booked once", async () => {
@@ -215,7 +188,7 @@ describe("staff home and the business desk against the fake service", () => {
     const actions = stock.locator(".stock-actions").last();
     assert.equal(await style_of(actions, "display"), "flex");
     assert.equal(await style_of(stock.locator(".stock-counts"), "font-weight"), "700");
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "the stock allocation");
   });
 
   it("a membership opening whose reply was lost is re-checked by its reference and recorded once", async () => {
@@ -252,7 +225,7 @@ describe("staff home and the business desk against the fake service", () => {
       Object.keys(localStorage).filter((key) => key.startsWith("selvane-cost-membership-pending:")),
     );
     assert.deepEqual(pending, []);
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "the membership opening");
   });
 
   it("an agent sees only its customers, its own code stock and the code records", async () => {
@@ -276,7 +249,7 @@ describe("staff home and the business desk against the fake service", () => {
       assert.match(rows[0], /王小店/);
       const size = viewport === DESKTOP ? 1180 : 375;
       await page.screenshot({ path: `/tmp/staff-desk-agent-${size}.png`, fullPage: true });
-      await no_serious_axe_violations(page);
+      await assert_accessible(page, "the agent desk");
       await suite.opened.context.close();
       suite.opened = undefined;
     }
@@ -335,9 +308,7 @@ describe("staff home and the business desk against the fake service", () => {
       assert.equal(await style_of(page.locator(".agent-stock thead"), "position"), stacked ? "absolute" : "static");
       assert.equal(await style_of(page.locator(".agent-stock tbody tr"), "display"), stacked ? "grid" : "table-row");
       if (stacked) {
-        const label = await page
-          .locator('.agent-stock td[data-label="分配类型"]')
-          .evaluate((cell) => getComputedStyle(cell, "::before").content);
+        const label = await style_of(page.locator('.agent-stock td[data-label="分配类型"]'), "content", "::before");
         assert.equal(label, '"分配类型"');
       }
       const size = viewport === DESKTOP ? 1180 : 375;

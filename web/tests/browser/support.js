@@ -2,6 +2,7 @@
 // sources, headless Chromium and the fake service in HTTP mode.
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { createRequire } from "node:module";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
@@ -50,6 +51,48 @@ export async function launch_browser() {
 export async function serve(dist) {
   return start_fake_service({ protocol: "http", dist });
 }
+
+export const DESKTOP = Object.freeze({ width: 1180, height: 800 });
+export const PHONE = Object.freeze({ width: 375, height: 740 });
+
+const AXE_SOURCE = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
+// No serious or critical axe-core finding on the page. Colour contrast is left out: the
+// stylesheet's own values fix it. `allow(id, target)` names a finding a test knowingly accepts.
+export async function assert_accessible(page, name, { allow = () => false } = {}) {
+  await page.addScriptTag({ path: AXE_SOURCE });
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { rules: { "color-contrast": { enabled: false } } });
+    return result.violations.map((violation) => ({
+      id: violation.id,
+      impact: violation.impact,
+      targets: violation.nodes.map((node) => node.target.join(" ")),
+    }));
+  });
+  const findings = violations
+    .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
+    .map(({ id, targets }) => ({ id, targets: targets.filter((target) => !allow(id, target)) }))
+    .filter(({ targets }) => targets.length > 0)
+    .map(({ id, targets }) => `${id}: ${targets.join(", ")}`);
+  assert.deepEqual(findings, [], `${name} has no serious or critical accessibility finding`);
+}
+
+// Whole-page pictures at the desktop and the phone size (`<prefix>-1180x800.png`,
+// `<prefix>-375x740.png`); the page is left at the desktop size.
+export async function photograph(page, prefix) {
+  await page.setViewportSize(DESKTOP);
+  await page.screenshot({ path: `${prefix}-1180x800.png`, fullPage: true });
+  await page.setViewportSize(PHONE);
+  await page.screenshot({ path: `${prefix}-375x740.png`, fullPage: true });
+  await page.setViewportSize(DESKTOP);
+}
+
+// One computed style property of the element a locator names (of its pseudo-element when given).
+export const style_of = (locator, property, pseudo = null) =>
+  locator.evaluate(
+    (element, [name, part]) => getComputedStyle(element, part).getPropertyValue(name),
+    [property, pseudo],
+  );
 
 export const DEMO = Object.freeze({ phone: "13800000000", password: "secret1" });
 export const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
@@ -119,6 +162,17 @@ export function built_page_suite() {
       async open(path = "/", context_options = {}) {
         suite.opened = await open_page(suite.browser, suite.service.origin + path, context_options);
         return suite.opened.page;
+      },
+      // Sets fields of the demo account (or of the account of `phone`) through the service's
+      // control endpoint; gives that account's id.
+      async set_account(fields, phone) {
+        const reply = await fetch(suite.service.origin + "/__fake/account", {
+          method: "POST",
+          headers: { "Content-Type": "application/json" },
+          body: JSON.stringify({ ...(phone ? { phone } : {}), fields }),
+        });
+        assert.equal(reply.status, 200);
+        return (await reply.json()).id;
       },
       // The requests that reached the service, by method and path.
       sent: (method, pathname) =>

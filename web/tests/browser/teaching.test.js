@@ -216,6 +216,11 @@ describe("teaching and staff tools against the fake service", () => {
     assert.equal(slot.data, null, "no stored draft is left");
     await panel.getByText("这节课已发布。编辑会单独保存为草稿，确认更新前，学员继续看到原版。").waitFor();
     await no_serious_axe_violations(page);
+    await panel.getByRole("button", { name: "预览课程内容" }).click();
+    assert.equal(await style_of(panel.locator(".course-preview"), "background-color"), "rgb(248, 247, 238)");
+    await shoot(page, "lesson-preparation", "1180x800");
+    await page.setViewportSize(PHONE);
+    await shoot(page, "lesson-preparation", "375x740");
   });
 
   it("an invitation is made after a failed try with the same request id, then revoked", async () => {

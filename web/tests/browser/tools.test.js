@@ -4,35 +4,10 @@
 // screenshot job read, not sent again, after a reload; an oversized screenshot refused unsent.
 // Each screen is checked with axe-core and photographed at both sizes.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { describe, it } from "node:test";
-import { built_page_suite, path_of, sign_in } from "./support.js";
+import { assert_accessible, built_page_suite, path_of, photograph, sign_in, style_of } from "./support.js";
 
-const AXE = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 const SHOTS = "/tmp/tools-shots";
-
-async function assert_accessible(page, name) {
-  await page.addScriptTag({ content: AXE });
-  const findings = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { rules: { "color-contrast": { enabled: false } } });
-    return result.violations
-      .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
-      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
-  });
-  assert.deepEqual(findings, [], `${name} has no serious or critical accessibility finding`);
-}
-
-async function photograph(page, name) {
-  await page.setViewportSize({ width: 1180, height: 800 });
-  await page.screenshot({ path: `${SHOTS}/${name}-1180x800.png`, fullPage: true });
-  await page.setViewportSize({ width: 375, height: 740 });
-  await page.screenshot({ path: `${SHOTS}/${name}-375x740.png`, fullPage: true });
-  await page.setViewportSize({ width: 1180, height: 800 });
-}
-
-const style = (page, selector, property) =>
-  page.$eval(selector, (element, name) => getComputedStyle(element).getPropertyValue(name), property);
 
 const TOOLS = [
   {
@@ -64,15 +39,7 @@ const TOOLS = [
 
 describe("direct tools against the fake service", () => {
   const suite = built_page_suite();
-  const { sent } = suite;
-
-  async function set_account(fields) {
-    const reply = await fetch(`${suite.service.origin}/__fake/account`, {
-      method: "POST",
-      body: JSON.stringify({ fields }),
-    });
-    return (await reply.json()).id;
-  }
+  const { sent, set_account } = suite;
 
   // A member of the direct-tool mode with current consent, a complete store profile and the tools above.
   async function member_at(path) {
@@ -115,9 +82,9 @@ describe("direct tools against the fake service", () => {
     assert.match(await directory.getByRole("button", { name: /团购商品文案/ }).innerText(), /当前账号未开通/);
     assert.match(await directory.getByRole("button", { name: /60秒口播脚本/ }).innerText(), /20 演练积分 \/ 次/);
     await assert_accessible(page, "home");
-    await photograph(page, "home");
-    assert.equal(await style(page, ".cv-directory-tool", "min-height"), "64px");
-    assert.equal(await style(page, ".cv-directory-group h2", "font-size"), "17px");
+    await photograph(page, `${SHOTS}/home`);
+    assert.equal(await style_of(page.locator(".cv-directory-tool").first(), "min-height"), "64px");
+    assert.equal(await style_of(page.locator(".cv-directory-group h2").first(), "font-size"), "17px");
 
     await page.getByRole("searchbox", { name: "搜索工具" }).fill("帮我写口播");
     assert.deepEqual(await directory.locator(".cv-directory-tool strong").allInnerTexts(), ["60秒口播脚本"]);
@@ -133,10 +100,13 @@ describe("direct tools against the fake service", () => {
     await topic(page).fill("母亲节花束预订");
     await draft_status(page).getByText("草稿已保存").waitFor();
     await assert_accessible(page, "tool page");
-    await photograph(page, "tool-page");
-    assert.equal(await style(page, ".draft-status", "font-size"), "13px");
-    assert.equal(await style(page, ".tool-draft-fields", "border-top-width"), "1px");
-    assert.equal(await style(page, ".cv-steps li[aria-current] span", "background-color"), "rgb(35, 75, 55)");
+    await photograph(page, `${SHOTS}/tool-page`);
+    assert.equal(await style_of(page.locator(".draft-status").first(), "font-size"), "13px");
+    assert.equal(await style_of(page.locator(".tool-draft-fields").first(), "border-top-width"), "1px");
+    assert.equal(
+      await style_of(page.locator(".cv-steps li[aria-current] span").first(), "background-color"),
+      "rgb(35, 75, 55)",
+    );
 
     await page.getByRole("button", { name: "提交演练任务" }).click();
     await page.getByRole("heading", { name: "排队中" }).waitFor();
@@ -147,6 +117,52 @@ describe("direct tools against the fake service", () => {
     assert.equal(tasks_of(id).length, 1);
     assert.equal(await page.getByRole("button", { name: /排队中，请稍候/ }).isDisabled(), true);
     await assert_accessible(page, "tool page with a task");
+  });
+
+  it("follows the task in the result panel: progress, the completed result, and a revision", async () => {
+    const { page, id } = await member_at("/tools/P08");
+    await draft_status(page).getByText("填写后自动保存").waitFor();
+    await topic(page).fill("母亲节花束预订");
+    await page.getByRole("button", { name: "提交演练任务" }).click();
+    const panel = page.locator(".result-panel");
+    await panel.getByRole("heading", { name: "正在排队，请稍候" }).waitFor();
+    await panel.getByRole("button", { name: "取消本次生成" }).waitFor();
+
+    const [task] = tasks_of(id);
+    Object.assign(task, {
+      status: "completed",
+      result: "# 60秒口播脚本\n\n## 开场\n母亲节的花，提前三天订。",
+      generation_origin: { mode: "simulation" },
+    });
+    await panel.getByRole("heading", { name: "生成结果" }).waitFor();
+    await panel.getByText("演练成果", { exact: true }).waitFor();
+    await panel.getByText("母亲节的花，提前三天订。").waitFor();
+    assert.equal(await page.locator(".tool-input").isHidden(), true, "the form folds away beside the result");
+    await assert_accessible(page, "tool page with a result");
+    await photograph(page, `${SHOTS}/tool-result`);
+    assert.match(await page.locator(".tool-layout").getAttribute("class"), /has-result/);
+
+    await panel.getByRole("textbox", { name: "想修改哪里？" }).fill("再短一些");
+    await panel.getByRole("button", { name: /生成修改版 · 20/ }).click();
+    await panel.getByRole("heading", { name: "正在排队，请稍候" }).waitFor();
+    const revision = sent("POST", "/api/tasks").at(-1).body;
+    assert.equal(revision.kind, "revise");
+    assert.equal(revision.sourceId, task.id);
+    assert.deepEqual(revision.input, { instruction: "再短一些" });
+  });
+
+  it("cancels a queued task from the tool page and offers to generate it again", async () => {
+    const { page } = await member_at("/tools/P08");
+    await draft_status(page).getByText("填写后自动保存").waitFor();
+    await topic(page).fill("周末插花课");
+    await page.getByRole("button", { name: "提交演练任务" }).click();
+    const panel = page.locator(".result-panel");
+    await panel.getByRole("button", { name: "取消本次生成" }).click();
+    await panel.getByRole("button", { name: "确认取消生成" }).click();
+    await panel.getByRole("heading", { name: "已取消" }).waitFor();
+    await panel.getByRole("button", { name: "用原内容重新生成" }).waitFor();
+    assert.equal(sent("POST", "/api/tasks/cancel").length, 1);
+    await assert_accessible(page, "tool page with a cancelled task");
   });
 
   it("sends an unchanged form again under the same key after a lost reply, making one task", async () => {
@@ -220,7 +236,7 @@ describe("direct tools against the fake service", () => {
       .getByText(/草稿尚未保存：这份草稿已在另一台设备更新/)
       .waitFor();
     await assert_accessible(page, "draft conflict");
-    await photograph(page, "draft-conflict");
+    await photograph(page, `${SHOTS}/draft-conflict`);
 
     await page.getByRole("button", { name: "复制当前内容并读取最新草稿" }).click();
     await draft_status(page).getByText("草稿已保存").waitFor();
@@ -241,7 +257,7 @@ describe("direct tools against the fake service", () => {
     await entry.getByRole("button", { name: "识别截图文字" }).click();
     await entry.getByText(/请先读取本次结果，不要重复识别。$/).waitFor();
     await assert_accessible(page, "screenshot entry");
-    await photograph(page, "screenshot-entry");
+    await photograph(page, `${SHOTS}/screenshot-entry`);
 
     await page.reload();
     await entry.getByText("本次请求已记录，可读取结果；不会重复识别。").waitFor();

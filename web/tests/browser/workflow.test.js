@@ -3,28 +3,23 @@
 // activated, a stale version refused, a rewrite whose outcome is unknown, and the business
 // profile saved with its version.
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, it } from "node:test";
-import { built_page_suite, path_of, sign_in } from "./support.js";
+import {
+  assert_accessible,
+  built_page_suite,
+  DESKTOP,
+  path_of,
+  PHONE,
+  photograph,
+  sign_in,
+  style_of,
+} from "./support.js";
 
-const require = createRequire(import.meta.url);
-const AXE_SOURCE = require.resolve("axe-core/axe.min.js");
-const DESKTOP = { width: 1180, height: 800 };
-const PHONE = { width: 375, height: 740 };
 const CONSENT = { state: "accepted", acceptedVersion: "2024-11" };
 
 describe("the guided content workflow", () => {
   const suite = built_page_suite();
-  const { open, sent } = suite;
-
-  async function set_account(fields, phone) {
-    const reply = await fetch(suite.service.origin + "/__fake/account", {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ ...(phone ? { phone } : {}), fields }),
-    });
-    assert.equal(reply.status, 200);
-  }
+  const { open, sent, set_account } = suite;
 
   async function guided_member(path, extra = {}) {
     await set_account({ me: { newTaskRoute: "prompt-r1" }, consent: CONSENT, ...extra });
@@ -43,23 +38,6 @@ describe("the guided content workflow", () => {
     }, path);
   }
 
-  async function no_serious_axe_violations(page) {
-    await page.addScriptTag({ path: AXE_SOURCE });
-    const violations = await page.evaluate(async () => {
-      const result = await window.axe.run(document, {
-        runOnly: ["wcag2a", "wcag2aa"],
-        rules: { "color-contrast": { enabled: false } },
-      });
-      return result.violations
-        .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
-        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
-    });
-    assert.deepEqual(violations, []);
-  }
-
-  const style_of = (locator, property) =>
-    locator.evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
-
   const script = (reply) => suite.service.script(reply);
   const guided_tasks = () => suite.service.requests.filter((r) => r.method === "POST" && r.pathname === "/api/tasks");
 
@@ -77,10 +55,8 @@ describe("the guided content workflow", () => {
     await page.getByText("2 项能力 · 权限与可用方式以当前账号为准").waitFor();
     await page.getByLabel("搜索全部能力").fill("");
     await page.getByText("当前账号下没有已提交的新内容任务。").waitFor();
-    await no_serious_axe_violations(page);
-    await page.screenshot({ path: "/tmp/workflow-home-desktop.png", fullPage: true });
-    await page.setViewportSize(PHONE);
-    await page.screenshot({ path: "/tmp/workflow-home-phone.png", fullPage: true });
+    await assert_accessible(page, "the capability home");
+    await photograph(page, "/tmp/workflow-home");
   });
 
   it("a capability whose reply was dropped is checked with the same idem and created once", async () => {
@@ -118,12 +94,9 @@ describe("the guided content workflow", () => {
     await page.getByLabel("1. 核对价格表述").check();
     await page.getByLabel("2. 核对营业时间").check();
     await page.getByLabel("本人已逐项核对，确认本稿可用于后续制作").check();
-    await page.screenshot({ path: "/tmp/workflow-running-desktop.png", fullPage: true });
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "the review step");
     assert.equal(await style_of(page.locator(".r1-corvala"), "display"), "block");
-    await page.setViewportSize(PHONE);
-    await page.screenshot({ path: "/tmp/workflow-running-phone.png", fullPage: true });
-    await page.setViewportSize(DESKTOP);
+    await photograph(page, "/tmp/workflow-running");
     await page.getByRole("button", { name: "保存核对确认" }).click();
     await page.getByText("整套已完成").waitFor();
     await page.getByText(/已核对 2 项提示并确认本稿可用于后续制作/).waitFor();
@@ -210,7 +183,7 @@ describe("the guided content workflow", () => {
       "true",
     );
     await page.getByRole("checkbox", { name: "抖音" }).check();
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "the business profile onboarding");
     assert.equal(await style_of(page.locator(".business-profile-panel"), "padding-left"), "32px");
     assert.equal(await style_of(page.locator(".profile-form-grid").first(), "column-gap"), "28px");
     assert.equal(await style_of(onboarding, "overflow-y"), "auto");

@@ -27,9 +27,8 @@ inline constexpr std::string_view fixture_bundle_hash = "'sha256-CihokcEcBW4atb/
 inline std::string brotli(std::string_view bytes) {
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
   std::size_t size = out.size();
-  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, bytes.size(),
-                        reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
-                        reinterpret_cast<std::uint8_t*>(out.data()));
+  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                        &size, reinterpret_cast<std::uint8_t*>(out.data()));
   out.resize(size);
   return out;
 }

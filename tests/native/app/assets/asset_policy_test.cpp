@@ -21,8 +21,8 @@ TEST(ContentPolicy, AddsTheBundleHashAfterSelfAndLeavesTheRestAlone) {
 }
 
 TEST(ContentPolicy, GivesEachNonceMarkerItsOwnNonceInTextOrder) {
-  std::string page = std::string("<script nonce=\"") + std::string(script_nonce_marker) + "\"></script><script nonce=\"" +
-                     std::string(script_nonce_marker) + "\"></script><style nonce=\"" +
+  std::string page = std::string("<script nonce=\"") + std::string(script_nonce_marker) +
+                     "\"></script><script nonce=\"" + std::string(script_nonce_marker) + "\"></script><style nonce=\"" +
                      std::string(style_nonce_marker) + "\"></style>";
   ComposedPolicy composed = compose_policy("script-src 'self'; style-src 'unsafe-inline'", bundle_hash, page);
 

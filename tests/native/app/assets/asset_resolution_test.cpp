@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/startup/app_config.h"
-#include "app/assets/asset_serving.h"
 #include "app/assets/asset_fixture.h"
+#include "app/assets/asset_serving.h"
+#include "app/startup/app_config.h"
 
 namespace corvala::app {
 namespace {
@@ -56,31 +56,30 @@ TEST_P(AssetResolution, AnswersWithTheFileItsTypeAndThePolicyOnlyForPages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, AssetResolution,
-    ::testing::Values(
-        Case{"corvala://localhost", testing::fixture_shell, "text/html"},
-        Case{"corvala://localhost/", testing::fixture_shell, "text/html"},
-        Case{"corvala://localhost/index.html?q=1#f", testing::fixture_shell, "text/html"},
-        Case{"corvala://localhost/prompt-r1/workflows/x", testing::fixture_shell, "text/html"},
-        Case{"corvala://localhost/assets/", testing::fixture_shell, "text/html"},
-        Case{"corvala://localhost/assets/index-TEST1234.js", testing::fixture_bundle, "text/javascript"},
-        Case{"corvala://localhost/assets/index-TEST1234.css", testing::fixture_stylesheet, "text/css"},
-        Case{"corvala://localhost/brand/selvane-c.png", testing::fixture_png, "image/png"},
-        Case{"corvala://localhost/brand/selvane-c-mono.svg", testing::fixture_svg, "image/svg+xml"},
-        // Percent-decoding comes before the lookup.
-        Case{"corvala://localhost/brand/selvane%2Dc.png", testing::fixture_png, "image/png"},
-        // "\" separates segments like "/"; doubled separators collapse.
-        Case{"corvala://localhost/assets\\index-TEST1234.css", testing::fixture_stylesheet, "text/css"},
-        Case{"corvala://localhost/assets//index-TEST1234.css", testing::fixture_stylesheet, "text/css"},
-        // Keys are case-sensitive: the bundle under another case is a route of the interface.
-        Case{"corvala://localhost/ASSETS/index-TEST1234.js", testing::fixture_shell, "text/html"},
-        // Escapes that are not UTF-8 fail nothing.
-        Case{"corvala://localhost/brand/%FF%FE", testing::fixture_shell, "text/html"},
-        // The path + ".html" and the path + "/index.html" come before the shell.
-        Case{"corvala://localhost/guide", "<!DOCTYPE html><p>guide</p>", "text/html"},
-        Case{"corvala://localhost/docs/", "<!DOCTYPE html><p>docs</p>", "text/html"},
-        // Another origin's address stands for the empty path.
-        Case{"https://example.org/assets/index-TEST1234.js", testing::fixture_shell, "text/html"},
-        Case{"corvala://localhostx/assets/index-TEST1234.js", testing::fixture_shell, "text/html"}));
+    ::testing::Values(Case{"corvala://localhost", testing::fixture_shell, "text/html"},
+                      Case{"corvala://localhost/", testing::fixture_shell, "text/html"},
+                      Case{"corvala://localhost/index.html?q=1#f", testing::fixture_shell, "text/html"},
+                      Case{"corvala://localhost/prompt-r1/workflows/x", testing::fixture_shell, "text/html"},
+                      Case{"corvala://localhost/assets/", testing::fixture_shell, "text/html"},
+                      Case{"corvala://localhost/assets/index-TEST1234.js", testing::fixture_bundle, "text/javascript"},
+                      Case{"corvala://localhost/assets/index-TEST1234.css", testing::fixture_stylesheet, "text/css"},
+                      Case{"corvala://localhost/brand/selvane-c.png", testing::fixture_png, "image/png"},
+                      Case{"corvala://localhost/brand/selvane-c-mono.svg", testing::fixture_svg, "image/svg+xml"},
+                      // Percent-decoding comes before the lookup.
+                      Case{"corvala://localhost/brand/selvane%2Dc.png", testing::fixture_png, "image/png"},
+                      // "\" separates segments like "/"; doubled separators collapse.
+                      Case{"corvala://localhost/assets\\index-TEST1234.css", testing::fixture_stylesheet, "text/css"},
+                      Case{"corvala://localhost/assets//index-TEST1234.css", testing::fixture_stylesheet, "text/css"},
+                      // Keys are case-sensitive: the bundle under another case is a route of the interface.
+                      Case{"corvala://localhost/ASSETS/index-TEST1234.js", testing::fixture_shell, "text/html"},
+                      // Escapes that are not UTF-8 fail nothing.
+                      Case{"corvala://localhost/brand/%FF%FE", testing::fixture_shell, "text/html"},
+                      // The path + ".html" and the path + "/index.html" come before the shell.
+                      Case{"corvala://localhost/guide", "<!DOCTYPE html><p>guide</p>", "text/html"},
+                      Case{"corvala://localhost/docs/", "<!DOCTYPE html><p>docs</p>", "text/html"},
+                      // Another origin's address stands for the empty path.
+                      Case{"https://example.org/assets/index-TEST1234.js", testing::fixture_shell, "text/html"},
+                      Case{"corvala://localhostx/assets/index-TEST1234.js", testing::fixture_shell, "text/html"}));
 
 TEST(AssetAnswer, SendsHeadersInOrder) {
   AssetFixture fixture = AssetFixture::standard();
@@ -128,7 +127,8 @@ TEST(AssetAnswer, AnswersFiveHundredWhenTheShellItselfIsCorrupt) {
   EXPECT_EQ(answer.body, "asset not found: prompt-r1/x");
   ASSERT_EQ(answer.headers.size(), 2u);
   EXPECT_EQ(answer.headers[0], (std::pair<std::string, std::string>{"Content-Type", "text/plain"}));
-  EXPECT_EQ(answer.headers[1], (std::pair<std::string, std::string>{"Access-Control-Allow-Origin", "corvala://localhost"}));
+  EXPECT_EQ(answer.headers[1],
+            (std::pair<std::string, std::string>{"Access-Control-Allow-Origin", "corvala://localhost"}));
 
   // The other files are still served.
   EXPECT_EQ(answer_asset_request(table, configured_policy, "corvala://localhost/assets/index-TEST1234.js").status, 200);

@@ -32,10 +32,12 @@ TEST(LossyUtf8, ReplacesEachIllFormedSequenceOnce) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"plain \xE4\xB8\xAD\xF0\x9F\x98\x80", "plain \xE4\xB8\xAD\xF0\x9F\x98\x80"},
       {"\xFF", fffd},
-      {"a\xE2\x82", "a" + fffd},                   // cut-off sequence: one replacement
-      {"\xF0\x9F\x98" "A", fffd + "A"},            // the next character survives
-      {"\xC0\xAF", fffd + fffd},                   // overlong form
-      {"\xED\xA0\x80", fffd + fffd + fffd},        // surrogate
+      {"a\xE2\x82", "a" + fffd},  // cut-off sequence: one replacement
+      {"\xF0\x9F\x98"
+       "A",
+       fffd + "A"},                                     // the next character survives
+      {"\xC0\xAF", fffd + fffd},                        // overlong form
+      {"\xED\xA0\x80", fffd + fffd + fffd},             // surrogate
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(to_utf8_lossy(bytes), text);

@@ -24,8 +24,7 @@ TEST(NativeCommandNames, MatchExactlyAndCaseSensitively) {
     EXPECT_LE(spec.name.size(), longest_native_name);
   }
   for (const char* name : {"native_Device", "native_device ", " native_device", "native_devicex", "native_devic",
-                           "NATIVE_DEVICE", "native_", "", "native_restart_after_repairs",
-                           "plugin:native_device"}) {
+                           "NATIVE_DEVICE", "native_", "", "native_restart_after_repairs", "plugin:native_device"}) {
     EXPECT_EQ(find_native_command(name), nullptr) << name;
   }
   EXPECT_EQ(find_native_command(std::string_view("native_device\0", 14)), nullptr);
@@ -37,7 +36,7 @@ TEST(NativeCommandNames, FourRunOnTheMainThread) {
     if (spec.runs_on == RunsOn::main_thread) inline_names.push_back(spec.name);
   }
   EXPECT_EQ(inline_names, (std::vector<std::string_view>{"native_device", "native_app_version",
-                                                          "native_update_progress", "native_restart_after_repair"}));
+                                                         "native_update_progress", "native_restart_after_repair"}));
 }
 
 struct KindCase {
@@ -73,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"PartNegative", "native_save_file", {{"format", "txt"}, {"bytes", {1}}, {"part", -1}}, "part"},
         KindCase{"PartFraction", "native_save_file", {{"format", "txt"}, {"bytes", {1}}, {"part", 1.5}}, "part"},
         KindCase{"PartWholeFloat", "native_save_file", {{"format", "txt"}, {"bytes", {1}}, {"part", 2.0}}, "part"},
-        KindCase{"PartTooLarge", "native_save_file", {{"format", "txt"}, {"bytes", {1}}, {"part", 4294967296u}},
-                 "part"},
+        KindCase{
+            "PartTooLarge", "native_save_file", {{"format", "txt"}, {"bytes", {1}}, {"part", 4294967296u}}, "part"},
         KindCase{"PartString", "native_save_file", {{"format", "txt"}, {"bytes", {1}}, {"part", "1"}}, "part"},
         // Byte arrays.
         KindCase{"BytesEmpty", "native_save_file", {{"format", "txt"}, {"bytes", json::array()}}, ""},
@@ -93,22 +92,25 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"BothMissingNamesFirst", "native_request_recovery", json::object(), "username"},
         KindCase{"SecondMissing", "native_request_recovery", {{"username", "a"}}, "password"},
         KindCase{"ConfirmedMissing", "native_verify_original", {{"username", "a"}, {"password", "b"}}, "confirmed"},
-        KindCase{"ConfirmedNull", "native_request_deletion", {{"currentPassword", "p"}, {"confirmed", nullptr}},
+        KindCase{"ConfirmedNull",
+                 "native_request_deletion",
+                 {{"currentPassword", "p"}, {"confirmed", nullptr}},
                  "confirmed"},
-        KindCase{"ConfirmedString", "native_verify_original",
-                 {{"username", "a"}, {"password", "b"}, {"confirmed", "true"}}, "confirmed"},
-        KindCase{"ConfirmedFalse", "native_verify_original",
-                 {{"username", "a"}, {"password", "b"}, {"confirmed", false}}, ""},
+        KindCase{"ConfirmedString",
+                 "native_verify_original",
+                 {{"username", "a"}, {"password", "b"}, {"confirmed", "true"}},
+                 "confirmed"},
+        KindCase{"ConfirmedFalse",
+                 "native_verify_original",
+                 {{"username", "a"}, {"password", "b"}, {"confirmed", false}},
+                 ""},
         // Optional booleans.
         KindCase{"SystemDialogNull", "native_print_result", {{"taskId", "t"}, {"systemDialog", nullptr}}, ""},
-        KindCase{"SystemDialogNumber", "native_print_result", {{"taskId", "t"}, {"systemDialog", 1}},
-                 "systemDialog"},
-        KindCase{"ResumeString", "native_install_update", {{"resumeAfterPermission", "yes"}},
-                 "resumeAfterPermission"},
+        KindCase{"SystemDialogNumber", "native_print_result", {{"taskId", "t"}, {"systemDialog", 1}}, "systemDialog"},
+        KindCase{"ResumeString", "native_install_update", {{"resumeAfterPermission", "yes"}}, "resumeAfterPermission"},
         // Optional JSON values take anything; undeclared members are ignored.
         KindCase{"BodyAnything", "native_request", {{"path", "/api/x"}, {"method", "POST"}, {"body", {1, "a"}}}, ""},
-        KindCase{"Undeclared", "native_request", {{"path", "/api/x"}, {"method", "GET"}, {"extra", {{"a", 1}}}},
-                 ""},
+        KindCase{"Undeclared", "native_request", {{"path", "/api/x"}, {"method", "GET"}, {"extra", {{"a", 1}}}}, ""},
         // Argument objects of another JSON type fail at the first value argument; commands without
         // value arguments never look at them.
         KindCase{"ArrayArguments", "native_request", json::array({"/api/x", "GET"}), "path"},
@@ -125,8 +127,8 @@ TEST(ArgumentExtraction, ReadsTypedValues) {
   EXPECT_EQ(read->bytes("bytes"), (std::vector<std::uint8_t>{123, 125}));
   EXPECT_EQ(read->optional_u32("part"), 7u);
 
-  auto request = extract_arguments(command("native_request"), {{"path", "/api/a"}, {"method", "GET"}, {"body", nullptr}},
-                                   ManagedState::registered);
+  auto request = extract_arguments(
+      command("native_request"), {{"path", "/api/a"}, {"method", "GET"}, {"body", nullptr}}, ManagedState::registered);
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(request->optional_json("body"), nullptr);  // null is the same as no body
 }
@@ -134,8 +136,8 @@ TEST(ArgumentExtraction, ReadsTypedValues) {
 TEST(ArgumentExtraction, MissingKeyReasonNamesCommandAndKey) {
   auto read = extract_arguments(command("native_request"), json::object(), ManagedState::registered);
   ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error(), invalid_argument_text("native_request", "path",
-                                                "command native_request missing required key path"));
+  EXPECT_EQ(read.error(),
+            invalid_argument_text("native_request", "path", "command native_request missing required key path"));
 }
 
 TEST(ArgumentExtraction, StateIsReadInTableOrder) {

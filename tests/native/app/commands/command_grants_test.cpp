@@ -24,9 +24,15 @@ TEST(CommandGrants, HoldsTheNineCoreDefaultSetsForTheMainWindowOnly) {
     EXPECT_TRUE(entries[0].webview_labels.empty());
   }
   EXPECT_EQ(grants.allowed.size(), 92u);
-  EXPECT_EQ(per_plugin, (std::map<std::string, int>{{"app", 8}, {"event", 4}, {"image", 5}, {"menu", 22},
-                                                     {"path", 8}, {"resources", 1}, {"tray", 12}, {"webview", 4},
-                                                     {"window", 28}}));
+  EXPECT_EQ(per_plugin, (std::map<std::string, int>{{"app", 8},
+                                                    {"event", 4},
+                                                    {"image", 5},
+                                                    {"menu", 22},
+                                                    {"path", 8},
+                                                    {"resources", 1},
+                                                    {"tray", 12},
+                                                    {"webview", 4},
+                                                    {"window", 28}}));
   EXPECT_TRUE(std::ranges::is_sorted(grants.allowed, {}, &std::pair<std::string, std::vector<GrantEntry>>::first));
   EXPECT_TRUE(grants.denied.empty());
   EXPECT_FALSE(grants.check_application_commands);
@@ -55,22 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"plugin:window|close", "main", true, false},
         AccessCase{"plugin:window|set_title", "main", true, false},
         AccessCase{"plugin:window|start_dragging", "main", true, false},
-        AccessCase{"plugin:webview|print", "main", true, false},
-        AccessCase{"plugin:fs|read_file", "main", true, false},
-        AccessCase{"plugin:dialog|open", "main", true, false},
-        AccessCase{"plugin:updater|check", "main", true, false},
+        AccessCase{"plugin:webview|print", "main", true, false}, AccessCase{"plugin:fs|read_file", "main", true, false},
+        AccessCase{"plugin:dialog|open", "main", true, false}, AccessCase{"plugin:updater|check", "main", true, false},
         AccessCase{"plugin:corvala-session|anything", "main", true, false},
         AccessCase{"plugin:app|no_such_command", "main", true, false},
-        AccessCase{"plugin:window|title", "Main", true, false},
-        AccessCase{"plugin:window|title", "main2", true, false},
+        AccessCase{"plugin:window|title", "Main", true, false}, AccessCase{"plugin:window|title", "main2", true, false},
         AccessCase{"plugin:window|title", "main", false, false},
         // Application commands need no grant from the application's own origin, any label.
-        AccessCase{"native_app_version", "main", true, true},
-        AccessCase{"native_app_version", "other", true, true},
+        AccessCase{"native_app_version", "main", true, true}, AccessCase{"native_app_version", "other", true, true},
         AccessCase{"no_such_command", "main", true, true},
         // From any other origin they are refused before any handler runs.
-        AccessCase{"native_app_version", "main", false, false},
-        AccessCase{"native_device", "main", false, false}));
+        AccessCase{"native_app_version", "main", false, false}, AccessCase{"native_device", "main", false, false}));
 
 TEST(LabelPattern, MatchesWildcards) {
   EXPECT_TRUE(label_pattern_matches("main", "main"));

@@ -13,9 +13,9 @@
 #include "app/commands/command_failures.h"
 #include "app/commands/command_router.h"
 #include "app/commands/native_commands.h"
-#include "app/context/native_state_setup.h"
 #include "app/commands/window_guard.h"
 #include "app/commands/worker_pool.h"
+#include "app/context/native_state_setup.h"
 #include "platform/credentials/memory_credential_store.h"
 #include "support/temp_directory.h"
 
@@ -28,8 +28,7 @@ using json = nlohmann::json;
 constexpr const char* device_id = "0b0e5f5c-7d5e-4f3a-9c1b-2a3b4c5d6e7f";
 constexpr const char* device_target =
     "com.kavrin.corvala/device/2a6b66027790b7d9ea1320e3d60f0f55d5d7945d9a9ea6b0257700ff831b6225";
-constexpr std::string_view retired_answer =
-    R"({"status":410,"contentType":"application/json","bytes":[)";
+constexpr std::string_view retired_answer = R"({"status":410,"contentType":"application/json","bytes":[)";
 
 // The test thread plays the main thread: work posted to it runs while the test pumps.
 class FakeMainLoop {
@@ -148,11 +147,11 @@ class DispatcherTest : public testing::Test {
                                     std::chrono::milliseconds limit = 2s) {
     auto answer = std::make_shared<std::optional<CommandAnswer>>();
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    CommandInvocation invocation{name, std::move(arguments),
-                                 {window.label, [this, address = window.address] {
-                                    if (std::this_thread::get_id() != main_thread) ++address_reads_off_main;
-                                    return address;
-                                  }}};
+    CommandInvocation invocation{name, std::move(arguments), {window.label, [this, address = window.address] {
+                                                                if (std::this_thread::get_id() != main_thread)
+                                                                  ++address_reads_off_main;
+                                                                return address;
+                                                              }}};
     CommandResponder respond = [this, answer, answered](CommandAnswer value) {
       *answer = std::move(value);
       answered->store(true);
@@ -281,27 +280,45 @@ const json good_request = {{"path", "/api/x"}, {"method", "GET"}};
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureOrderTest,
     testing::Values(
-        OrderCase{"BadArgumentBeforeGuard", "native_request", {{"method", "GET"}}, foreign_label, true,
-                  "argument:path"},
-        OrderCase{"BadArgumentBeforeUnreadableAddress", "native_save_file",
-                  {{"format", "txt"}, {"bytes", {1}}, {"part", -1}}, unreadable, false, "argument:part"},
-        OrderCase{"BadBooleanOnInlineRoadToo", "native_verify_original", {{"username", "u"}, {"password", "p"}},
-                  foreign_label, false, "argument:confirmed"},
+        OrderCase{
+            "BadArgumentBeforeGuard", "native_request", {{"method", "GET"}}, foreign_label, true, "argument:path"},
+        OrderCase{"BadArgumentBeforeUnreadableAddress",
+                  "native_save_file",
+                  {{"format", "txt"}, {"bytes", {1}}, {"part", -1}},
+                  unreadable,
+                  false,
+                  "argument:part"},
+        OrderCase{"BadBooleanOnInlineRoadToo",
+                  "native_verify_original",
+                  {{"username", "u"}, {"password", "p"}},
+                  foreign_label,
+                  false,
+                  "argument:confirmed"},
         OrderCase{"GuardBeforeSetUp", "native_request", good_request, foreign_label, true, "窗口无权访问服务"},
         OrderCase{"ForeignLabelInline", "native_device", json::object(), foreign_label, false, "窗口无权访问服务"},
-        OrderCase{"UnreadableAddressInline", "native_app_version", json::object(), unreadable, false,
-                  "窗口来源无效"},
-        OrderCase{"UnreadableAddressTask", "native_repair_device", json::object(), unreadable, false,
-                  "窗口来源无效"},
+        OrderCase{"UnreadableAddressInline", "native_app_version", json::object(), unreadable, false, "窗口来源无效"},
+        OrderCase{"UnreadableAddressTask", "native_repair_device", json::object(), unreadable, false, "窗口来源无效"},
         OrderCase{"SetUpAfterGuard", "native_request", good_request, Window{}, true, "服务地址未配置或无效"},
         OrderCase{"RequestRuns", "native_request", good_request, Window{}, false, "body"},
-        OrderCase{"NullBodyIsNoBody", "native_request", {{"path", "/api/x"}, {"method", "GET"}, {"body", nullptr}},
-                  Window{}, false, "body"},
-        OrderCase{"SaveNeedsNoState", "native_save_file", {{"format", "txt"}, {"bytes", {1}}, {"part", nullptr}},
-                  Window{}, true, "body"},
+        OrderCase{"NullBodyIsNoBody",
+                  "native_request",
+                  {{"path", "/api/x"}, {"method", "GET"}, {"body", nullptr}},
+                  Window{},
+                  false,
+                  "body"},
+        OrderCase{"SaveNeedsNoState",
+                  "native_save_file",
+                  {{"format", "txt"}, {"bytes", {1}}, {"part", nullptr}},
+                  Window{},
+                  true,
+                  "body"},
         OrderCase{"UndeclaredMemberIgnored", "native_lifecycle_state", {{"ignored", 1}}, Window{}, false, "body"},
-        OrderCase{"PrintSystemDialogNull", "native_print_result", {{"taskId", "t"}, {"systemDialog", nullptr}},
-                  Window{}, false, "body"}),
+        OrderCase{"PrintSystemDialogNull",
+                  "native_print_result",
+                  {{"taskId", "t"}, {"systemDialog", nullptr}},
+                  Window{},
+                  false,
+                  "body"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DispatcherTest, NullBodyReachesTheBodyAsNoBody) {
@@ -314,7 +331,8 @@ TEST_F(DispatcherTest, NullBodyReachesTheBodyAsNoBody) {
 TEST_F(DispatcherTest, RetiredCommandsAnswerTheirFixedRefusals) {
   manage_built_state();
   const auto writes_before = store->write_calls();
-  const std::string body = R"({"code":"DEVICE_BINDING_RETIRED","error":"设备绑定与换绑恢复已停用，请使用手机号和密码登录。"})";
+  const std::string body =
+      R"({"code":"DEVICE_BINDING_RETIRED","error":"设备绑定与换绑恢复已停用，请使用手机号和密码登录。"})";
   std::string bytes;
   for (unsigned char c : body) bytes += (bytes.empty() ? "" : ",") + std::to_string(c);
   const std::string expected = std::string(retired_answer) + bytes + "]}";
@@ -363,7 +381,9 @@ TEST_F(DispatcherTest, SpawnedCallsMayAnswerInEitherOrder) {
   std::atomic<int> answers = 0;
   auto router = make_command_router(*dispatcher);
   for (const char* path : {"/api/first", "/api/second"}) {
-    router({"native_request", {{"path", path}, {"method", "GET"}}, {"main", [] { return std::optional<std::string>("corvala://localhost/"); }}},
+    router({"native_request",
+            {{"path", path}, {"method", "GET"}},
+            {"main", [] { return std::optional<std::string>("corvala://localhost/"); }}},
            [&](CommandAnswer) {
              ++answers;
              main_loop.notify();
@@ -375,9 +395,8 @@ TEST_F(DispatcherTest, SpawnedCallsMayAnswerInEitherOrder) {
 
 TEST_F(DispatcherTest, ABodyThatThrowsStillSettlesTheCall) {
   auto throwing = services();
-  replace_work(throwing, "native_request", [](const CommandCall&) -> std::optional<CommandAnswer> {
-    throw std::runtime_error("internal detail");
-  });
+  replace_work(throwing, "native_request",
+               [](const CommandCall&) -> std::optional<CommandAnswer> { throw std::runtime_error("internal detail"); });
   dispatcher = std::make_unique<NativeCommandDispatcher>(std::move(throwing));
   manage_built_state();
   EXPECT_EQ(failure_of("native_request", good_request), command_failed_text);
@@ -407,9 +426,11 @@ TEST_F(DispatcherTest, RouterAppliesTheGrantsBeforeAnyHandler) {
                                  "plugin:updater|check", "plugin:app|no_such_command"}) {
     EXPECT_EQ(failure_of(name), command_not_allowed_text(name));
   }
-  EXPECT_EQ(failure_of("plugin:window|title", json::object(), foreign_label), command_not_allowed_text("plugin:window|title"));
+  EXPECT_EQ(failure_of("plugin:window|title", json::object(), foreign_label),
+            command_not_allowed_text("plugin:window|title"));
   // A page at another origin cannot call any command; nothing behind the router runs.
-  EXPECT_EQ(failure_of("native_app_version", json::object(), foreign_origin), command_not_allowed_text("native_app_version"));
+  EXPECT_EQ(failure_of("native_app_version", json::object(), foreign_origin),
+            command_not_allowed_text("native_app_version"));
   EXPECT_EQ(failure_of("native_request", good_request, foreign_origin), command_not_allowed_text("native_request"));
   EXPECT_EQ(failure_of("native_request", good_request, unreadable), "窗口来源无效");
   EXPECT_TRUE(bodies_run.empty());

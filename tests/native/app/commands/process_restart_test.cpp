@@ -16,8 +16,8 @@ struct Recorded {
 
 TEST(RestartApplication, StartsTheOwnExecutableWithTheSameArgumentsThenEnds) {
   Recorded seen;
-  auto launch = [&](const std::filesystem::path& program, const std::vector<std::string>& arguments)
-      -> std::expected<void, std::string> {
+  auto launch = [&](const std::filesystem::path& program,
+                    const std::vector<std::string>& arguments) -> std::expected<void, std::string> {
     EXPECT_FALSE(seen.exit_code.has_value()) << "the new process starts before this one ends";
     seen.program = program;
     seen.arguments = arguments;

@@ -41,34 +41,23 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"main", "corvala://localhost/", std::nullopt},
         GuardCase{"main", "corvala://localhost/account/security?tab=1#x", std::nullopt},
         GuardCase{"main", "corvala://evil.example:8080/index.html", std::nullopt},
-        GuardCase{"main", "CORVALA://LOCALHOST/", std::nullopt},
-        GuardCase{"main", "corvala:index.html", std::nullopt},
+        GuardCase{"main", "CORVALA://LOCALHOST/", std::nullopt}, GuardCase{"main", "corvala:index.html", std::nullopt},
         // Any other scheme is refused, loopback included: this host serves no http origin.
-        GuardCase{"main", "http://localhost/", refused},
-        GuardCase{"main", "http://127.0.0.1:5173/", refused},
-        GuardCase{"main", "https://localhost/", refused},
-        GuardCase{"main", "https://api.selvane.kavrin.com/", refused},
+        GuardCase{"main", "http://localhost/", refused}, GuardCase{"main", "http://127.0.0.1:5173/", refused},
+        GuardCase{"main", "https://localhost/", refused}, GuardCase{"main", "https://api.selvane.kavrin.com/", refused},
         GuardCase{"main", "file:///usr/share/index.html", refused},
-        GuardCase{"main", "data:text/html,<p>hi</p>", refused},
-        GuardCase{"main", "about:blank", refused},
+        GuardCase{"main", "data:text/html,<p>hi</p>", refused}, GuardCase{"main", "about:blank", refused},
         GuardCase{"main", "blob:corvala://localhost/1d5b", refused},
-        GuardCase{"main", "corvalax://localhost/", refused},
-        GuardCase{"main", "corval://localhost/", refused},
+        GuardCase{"main", "corvalax://localhost/", refused}, GuardCase{"main", "corval://localhost/", refused},
         // A label other than "main" in any way is refused, even at the application's page.
-        GuardCase{"Main", "corvala://localhost/", refused},
-        GuardCase{"main ", "corvala://localhost/", refused},
-        GuardCase{"mainx", "corvala://localhost/", refused},
-        GuardCase{"", "corvala://localhost/", refused},
+        GuardCase{"Main", "corvala://localhost/", refused}, GuardCase{"main ", "corvala://localhost/", refused},
+        GuardCase{"mainx", "corvala://localhost/", refused}, GuardCase{"", "corvala://localhost/", refused},
         GuardCase{"secondary", "about:blank", refused},
         // An address that cannot be read or is not a URL: the label is not looked at.
-        GuardCase{"main", std::nullopt, invalid},
-        GuardCase{"other", std::nullopt, invalid},
-        GuardCase{"main", "", invalid},
-        GuardCase{"main", "localhost/index.html", invalid},
-        GuardCase{"main", "://localhost/", invalid},
-        GuardCase{"other", "1corvala://localhost/", invalid},
-        GuardCase{"main", "http://", invalid},
-        GuardCase{"main", "https://:443/", invalid}));
+        GuardCase{"main", std::nullopt, invalid}, GuardCase{"other", std::nullopt, invalid},
+        GuardCase{"main", "", invalid}, GuardCase{"main", "localhost/index.html", invalid},
+        GuardCase{"main", "://localhost/", invalid}, GuardCase{"other", "1corvala://localhost/", invalid},
+        GuardCase{"main", "http://", invalid}, GuardCase{"main", "https://:443/", invalid}));
 
 TEST(WindowGuard, ReadsTheAddressAnewOnEveryCall) {
   std::string address = "corvala://localhost/";

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/assets/asset_fixture.h"
 #include "app/startup/app_config.h"
 #include "app/startup/app_context.h"
 #include "app/startup/app_plugins.h"
-#include "app/assets/asset_fixture.h"
 
 namespace corvala::app {
 namespace {

@@ -19,8 +19,8 @@
 #include "export/save_export.h"
 #include "platform/host/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
-#include "platform/host/print_to_pdf.h"
 #include "platform/host/gtk_save_dialog.h"
+#include "platform/host/print_to_pdf.h"
 #include "support/bytes.h"
 #include "support/temp_directory.h"
 
@@ -56,13 +56,13 @@ std::optional<std::string> run(const std::string& command) {
 WebKitWebView* result_view() {
   static WebKitWebView* view = [] {
     return on_main<WebKitWebView*>([] {
-             GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-             gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-             auto* web_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-             gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view));
-             gtk_widget_show_all(window);
-             return web_view;
-           });
+      GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+      auto* web_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+      gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view));
+      gtk_widget_show_all(window);
+      return web_view;
+    });
   }();
   return view;
 }
@@ -90,19 +90,19 @@ void load_page(const std::string& html) {
 bool answer_dialog(const char* type_name, const std::function<void(GtkWidget*)>& act) {
   for (int attempt = 0; attempt < 300; ++attempt) {
     const bool answered = on_main<bool>([&] {
-                            GList* windows = gtk_window_list_toplevels();
-                            GtkWidget* found = nullptr;
-                            for (GList* item = windows; item != nullptr; item = item->next) {
-                              const GType type = g_type_from_name(type_name);  // registered on first use
-                              if (type != 0 && G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) &&
-                                  gtk_widget_get_visible(GTK_WIDGET(item->data))) {
-                                found = GTK_WIDGET(item->data);
-                              }
-                            }
-                            g_list_free(windows);
-                            if (found != nullptr) act(found);
-                            return found != nullptr;
-                          });
+      GList* windows = gtk_window_list_toplevels();
+      GtkWidget* found = nullptr;
+      for (GList* item = windows; item != nullptr; item = item->next) {
+        const GType type = g_type_from_name(type_name);  // registered on first use
+        if (type != 0 && G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) &&
+            gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+          found = GTK_WIDGET(item->data);
+        }
+      }
+      g_list_free(windows);
+      if (found != nullptr) act(found);
+      return found != nullptr;
+    });
     if (answered) return true;
     std::this_thread::sleep_for(50ms);
   }
@@ -158,24 +158,26 @@ TEST(PrintResultRoad, SavesTheShownPageAsAPdfThroughTheRealWebView) {
   TempDirectory folder;
   const auto destination = folder.path() / "Selvane成果.pdf";
   const exports::PrintRoad road{
-      .request_gate = [](const std::string&, const std::string&, const std::optional<nlohmann::json>&)
-          -> std::expected<backend::NativeResponse, std::string> {
+      .request_gate = [](const std::string&, const std::string&,
+                         const std::optional<nlohmann::json>&) -> std::expected<backend::NativeResponse, std::string> {
         return backend::NativeResponse{.status = 200, .contentType = "text/plain", .bytes = "成果正文"};
       },
       .lifecycle_hold = [] { return false; },
       .request_print_dialog = [] { return false; },
       .current_address = [] { return std::optional<std::string>("corvala://localhost/results/1"); },
-      .choose_save_location = [&](const exports::SaveDialogOptions&) {
-        return std::expected<std::optional<std::string>, std::string>(destination.string());
-      },
-      .start_pdf_job = [](std::filesystem::path path, exports::CompletionSender sender) {
-        return start_pdf_job(result_view(), std::move(path), std::move(sender));
-      },
+      .choose_save_location =
+          [&](const exports::SaveDialogOptions&) {
+            return std::expected<std::optional<std::string>, std::string>(destination.string());
+          },
+      .start_pdf_job =
+          [](std::filesystem::path path, exports::CompletionSender sender) {
+            return start_pdf_job(result_view(), std::move(path), std::move(sender));
+          },
       .install_data_dir = folder.path() / "data",
   };
 
-  EXPECT_EQ(exports::native_print_result(road, "0f8fad5b-d9cb-469f-a165-70867728950e",
-                                                exports::PrintWith::pdf_file), "saved");
+  EXPECT_EQ(exports::native_print_result(road, "0f8fad5b-d9cb-469f-a165-70867728950e", exports::PrintWith::pdf_file),
+            "saved");
 
   const auto text = run("pdftotext '" + destination.string() + "' - 2>/dev/null");
   ASSERT_TRUE(text.has_value());
@@ -213,7 +215,8 @@ TEST(SaveDialog, AnExportIsSavedWhereTheUserChoseInTheRealDialog) {
 
 TEST(SaveDialog, ClosingTheRealDialogAnswersCancelled) {
   auto choosing = std::async(std::launch::async, [] {
-    return choose_save_location({.default_name = "Selvane成果.pdf", .filter_name = "PDF 文档", .filter_extension = "pdf"});
+    return choose_save_location(
+        {.default_name = "Selvane成果.pdf", .filter_name = "PDF 文档", .filter_extension = "pdf"});
   });
   CloseDialogsOnExit close_dialogs;
 
@@ -236,9 +239,8 @@ TEST(PrintDialog, TheRequestOpensGtksPrintDialogForThePage) {
   load_page("<html><body>to the printer</body></html>");
   ASSERT_TRUE(request_print_dialog(result_view()));
   CloseDialogsOnExit close_dialogs;
-  EXPECT_TRUE(answer_dialog("GtkPrintUnixDialog", [](GtkWidget* dialog) {
-    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-  }));
+  EXPECT_TRUE(answer_dialog("GtkPrintUnixDialog",
+                            [](GtkWidget* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); }));
 }
 
 }  // namespace

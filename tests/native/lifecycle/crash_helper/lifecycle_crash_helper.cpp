@@ -28,7 +28,8 @@ using namespace corvala;
 // Ends the process at the kill point's store write: before it, or once it is done.
 void arm_store(test::TestInstallation& installation, const test::CrashPoint& point) {
   if (point.lifecycle_write == 0) return;
-  auto matches = [target = installation.lifecycle_target(), number = point.lifecycle_write](const test::StoreCall& call) {
+  auto matches = [target = installation.lifecycle_target(),
+                  number = point.lifecycle_write](const test::StoreCall& call) {
     return call.operation == test::StoreOperation::write && call.target == target && call.number == number;
   };
   if (point.before_write) {
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
   }
   const test::Service service{
       std::string("https://") + build::service_host + "/",
-      common::TransportSettings{argv[4], {{build::service_host, 443, "127.0.0.1",
-                                           static_cast<std::uint16_t>(std::stoi(argv[3]))}}},
+      common::TransportSettings{
+          argv[4], {{build::service_host, 443, "127.0.0.1", static_cast<std::uint16_t>(std::stoi(argv[3]))}}},
   };
   test::TestInstallation installation(std::make_shared<test::FileCredentialStore>(argv[1]), service, argv[2]);
   arm_store(installation, *point);

@@ -2,7 +2,7 @@ import { TaskBalancePanel } from "../../entitlements/TaskBalancePanel";
 import { MembershipQuotaSummary } from "../../entitlements/MembershipQuotaSummary";
 import { account_label, is_cost_based } from "../../shell/nav_items";
 import { useAccount, useNavigate, useProfileGate, useRequests, useSetCurrentTask, useTasks } from "../../shell/store";
-import { missing_store_fields } from "../../tools/store_fields";
+import { missingStoreFields } from "../../results/store_fields";
 import { find_capability } from "../catalogue/capabilities";
 import { ModeHome } from "./ModeHome";
 
@@ -20,7 +20,7 @@ export default function ModeHomeMount() {
   const all = (snapshot.profiles ?? []) as Profile[];
   const business = gate?.snapshot;
   const profiles = business ? all.filter((profile) => profile.id === business.profileId) : all;
-  const missing = business?.ready === true ? [] : missing_store_fields(all[0]?.data);
+  const missing = business?.ready === true ? [] : missingStoreFields(all[0]?.data);
   return (
     <ModeHome
       name={snapshot.account.name ?? ""}

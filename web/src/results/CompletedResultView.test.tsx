@@ -4,9 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ClientRequestFunction } from "../native/request_client";
 import { RequestError } from "../native/request_error";
 import { install_fake_native_host } from "../native/testing/fake_native_host";
-import type { ContinueToTool, TaskRecord, ToolRecord } from "../results/task_record";
-import { completed_task, tool, topic_task } from "../results/testing/records";
-import { TaskResultBody } from "./TaskResultBody";
+import type { ContinueToTool, TaskRecord, ToolRecord } from "./task_record";
+import { completed_task, tool, topic_task } from "./testing/records";
+import { CompletedResultView } from "./CompletedResultView";
 
 const WRITER = tool("P08", "60秒口播脚本");
 const TOPICS = tool("P07", "20条分类选题库");
@@ -29,7 +29,7 @@ beforeEach(() => {
 
 function show(task: TaskRecord, modules: ToolRecord[] = [WRITER, TOPICS]) {
   return render(
-    <TaskResultBody
+    <CompletedResultView
       task={task}
       modules={modules}
       notify={notify}
@@ -168,7 +168,7 @@ describe("a topic result", () => {
     const { rerender } = show(topic_task());
     await user.click(screen.getByRole("radio", { name: /选题2\b/ }));
     rerender(
-      <TaskResultBody
+      <CompletedResultView
         task={topic_task({ id: "task-2" })}
         modules={[WRITER, TOPICS]}
         notify={notify}

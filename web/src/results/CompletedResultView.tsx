@@ -1,13 +1,13 @@
 import { useState } from "react";
 import type { ClientRequestFunction } from "../native/request_client";
-import { copy_text } from "../results/clipboard";
-import { NextBatchPanel } from "../results/NextBatchPanel";
-import { next_tool_prefill } from "../results/next_step";
-import { NextSteps } from "../results/NextSteps";
-import { read_topic_items } from "../results/result_extractions";
-import { result_origin_text } from "../results/result_origin_text";
-import { ResultActions } from "../results/ResultActions";
-import { SectionCopy } from "../results/SectionCopy";
+import { copy_text } from "./clipboard";
+import { NextBatchPanel } from "./NextBatchPanel";
+import { next_tool_prefill } from "./next_step";
+import { NextSteps } from "./NextSteps";
+import { read_topic_items } from "./result_extractions";
+import { result_origin_text } from "./result_origin_text";
+import { ResultActions } from "./ResultActions";
+import { SectionCopy } from "./SectionCopy";
 import {
   find_tool,
   origin_mode,
@@ -15,15 +15,15 @@ import {
   type ContinueToTool,
   type TaskRecord,
   type ToolRecord,
-} from "../results/task_record";
-import { TopicGuidance } from "../results/TopicGuidance";
-import { TopicList } from "../results/TopicList";
+} from "./task_record";
+import { TopicGuidance } from "./TopicGuidance";
+import { TopicList } from "./TopicList";
 import { Reader } from "../shell/Reader";
-import { ResultMarkdown } from "./ResultMarkdown";
-import { result_display_text } from "./result_display_text";
-import { ToolCode } from "../results/tool_codes";
+import { ResultMarkdown } from "../ui/ResultMarkdown";
+import { result_display_text } from "../ui/result_display_text";
+import { ToolCode } from "./tool_codes";
 
-export type TaskResultBodyProps = {
+export type CompletedResultViewProps = {
   task: TaskRecord;
   modules: readonly ToolRecord[];
   notify: (text: string) => void;
@@ -33,12 +33,12 @@ export type TaskResultBodyProps = {
 };
 
 /** The body of a completed direct-tool result: its text or topic list, actions and next steps. */
-export function TaskResultBody(props: TaskResultBodyProps) {
+export function CompletedResultView(props: CompletedResultViewProps) {
   // The chosen topic and the texts typed under the result belong to one task.
   return <CompletedResult key={props.task.id} {...props} />;
 }
 
-function CompletedResult({ task, modules, notify, fail, onContinue, request }: TaskResultBodyProps) {
+function CompletedResult({ task, modules, notify, fail, onContinue, request }: CompletedResultViewProps) {
   const items = read_topic_items(task);
   const [chosen, setChosen] = useState<number | null>(null);
   const [topicText, setTopicText] = useState("");

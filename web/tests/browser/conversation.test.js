@@ -1,0 +1,297 @@
+// Conversations in Chromium against the fake service: a first message from the front door, a
+// decided task started once and its workflow card advancing through its steps, the history with
+// its search, a message whose reply was dropped re-checked after a reload with the same request
+// id, unsent text kept across a reload and gone after sign-out, a profile confirmation re-checked
+// with the same idem, and a prepared profile with an uncertain fact refused.
+import assert from "node:assert/strict";
+import { createRequire } from "node:module";
+import { describe, it } from "node:test";
+import { built_page_suite, path_of, sign_in } from "./support.js";
+
+const require = createRequire(import.meta.url);
+const AXE_SOURCE = require.resolve("axe-core/axe.min.js");
+const DESKTOP = { width: 1180, height: 800 };
+const PHONE = { width: 375, height: 740 };
+const CONSENT = { state: "accepted", acceptedVersion: "2024-11" };
+const FIRST = "为我的门店做3条下周可拍的短视频选题";
+
+describe("conversations", () => {
+  const suite = built_page_suite();
+  const { open, sent } = suite;
+
+  const demo = () => [...suite.service.state.accounts.values()].find((entry) => entry.phone === "13800000000");
+  const script = (reply) => suite.service.script(reply);
+
+  async function guided_member() {
+    const reply = await fetch(suite.service.origin + "/__fake/account", {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ fields: { me: { newTaskRoute: "prompt-r1" }, consent: CONSENT } }),
+    });
+    assert.equal(reply.status, 200);
+    const page = await open("/login", { viewport: DESKTOP });
+    await sign_in(page);
+    await page.locator(".app-shell").waitFor();
+    return page;
+  }
+
+  async function go(page, path) {
+    await page.evaluate((to) => {
+      history.pushState(null, "", to);
+      dispatchEvent(new PopStateEvent("popstate"));
+    }, path);
+  }
+
+  async function front_door(page) {
+    await go(page, "/conversations/");
+    await page.getByRole("heading", { name: "今天想做什么？" }).waitFor();
+    await page.getByRole("combobox", { name: "当前门店与账号" }).waitFor();
+  }
+
+  // A new conversation whose first message is `text`; resolves on its thread.
+  async function start_conversation(page, text) {
+    await front_door(page);
+    await page.getByRole("textbox", { name: "描述你的任务" }).fill(text);
+    await page.getByRole("button", { name: "发送需求" }).click();
+    await page.waitForURL(/\/conversations\/[^/]+$/);
+    await page.getByRole("region", { name: "任务确认" }).waitFor();
+  }
+
+  async function no_serious_axe_violations(page) {
+    await page.addScriptTag({ path: AXE_SOURCE });
+    const violations = await page.evaluate(async () => {
+      const result = await window.axe.run(document, {
+        runOnly: ["wcag2a", "wcag2aa"],
+        rules: { "color-contrast": { enabled: false } },
+      });
+      return result.violations
+        .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
+        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+    });
+    assert.deepEqual(violations, []);
+  }
+
+  const style_of = (locator, property) =>
+    locator.evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
+
+  // Phone layout inside the shell: none of the named elements covers another on screen.
+  async function assert_apart(page, selectors) {
+    const boxes = await page.evaluate(
+      (list) =>
+        list.map((selector) => {
+          const element = document.querySelector(selector);
+          if (!element) return { selector, missing: true };
+          const { top, bottom, left, right } = element.getBoundingClientRect();
+          return { selector, top, bottom, left, right };
+        }),
+      selectors,
+    );
+    for (const box of boxes) assert.ok(!box.missing, `${box.selector} is on the page`);
+    const cover = (a, b) => a.top < b.bottom && b.top < a.bottom && a.left < b.right && b.left < a.right;
+    boxes.forEach((a, index) => {
+      for (const b of boxes.slice(index + 1)) {
+        assert.ok(!cover(a, b), `${a.selector} (${a.top}-${a.bottom}) overlaps ${b.selector} (${b.top}-${b.bottom})`);
+      }
+    });
+  }
+
+  async function screenshots(page, name) {
+    await page.screenshot({ path: `/tmp/conversation-${name}-desktop.png`, fullPage: true });
+    await page.setViewportSize(PHONE);
+    await page.screenshot({ path: `/tmp/conversation-${name}-phone.png`, fullPage: true });
+    await page.setViewportSize(DESKTOP);
+  }
+
+  it("the home shows its starters and guide and looks as the stylesheet says", async () => {
+    const page = await guided_member();
+    await front_door(page);
+    await page.getByRole("group", { name: "第一次制作引导" }).waitFor();
+    await no_serious_axe_violations(page);
+    const composer = page.locator(".conversation-composer");
+    assert.equal(await style_of(composer, "position"), "fixed");
+    assert.equal(await style_of(composer, "border-radius"), "20px");
+    assert.equal(
+      await style_of(page.locator(".conversation-starters"), "grid-template-columns").then(
+        (value) => value.split(" ").length,
+      ),
+      3,
+    );
+    assert.equal(
+      await style_of(page.getByRole("button", { name: "发送需求" }), "background-color"),
+      "rgb(220, 227, 223)",
+    );
+    await screenshots(page, "home");
+    await page.setViewportSize(PHONE);
+    assert.equal(await style_of(composer, "left"), "12px");
+    assert.equal(await style_of(composer, "border-radius"), "18px");
+    // The composer stands clear of the shell's bottom bar, and the home above it stays visible.
+    await assert_apart(page, [
+      "aside",
+      ".conversation-home-main",
+      ".conversation-context-bar",
+      ".conversation-composer",
+      ".cv-mobile-nav",
+    ]);
+  });
+
+  it("a decided task is started once and its workflow card follows the workflow through its steps", async () => {
+    const page = await guided_member();
+    await start_conversation(page, FIRST);
+    const [created] = sent("POST", "/api/conversations");
+    const [message] = sent("POST", "/api/conversations/message");
+    assert.equal(message.body.text, FIRST);
+    assert.equal(message.body.conversationId, path_of(page).split("/").pop());
+    assert.notEqual(created.body.requestId, message.body.requestId);
+    assert.equal(await page.getByRole("textbox", { name: "继续说明或修改" }).inputValue(), "");
+
+    await page.getByRole("heading", { name: /智能选题库/ }).waitFor();
+    assert.equal(await page.getByRole("spinbutton", { name: "选题数量" }).inputValue(), "3");
+    const start = page.getByRole("button", { name: "确认完整流程并开始制作" });
+    await start.click();
+    // Once the task is live, the confirmation folds away under its disclosure.
+    await page.getByText("本次任务与使用规则").waitFor({ timeout: 10_000 });
+    const executes = sent("POST", "/api/conversations/execute");
+    assert.equal(executes.length, 1);
+    assert.equal(executes[0].body.mode, "workflow");
+    assert.deepEqual(executes[0].body.parameters, { count: 3 });
+    assert.equal(demo().tasks.filter((task) => task.kind === "r1").length, 1, "the service holds one task");
+
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 12_000 });
+    await page.getByRole("radio", { name: /老板凌晨选料/ }).check();
+    await no_serious_axe_violations(page);
+    assert.equal(
+      await style_of(page.locator(".conversation-message.user").first(), "background-color"),
+      "rgb(241, 243, 240)",
+    );
+    assert.equal(await style_of(page.locator(".conversation-workflow-actions"), "flex-direction"), "column");
+    assert.equal(await style_of(page.locator(".conversation-thread"), "padding-bottom"), "170px");
+    await page.getByText("本次任务与使用规则").click();
+    await page.getByText("这条需求已提交。原成果保留，可以在下方继续说明修改。").waitFor();
+    await screenshots(page, "thread");
+    await page.setViewportSize(PHONE);
+    await assert_apart(page, ["aside", ".conversation-composer", ".cv-mobile-nav"]);
+    await page.setViewportSize(DESKTOP);
+    await page.getByRole("button", { name: "确认这条选题" }).click();
+    const [select] = sent("POST", "/api/prompt-r1/workflow/action");
+    assert.equal(select.body.action, "select_topic");
+    assert.equal(select.body.topicId, "t-2");
+    await page.getByText(/第 2 步 · 口播文案生成/).waitFor({ timeout: 12_000 });
+    await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor({ timeout: 12_000 });
+    assert.equal(
+      await page.evaluate(() =>
+        Object.keys(sessionStorage).some((key) => key.startsWith("selvane-conversation-workflow-action:")),
+      ),
+      false,
+      "the action's record went with its reply",
+    );
+  });
+
+  it("the history lists conversations and searches their titles", async () => {
+    const page = await guided_member();
+    await start_conversation(page, FIRST);
+    await go(page, "/conversations");
+    await page.getByRole("heading", { name: "历史记录" }).waitFor();
+    await page.getByRole("button", { name: new RegExp(FIRST) }).waitFor();
+    await page.getByRole("searchbox", { name: "搜索会话" }).fill("  选题 ");
+    await page.getByRole("button", { name: new RegExp(FIRST) }).waitFor();
+    await no_serious_axe_violations(page);
+    assert.equal(await style_of(page.locator(".conversation-list-rows strong"), "text-overflow"), "ellipsis");
+    await screenshots(page, "history");
+    await page.setViewportSize(PHONE);
+    await assert_apart(page, ["aside", ".conversation-page-head", ".conversation-list-search", ".cv-mobile-nav"]);
+    // Scrolled, the head sticks right under the shell's top bar.
+    await page.evaluate(() => {
+      document.querySelector(".conversation-list-rows").style.paddingBottom = "1500px";
+      document.querySelector(".main-shell").scrollTop = 400;
+    });
+    await assert_apart(page, ["aside", ".conversation-page-head"]);
+    const stuck = await page.evaluate(
+      () =>
+        document.querySelector(".conversation-page-head").getBoundingClientRect().top -
+        document.querySelector("aside").getBoundingClientRect().bottom,
+    );
+    assert.equal(stuck, 0);
+    await page.setViewportSize(DESKTOP);
+    await page.getByRole("searchbox", { name: "搜索会话" }).fill("火锅");
+    await page.getByText("没有找到匹配的会话，请试试其他关键词。").waitFor();
+  });
+
+  it("a message whose reply was dropped is re-checked after a reload with the same request id", async () => {
+    const page = await guided_member();
+    await start_conversation(page, FIRST);
+    const thread = path_of(page);
+    script({ method: "POST", path: "/api/conversations/message", drop: "after" });
+    await page.getByRole("textbox", { name: "继续说明或修改" }).fill("再加一条周末的");
+    await page.getByRole("button", { name: "发送需求" }).click();
+    await page.getByText(/请保留原文，按原请求核对。/).waitFor();
+    await page.reload();
+    await page.getByText("上次请求的结果尚未确认。请返回原会话按原请求核对，避免重复提交。").waitFor();
+    assert.equal(path_of(page), thread);
+    assert.equal(await page.getByRole("button", { name: "发送需求" }).isDisabled(), true, "nothing new while unknown");
+    await page.getByRole("button", { name: "按原请求核对" }).click();
+    await page.locator(".conversation-message.user").filter({ hasText: "再加一条周末的" }).waitFor();
+    const sends = sent("POST", "/api/conversations/message").filter((entry) => entry.body.text === "再加一条周末的");
+    assert.equal(sends.length, 2);
+    assert.equal(sends[0].body.requestId, sends[1].body.requestId);
+    const held = demo().conversations[0].messages.filter((entry) => entry.text === "再加一条周末的");
+    assert.equal(held.length, 1, "the service holds the message once");
+    assert.equal(await page.getByRole("alert").filter({ hasText: "按原请求核对" }).count(), 0);
+  });
+
+  it("typed text survives a reload and is gone after sign-out", async () => {
+    const page = await guided_member();
+    await front_door(page);
+    await page.getByRole("textbox", { name: "描述你的任务" }).fill("还没发出去的需求");
+    await page.reload();
+    await page.getByRole("heading", { name: "今天想做什么？" }).waitFor();
+    assert.equal(await page.getByRole("textbox", { name: "描述你的任务" }).inputValue(), "还没发出去的需求");
+    assert.equal(
+      await page.evaluate(() => !window.dispatchEvent(new Event("beforeunload", { cancelable: true }))),
+      true,
+    );
+
+    await page.getByRole("button", { name: "退出登录" }).click();
+    await page.getByRole("button", { name: "先不退出" }).click();
+    assert.equal(sent("POST", "/api/logout").length, 0);
+    await page.getByRole("button", { name: "退出登录" }).click();
+    await page.getByText("首页或历史会话中有尚未发送的文字。").waitFor();
+    await page.getByRole("button", { name: "继续退出登录" }).click();
+    await page.getByRole("heading", { name: "登录工作台" }).waitFor();
+    const kept = await page.evaluate(() =>
+      Object.keys(sessionStorage).filter((key) => key.startsWith("selvane-conversation-draft:")),
+    );
+    assert.deepEqual(kept, []);
+    await sign_in(page);
+    await page.locator(".app-shell").waitFor();
+    await front_door(page);
+    assert.equal(await page.getByRole("textbox", { name: "描述你的任务" }).inputValue(), "");
+  });
+
+  it("a profile confirmation whose reply was dropped is re-checked with the same idem", async () => {
+    const page = await guided_member();
+    await start_conversation(page, "帮我做首次定位");
+    await page.getByRole("form", { name: "当前追问" }).waitFor();
+    await page.getByRole("checkbox", { name: "我已逐项核对以上真实资料并同意保存" }).check();
+    script({ method: "POST", path: "/api/prompt-r1/profile", drop: "after" });
+    await page.getByRole("button", { name: "确认并保存门店资料" }).click();
+    await page.getByText(/请按原请求核对，避免重复保存。/).waitFor();
+    await page.getByRole("button", { name: "按原请求核对" }).click();
+    await page.locator(".conversation-message.user").filter({ hasText: "已确认门店资料" }).waitFor();
+    const saves = sent("POST", "/api/prompt-r1/profile");
+    assert.equal(saves.length, 2);
+    assert.deepEqual(saves[0].body, saves[1].body);
+    assert.equal(saves[0].body.confirmedProfileFields.length, 12);
+    const scope = demo().guided_state.scopes.find((entry) => entry.profileId === saves[0].body.profileId);
+    assert.equal(scope.profileVersion, saves[0].body.expectedVersion + 1, "the profile was saved once");
+    await page.getByRole("heading", { name: /智能定位引擎/ }).waitFor();
+  });
+
+  it("a prepared profile with a fact that reads 待确认 cannot be confirmed", async () => {
+    const page = await guided_member();
+    await start_conversation(page, "帮我做定位，城市待确认");
+    await page.getByRole("checkbox", { name: "我已逐项核对以上真实资料并同意保存" }).check();
+    await page.getByRole("button", { name: "确认并保存门店资料" }).click();
+    await page.getByText("门店资料尚未完整，不能确认保存。").waitFor();
+    assert.equal(sent("POST", "/api/prompt-r1/profile").length, 0);
+  });
+});
