@@ -74,32 +74,50 @@ std::optional<std::string> header_text(const std::optional<std::string>& value) 
   return value;
 }
 
-std::expected<ForwardedReply, std::string> forward_service_request(std::optional<std::uint64_t> expected_generation,
-                                                                   Caller caller, ServiceClient& client,
-                                                                   std::string_view path, std::string_view method,
-                                                                   std::optional<json> body) {
+namespace {
+
+// What the upkeep after the reply needs to know of the request.
+struct SentRequest {
+  Caller caller;
+  Kind kind;
+  bool cookie_sent;
+  std::uint64_t snapshot;  // the session generation when the request went out
+};
+
+struct PreparedRequest {
+  common::HttpsRequest request;
+  SentRequest sent;
+};
+
+// The request checked and built, or the answer that ends it before anything is sent.
+using Prepared = std::expected<PreparedRequest, Outcome>;
+
+std::unexpected<Outcome> ends_with(Outcome outcome) { return std::unexpected(std::move(outcome)); }
+
+Prepared prepare_request(std::optional<std::uint64_t> expected_generation, Caller caller, ServiceClient& client,
+                         std::string_view path, std::string_view method, std::optional<json> body) {
   if (body && body->is_null()) body.reset();
 
   // Checks that need no login state; they change nothing but the body.
   auto url = validate_api_path(client.base_url, path);
-  if (!url) return failed(std::move(url.error()));
+  if (!url) return ends_with(failed(std::move(url.error())));
   const std::string_view request_path = url->path;
-  if (caller == Caller::interface && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
+  if (caller == Caller::interface && client.lifecycle_hold.load()) return ends_with(native(lifecycle_required_reply()));
   if (caller == Caller::interface && names_lifecycle_endpoint(request_path)) {
-    return native(lifecycle_required_reply());
+    return ends_with(native(lifecycle_required_reply()));
   }
   if (client.companion_policy_enabled) {
-    if (auto refusal = check_companion_policy(request_path, method)) return native(std::move(*refusal));
+    if (auto refusal = check_companion_policy(request_path, method)) return ends_with(native(std::move(*refusal)));
   }
   const RequestLimits limits = request_limits(method, request_path);
-  if (!method_allowed(method, body)) return failed(method_invalid);
+  if (!method_allowed(method, body)) return ends_with(failed(method_invalid));
   const Kind kind = kind_of(method, request_path);
   if (kind == Kind::sign_in) {
-    if (auto checked = check_login_body(body); !checked) return failed(std::move(checked.error()));
+    if (auto checked = check_login_body(body); !checked) return ends_with(failed(std::move(checked.error())));
   }
   if (is_sign_in_request(method, request_path)) {
     if (auto added = add_device_fields(body, request_path, client.device); !added)
-      return failed(std::move(added.error()));
+      return ends_with(failed(std::move(added.error())));
   }
 
   // Under the session lock: memory and credential-store work only.
@@ -107,29 +125,33 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
   std::uint64_t snapshot = 0;
   {
     auto session = lock_login_session(client);
-    if (caller == Caller::interface && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
-    if (expected_generation && *expected_generation != session->generation) return native(session_changed_reply());
+    if (caller == Caller::interface && client.lifecycle_hold.load()) {
+      return ends_with(native(lifecycle_required_reply()));
+    }
+    if (expected_generation && *expected_generation != session->generation) {
+      return ends_with(native(session_changed_reply()));
+    }
     if (kind == Kind::sign_in) {
-      if (auto forgotten = forget_login_state(*session); !forgotten) return failed(std::move(forgotten.error()));
+      if (auto forgotten = forget_login_state(*session); !forgotten) return ends_with(failed(std::move(forgotten.error())));
     }
     auto chosen = choose_cookie(*session, kind);
-    if (!chosen) return failed(std::move(chosen.error()));
+    if (!chosen) return ends_with(failed(std::move(chosen.error())));
     cookie = std::move(*chosen);
     // The local state goes before the service is asked, so a sign-out never depends on the network.
     if (kind == Kind::sign_out) {
-      if (auto forgotten = forget_login_state(*session); !forgotten) return failed(std::move(forgotten.error()));
+      if (auto forgotten = forget_login_state(*session); !forgotten) return ends_with(failed(std::move(forgotten.error())));
     }
     snapshot = session->generation;
   }
 
-  // On the wire, with no lock held.
+  // For the wire, with no lock held.
   common::HttpsRequest request{.method = std::string(method), .url = std::move(url->url)};
   request.headers.push_back("Origin: " + client.base_url.origin());
   if (cookie) request.headers.push_back("Cookie: " + *cookie);
   if (body) {
     auto text = serialize_request_body(*body);
-    if (!text) return failed(std::move(text.error()));
-    if (text->size() > limits.max_body) return failed(body_too_long);
+    if (!text) return ends_with(failed(std::move(text.error())));
+    if (text->size() > limits.max_body) return ends_with(failed(body_too_long));
     request.body = std::move(*text);
     request.headers.emplace_back("Content-Type: application/json");
   }
@@ -139,16 +161,23 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
   request.on_head = [kind](const common::ResponseHead& head) {
     return !is_redirect(head.status) && !(kind == Kind::sign_out && !is_success(head.status));
   };
-  auto sent = client.http_client->send(request);
+  return PreparedRequest{std::move(request), {caller, kind, cookie.has_value(), snapshot}};
+}
+
+using Transferred = std::expected<common::HttpsResponse, common::HttpsFailure>;
+
+// The reply read back into the login state, or the failure to show.
+Outcome finish_request(ServiceClient& client, const SentRequest& request, Transferred sent) {
+  const Kind kind = request.kind;
   if (!sent) {
     switch (sent.error().error) {
       case common::HttpsError::no_reply:
-        return kind == Kind::sign_out ? confirm_logout_generation(client, snapshot) : failed(no_reply);
+        return kind == Kind::sign_out ? confirm_logout_generation(client, request.snapshot) : failed(no_reply);
       case common::HttpsError::stopped:
-        return kind == Kind::sign_out ? confirm_logout_generation(client, snapshot) : failed(redirected);
+        return kind == Kind::sign_out ? confirm_logout_generation(client, request.snapshot) : failed(redirected);
       case common::HttpsError::body_too_large: return failed(reply_too_large);
       case common::HttpsError::body_interrupted:
-        return kind == Kind::sign_out ? confirm_logout_generation(client, snapshot) : failed(read_interrupted);
+        return kind == Kind::sign_out ? confirm_logout_generation(client, request.snapshot) : failed(read_interrupted);
     }
   }
   const common::ResponseHead& head = sent->head;
@@ -157,19 +186,45 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
 
   // Upkeep under the lock again; a session that moved meanwhile is not touched.
   auto session = lock_login_session(client);
-  if (caller == Caller::interface && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
-  if (session->generation != snapshot) return native(session_changed_reply());
+  if (request.caller == Caller::interface && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
+  if (session->generation != request.snapshot) return native(session_changed_reply());
   if (reply.status == 401 && kind != Kind::sign_in) {
     if (auto forgotten = forget_login_state(*session); !forgotten) return failed(std::move(forgotten.error()));
   }
   if (kind == Kind::sign_in && is_success(reply.status)) {
     if (auto taken = take_sign_in(*session, head, reply.bytes); !taken) return failed(std::move(taken.error()));
   }
-  if (kind == Kind::status_query && cookie && reply.status == 200 &&
+  if (kind == Kind::status_query && request.cookie_sent && reply.status == 200 &&
       reply_says_signed_out(parse_reply_json(reply.bytes))) {
     if (auto forgotten = forget_login_state(*session); !forgotten) return failed(std::move(forgotten.error()));
   }
   return ForwardedReply{std::move(reply), session->generation};
+}
+
+}  // namespace
+
+std::expected<ForwardedReply, std::string> forward_service_request(std::optional<std::uint64_t> expected_generation,
+                                                                   Caller caller, ServiceClient& client,
+                                                                   std::string_view path, std::string_view method,
+                                                                   std::optional<json> body) {
+  auto prepared = prepare_request(expected_generation, caller, client, path, method, std::move(body));
+  if (!prepared) return std::move(prepared.error());
+  return finish_request(client, prepared->sent, client.http_client->send(prepared->request));
+}
+
+void start_service_request(std::optional<std::uint64_t> expected_generation, Caller caller, ServiceClient& client,
+                           std::string_view path, std::string_view method, std::optional<json> body,
+                           const TaskRunner& run_task, ForwardCompletion done) {
+  auto prepared = prepare_request(expected_generation, caller, client, path, method, std::move(body));
+  if (!prepared) return done(std::move(prepared.error()));
+  // The transfer's completion comes on the network thread; the upkeep (locks, credential store)
+  // runs as a task of its own.
+  client.http_client->start(std::move(prepared->request), [&client, sent = prepared->sent, run_task,
+                                                           done = std::move(done)](Transferred transferred) mutable {
+    run_task([&client, sent, done = std::move(done), transferred = std::move(transferred)]() mutable {
+      done(finish_request(client, sent, std::move(transferred)));
+    });
+  });
 }
 
 std::expected<NativeResponse, std::string> send_internal_request(ServiceClient& client,

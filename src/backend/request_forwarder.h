@@ -8,11 +8,13 @@
 
 #include "backend/native_response.h"
 #include "backend/service_client.h"
+#include "common/task_runner.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,17 @@ std::expected<ForwardedReply, std::string> forward_service_request(std::optional
                                                                    Caller caller, ServiceClient& client,
                                                                    std::string_view path, std::string_view method,
                                                                    std::optional<nlohmann::json> body);
+
+using common::TaskRunner;
+using ForwardCompletion = std::function<void(std::expected<ForwardedReply, std::string>)>;
+
+// The same without a thread held while the request is on the wire: the checks run on the calling
+// thread, the transfer on the client's network thread, and the upkeep after the reply as a task
+// given to `run_task`, which then calls `done`. `done` is called once; when the request ends before
+// it is sent, at once on the calling thread. `client` must outlive `done`: keep its owner there.
+void start_service_request(std::optional<std::uint64_t> expected_generation, Caller caller, ServiceClient& client,
+                           std::string_view path, std::string_view method, std::optional<nlohmann::json> body,
+                           const TaskRunner& run_task, ForwardCompletion done);
 
 // The forwarder for the lifecycle commands: no hold or lifecycle-path refusal, the generation
 // required, the reply without its generation.

@@ -67,46 +67,98 @@ Answer clean_up(const GateContext& context, Ended ended, ForwardedReply forwarde
 
 }  // namespace
 
-Answer request_gate(const GateContext& context, const std::string& path, const std::string& method,
-                    const std::optional<json>& body) {
-  auto record = CORVALA_TRY(secure_store::load_lifecycle_record(context.lifecycle_store));
-  if (context.recovery_required || record.deletion || record.cleanupPending || context.restart_required.load()) {
-    return lifecycle_error_reply(reply_code::lifecycle_required, reply_text::gate_lifecycle_required, Outcome::known);
-  }
+namespace {
 
-  const bool is_status_get = method == "GET" && std::string_view(path).substr(0, path.find('?')) == "/api/status";
-  if (context.verification_pending.load() && !is_status_get && path != "/api/login" && path != "/api/logout") {
-    return lifecycle_error_reply(reply_code::session_unverified, reply_text::session_unverified, Outcome::known);
-  }
-
+// What the gate learnt before the request went out, for its work on the reply.
+struct Admitted {
+  bool is_status_get = false;
+  bool signed_in = false;
   std::optional<SessionAccount> remembered;
   std::uint64_t generation = 0;
-  {
-    auto session = lock_login_session(context.client);
-    auto account = CORVALA_TRY(current_session_account(*session));
-    remembered = std::move(account);
-    generation = session->generation;
+};
+
+// The checks before sending, or the gate's own answer when the request may not go out.
+std::expected<Admitted, Answer> admit(const GateContext& context, const std::string& path, const std::string& method) {
+  auto record = secure_store::load_lifecycle_record(context.lifecycle_store);
+  if (!record) return std::unexpected(Answer(std::unexpected(std::move(record.error()))));
+  if (context.recovery_required || record->deletion || record->cleanupPending || context.restart_required.load()) {
+    return std::unexpected(
+        lifecycle_error_reply(reply_code::lifecycle_required, reply_text::gate_lifecycle_required, Outcome::known));
   }
 
-  auto forwarded = forward_service_request(generation, Caller::interface, context.client, path, method, body);
+  Admitted admitted;
+  admitted.is_status_get = method == "GET" && std::string_view(path).substr(0, path.find('?')) == "/api/status";
+  if (context.verification_pending.load() && !admitted.is_status_get && path != "/api/login" && path != "/api/logout") {
+    return std::unexpected(
+        lifecycle_error_reply(reply_code::session_unverified, reply_text::session_unverified, Outcome::known));
+  }
+
+  auto session = lock_login_session(context.client);
+  auto account = current_session_account(*session);
+  if (!account) return std::unexpected(Answer(std::unexpected(std::move(account.error()))));
+  admitted.remembered = std::move(*account);
+  admitted.signed_in = session->cached.has_value();
+  admitted.generation = session->generation;
+  return admitted;
+}
+
+// The verification flag and, when the reply ends the account or the session, the clean-up.
+Answer after_reply(const GateContext& context, const Admitted& admitted, const std::string& path,
+                   std::expected<ForwardedReply, std::string> forwarded) {
   if (!forwarded) {
-    if (is_status_get) context.verification_pending.exchange(true);
+    if (admitted.is_status_get) context.verification_pending.exchange(true);
     return std::unexpected(std::move(forwarded.error()));
   }
   const std::uint16_t status = forwarded->reply.status;
-  if (is_status_get || (path == "/api/login" && status >= 200 && status <= 299)) {
+  if (admitted.is_status_get || (path == "/api/login" && status >= 200 && status <= 299)) {
     context.verification_pending.exchange(false);
   }
 
-  const Ended ended = what_ended(forwarded->reply, is_status_get);
+  Ended ended = what_ended(forwarded->reply, admitted.is_status_get);
+  // With nobody signed in here no data of the ended account can be on this machine: the session's
+  // clean-up is enough, where an account clean-up without an owner could never finish.
+  if (ended == Ended::account && !admitted.signed_in && !admitted.remembered) ended = Ended::session;
   if (ended == Ended::nothing) return std::move(forwarded->reply);
-  return clean_up(context, ended, std::move(*forwarded), remembered);
+  return clean_up(context, ended, std::move(*forwarded), admitted.remembered);
+}
+
+}  // namespace
+
+Answer request_gate(const GateContext& context, const std::string& path, const std::string& method,
+                    const std::optional<json>& body) {
+  auto admitted = admit(context, path, method);
+  if (!admitted) return std::move(admitted.error());
+  return after_reply(context, *admitted, path,
+                     forward_service_request(admitted->generation, Caller::interface, context.client, path, method, body));
+}
+
+void start_request_gate(const GateContext& context, std::string path, std::string method,
+                        std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done) {
+  auto admitted = admit(context, path, method);
+  if (!admitted) return done(std::move(admitted.error()));
+  const std::uint64_t generation = admitted->generation;
+  start_service_request(generation, Caller::interface, context.client, path, method, std::move(body), run_task,
+                        [context, admitted = std::move(*admitted), path, done = std::move(done)](
+                            std::expected<ForwardedReply, std::string> forwarded) {
+                          done(after_reply(context, admitted, path, std::move(forwarded)));
+                        });
 }
 
 std::expected<std::string, std::string> native_request(const GateContext& context, const std::string& path,
                                                        const std::string& method, const std::optional<json>& body) {
   auto reply = CORVALA_TRY(request_gate(context, path, method, body));
   return serialize_native_response(reply);
+}
+
+void start_native_request(const GateContext& context, std::string path, std::string method,
+                          std::optional<nlohmann::json> body, const TaskRunner& run_task,
+                          std::function<void(std::expected<std::string, std::string>)> done) {
+  start_request_gate(context, std::move(path), std::move(method), std::move(body), run_task,
+                     [done = std::move(done)](Answer reply) {
+                       // The answer text (up to 8 MiB as byte values) is written here, off the main thread.
+                       if (!reply) return done(std::unexpected(std::move(reply.error())));
+                       done(serialize_native_response(*reply));
+                     });
 }
 
 }  // namespace corvala::backend

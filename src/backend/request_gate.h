@@ -6,6 +6,7 @@
 
 #include "backend/login_session.h"
 #include "backend/native_response.h"
+#include "backend/request_forwarder.h"
 #include "backend/service_client.h"
 #include "secure_store/lifecycle_record.h"
 
@@ -43,10 +44,24 @@ std::expected<NativeResponse, std::string> request_gate(const GateContext& conte
                                                         const std::string& method,
                                                         const std::optional<nlohmann::json>& body);
 
+using GateCompletion = std::function<void(std::expected<NativeResponse, std::string>)>;
+
+// The gate without a thread held while the request is on the wire: the checks on the calling
+// thread, the transfer on the network thread, the work on the reply as a task given to `run_task`,
+// which then calls `done` (once; at once on the calling thread when nothing is sent). What
+// `context` refers to must outlive `done`: keep its owner there.
+void start_request_gate(const GateContext& context, std::string path, std::string method,
+                        std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done);
+
 // The work of the `native_request` command once its window and the managed state were checked:
 // the gate's reply in its answer form, or the failure text.
 std::expected<std::string, std::string> native_request(const GateContext& context, const std::string& path,
                                                        const std::string& method,
                                                        const std::optional<nlohmann::json>& body);
+
+// The same as `start_request_gate` does it; the answer text is written by the task too.
+void start_native_request(const GateContext& context, std::string path, std::string method,
+                          std::optional<nlohmann::json> body, const TaskRunner& run_task,
+                          std::function<void(std::expected<std::string, std::string>)> done);
 
 }  // namespace corvala::backend

@@ -5,9 +5,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <future>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 
 namespace corvala::common {
 namespace {
@@ -43,10 +45,26 @@ bool has_header(const std::vector<std::string>& headers, std::string_view name) 
   });
 }
 
-// What one transfer collects while libcurl runs it.
+// The body is handed out through a reader that cannot rewind once it has given bytes away:
+// libcurl would otherwise send a request again by itself when a reused connection dies, and
+// the service may already have acted on the first copy.
+struct BodyReader {
+  std::string_view rest;
+  bool started = false;
+};
+
+// One transfer from its start to its completion: the request, what libcurl is given for it and
+// what comes back. Lives on the heap, as libcurl keeps pointers to its members.
 struct Transfer {
-  explicit Transfer(const HttpsRequest& r) : request(r) {}
-  const HttpsRequest& request;
+  Transfer(HttpsRequest r, HttpsClient::Completion d) : request(std::move(r)), done(std::move(d)) {
+    if (request.body) body_reader.rest = *request.body;
+  }
+  HttpsRequest request;
+  HttpsClient::Completion done;
+  CurlEasy handle;
+  CurlList headers;
+  BodyReader body_reader;
+  char error_buffer[CURL_ERROR_SIZE] = {};
   ResponseHead head;
   bool head_complete = false;
   bool too_large = false;
@@ -88,14 +106,6 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   transfer.head.header_lines.emplace_back(line);
   return length;
 }
-
-// The body is handed out through a reader that cannot rewind once it has given bytes away:
-// libcurl would otherwise send a request again by itself when a reused connection dies, and
-// the service may already have acted on the first copy.
-struct BodyReader {
-  std::string_view rest;
-  bool started = false;
-};
 
 size_t read_body(char* buffer, size_t size, size_t count, void* user) {
   auto& reader = *static_cast<BodyReader*>(user);
@@ -151,163 +161,35 @@ std::optional<std::string> ResponseHead::header(std::string_view name) const {
   return std::move(values.front());
 }
 
-// Connections live inside easy handles: a handle is used by one thread at a time and goes back
-// to the pool afterwards with its open connections, so the next request reuses them. DNS results
-// and TLS sessions are shared between handles under locks.
-struct HttpsClient::State {
-  // Declared in the order they may be released: the idle handles before the share they use, the
-  // share before the locks its clean-up takes.
-  TransportSettings settings;
-  CurlList connect_to;
-  std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
-  CurlShare share;
-  std::mutex pool_lock;
-  std::vector<CurlEasy> idle;
-
-  static constexpr std::size_t max_idle = 8;
-
-  CurlEasy take() {
-    {
-      std::lock_guard lock(pool_lock);
-      if (!idle.empty()) {
-        CurlEasy handle = std::move(idle.back());
-        idle.pop_back();
-        return handle;
-      }
-    }
-    return CurlEasy(curl_easy_init());
-  }
-
-  void give_back(CurlEasy handle) {
-    std::lock_guard lock(pool_lock);
-    if (idle.size() < max_idle) idle.push_back(std::move(handle));
-  }
-};
-
 namespace {
 
-void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-  static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST>*>(user)->at(data).lock();
-}
+struct CurlMultiCleanup {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using CurlMulti = std::unique_ptr<CURLM, CurlMultiCleanup>;
 
-void unlock_share(CURL*, curl_lock_data data, void* user) {
-  static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST>*>(user)->at(data).unlock();
-}
+using Outcome = std::expected<HttpsResponse, HttpsFailure>;
+
+// Connections kept open for reuse once their transfer is done; the oldest idle one goes first.
+constexpr long max_idle_connections = 8;
+// The longest the network thread sleeps when libcurl asks for no earlier wake-up.
+constexpr int longest_wait_ms = 1000;
 
 std::string curl_text(CURLcode code, const char* buffer) {
   return buffer[0] != '\0' ? std::string(buffer) : std::string(curl_easy_strerror(code));
 }
 
-}  // namespace
-
-std::expected<std::shared_ptr<HttpsClient>, std::string> HttpsClient::create(TransportSettings settings,
-                                                                             TimeLimits limits) {
-  static std::once_flag global_once;
-  static CURLcode global_result = CURLE_OK;
-  std::call_once(global_once, [] { global_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (global_result != CURLE_OK) return std::unexpected(std::string(curl_easy_strerror(global_result)));
-
-  auto state = std::make_unique<State>();
-  for (const HostMapping& mapping : settings.host_mappings) {
-    std::string entry = mapping.host + ":" + std::to_string(mapping.port) + ":" + mapping.address + ":" +
-                        std::to_string(mapping.address_port);
-    if (!append(state->connect_to, entry)) return std::unexpected(std::string("out of memory"));
-  }
-  state->settings = std::move(settings);
-  state->share.reset(curl_share_init());
-  if (!state->share) return std::unexpected(std::string("curl_share_init failed"));
-  for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
-    if (CURLSHcode rc = curl_share_setopt(state->share.get(), CURLSHOPT_SHARE, data); rc != CURLSHE_OK) {
-      return std::unexpected(std::string(curl_share_strerror(rc)));
-    }
-  }
-  curl_share_setopt(state->share.get(), CURLSHOPT_LOCKFUNC, lock_share);
-  curl_share_setopt(state->share.get(), CURLSHOPT_UNLOCKFUNC, unlock_share);
-  curl_share_setopt(state->share.get(), CURLSHOPT_USERDATA, &state->share_locks);
-  return std::shared_ptr<HttpsClient>(new HttpsClient(std::move(state), limits));
+Outcome failure_of(std::string detail) {
+  return std::unexpected(HttpsFailure{HttpsError::no_reply, false, std::move(detail), {}});
 }
 
-HttpsClient::HttpsClient(std::unique_ptr<State> state, TimeLimits limits) : state_(std::move(state)), limits_(limits) {}
-
-HttpsClient::~HttpsClient() = default;
-
-std::expected<HttpsResponse, HttpsFailure> HttpsClient::send(const HttpsRequest& request) const {
-  CurlEasy handle = state_->take();
-  if (!handle) return std::unexpected(HttpsFailure{HttpsError::no_reply, false, "curl_easy_init failed", {}});
-  Transfer transfer(request);
-  BodyReader body_reader{request.body ? std::string_view(*request.body) : std::string_view()};
-  CurlList headers;
-  bool headers_ok = true;
-  for (const std::string& header : request.headers) headers_ok = headers_ok && append(headers, header);
-  if (request.body) {
-    // Never wait for a "100 Continue" that the server may not send.
-    headers_ok = headers_ok && append(headers, "Expect:");
-  }
-  if (request.method == "POST" && !has_header(request.headers, "Content-Type")) {
-    headers_ok = headers_ok && append(headers, "Content-Type:");
-  }
-  if (!headers_ok) {
-    state_->give_back(std::move(handle));  // still at its defaults: nothing was set yet
-    return std::unexpected(HttpsFailure{HttpsError::no_reply, false, "out of memory", {}});
-  }
-
-  char error_buffer[CURL_ERROR_SIZE] = {};
-  const auto total = request.total_limit.value_or(limits_.total);
-  curl_easy_setopt(handle.get(), CURLOPT_SHARE, state_->share.get());
-  curl_easy_setopt(handle.get(), CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle.get(), CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(handle.get(), CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(handle.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle.get(), CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
-  curl_easy_setopt(handle.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connect.count()));
-  if (request.stall_limit) {
-    curl_easy_setopt(handle.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit->count()));
-  }
-  if (!state_->settings.ca_file.empty()) {
-    curl_easy_setopt(handle.get(), CURLOPT_CAINFO, state_->settings.ca_file.c_str());
-    curl_easy_setopt(handle.get(), CURLOPT_CAPATH, nullptr);  // the given bundle only, not the system directory too
-  }
-  if (state_->connect_to) curl_easy_setopt(handle.get(), CURLOPT_CONNECT_TO, state_->connect_to.get());
-  curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, on_header_line);
-  curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, on_body_data);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &transfer);
-
-  if (request.body) {
-    curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
-    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(handle.get(), CURLOPT_READFUNCTION, read_body);
-    curl_easy_setopt(handle.get(), CURLOPT_READDATA, &body_reader);
-    curl_easy_setopt(handle.get(), CURLOPT_SEEKFUNCTION, seek_body);
-    curl_easy_setopt(handle.get(), CURLOPT_SEEKDATA, &body_reader);
-    if (request.method != "POST") curl_easy_setopt(handle.get(), CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (request.method == "GET") {
-    curl_easy_setopt(handle.get(), CURLOPT_HTTPGET, 1L);
-  } else if (request.method == "POST") {
-    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, "");
-    curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
-  } else if (request.method == "HEAD") {
-    curl_easy_setopt(handle.get(), CURLOPT_NOBODY, 1L);
-  } else {
-    curl_easy_setopt(handle.get(), CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-
-  const CURLcode rc = curl_easy_perform(handle.get());
-  // Forget every option that points into this frame; the open connections stay with the handle.
-  curl_easy_reset(handle.get());
-  state_->give_back(std::move(handle));
-
+Outcome outcome_of(Transfer& transfer, CURLcode rc) {
   if (rc == CURLE_OK && transfer.head_complete) {
     return HttpsResponse{std::move(transfer.head), std::move(transfer.body)};
   }
   HttpsFailure failure;
   failure.timed_out = rc == CURLE_OPERATION_TIMEDOUT;
-  failure.detail = rc == CURLE_OK ? "no reply head" : curl_text(rc, error_buffer);
+  failure.detail = rc == CURLE_OK ? "no reply head" : curl_text(rc, transfer.error_buffer);
   if (transfer.too_large) {
     failure.error = HttpsError::body_too_large;
   } else if (transfer.stopped) {
@@ -319,6 +201,217 @@ std::expected<HttpsResponse, HttpsFailure> HttpsClient::send(const HttpsRequest&
   }
   if (transfer.head_complete || transfer.stopped) failure.head = std::move(transfer.head);
   return std::unexpected(std::move(failure));
+}
+
+}  // namespace
+
+// Every transfer runs on one network thread, on one libcurl multi handle: a request in flight holds
+// no thread of its own, and the multi handle's connection cache keeps a connection open after its
+// transfer, so the next request to the same host reuses it (a new TLS handshake only when the
+// server has closed it). Other threads only queue transfers and wake the network thread.
+struct HttpsClient::State {
+  // Declared in the order they may be released: the transfers before the multi handle they ran
+  // on, the multi handle (with its cached connections) before the share its handles used.
+  TransportSettings settings;
+  TimeLimits limits;
+  CurlList connect_to;
+  CurlShare share;  // DNS results and TLS sessions, for every transfer
+  CurlMulti multi;
+
+  std::mutex lock;  // guards `arriving` and `stopping`
+  std::vector<std::unique_ptr<Transfer>> arriving;
+  bool stopping = false;
+
+  // Network thread only.
+  std::unordered_map<CURL*, std::unique_ptr<Transfer>> running;
+
+  void run();
+  void begin(std::unique_ptr<Transfer> transfer);
+  bool configure(Transfer& transfer) const;
+  void finish(CURL* handle, CURLcode rc);
+};
+
+bool HttpsClient::State::configure(Transfer& transfer) const {
+  const HttpsRequest& request = transfer.request;
+  bool headers_ok = true;
+  for (const std::string& header : request.headers) headers_ok = headers_ok && append(transfer.headers, header);
+  if (request.body) {
+    // Never wait for a "100 Continue" that the server may not send.
+    headers_ok = headers_ok && append(transfer.headers, "Expect:");
+  }
+  if (request.method == "POST" && !has_header(request.headers, "Content-Type")) {
+    headers_ok = headers_ok && append(transfer.headers, "Content-Type:");
+  }
+  if (!headers_ok) return false;
+
+  CURL* handle = transfer.handle.get();
+  const auto total = request.total_limit.value_or(limits.total);
+  curl_easy_setopt(handle, CURLOPT_PRIVATE, &transfer);
+  curl_easy_setopt(handle, CURLOPT_SHARE, share.get());
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.error_buffer);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  if (request.stall_limit) {
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_limit->count()));
+  }
+  if (!settings.ca_file.empty()) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, settings.ca_file.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);  // the given bundle only, not the system directory too
+  }
+  if (connect_to) curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to.get());
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, transfer.headers.get());
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header_line);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body_data);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+
+  if (request.body) {
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, read_body);
+    curl_easy_setopt(handle, CURLOPT_READDATA, &transfer.body_reader);
+    curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, seek_body);
+    curl_easy_setopt(handle, CURLOPT_SEEKDATA, &transfer.body_reader);
+    if (request.method != "POST") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else if (request.method == "GET") {
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "POST") {
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+  } else if (request.method == "HEAD") {
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  return true;
+}
+
+void HttpsClient::State::begin(std::unique_ptr<Transfer> transfer) {
+  transfer->handle.reset(curl_easy_init());
+  if (!transfer->handle) return transfer->done(failure_of("curl_easy_init failed"));
+  if (!configure(*transfer)) return transfer->done(failure_of("out of memory"));
+  CURL* handle = transfer->handle.get();
+  if (CURLMcode rc = curl_multi_add_handle(multi.get(), handle); rc != CURLM_OK) {
+    return transfer->done(failure_of(curl_multi_strerror(rc)));
+  }
+  running.emplace(handle, std::move(transfer));
+}
+
+void HttpsClient::State::finish(CURL* handle, CURLcode rc) {
+  auto found = running.find(handle);
+  if (found == running.end()) return;
+  std::unique_ptr<Transfer> transfer = std::move(found->second);
+  running.erase(found);
+  curl_multi_remove_handle(multi.get(), handle);
+  Outcome outcome = outcome_of(*transfer, rc);
+  // The request's callbacks may refer to a caller that stops waiting once it has the outcome.
+  HttpsClient::Completion done = std::move(transfer->done);
+  transfer.reset();
+  done(std::move(outcome));
+}
+
+void HttpsClient::State::run() {
+  for (;;) {
+    std::vector<std::unique_ptr<Transfer>> arrived;
+    bool stop = false;
+    {
+      std::lock_guard guard(lock);
+      arrived.swap(arriving);
+      stop = stopping;
+    }
+    if (stop) {
+      // The client is gone: whoever still waits for a transfer is told it failed.
+      for (auto& transfer : arrived) transfer->done(failure_of("the client was closed"));
+      while (!running.empty()) finish(running.begin()->first, CURLE_ABORTED_BY_CALLBACK);
+      return;
+    }
+    for (auto& transfer : arrived) begin(std::move(transfer));
+
+    int active = 0;
+    curl_multi_perform(multi.get(), &active);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+      if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+    }
+    // Sleeps until a socket is ready, a time limit is due or another thread queues a transfer.
+    curl_multi_poll(multi.get(), nullptr, 0, longest_wait_ms, nullptr);
+  }
+}
+
+std::expected<std::shared_ptr<HttpsClient>, std::string> HttpsClient::create(TransportSettings settings,
+                                                                             TimeLimits limits) {
+  static std::once_flag global_once;
+  static CURLcode global_result = CURLE_OK;
+  std::call_once(global_once, [] { global_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (global_result != CURLE_OK) return std::unexpected(std::string(curl_easy_strerror(global_result)));
+
+  auto state = std::make_shared<State>();
+  for (const HostMapping& mapping : settings.host_mappings) {
+    std::string entry = mapping.host + ":" + std::to_string(mapping.port) + ":" + mapping.address + ":" +
+                        std::to_string(mapping.address_port);
+    if (!append(state->connect_to, entry)) return std::unexpected(std::string("out of memory"));
+  }
+  state->settings = std::move(settings);
+  state->limits = limits;
+  // Only the network thread uses the share, so it needs no locks.
+  state->share.reset(curl_share_init());
+  if (!state->share) return std::unexpected(std::string("curl_share_init failed"));
+  for (curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+    if (CURLSHcode rc = curl_share_setopt(state->share.get(), CURLSHOPT_SHARE, data); rc != CURLSHE_OK) {
+      return std::unexpected(std::string(curl_share_strerror(rc)));
+    }
+  }
+  state->multi.reset(curl_multi_init());
+  if (!state->multi) return std::unexpected(std::string("curl_multi_init failed"));
+  curl_multi_setopt(state->multi.get(), CURLMOPT_MAXCONNECTS, max_idle_connections);
+  return std::shared_ptr<HttpsClient>(new HttpsClient(std::move(state), limits));
+}
+
+// The network thread shares the state, so a client released on that thread (by the last holder
+// of a completion) leaves the thread to end on its own.
+HttpsClient::HttpsClient(std::shared_ptr<State> state, TimeLimits limits)
+    : state_(std::move(state)), limits_(limits), network_thread_([state = state_] { state->run(); }) {}
+
+HttpsClient::~HttpsClient() {
+  {
+    std::lock_guard guard(state_->lock);
+    state_->stopping = true;
+  }
+  curl_multi_wakeup(state_->multi.get());
+  if (network_thread_.get_id() == std::this_thread::get_id()) {
+    network_thread_.detach();
+  } else {
+    network_thread_.join();
+  }
+}
+
+void HttpsClient::start(HttpsRequest request, Completion done) const {
+  auto transfer = std::make_unique<Transfer>(std::move(request), std::move(done));
+  {
+    std::lock_guard guard(state_->lock);
+    if (!state_->stopping) {
+      state_->arriving.push_back(std::move(transfer));
+    }
+  }
+  if (transfer) return transfer->done(failure_of("the client was closed"));
+  curl_multi_wakeup(state_->multi.get());
+}
+
+std::expected<HttpsResponse, HttpsFailure> HttpsClient::send(const HttpsRequest& request) const {
+  // The network thread cannot wait for itself.
+  if (network_thread_.get_id() == std::this_thread::get_id()) return failure_of("send called on the network thread");
+  // Shared with the completion, which may still be finishing when this thread has its outcome.
+  auto outcome = std::make_shared<std::promise<Outcome>>();
+  std::future<Outcome> ready = outcome->get_future();
+  start(request, [outcome](Outcome value) { outcome->set_value(std::move(value)); });
+  return ready.get();
 }
 
 }  // namespace corvala::common

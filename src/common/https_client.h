@@ -1,7 +1,9 @@
 #pragma once
 // The one HTTPS transport of the native core, on libcurl. It follows no redirect (a 3xx comes back
 // as a status), speaks https only, ignores proxy settings from the environment and keeps TLS
-// connections open for reuse. One client is shared by every worker thread.
+// connections open for reuse. Each client runs its transfers on one network thread of its own (the
+// multi interface), so a request waiting for the service holds no thread of its caller's; one
+// client is shared by every worker thread.
 
 #include <chrono>
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace corvala::common {
@@ -57,10 +60,11 @@ struct HttpsRequest {
   std::optional<std::chrono::milliseconds> total_limit{};  // replaces the client's total limit
   std::optional<std::chrono::seconds> stall_limit{};       // fail when no byte arrives for this long
   std::size_t max_body = SIZE_MAX;                         // more body bytes than this fail
-  // Called once the head has arrived; returning false ends the transfer (HttpsError::stopped).
+  // Called on the network thread once the head has arrived; returning false ends the transfer
+  // (HttpsError::stopped).
   std::function<bool(const ResponseHead&)> on_head{};
-  // When set, receives the body piece by piece instead of it being kept in the reply; returning
-  // false ends the transfer (HttpsError::stopped).
+  // When set, receives the body piece by piece on the network thread instead of it being kept in
+  // the reply; returning false ends the transfer (HttpsError::stopped).
   std::function<bool(std::string_view)> on_body{};
 };
 
@@ -85,23 +89,32 @@ struct HttpsFailure {
 
 class HttpsClient {
  public:
+  using Completion = std::function<void(std::expected<HttpsResponse, HttpsFailure>)>;
+
   // Fails with libcurl's description when libcurl cannot be set up.
   static std::expected<std::shared_ptr<HttpsClient>, std::string> create(TransportSettings settings,
                                                                          TimeLimits limits = {});
+  // Ends the network thread; a transfer still running fails ("the client was closed").
   ~HttpsClient();
   HttpsClient(const HttpsClient&) = delete;
   HttpsClient& operator=(const HttpsClient&) = delete;
 
-  // Blocking; safe to call from any number of threads at once.
+  // Queues the transfer and returns at once; any thread. `done` is called once with the outcome, on
+  // the network thread (on the calling thread when the client is closing): keep it short and hand
+  // longer work to another thread, and never call `send` from it.
+  void start(HttpsRequest request, Completion done) const;
+
+  // Starts the transfer and waits for its outcome; any thread but the network thread.
   std::expected<HttpsResponse, HttpsFailure> send(const HttpsRequest& request) const;
 
   const TimeLimits& limits() const { return limits_; }
 
  private:
   struct State;
-  HttpsClient(std::unique_ptr<State> state, TimeLimits limits);
-  std::unique_ptr<State> state_;
+  HttpsClient(std::shared_ptr<State> state, TimeLimits limits);
+  std::shared_ptr<State> state_;
   TimeLimits limits_;
+  std::thread network_thread_;
 };
 
 }  // namespace corvala::common

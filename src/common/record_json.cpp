@@ -6,6 +6,8 @@
 
 namespace corvala::common::record_json {
 
+Value::Value() noexcept = default;
+
 namespace {
 
 using nlohmann::json;

@@ -16,6 +16,10 @@ namespace corvala::common::record_json {
 // A parsed value. Object members stay in text order with repeats; numbers are told apart by their spelling.
 struct Value {
   enum class Kind { null, boolean, integer, other_number, string, array, object };
+  // Declared here and defined with the reader, so that checking whether a member pair can be made does not
+  // need this type complete before it is (clang with libstdc++ 12 otherwise refuses the recursion).
+  Value() noexcept;
+
   Kind kind = Kind::null;
   bool boolean = false;
   std::uint64_t integer = 0;  // Kind::integer: written as a non-negative integer without fraction or exponent

@@ -3,8 +3,10 @@
 #include "common/uuid.h"
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvala::exports {
@@ -21,6 +23,23 @@ bool write_all(const AtomicSaveFileOps& ops, int fd, std::span<const std::uint8_
   return true;
 }
 
+// The permission bits the new file gets: the replaced file's, else the default of its kind.
+std::optional<mode_t> kept_mode(const std::filesystem::path& destination, SavedFileAccess access) {
+  struct stat replaced {};
+  const bool replacing = ::stat(destination.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  const mode_t owner_only = S_IRUSR | S_IWUSR;
+  if (!replacing) return access == SavedFileAccess::owner_only ? std::optional<mode_t>(owner_only) : std::nullopt;
+  const mode_t bits = replaced.st_mode & 0777;
+  return access == SavedFileAccess::owner_only ? bits & owner_only : bits;
+}
+
+int sync_folder(const char* folder) {
+  const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int synced = ::fsync(fd);
+  return ::close(fd) == 0 ? synced : -1;
+}
+
 }  // namespace
 
 const AtomicSaveFileOps& system_file_ops() {
@@ -29,21 +48,24 @@ const AtomicSaveFileOps& system_file_ops() {
       .write = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
       .flush = [](int fd) { return ::fsync(fd); },
       .rename = [](const char* from, const char* to) { return ::rename(from, to); },
+      .sync_folder = sync_folder,
   };
   return ops;
 }
 
 std::expected<void, std::string> save_file_atomically(const std::filesystem::path& destination,
-                                                      std::span<const std::uint8_t> content,
+                                                      std::span<const std::uint8_t> content, SavedFileAccess access,
                                                       const AtomicSaveFileOps& ops) {
   const auto folder = destination.parent_path();
   if (folder.empty() || !destination.has_filename()) return std::unexpected(save_location_invalid_text);
 
   const auto temporary = folder / (".corvala-export-" + common::new_identifier() + ".tmp");
+  const std::optional<mode_t> mode = kept_mode(destination, access);
   const int fd = ops.create_new(temporary.c_str());
   if (fd < 0) return std::unexpected(save_folder_unwritable_text);
 
-  bool saved = write_all(ops, fd, content) && ops.flush(fd) == 0;
+  // The bits are set before any byte is written, so private content is never open to others.
+  bool saved = (!mode || ::fchmod(fd, *mode) == 0) && write_all(ops, fd, content) && ops.flush(fd) == 0;
   // A failed close can still mean lost data on some file systems: it fails the save too.
   saved = ::close(fd) == 0 && saved;
   saved = saved && ops.rename(temporary.c_str(), destination.c_str()) == 0;
@@ -51,6 +73,8 @@ std::expected<void, std::string> save_file_atomically(const std::filesystem::pat
     ::unlink(temporary.c_str());
     return std::unexpected(save_failed_text);
   }
+  // Until the folder is flushed a crash can bring back the old entry.
+  if (ops.sync_folder(folder.c_str()) != 0) return std::unexpected(save_failed_text);
   return {};
 }
 

@@ -20,6 +20,14 @@ struct AtomicSaveFileOps {
   std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
   std::function<int(int fd)> flush;
   std::function<int(const char* from, const char* to)> rename;
+  std::function<int(const char* folder)> sync_folder;  // makes the rename itself durable
+};
+
+// Who may read the saved file. A replaced file's permission bits are kept in both cases, except that
+// owner-only data never becomes readable by others.
+enum class SavedFileAccess {
+  as_umask_allows,  // a new file as the process's umask allows
+  owner_only,       // a new file 0600 (account data)
 };
 
 // The calls of the real file system.
@@ -32,6 +40,7 @@ inline constexpr const char* save_failed_text = "文件未能保存，原有文�
 // Blocks on file input and output; run it off the main thread.
 std::expected<void, std::string> save_file_atomically(const std::filesystem::path& destination,
                                                       std::span<const std::uint8_t> content,
+                                                      SavedFileAccess access = SavedFileAccess::as_umask_allows,
                                                       const AtomicSaveFileOps& ops = system_file_ops());
 
 }  // namespace corvala::exports

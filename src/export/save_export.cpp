@@ -39,7 +39,9 @@ std::expected<bool, std::string> save_export_with_dialog(const std::string& form
   if (!*chosen) return false;
   const auto path = location_to_path(**chosen);
   if (!path) return std::unexpected(location_unusable_text);
-  CORVALA_TRY(save_file_atomically(*path, bytes));
+  // An account's data export is for its owner alone.
+  const auto access = format == "json" ? SavedFileAccess::owner_only : SavedFileAccess::as_umask_allows;
+  CORVALA_TRY(save_file_atomically(*path, bytes, access));
   return true;
 }
 

@@ -37,20 +37,23 @@ class SpawnAttributes {
 
 }  // namespace
 
-std::expected<void, std::string> launch_detached(const std::filesystem::path& installer,
-                                                 const std::vector<std::string>& arguments) {
+std::expected<void, std::string> start_detached(const std::filesystem::path& program, std::vector<std::string> argv) {
   SpawnAttributes attributes;
   if (!attributes.detach()) return std::unexpected("installer start not prepared");
-  std::string program = installer.string();
-  std::vector<char*> argv;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = arguments;
-  for (auto& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  std::vector<char*> pointers;
+  for (auto& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
   pid_t pid = 0;
-  int error = ::posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
+  int error = ::posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), pointers.data(), environ);
   if (error != 0) return std::unexpected(std::string("installer not started: ") + std::strerror(error));
   return {};
+}
+
+std::expected<void, std::string> launch_detached(const std::filesystem::path& installer,
+                                                 const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{installer.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return start_detached(installer, std::move(argv));
 }
 
 std::vector<std::string> installer_arguments(const std::vector<std::string>& current_arguments) {

@@ -13,8 +13,12 @@ namespace corvala::update {
 using InstallerLauncher = std::function<std::expected<void, std::string>(const std::filesystem::path& installer,
                                                                          const std::vector<std::string>& arguments)>;
 
-// posix_spawn without a shell, in a session of its own, with default signal handling and an empty signal
-// mask, so it outlives this process and is not stopped with it.
+// posix_spawn of `program` with exactly `argv` (argv[0] included), without a shell, in a session of its
+// own, with default signal handling and an empty signal mask, so it outlives this process and is not
+// stopped with it.
+std::expected<void, std::string> start_detached(const std::filesystem::path& program, std::vector<std::string> argv);
+
+// start_detached with the installer's path as its argv[0].
 std::expected<void, std::string> launch_detached(const std::filesystem::path& installer,
                                                  const std::vector<std::string>& arguments);
 

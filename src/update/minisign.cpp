@@ -13,22 +13,12 @@
 namespace corvala::update {
 namespace {
 
-constexpr std::size_t key_id_size = 8;
+constexpr std::size_t key_id_size = minisign_key_id_size;
 constexpr std::string_view untrusted_prefix = "untrusted comment: ";
 constexpr std::string_view trusted_prefix = "trusted comment: ";
 
-struct PublicKey {
-  std::array<unsigned char, key_id_size> key_id{};
-  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> key{};
-};
-
-struct Signature {
-  std::string algorithm;
-  std::array<unsigned char, key_id_size> key_id{};
-  std::array<unsigned char, crypto_sign_BYTES> signature{};
-  std::string trusted_comment;
-  std::array<unsigned char, crypto_sign_BYTES> global_signature{};
-};
+static_assert(std::tuple_size_v<decltype(MinisignPublicKey::key)> == crypto_sign_PUBLICKEYBYTES);
+static_assert(std::tuple_size_v<decltype(MinisignSignature::signature)> == crypto_sign_BYTES);
 
 std::optional<std::vector<unsigned char>> decode_base64(std::string_view text) {
   std::vector<unsigned char> bytes(text.size() / 4 * 3 + 3);
@@ -65,7 +55,9 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-std::expected<PublicKey, std::string> read_public_key(std::string_view base64) {
+}  // namespace
+
+std::expected<MinisignPublicKey, std::string> read_minisign_public_key(std::string_view base64) {
   auto text = decode_base64_text(base64);
   if (!text) return std::unexpected("public key is not Base64");
   auto lines = lines_of(*text);
@@ -75,13 +67,13 @@ std::expected<PublicKey, std::string> read_public_key(std::string_view base64) {
       (*bytes)[1] != 'd') {
     return std::unexpected("public key malformed");
   }
-  PublicKey key;
+  MinisignPublicKey key;
   std::memcpy(key.key_id.data(), bytes->data() + 2, key_id_size);
   std::memcpy(key.key.data(), bytes->data() + 2 + key_id_size, key.key.size());
   return key;
 }
 
-std::expected<Signature, std::string> read_signature(std::string_view base64) {
+std::expected<MinisignSignature, std::string> read_minisign_signature(std::string_view base64) {
   auto text = decode_base64_text(base64);
   if (!text) return std::unexpected("signature is not Base64");
   auto lines = lines_of(*text);
@@ -94,7 +86,7 @@ std::expected<Signature, std::string> read_signature(std::string_view base64) {
       global_bytes->size() != crypto_sign_BYTES) {
     return std::unexpected("signature malformed");
   }
-  Signature signature;
+  MinisignSignature signature;
   signature.algorithm.assign(signature_bytes->begin(), signature_bytes->begin() + 2);
   std::memcpy(signature.key_id.data(), signature_bytes->data() + 2, key_id_size);
   std::memcpy(signature.signature.data(), signature_bytes->data() + 2 + key_id_size, crypto_sign_BYTES);
@@ -103,8 +95,10 @@ std::expected<Signature, std::string> read_signature(std::string_view base64) {
   return signature;
 }
 
+namespace {
+
 bool ed25519_valid(const std::array<unsigned char, crypto_sign_BYTES>& signature, const unsigned char* message,
-                   std::size_t length, const PublicKey& key) {
+                   std::size_t length, const MinisignPublicKey& key) {
   return crypto_sign_verify_detached(signature.data(), message, length, key.key.data()) == 0;
 }
 
@@ -113,8 +107,8 @@ bool ed25519_valid(const std::array<unsigned char, crypto_sign_BYTES>& signature
 std::expected<void, std::string> verify_minisign(std::string_view public_key_base64, std::string_view signature_base64,
                                                  std::span<const unsigned char> message) {
   common::ensure_sodium();
-  auto key = CORVALA_TRY(read_public_key(public_key_base64));
-  auto signature = CORVALA_TRY(read_signature(signature_base64));
+  auto key = CORVALA_TRY(read_minisign_public_key(public_key_base64));
+  auto signature = CORVALA_TRY(read_minisign_signature(signature_base64));
   if (signature.key_id != key.key_id) return std::unexpected("signature made with another key");
 
   if (signature.algorithm == "ED") {

@@ -23,8 +23,9 @@ struct InstallEnvironment {
 
 // The command's body, after the window guard. Runs at most once at a time per process: a second call
 // meanwhile fails at once with "更新正在进行，请稍候". Writes the process-wide progress record.
-// On success the installer has been started and `end_process` called, so the answer is never seen;
-// every failure answers the user's text with the update lock free again.
+// On success the installer has been started and `end_process` called, so the answer is never seen
+// and the update lock is never given back; every failure answers the user's text with the lock free
+// again.
 std::expected<void, std::string> native_install_update(const UpdaterSettings& settings,
                                                        const InstallEnvironment& environment);
 

@@ -7,63 +7,56 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import { By, until } from "selenium-webdriver";
-import { DEMO_ACCOUNT } from "../service/service_state.js";
 import { withApp } from "./support/app.js";
 import { startSecretService } from "./support/keyring.js";
-import { press, type, waitForElement, waitForHeading } from "./support/page.js";
-import { answerSaveDialog, dialogEnv } from "./support/save_dialog.js";
+import { openRoute, press, waitForHeading, waitForXpath } from "./support/page.js";
+import { startSaveDialogs } from "./support/save_dialog.js";
 import { received, startService } from "./support/service.js";
-import { signInHeading } from "./support/sign_in_page.js";
+import { signIn } from "./support/sign_in_page.js";
 
 const VOLUMES = 9; // the index and one page for each of the eight sections
 
 test("the whole account is exported as JSON volumes through the save dialog; the about box shows 1.2.4", async () => {
   const service = await startService();
   const secrets = await startSecretService();
+  const dialogs = await startSaveDialogs();
   const folder = mkdtempSync(path.join(tmpdir(), "corvala-export-"));
-  const env = { ...secrets.env, ...dialogEnv };
+  const pagesRead = () => received(service, "GET", "/api/account/export");
+  let readBefore;
   try {
     const { exitCode } = await withApp(
       async (app) => {
         await app.waitForPage();
-        await waitForHeading(app, signInHeading);
-        await type(app, 'input[name="phone"]', DEMO_ACCOUNT.phone);
-        await type(app, 'input[name="password"]', DEMO_ACCOUNT.password);
-        await press(app, "登录");
-        await waitForElement(app, ".app-shell");
+        await signIn(app);
 
         // The account page's about box reads the version from the native core.
-        await app.execute(() => {
-          history.pushState(null, "", "/account");
-          dispatchEvent(new PopStateEvent("popstate"));
-        });
+        await openRoute(app, "/account");
         await waitForHeading(app, "我的 / 关于");
         await app.execute(() => document.querySelector(".about-brand")?.setAttribute("open", ""));
-        assert.match(await waitForElement(app, ".about-brand > div"), /版本 1\.2\.4 · 正式版/);
+        // The version arrives from the native core after the box is drawn.
+        await waitForXpath(app, "//*[contains(@class,'about-brand')]//p[normalize-space(.)='版本 1.2.4 · 正式版']");
 
-        await app.execute(() => {
-          history.pushState(null, "", "/account/security/data");
-          dispatchEvent(new PopStateEvent("popstate"));
-        });
+        await openRoute(app, "/account/security/data");
         await waitForHeading(app, "我的资料与导出");
+        // The data page reads lists of its own from the same path; the export's pages come after.
+        readBefore = pagesRead().length;
         await press(app, "导出全部账号资料");
         for (let part = 1; part <= VOLUMES; part++) {
-          await answerSaveDialog(env, path.join(folder, `volume-${part}.json`));
+          await dialogs.answer(path.join(folder, `volume-${part}.json`));
         }
         const done = `已保存全部 ${VOLUMES} 个分卷。请将同一批导出的文件一起保留。`;
-        await app.call(
-          app.driver.wait(until.elementLocated(By.xpath(`//p[normalize-space(.)=${JSON.stringify(done)}]`)), 10_000),
-          "waiting for the export's outcome",
-        );
+        await waitForXpath(app, `//p[normalize-space(.)=${JSON.stringify(done)}]`);
       },
-      { env },
+      { env: { ...secrets.env, ...dialogs.env } },
     );
     assert.equal(exitCode, 0);
 
     // Each file is valid JSON and holds the page the service answered, in reading order.
-    const pages = received(service, "GET", "/api/account/export").filter((request) => request.status === 200);
-    assert.equal(pages.length, VOLUMES);
+    const pages = pagesRead().slice(readBefore);
+    assert.deepEqual(
+      pages.map((request) => request.status),
+      Array(VOLUMES).fill(200),
+    );
     const sections = ["index", "account", "profiles", "tasks", "notes", "learning", "staff", "ledger", "audit"];
     for (let part = 1; part <= VOLUMES; part++) {
       const saved = JSON.parse(readFileSync(path.join(folder, `volume-${part}.json`), "utf8"));
@@ -76,6 +69,7 @@ test("the whole account is exported as JSON volumes through the save dialog; the
     assert.equal(JSON.parse(notes.records[0].data).content, "直播开场要先讲清楚优惠");
   } finally {
     rmSync(folder, { recursive: true, force: true });
+    dialogs.stop();
     secrets.stop();
     await service.close();
   }

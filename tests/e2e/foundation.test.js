@@ -3,22 +3,29 @@
 
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { readFileSync, readdirSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { appOrigin, runApp, webDist, withApp } from "./support/app.js";
 
 const startFailureText = "安装版启动失败，请核对本机配置";
 
-function builtFile(folder, extension) {
-  const name = readdirSync(path.join(webDist, folder)).find((file) => file.endsWith(extension));
-  assert.ok(name, `the web build has a ${extension} file in ${folder}`);
-  return `/${folder}/${name}`;
+const shell = () => readFileSync(path.join(webDist, "index.html"), "utf8");
+
+// A file the page shell loads (its module script, its stylesheet), as the shell names it. Lazily
+// loaded chunks sit beside it in the same folder.
+function shellFile(pattern) {
+  const address = pattern.exec(shell())?.[1];
+  assert.ok(address, `the page shell names a file matching ${pattern}`);
+  assert.ok(existsSync(path.join(webDist, address)), `the web build holds ${address}`);
+  return address;
 }
+const entryScript = () => shellFile(/<script type="module" crossorigin src="([^"]+)">/);
+const entryStylesheet = () => shellFile(/<link rel="stylesheet" crossorigin href="([^"]+)">/);
 
 test("the built page shell is exactly the fixed form", () => {
-  const script = builtFile("assets", ".js");
-  const stylesheet = builtFile("assets", ".css");
+  const script = entryScript();
+  const stylesheet = entryStylesheet();
   assert.match(script, /^\/assets\/index-[A-Za-z0-9_-]{8}\.js$/);
   assert.match(stylesheet, /^\/assets\/index-[A-Za-z0-9_-]{8}\.css$/);
   const expected =
@@ -28,11 +35,12 @@ test("the built page shell is exactly the fixed form", () => {
     `  <script type="module" crossorigin src="${script}"></script>\n` +
     `  <link rel="stylesheet" crossorigin href="${stylesheet}">\n` +
     '</head><body><div id="root"></div></body></html>';
-  assert.equal(readFileSync(path.join(webDist, "index.html"), "utf8"), expected);
+  assert.equal(shell(), expected);
 });
 
 test("the application serves its page, enforces the policy, refuses to leave and exits cleanly", async () => {
-  const bundle = readFileSync(path.join(webDist, builtFile("assets", ".js")));
+  // The policy admits the script the page shell loads by its hash.
+  const bundle = readFileSync(path.join(webDist, entryScript()));
   const bundleHash = `'sha256-${createHash("sha256").update(bundle).digest("base64")}'`;
 
   const { exitCode } = await withApp(async (app) => {
@@ -49,7 +57,7 @@ test("the application serves its page, enforces the policy, refuses to leave and
     assert.equal(page.title, "Selvane");
     assert.deepEqual(page.size, [1180, 800]);
     assert.ok(page.stylesheetRules > 0, "the stylesheet loaded");
-    assert.match(page.script, /^\/assets\/index-.*\.js$/);
+    assert.equal(page.script, entryScript());
     assert.ok(page.mounted, "the script bundle ran and mounted the interface");
 
     // An inline script is refused; the violation report carries the policy that was sent.

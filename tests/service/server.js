@@ -6,7 +6,8 @@
 //               prints one line "listening <origin>" once it accepts connections.
 //
 // Tests script replies (service.script or POST /__fake/script) and read every request with
-// its body (service.requests or GET /__fake/requests).
+// its body (service.requests or GET /__fake/requests). `service.connections` holds the time of
+// every connection accepted (after its TLS handshake over HTTPS), so a test sees reuse.
 import { readFile, stat } from "node:fs/promises";
 import { createServer as create_http_server } from "node:http";
 import { createServer as create_https_server } from "node:https";
@@ -112,9 +113,11 @@ export async function start_fake_service({
   port = 0,
   dist,
   certs = process.env.CORVALA_TEST_CERTS,
+  keepAliveMs,
 } = {}) {
   let state = create_service_state();
   const requests = [];
+  const connections = [];
   const scripts = [];
 
   const control = {
@@ -199,6 +202,9 @@ export async function start_fake_service({
   } else {
     server = create_http_server(listener);
   }
+  server.on(protocol === "https" ? "secureConnection" : "connection", () => connections.push(Date.now()));
+  // Node closes a connection idle for 5 s; a service that keeps connections open longer is asked for.
+  if (keepAliveMs !== undefined) server.keepAliveTimeout = keepAliveMs;
   await new Promise((done, fail) => {
     server.once("error", fail);
     server.listen(port, host, done);
@@ -209,6 +215,7 @@ export async function start_fake_service({
     origin: `${protocol}://${host}:${bound}`,
     port: bound,
     requests,
+    connections,
     listeners: new Set(),
     get state() {
       return state;
@@ -221,6 +228,7 @@ export async function start_fake_service({
       state = create_service_state();
       requests.length = 0;
       scripts.length = 0;
+      connections.length = 0;
     },
     // Resolves with the first recorded request that matches, waiting for it when needed.
     wait_for_request(match, timeout_ms = 10_000) {

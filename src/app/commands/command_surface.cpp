@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/commands/command_router.h"
-#include "app/commands/process_restart.h"
+#include "update/installer_launcher.h"
 
 namespace corvala::app {
 namespace {
@@ -13,8 +13,8 @@ DispatcherServices dispatcher_services(const CommandSurfaceSettings& settings, W
   return {
       .services = {.app = {.version = settings.version,
                            .restart =
-                               [arguments = settings.arguments, quit = host.quit] {
-                                 return restart_application(arguments, update::launch_detached, quit);
+                               [program = settings.program, arguments = settings.arguments, quit = host.quit] {
+                                 return restart_application(program, arguments, update::start_detached, quit);
                                }},
                    .host = host,
                    .updater = settings.updater,

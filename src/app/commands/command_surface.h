@@ -9,6 +9,7 @@
 #include "app/commands/command_invocation.h"
 #include "app/commands/native_commands.h"
 #include "app/commands/native_dispatcher.h"
+#include "app/commands/process_restart.h"
 #include "app/commands/worker_pool.h"
 #include "app/context/native_state_setup.h"
 
@@ -18,6 +19,7 @@ struct CommandSurfaceSettings {
   HostOperations host;
   std::string version;                 // the configured version
   std::vector<std::string> arguments;  // this run's arguments after the program path, as the process got them
+  std::optional<OwnProgram> program;   // what a restart starts
   update::UpdaterSettings updater;
   std::size_t max_worker_threads = 64;  // blocking commands at once; more wait for a free worker
 };

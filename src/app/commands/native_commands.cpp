@@ -79,12 +79,16 @@ Answer restart_after_repair(const CommandCall& call) {
 
 // Service session and request gateway.
 
+// Answers later: while the request is on the wire it holds no worker that other commands need.
 Answer request(const CommandCall& call) {
   const auto& arguments = call.arguments;
-  auto reply = backend::native_request(gate_context_of(*call.context), arguments.text("path"), arguments.text("method"),
-                                       optional_body(arguments, "body"));
-  if (!reply) return failure(std::move(reply.error()));
-  return JsonText{std::move(*reply)};
+  backend::start_native_request(gate_context_of(*call.context), arguments.text("path"), arguments.text("method"),
+                                optional_body(arguments, "body"), call.run_task,
+                                [context = call.context, respond = call.respond](std::expected<std::string, std::string> reply) {
+                                  if (!reply) return respond(failure(std::move(reply.error())));
+                                  respond(JsonText{std::move(*reply)});
+                                });
+  return std::nullopt;
 }
 
 // Account lifecycle.
@@ -157,7 +161,8 @@ Answer install_update(const CommandCall& call) {
       .current_version = services.app.version,
       .current_arguments = services.arguments,
       .temp_folder = std::filesystem::temp_directory_path(),
-      .end_process = [quit = services.host.quit] { quit(0); },
+      // At once, on this thread: the update lock stays taken until the process is gone.
+      .end_process = [end = services.host.end_process] { end(0); },
   };
   auto installed = update::native_install_update(services.updater, environment);
   if (!installed) return failure(std::move(installed.error()));

@@ -41,6 +41,19 @@ std::expected<Admitted, std::string> admit(const NativeCommandSpec& command, con
   return admitted;
 }
 
+// Runs the rest of a command's work as a task; a step that throws still settles the call.
+TaskRunner settling_runner(const TaskRunner& run_task, const CommandResponder& respond) {
+  return [run_task, respond](std::function<void()> step) {
+    run_task([step = std::move(step), respond] {
+      try {
+        step();
+      } catch (const std::exception&) {
+        respond(failure(std::string(command_failed_text)));
+      }
+    });
+  };
+}
+
 }  // namespace
 
 CommandAnswer json_answer(const nlohmann::ordered_json& value) {
@@ -78,8 +91,9 @@ void NativeCommandDispatcher::run_inline(const NativeCommandSpec& command, const
   const auto state = managed_state();
   auto admitted = admit(command, invocation, invocation.window, state.get());
   if (!admitted) return respond(failure(std::move(admitted.error())));
-  auto answer = command.work(
-      CommandCall{admitted->arguments, invocation.window, std::move(admitted->context), services_.services});
+  const TaskRunner run_task = settling_runner(services_.run_task, respond);
+  auto answer = command.work(CommandCall{admitted->arguments, invocation.window, std::move(admitted->context),
+                                         services_.services, respond, run_task});
   if (answer) respond(std::move(*answer));
 }
 
@@ -91,9 +105,11 @@ void NativeCommandDispatcher::run_spawned(const NativeCommandSpec& command, cons
   if (!admitted) return respond(failure(std::move(admitted.error())));
 
   if (!command.work) return respond(failure(std::string(command_unavailable_text)));
+  const TaskRunner run_task = settling_runner(services_.run_task, respond);
   std::optional<CommandAnswer> answer;
   try {
-    answer = command.work(CommandCall{admitted->arguments, window, std::move(admitted->context), services_.services});
+    answer = command.work(CommandCall{admitted->arguments, window, std::move(admitted->context), services_.services,
+                                      respond, run_task});
   } catch (const std::exception&) {
     // Work reports failures as values; an exception that escapes must still settle the page's call.
     answer = failure(std::string(command_failed_text));

@@ -18,7 +18,7 @@ struct DispatcherServices {
   CommandServices services;
   PostToMain post_to_main;
   // Runs a task on a worker thread; returns at once.
-  std::function<void(std::function<void()>)> run_task;
+  TaskRunner run_task;
   NativeCommandTable commands = native_command_table();
 };
 

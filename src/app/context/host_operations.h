@@ -22,6 +22,9 @@ struct HostOperations {
   // Any thread: asks the main loop to end, so the program cleans up and exits with the code.
   std::function<void(int exit_code)> quit;
 
+  // Any thread: ends the process at once with the code, whatever tasks are running; does not return.
+  std::function<void(int exit_code)> end_process;
+
   // The user's local application data folder, or nothing when it cannot be resolved.
   std::function<std::optional<std::filesystem::path>()> local_data_folder;
 

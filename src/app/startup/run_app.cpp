@@ -14,6 +14,7 @@
 #include "app/commands/command_surface.h"
 #include "app/startup/app_context.h"
 #include "app/startup/app_plugins.h"
+#include "app/startup/process_environment.h"
 #include "app/startup/service_transport.h"
 #include "backend/service_origin.h"
 #include "platform/credentials/secret_service_store.h"
@@ -69,8 +70,11 @@ update::UpdaterSettings updater_settings(const AppConfig& config, const common::
 }  // namespace
 
 int run_app(int argc, char** argv) {
+  clear_secret_leaking_environment();
   // A restart starts the program again with the arguments it got, before the window system edits them.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Resolved before an update could replace the executable.
+  const std::optional<OwnProgram> program = own_program_at_start(argc > 0 ? argv[0] : nullptr);
   const std::vector<AppPlugin> plugins = registered_plugins();
 
   std::expected<AppContext, int> context = build_context_on_thread(embedded_asset_table());
@@ -90,20 +94,24 @@ int run_app(int argc, char** argv) {
       .transport = transport,
       .host = {},
   };
-  // Lives until the loop has ended, so its workers are joined only after the window is gone.
+  // Lives until the process ends: its workers are never joined.
   std::optional<CommandSurface> surface;
   auto attach = [&](const HostOperations& operations) {
     setup_inputs.host = operations;
     surface.emplace(CommandSurfaceSettings{.host = operations,
                                            .version = context->config.version,
                                            .arguments = arguments,
+                                           .program = program,
                                            .updater = updater_settings(context->config, transport)});
     return surface->router();
   };
   auto setup_hook = [&] { surface->setup_native_state(setup_inputs); };
 
   // Run events (window, web-view and exit requests) get no handling of the program's own.
-  return host::run_host(*started, {*context, attach, setup_hook});
+  const int exit_code = host::run_host(*started, {*context, attach, setup_hook});
+  // The process ends with the loop, at once, with its tasks still running: a task may wait for a
+  // dialog or for the service, and nothing waits for it (no destructor joins a worker).
+  host::end_process(exit_code);
 }
 
 }  // namespace corvala::app

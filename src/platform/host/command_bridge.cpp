@@ -1,10 +1,18 @@
 #include "platform/host/command_bridge.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <sodium.h>
+
+#include "app/commands/command_grants.h"
+#include "app/commands/command_message.h"
+#include "common/base64url.h"
+#include "common/random.h"
 #include "platform/host/bridge_names.h"
 #include "platform/host/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
@@ -16,16 +24,22 @@ namespace {
 // value that cannot be sent fail the caller's promise instead of the bridge. The answer comes back as
 // JSON text too and is parsed here: the view's own value transfer does not keep the order of an
 // object's members.
-std::string bridge_script() {
+//
+// The handler is reachable from every frame, but this script runs in the top frame only and alone knows
+// the key made at this start; each message begins with it, and a message without it is refused.
+std::string bridge_script(const std::string& frame_key) {
   return std::string(R"JS((() => {
   "use strict";
   const channel = window.webkit.messageHandlers[")JS") +
          bridge_message_handler + R"JS("];
+  const key = ")JS" +
+         frame_key + R"JS(";
   const parse = JSON.parse;
+  const stringify = JSON.stringify;
   const invoke = (cmd, args = {}) => {
     let message;
     try {
-      message = JSON.stringify({ cmd, args });
+      message = key + stringify({ cmd, args });
     } catch (error) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }
@@ -89,10 +103,6 @@ class PendingReply {
       webkit_script_message_reply_return_error_message(reply_.get(), answer.error().c_str());
       return;
     }
-    if (!nlohmann::json::accept(answer->text)) {
-      webkit_script_message_reply_return_error_message(reply_.get(), "the command's answer is not JSON");
-      return;
-    }
     GObjectPtr<JSCValue> text(jsc_value_new_string(context_.get(), answer->text.c_str()));
     webkit_script_message_reply_return_value(reply_.get(), text.get());
   }
@@ -103,31 +113,39 @@ class PendingReply {
   std::atomic<bool> answered_ = false;
 };
 
+// A new key at each start: 32 random bytes as base64url text.
+std::string new_frame_key() {
+  std::array<std::uint8_t, 32> bytes{};
+  common::random_bytes(bytes);
+  return common::base64url_encode(bytes);
+}
+
 struct Bridge {
+  std::string frame_key;
   std::shared_ptr<ViewRef> view;
   std::string label;
   app::CommandRouter router;
 };
 
-std::optional<app::CommandInvocation> read_call(JSCValue* value) {
-  if (!jsc_value_is_string(value)) return std::nullopt;
-  GCharPtr text(jsc_value_to_string(value));
-  nlohmann::json message = nlohmann::json::parse(text.get(), nullptr, false);
-  if (message.is_discarded() || !message.is_object()) return std::nullopt;
-  auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string()) return std::nullopt;
-  app::CommandInvocation call;
-  call.name = cmd->get<std::string>();
-  auto args = message.find("args");
-  call.arguments = args == message.end() ? nlohmann::json::object() : std::move(*args);
-  return call;
-}
-
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& bridge = *static_cast<Bridge*>(data);
-  std::optional<app::CommandInvocation> call = read_call(value);
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, app::invalid_command_message_text.data());
+    return TRUE;
+  }
+  GCharPtr text(jsc_value_to_string(value));
+  std::string_view message(text.get());
+  const bool from_top_frame = message.size() >= bridge.frame_key.size() &&
+                              sodium_memcmp(message.data(), bridge.frame_key.data(), bridge.frame_key.size()) == 0;
+  if (from_top_frame) message.remove_prefix(bridge.frame_key.size());
+  std::expected<app::CommandInvocation, std::string> call = app::read_command_message(message);
   if (!call) {
-    webkit_script_message_reply_return_error_message(reply, "invalid command message");
+    webkit_script_message_reply_return_error_message(reply, call.error().c_str());
+    return TRUE;
+  }
+  // Another frame's call is refused as a call from another origin is, before anything runs.
+  if (!from_top_frame) {
+    webkit_script_message_reply_return_error_message(reply, app::command_not_allowed_text(call->name).c_str());
     return TRUE;
   }
   call->window.label = bridge.label;
@@ -135,6 +153,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   bridge.router(std::move(*call), [pending](app::CommandAnswer answer) {
+    // Checked where it was made (a worker, for the spawned commands): an 8 MiB reply is some 30 MB of
+    // JSON, and the main thread only hands the finished text over, in one step.
+    if (answer && !nlohmann::json::accept(answer->text)) answer = std::unexpected("the command's answer is not JSON");
     post_to_main([pending, answer = std::move(answer)] { pending->answer(answer); });
   });
   return TRUE;
@@ -146,12 +167,13 @@ void free_bridge(gpointer data, GClosure*) { delete static_cast<Bridge*>(data); 
 
 void install_command_bridge(WebKitUserContentManager* content, WebKitWebView* view, std::string label,
                             app::CommandRouter router) {
-  std::string source = bridge_script();
+  std::string frame_key = new_frame_key();
+  std::string source = bridge_script(frame_key);
   UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(content, script.get());
 
-  auto* bridge = new Bridge{std::make_shared<ViewRef>(view), std::move(label), std::move(router)};
+  auto* bridge = new Bridge{std::move(frame_key), std::make_shared<ViewRef>(view), std::move(label), std::move(router)};
   std::string signal = std::string("script-message-with-reply-received::") + bridge_message_handler;
   g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), bridge, free_bridge, GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_message_handler, nullptr);

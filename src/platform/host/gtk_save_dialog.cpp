@@ -1,6 +1,7 @@
 #include "platform/host/gtk_save_dialog.h"
 
 #include <future>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -12,6 +13,13 @@ namespace {
 
 using DoneHandler = std::function<void(std::optional<std::string>)>;
 
+// The dialogs on screen, each with its handler; main thread only. Once the loop has ended none of
+// them can answer, so they are answered as cancelled then.
+std::map<GtkNativeDialog*, DoneHandler*>& open_dialogs() {
+  static std::map<GtkNativeDialog*, DoneHandler*> dialogs;
+  return dialogs;
+}
+
 std::optional<std::string> chosen_location(GtkFileChooser* chooser) {
   if (GCharPtr path{gtk_file_chooser_get_filename(chooser)}) return std::string(path.get());
   if (GCharPtr uri{gtk_file_chooser_get_uri(chooser)}) return std::string(uri.get());
@@ -20,6 +28,7 @@ std::optional<std::string> chosen_location(GtkFileChooser* chooser) {
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   const auto* done = static_cast<DoneHandler*>(data);
+  open_dialogs().erase(dialog);
   std::optional<std::string> location;
   if (response == GTK_RESPONSE_ACCEPT) location = chosen_location(GTK_FILE_CHOOSER(dialog));
   (*done)(std::move(location));
@@ -44,9 +53,16 @@ void show_save_dialog(const exports::SaveDialogOptions& options, std::function<v
   gtk_file_filter_add_pattern(filter, ("*." + options.filter_extension).c_str());
   gtk_file_chooser_add_filter(chooser, filter);
 
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), new DoneHandler(std::move(done)), free_handler,
-                        GConnectFlags(0));
+  auto* handler = new DoneHandler(std::move(done));
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), handler, free_handler, GConnectFlags(0));
+  open_dialogs().emplace(GTK_NATIVE_DIALOG(dialog), handler);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void cancel_open_save_dialogs() {
+  // The dialogs themselves stay: the process is ending. Only whoever waits for them is released.
+  auto dialogs = std::exchange(open_dialogs(), {});
+  for (auto& [dialog, done] : dialogs) (*done)(std::nullopt);
 }
 
 std::expected<std::optional<std::string>, std::string> choose_save_location(const exports::SaveDialogOptions& options) {

@@ -19,6 +19,10 @@ namespace corvala::host {
 void show_save_dialog(const exports::SaveDialogOptions& options,
                       std::function<void(std::optional<std::string> location)> done);
 
+// Main thread, once the event loop has ended: answers every dialog still on screen as closed without
+// a choice, so that no worker waits for an answer that can no longer come.
+void cancel_open_save_dialogs();
+
 // Any thread but the main one: shows the dialog on the main thread and waits for the user. Fails
 // when called on the main thread (it would wait for itself) or when the dialog cannot run because
 // the event loop has ended.

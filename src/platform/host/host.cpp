@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/assets/asset_serving.h"
@@ -37,6 +38,7 @@ app::HostOperations host_operations(WebKitWebView* view) {
   return {
       .post_to_main = post_to_main,
       .quit = request_exit,
+      .end_process = end_process,
       .local_data_folder = [] { return std::optional<std::filesystem::path>(g_get_user_data_dir()); },
       .clear_browsing_data = browsing_data_clearer(view),
       .choose_save_location = choose_save_location,
@@ -58,7 +60,9 @@ std::expected<HostStart, std::string> start_host(int& argc, char**& argv) {
   if (std::getenv("CORVALA_TEST_FAIL_STARTUP") != nullptr)
     return std::unexpected("start-up failure forced by the test build");
 #endif
-  if (!gtk_init_check(&argc, &argv)) {
+  // The program interprets no argument, so GTK gets none to interpret either (no "--display",
+  // "--gtk-module" or other options from whoever starts it).
+  if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = gdk_get_display_arg_name();
     return std::unexpected(std::string("cannot open display: ") + (display != nullptr ? display : ""));
   }
@@ -88,7 +92,10 @@ int run_host(const HostStart& start, HostSetup setup) {
 
   setup.setup_hook();
   gtk_main();
+  // Nothing that waits for the loop may wait on: posted work is dropped and open dialogs are
+  // answered as cancelled.
   end_main_thread_work();
+  cancel_open_save_dialogs();
   return requested_exit_code;
 }
 
@@ -97,6 +104,11 @@ void request_exit(int exit_code) {
     requested_exit_code = exit_code;
     gtk_main_quit();
   });
+}
+
+void end_process(int exit_code) {
+  std::fflush(nullptr);
+  std::_Exit(exit_code);
 }
 
 }  // namespace corvala::host

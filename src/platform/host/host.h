@@ -29,10 +29,14 @@ struct HostSetup {
 };
 
 // Creates the window, runs the set-up hook and then the event loop until the window closes or an exit
-// is requested. Returns the process's exit code.
+// is requested. Returns the process's exit code; workers may still be running then.
 int run_host(const HostStart& start, HostSetup setup);
 
 // Any thread: ends the event loop; run_host then returns `exit_code`.
 void request_exit(int exit_code);
+
+// Any thread: ends the process at once with `exit_code`, with its tasks still running (nothing joins a
+// worker that may wait for the loop, a dialog or the service).
+[[noreturn]] void end_process(int exit_code);
 
 }  // namespace corvala::host

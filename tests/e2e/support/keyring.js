@@ -83,7 +83,8 @@ export async function startBus() {
   };
 }
 
-async function nameHasOwner(busAddress, name) {
+/** Whether a name on the bus at `busAddress` has an owner. */
+export async function nameHasOwner(busAddress, name) {
   const { stdout } = await run(
     "dbus-send",
     [

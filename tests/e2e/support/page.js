@@ -39,12 +39,20 @@ export async function headings(app, ms = defaultWait) {
   return app.execute(() => [...document.querySelectorAll("h1")].map((heading) => heading.innerText));
 }
 
+/** Waits until an element that `xpath` finds is on the page. */
+export async function waitForXpath(app, xpath, ms = defaultWait) {
+  await app.call(app.driver.wait(until.elementLocated(By.xpath(xpath)), ms), `waiting for ${xpath}`, ms + 1_000);
+}
+
 /** Waits until a first-level heading reads `text`. */
-export async function waitForHeading(app, text, ms = defaultWait) {
-  const xpath = `//h1[normalize-space(.)=${JSON.stringify(text)}]`;
-  await app.call(
-    app.driver.wait(until.elementLocated(By.xpath(xpath)), ms),
-    `waiting for the heading ${text}`,
-    ms + 1_000,
-  );
+export function waitForHeading(app, text, ms = defaultWait) {
+  return waitForXpath(app, `//h1[normalize-space(.)=${JSON.stringify(text)}]`, ms);
+}
+
+/** Moves the interface to one of its routes, as its own links do (no page load). */
+export function openRoute(app, route) {
+  return app.execute((route) => {
+    history.pushState(null, "", route);
+    dispatchEvent(new PopStateEvent("popstate"));
+  }, route);
 }

@@ -1,67 +1,57 @@
-// Answers the application's save dialog as a user would, through the accessibility bus: the GTK
-// file chooser of the test build (GTK_USE_PORTAL=0, so it is GTK's own dialog) gets the file name
-// typed into its name field and its save button pressed. Debian's python3-gi with the AT-SPI
-// bindings does the reading; the application must share the session bus given in `env`.
+// Answers the application's save dialogs as a user would, through the accessibility bus: GTK's own
+// file chooser (GTK_USE_PORTAL=0) gets the path typed into its name field and its save button
+// pressed (answer_save_dialog.py, with Debian's python3-gi and AT-SPI bindings).
 //
-//   await answerSaveDialog(env, "/tmp/x/volume-1.json");   // resolves once the dialog was answered
+//   const dialogs = await startSaveDialogs();       // a private accessibility bus with its registry
+//   await withApp(body, { env: { ...secrets.env, ...dialogs.env } });
+//   // in body, after the action that opens the dialog:
+//   await dialogs.answer("/tmp/x/volume-1.json");   // resolves once the dialog saved and went away
+//   dialogs.stop();
+//
+// The accessibility bus is the run's own and is named to the application directly
+// (AT_SPI_BUS_ADDRESS), so neither the session bus (tests give the application a private one) nor an
+// address left on the display by an earlier run decides where the dialog is found.
 
-import { spawn } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { nameHasOwner, startBus } from "./keyring.js";
 
-const ANSWER = String.raw`
-import sys, time, gi
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi
+const here = path.dirname(fileURLToPath(import.meta.url));
+const answerScript = path.join(here, "answer_save_dialog.py");
+const registryDaemon = "/usr/libexec/at-spi2-registryd";
+const run = promisify(execFile);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-target, limit = sys.argv[1], time.time() + float(sys.argv[2])
-SAVE_NAMES = {"Save", "_Save", "保存", "保存(_S)"}
-
-def walk(node):
-    yield node
-    for index in range(node.get_child_count()):
-        child = node.get_child_at_index(index)
-        if child is not None:
-            yield from walk(child)
-
-def chooser():
-    desktop = Atspi.get_desktop(0)
-    for index in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(index)
-        if app is None:
-            continue
-        for node in walk(app):
-            if node.get_role() == Atspi.Role.FILE_CHOOSER and node.get_state_set().contains(Atspi.StateType.SHOWING):
-                return node
-    return None
-
-while time.time() < limit:
-    dialog = chooser()
-    if dialog is None:
-        time.sleep(0.1)
-        continue
-    fields = [n for n in walk(dialog) if n.get_role() == Atspi.Role.TEXT and n.get_state_set().contains(Atspi.StateType.EDITABLE)]
-    buttons = [n for n in walk(dialog) if n.get_role() == Atspi.Role.PUSH_BUTTON and n.get_name() in SAVE_NAMES]
-    if not fields or not buttons:
-        time.sleep(0.1)
-        continue
-    fields[0].get_editable_text_iface().set_text_contents(target)
-    buttons[0].get_action_iface().do_action(0)
-    sys.exit(0)
-sys.exit("no save dialog appeared")
-`;
-
-/** Waits for the next save dialog and saves to `file`. */
-export function answerSaveDialog(env, file, ms = 20_000) {
-  return new Promise((resolve, reject) => {
-    const child = spawn("/usr/bin/python3", ["-c", ANSWER, file, String(ms / 1000)], {
-      env,
-      stdio: ["ignore", "ignore", "pipe"],
-    });
-    let stderr = "";
-    child.stderr.on("data", (chunk) => (stderr += chunk));
-    child.on("error", reject);
-    child.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`the save dialog was not answered: ${stderr}`))));
-  });
+/** A private accessibility bus with its registry, and how to answer save dialogs on it. */
+export async function startSaveDialogs() {
+  const bus = await startBus();
+  const env = { GTK_USE_PORTAL: "0", NO_AT_BRIDGE: "0", AT_SPI_BUS_ADDRESS: bus.address };
+  const registry = spawn(registryDaemon, [], { env: { ...process.env, ...env }, stdio: "ignore" });
+  const stop = () => {
+    registry.kill("SIGKILL");
+    bus.stop();
+  };
+  const deadline = Date.now() + 10_000;
+  while (!(await nameHasOwner(bus.address, "org.a11y.atspi.Registry"))) {
+    if (Date.now() > deadline || registry.exitCode !== null) {
+      stop();
+      throw new Error("the accessibility registry did not start");
+    }
+    await sleep(50);
+  }
+  return {
+    /** Goes into the application's environment. */
+    env,
+    /** Waits for the next save dialog and saves to `file`. */
+    answer: (file, ms = 20_000) =>
+      run("/usr/bin/python3", [answerScript, file, String(ms / 1000)], {
+        env: { ...process.env, ...env },
+        timeout: ms + 5_000,
+      }).catch((error) => {
+        throw new Error(`the save dialog was not answered: ${error.stderr || error.message}`);
+      }),
+    stop,
+  };
 }
-
-/** The environment the application needs so its dialogs can be answered this way. */
-export const dialogEnv = { GTK_USE_PORTAL: "0", NO_AT_BRIDGE: "0", GTK_A11Y: "atspi" };

@@ -5,10 +5,20 @@
 import assert from "node:assert/strict";
 import { withApp } from "./app.js";
 import { startSecretService } from "./keyring.js";
-import { waitForHeading } from "./page.js";
+import { DEMO_ACCOUNT } from "../../service/service_state.js";
+import { press, type, waitForElement, waitForHeading } from "./page.js";
 import { startService } from "./service.js";
 
 export const signInHeading = "登录工作台";
+
+/** Signs the demo account in on the sign-in screen and waits for the signed-in shell. */
+export async function signIn(app) {
+  await waitForHeading(app, signInHeading);
+  await type(app, 'input[name="phone"]', DEMO_ACCOUNT.phone);
+  await type(app, 'input[name="password"]', DEMO_ACCOUNT.password);
+  await press(app, "登录");
+  await waitForElement(app, ".app-shell .user strong");
+}
 
 export async function onSignInPage(scenario) {
   const service = await startService();

@@ -9,7 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 #include <thread>
 
 namespace corvala::common {
@@ -100,6 +103,77 @@ TEST(HttpsClient, ReusesTheConnectionForTheNextRequest) {
   EXPECT_EQ(server.connection_count(), 1u);
   auto seen = server.requests();
   EXPECT_EQ(seen[2].connection, seen[0].connection);
+}
+
+TEST(HttpsClient, HandshakesOnlyWhenTheServerHasClosedTheConnection) {
+  TlsTestServer server;
+  auto client = client_for(server);
+  // Polling: one connection carries every request until the server closes it after the fourth.
+  for (int i = 0; i < 3; ++i) server.enqueue(ScriptedReply::json(200, "{}"));
+  ScriptedReply closing = ScriptedReply::json(200, "{}");
+  closing.close_after = true;
+  server.enqueue(closing);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(client->send(get("/api/status")).has_value());
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(server.handshake_count(), 1u);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(client->send(get("/api/status")).has_value());
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(server.handshake_count(), 2u);
+  auto seen = server.requests();
+  EXPECT_EQ(seen[3].connection, seen[0].connection);
+  EXPECT_EQ(seen[7].connection, seen[4].connection);
+}
+
+TEST(HttpsClient, CarriesManyTransfersAtOnceWithoutAThreadEach) {
+  TlsTestServer server;
+  server.set_handler([](const test::RecordedRequest& request) {
+    ScriptedReply reply = ScriptedReply::json(200, request.target);
+    reply.delay_before_head = 1s;
+    return reply;
+  });
+  auto client = client_for(server);
+  constexpr int transfers = 60;
+  std::mutex mutex;
+  std::condition_variable finished;
+  int good = 0, done = 0;
+  auto took = time_of([&] {
+    for (int i = 0; i < transfers; ++i) {
+      const std::string target = "/api/slow/" + std::to_string(i);
+      client->start(get(target), [&, target](std::expected<HttpsResponse, HttpsFailure> answer) {
+        std::lock_guard lock(mutex);
+        if (answer && answer->body == target) ++good;
+        ++done;
+        finished.notify_all();
+      });
+    }
+    std::unique_lock lock(mutex);
+    finished.wait_for(lock, 20s, [&] { return done == transfers; });
+  });
+  // Started from one thread, they wait for the slow server together, not one after another.
+  EXPECT_EQ(good, transfers);
+  EXPECT_LT(took, 4s);
+}
+
+TEST(HttpsClient, ClosingTheClientFailsTheTransfersStillRunning) {
+  TlsTestServer server;
+  ScriptedReply slow = ScriptedReply::json(200, "{}");
+  slow.delay_before_head = 3s;
+  server.enqueue(slow);
+  std::promise<std::expected<HttpsResponse, HttpsFailure>> outcome;
+  auto client = client_for(server);
+  client->start(get("/api/slow"), [&](std::expected<HttpsResponse, HttpsFailure> answer) {
+    outcome.set_value(std::move(answer));
+  });
+  ASSERT_TRUE(server.wait_for_requests(1, 2s));
+  auto took = time_of([&] { client.reset(); });
+  auto answer = outcome.get_future().get();
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_EQ(answer.error().error, HttpsError::no_reply);
+  EXPECT_LT(took, 1s);
 }
 
 TEST(HttpsClient, ServesConcurrentWorkersAndKeepsTheirConnections) {

@@ -251,13 +251,36 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase{"Plain", "GET", "/api/tasks", 200, R"({"ok":true})", Ends::nothing}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(Gate, AnAccountCleanUpWithoutASignedInAccountMarksTheOwnerUnknown) {
+TEST_F(Gate, AnAccountCleanUpOfASessionWithoutAKnownAccountMarksTheOwnerUnknown) {
+  store_login_state(token_for(1), now + 3600, std::nullopt);
   answer(200, R"({"code":"ACCOUNT_DELETED"})");
   ASSERT_TRUE(request("/api/tasks"));
   const LifecycleRecord stored = record();
   EXPECT_TRUE(stored.forgetProof);
   EXPECT_EQ(stored.cleanupAccountId, std::nullopt);
   EXPECT_TRUE(stored.cleanupOwnerUnknown);
+}
+
+TEST_F(Gate, ASignInWhileNobodyIsSignedInAnsweredAccountEndedRunsOnlyTheSessionCleanUp) {
+  for (const char* code : {"ACCOUNT_DELETION_PENDING", "ACCOUNT_DELETED"}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(
+        secure_store::store_lifecycle_record(lifecycle_store, secure_store::empty_lifecycle_record(lifecycle_scope)));
+    cleanups = 0;
+    const std::string body = json{{"code", code}, {"error", "账号已申请注销"}}.dump();
+    server.set_handler([&](const test::RecordedRequest&) { return test::ScriptedReply::json(403, body); });
+
+    const auto reply = request("/api/login", "POST", valid_login);
+
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_EQ(*reply, (NativeResponse{403, "application/json", body})) << "the page shows the service's message";
+    const LifecycleRecord stored = record();
+    EXPECT_EQ(cleanups, 1);
+    EXPECT_FALSE(stored.cleanupOwnerUnknown) << "an owner-unknown clean-up could never finish";
+    EXPECT_FALSE(stored.forgetProof);
+    EXPECT_EQ(stored.cleanupAccountId, std::nullopt);
+    EXPECT_FALSE(client->lifecycle_hold);
+  }
 }
 
 TEST_F(Gate, AFailedAccountCleanUpAnswersTheCleanUpPendingReplyAndKeepsTheHold) {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
+
 #include "support/bytes.h"
 #include "support/temp_directory.h"
 
@@ -41,8 +46,67 @@ TEST(AtomicSave, RepeatsPartialWritesUntilEverythingIsWritten) {
   auto ops = system_file_ops();
   ops.write = [](int fd, const void* data, std::size_t) { return ::write(fd, data, 1); };
 
-  ASSERT_TRUE(save_file_atomically(folder.path() / "slow", bytes_of("written byte by byte"), ops).has_value());
+  ASSERT_TRUE(save_file_atomically(folder.path() / "slow", bytes_of("written byte by byte"),
+                                   SavedFileAccess::as_umask_allows, ops)
+                  .has_value());
   EXPECT_EQ(read_file(folder.path() / "slow"), "written byte by byte");
+}
+
+TEST(AtomicSave, KeepsTheReplacedFilesPermissionBits) {
+  TempDirectory folder;
+  const mode_t umask_before = ::umask(022);
+  using enum std::filesystem::perms;
+  struct Case {
+    const char* name;
+    std::filesystem::perms before;
+    SavedFileAccess access;
+    std::filesystem::perms after;
+  };
+  const Case cases[] = {
+      {"private file stays private", owner_read | owner_write, SavedFileAccess::as_umask_allows,
+       owner_read | owner_write},
+      {"group-writable file stays so", owner_read | owner_write | group_read | group_write,
+       SavedFileAccess::as_umask_allows, owner_read | owner_write | group_read | group_write},
+      {"account data never opens to others", owner_read | owner_write | others_read, SavedFileAccess::owner_only,
+       owner_read | owner_write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto destination = folder.path() / "export.json";
+    write_file(destination, old_content);
+    std::filesystem::permissions(destination, c.before);
+
+    ASSERT_TRUE(save_file_atomically(destination, bytes_of("new"), c.access).has_value());
+
+    EXPECT_EQ(read_file(destination), "new");
+    EXPECT_EQ(std::filesystem::status(destination).permissions(), c.after);
+  }
+  ::umask(umask_before);
+}
+
+TEST(AtomicSave, FlushesTheFolderAfterTheRenameAndFailsWhenThatFails) {
+  TempDirectory folder;
+  const auto destination = folder.path() / "result.txt";
+  std::vector<std::string> calls;
+  auto ops = system_file_ops();
+  ops.rename = [&](const char* from, const char* to) {
+    calls.push_back("rename");
+    return ::rename(from, to);
+  };
+  ops.sync_folder = [&](const char* path) {
+    calls.push_back(std::string("sync ") + path);
+    return 0;
+  };
+  ASSERT_TRUE(save_file_atomically(destination, bytes_of("new"), SavedFileAccess::as_umask_allows, ops).has_value());
+  EXPECT_EQ(calls, (std::vector<std::string>{"rename", "sync " + folder.path().string()}));
+
+  ops.sync_folder = [](const char*) {
+    errno = EIO;
+    return -1;
+  };
+  const auto saved = save_file_atomically(destination, bytes_of("newer"), SavedFileAccess::as_umask_allows, ops);
+  ASSERT_FALSE(saved.has_value()) << "a save whose folder entry may not survive a crash is not reported as saved";
+  EXPECT_EQ(saved.error(), save_failed_text);
 }
 
 struct FaultCase {
@@ -93,7 +157,8 @@ TEST(AtomicSave, AFailedWriteFlushOrRenameLeavesTheOldFileByteIdentical) {
     auto ops = system_file_ops();
     fault.inject(ops);
 
-    const auto saved = save_file_atomically(destination, bytes_of("a complete new document"), ops);
+    const auto saved =
+        save_file_atomically(destination, bytes_of("a complete new document"), SavedFileAccess::as_umask_allows, ops);
 
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error(), "文件未能保存，原有文件未被截断；请检查空间或选择其他位置");
@@ -133,7 +198,7 @@ TEST(AtomicSave, AMissingFolderOrARefusedCreateFailsWithTheFolderText) {
     errno = EACCES;
     return -1;
   };
-  saved = save_file_atomically(folder.path() / "file.txt", bytes_of("content"), ops);
+  saved = save_file_atomically(folder.path() / "file.txt", bytes_of("content"), SavedFileAccess::as_umask_allows, ops);
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error(), "无法在所选目录保存文件");
   EXPECT_TRUE(names_in(folder.path()).empty());

@@ -3,10 +3,13 @@
 #include "export/json_volume.h"
 #include "export/location.h"
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "support/bytes.h"
 #include "support/temp_directory.h"
@@ -139,6 +142,26 @@ TEST(NativeSaveFile, WritesTheChosenFileAndAnswersTrue) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_TRUE(*answer);
   EXPECT_EQ(read_file(destination), "{\"ok\":true}\n");
+}
+
+TEST(NativeSaveFile, AnAccountDataVolumeIsReadableByItsOwnerAloneAResultFileAsTheUmaskAllows) {
+  TempDirectory folder;
+  const mode_t umask_before = ::umask(022);
+  struct Case {
+    const char* format;
+    std::optional<std::uint32_t> part;
+    std::filesystem::perms expected;
+  };
+  using enum std::filesystem::perms;
+  for (const Case& c : {Case{"json", 1, owner_read | owner_write},
+                        Case{"txt", std::nullopt, owner_read | owner_write | group_read | others_read}}) {
+    SCOPED_TRACE(c.format);
+    const auto destination = folder.path() / (std::string("new.") + c.format);
+    FakeDialog dialog{.answer = std::optional<std::string>(destination.string()), .shown = {}};
+    ASSERT_TRUE(native_save_file(c.format, bytes_of("{\"ok\":true}"), c.part, dialog.choose()).value());
+    EXPECT_EQ(std::filesystem::status(destination).permissions(), c.expected);
+  }
+  ::umask(umask_before);
 }
 
 TEST(NativeSaveFile, ACancelledDialogAnswersFalseAndTouchesNothing) {

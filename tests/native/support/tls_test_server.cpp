@@ -171,6 +171,7 @@ struct TlsTestServer::State {
   std::function<ScriptedReply(const RecordedRequest&)> handler;
   std::vector<RecordedRequest> recorded;
   std::size_t connections = 0;
+  std::size_t handshakes = 0;
   std::vector<int> open_sockets;
   std::vector<std::thread> workers;
 
@@ -306,6 +307,10 @@ struct TlsTestServer::State {
     SSL_set_fd(ssl, fd);
     bool orderly = false;
     if (SSL_accept(ssl) == 1) {
+      {
+        std::lock_guard lock(mutex);
+        ++handshakes;
+      }
       std::string buffer;
       while (!stopping) {
         RecordedRequest request;
@@ -413,6 +418,11 @@ std::size_t TlsTestServer::request_count() const {
 std::size_t TlsTestServer::connection_count() const {
   std::lock_guard lock(state_->mutex);
   return state_->connections;
+}
+
+std::size_t TlsTestServer::handshake_count() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->handshakes;
 }
 
 bool TlsTestServer::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {

@@ -87,6 +87,7 @@ class TlsTestServer {
   std::vector<RecordedRequest> requests() const;
   std::size_t request_count() const;
   std::size_t connection_count() const;  // TLS connections accepted so far
+  std::size_t handshake_count() const;   // TLS handshakes completed so far
   // Waits until at least `count` requests were recorded; false when the time ran out.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
 

@@ -11,10 +11,8 @@ import {
 import { ArrowRightIcon, CheckIcon } from "../ui/icons";
 import { missingStoreFields } from "../results/store_fields";
 import { recent_results } from "./tool_availability";
-import { ToolDirectory } from "./ToolDirectory";
-import { TOOL_STATE } from "./tool_session";
+import { MemberDirectory } from "./DirectoryView";
 import { useMemberTools } from "./use_member_tools";
-import { useToolState } from "./use_tool_state";
 
 function created_text(created: unknown): string {
   if (typeof created !== "number" || !Number.isFinite(created)) return "";
@@ -60,10 +58,9 @@ function RecentResults({ tasks, tools }: { tasks: TaskRecord[]; tools: readonly 
  *  latest results. */
 export default function DirectToolHome() {
   const account = useAccount();
-  const { tools, pointsWord } = useMemberTools();
-  const { continue_with_tool, go_to_view } = useShellOperations();
+  const { tools } = useMemberTools();
+  const { go_to_view } = useShellOperations();
   const { gate } = useProfileGate();
-  const [query, setQuery] = useToolState(TOOL_STATE.query);
   const recent = recent_results(useTasks() ?? []);
 
   const expires = account.account.expires;
@@ -74,13 +71,7 @@ export default function DirectToolHome() {
 
   return (
     <>
-      <ToolDirectory
-        tools={tools}
-        pointsWord={pointsWord}
-        query={query}
-        onQuery={setQuery}
-        onOpen={(tool) => void continue_with_tool(tool)}
-      />
+      <MemberDirectory />
       {account.needsCredentialSetup === true ? (
         <div className="account-setup">
           <p>请先设置登录密码，保护账号与已有记录。</p>

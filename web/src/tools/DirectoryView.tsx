@@ -4,8 +4,8 @@ import { TOOL_STATE } from "./tool_session";
 import { useMemberTools } from "./use_member_tools";
 import { useToolState } from "./use_tool_state";
 
-/** The tools view: the directory alone. */
-export default function DirectoryView() {
+/** The directory as a member uses it: the shared query, and a tool opens through the shell. */
+export function MemberDirectory() {
   const { tools, pointsWord } = useMemberTools();
   const { continue_with_tool } = useShellOperations();
   const [query, setQuery] = useToolState(TOOL_STATE.query);
@@ -18,4 +18,9 @@ export default function DirectoryView() {
       onOpen={(tool) => void continue_with_tool(tool)}
     />
   );
+}
+
+/** The tools view: the directory alone. */
+export default function DirectoryView() {
+  return <MemberDirectory />;
 }

@@ -66,6 +66,8 @@ export function SingleSelect(props: SingleSelectProps) {
   const trigger = useRef<HTMLButtonElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const message_id = useId();
+  const label_id = useId();
+  const value_id = useId();
 
   const fallback = values[0] ?? "";
   const shown = controlled ? value : values.includes(chosen) ? chosen : fallback;
@@ -186,17 +188,23 @@ export function SingleSelect(props: SingleSelectProps) {
           className="choice-trigger"
           ref={trigger}
           disabled={disabled}
-          aria-label={label}
+          aria-labelledby={label ? `${label_id} ${value_id}` : undefined}
           aria-describedby={described_by}
           aria-invalid={invalid || undefined}
           aria-expanded={open}
           onClick={() => set_open(!open)}
           onKeyDown={on_trigger_key}
         >
-          <span>{chosen_option ? chosen_option.label : "请选择"}</span>
+          <span id={value_id}>{chosen_option ? chosen_option.label : "请选择"}</span>
           <span aria-hidden="true">{open ? "▴" : "▾"}</span>
         </button>
       )}
+      {/* The trigger's name is the label followed by the shown value, so it contains what it shows. */}
+      {label && options.length > 1 ? (
+        <span id={label_id} hidden>
+          {label}
+        </span>
+      ) : null}
       {open && options.length > 1 && (
         <div
           className="choice-options"

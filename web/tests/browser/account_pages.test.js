@@ -185,7 +185,7 @@ describe("account and wallet pages against the fake service", () => {
     await page.getByText("43%").waitFor();
     await page.getByText("当前无可用加量额度").waitFor();
     await page
-      .getByText("基础会员 ¥99／30 天；加量包 ¥30／份。费用由工作人员人工确认并办理，软件内无需支付或兑换。")
+      .getByText("基础会员 ¥99／30 天；加量包 ¥29.50／份。费用由工作人员人工确认并办理，软件内无需支付或兑换。")
       .waitFor();
     assert.equal(await page.getByText("兑换激活码").count(), 0);
     assert.equal(await style_of(page.locator(".cost-balance-value").first(), "font-size"), "32px");

@@ -6,15 +6,18 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { describe, it } from "node:test";
-import { assert_accessible, built_page_suite, path_of, photograph, sign_in, style_of } from "./support.js";
+import {
+  assert_accessible,
+  SHARED_SELECT,
+  built_page_suite,
+  path_of,
+  photograph,
+  sign_in,
+  style_of,
+} from "./support.js";
 
 const SHOTS = "/tmp/results-shots";
 const HOUR = 3_600_000;
-// The shared single-choice control names its trigger with the field label while it shows the
-// chosen value; that one finding belongs to the shared control (see workflow_forms.test.js).
-const SHARED_SELECT = {
-  allow: (id, target) => id === "label-content-name-mismatch" && target === ".choice-trigger",
-};
 
 const TOOLS = [
   {

@@ -180,6 +180,17 @@ describe("teaching and staff tools against the fake service", () => {
     await panel.getByRole("textbox", { name: "课程内容" }).fill("先拍门头，再拍招牌菜。");
     await panel.getByRole("checkbox", { name: "口播脚本" }).check();
     await panel.getByText("草稿已保存，可在重新打开后恢复").waitFor();
+    const recommended = panel.locator(".recommend-tools");
+    // The two tools side by side (two columns), or one above the other on phones.
+    const side_by_side = () =>
+      recommended.evaluate((list) => {
+        const [first, second] = [...list.querySelectorAll(".check-line")].map((line) => line.getBoundingClientRect());
+        return first.top === second.top && first.right <= second.left;
+      });
+    assert.equal(await side_by_side(), true);
+    assert.equal(await style_of(recommended, "max-height"), "280px");
+    assert.equal(await style_of(recommended, "overflow-y"), "auto");
+    assert.equal(await style_of(recommended.locator(".check-line").first(), "min-height"), "44px");
 
     // Another page of the same teacher saved a newer draft meanwhile.
     const slot = [...suite.service.state.teaching.lessonDrafts.values()].at(-1);
@@ -221,6 +232,7 @@ describe("teaching and staff tools against the fake service", () => {
     await shoot(page, "lesson-preparation", "1180x800");
     await page.setViewportSize(PHONE);
     await shoot(page, "lesson-preparation", "375x740");
+    assert.equal(await side_by_side(), false);
   });
 
   it("an invitation is made after a failed try with the same request id, then revoked", async () => {

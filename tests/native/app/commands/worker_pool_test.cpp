@@ -73,6 +73,32 @@ TEST(WorkerPool, ReusesAFreeThreadInsteadOfStartingAnother) {
   EXPECT_LT(threads.size(), static_cast<std::size_t>(tasks));
 }
 
+TEST(WorkerPool, ThreadsOfABurstEndOnceIdle) {
+  WorkerPool pool(8, std::chrono::milliseconds(100));
+  std::latch all_started(8);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  for (int i = 0; i < 8; ++i) {
+    pool.submit([&] {
+      all_started.count_down();
+      released.wait();
+    });
+  }
+  all_started.wait();
+  EXPECT_EQ(pool.thread_count(), 8u);
+  release.set_value();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (pool.thread_count() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(pool.thread_count(), 0u);
+
+  // A later task still finds a thread.
+  std::promise<void> ran;
+  pool.submit([&] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
 TEST(WorkerPool, DropsQueuedTasksAndWaitsForRunningOnesWhenDestroyed) {
   std::atomic<int> ran = 0;
   std::promise<void> started;

@@ -41,6 +41,8 @@ export function ChoiceControl({ label, value, options, multiple = false, onChang
   // Which end of the list takes the focus once an arrow key has opened it.
   const focus_end = useRef<ListEnd | null>(null);
   const list_id = useId();
+  const name_id = useId();
+  const value_id = useId();
   const chosen = multiple ? value.split(CHOICE_SEPARATOR).filter((item) => item.trim() !== "") : [];
 
   const list_buttons = () => buttons_of(list.current);
@@ -139,16 +141,20 @@ export function ChoiceControl({ label, value, options, multiple = false, onChang
         type="button"
         className="choice-trigger"
         ref={trigger}
-        aria-label={`${label}选择`}
+        aria-labelledby={`${name_id} ${value_id}`}
         aria-expanded={open}
         aria-controls={open ? list_id : undefined}
         title={value || undefined}
         onClick={() => set_open(!open)}
         onKeyDown={on_trigger_key}
       >
-        <span style={VALUE_STYLE}>{value || empty_text}</span>
+        <span id={value_id} style={VALUE_STYLE}>
+          {value || empty_text}
+        </span>
         <span aria-hidden="true">{open ? "▴" : "▾"}</span>
       </button>
+      {/* The trigger's name: label + "选择", then the shown value, so it contains what it shows. */}
+      <span id={name_id} hidden>{`${label}选择`}</span>
       {open && (
         <div
           className="choice-options"
