@@ -1,7 +1,25 @@
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+
+const JSX_RUNTIME = decodeURIComponent(new URL("./src/react_jsx_runtime.ts", import.meta.url).pathname);
+
+// React's JSX runtime is a CommonJS module, so every element compiled against it directly is
+// written `(0,x.jsx)(…)`; through an ES module that re-exports its functions each element is a call
+// of a short local name, about 25 KB less script.
+function jsx_runtime_module(): Plugin {
+  return {
+    name: "corvala:jsx-runtime-module",
+    apply: "build",
+    enforce: "pre",
+    resolveId(source, importer) {
+      if (source === "react/jsx-runtime" && importer !== JSX_RUNTIME) return JSX_RUNTIME;
+    },
+  };
+}
 
 export default defineConfig({
   base: "/",
+  plugins: [jsx_runtime_module()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -17,7 +17,13 @@ import { servicePort, testCerts } from "../../tests/e2e/support/service.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
 import { start_fake_service } from "../../tests/service/server.js";
 
-const [appPath, minimalPath, roundsText = "3", settleText = "10", windowText = "60"] = process.argv.slice(2);
+const [
+  appPath,
+  minimalPath,
+  roundsText = "3",
+  settleText = "10",
+  windowText = "60",
+] = process.argv.slice(2);
 const rounds = Number(roundsText);
 const settleMs = Number(settleText) * 1000;
 const windowMs = Number(windowText) * 1000;
@@ -44,7 +50,12 @@ function readStat(pid) {
   try {
     const text = readFileSync(`/proc/${pid}/stat`, "utf8");
     const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
-    return { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]), rssPages: Number(fields[21]) };
+    return {
+      name: text.slice(text.indexOf("(") + 1, text.lastIndexOf(")")),
+      ppid: Number(fields[1]),
+      ticks: Number(fields[11]) + Number(fields[12]),
+      rssPages: Number(fields[21]),
+    };
   } catch {
     return undefined; // ended meanwhile
   }
@@ -63,7 +74,8 @@ function processTree(root) {
     const stat = all.get(pid);
     if (!stat || tree.has(pid)) return;
     tree.set(pid, stat);
-    for (const [child, childStat] of all) if (childStat.ppid === pid) visit(child);
+    for (const [child, childStat] of all)
+      if (childStat.ppid === pid) visit(child);
   };
   visit(root);
   return tree;
@@ -79,14 +91,24 @@ async function measureWindow(root, service) {
   const elapsed = performance.now() - start;
   let ticks = 0;
   let rssPages = 0;
+  const byProcess = {};
   for (const [pid, stat] of after) {
-    ticks += stat.ticks - (before.get(pid)?.ticks ?? 0);
+    const used = stat.ticks - (before.get(pid)?.ticks ?? 0);
+    ticks += used;
     rssPages += stat.rssPages;
+    if (stat.rssPages * pageBytes > 8 << 20)
+      byProcess[stat.name] = {
+        cpuTicks: used,
+        rssMiB: Math.round((stat.rssPages * pageBytes) / 1048576),
+      };
   }
   return {
+    byProcess,
     cpuPercent: ((ticks / ticksPerSecond) * 1000 * 100) / elapsed,
     rssMiB: (rssPages * pageBytes) / 1024 / 1024,
-    handshakesPerMinute: service ? ((service.connections.length - handshakesBefore) * 60_000) / elapsed : undefined,
+    handshakesPerMinute: service
+      ? ((service.connections.length - handshakesBefore) * 60_000) / elapsed
+      : undefined,
     processes: after.size,
   };
 }
@@ -120,7 +142,8 @@ async function measureMinimal() {
   let figures;
   await withApp(
     async (app) => {
-      while (!(await app.execute(() => document.readyState === "complete"))) await sleep(50);
+      while (!(await app.execute(() => document.readyState === "complete")))
+        await sleep(50);
       await sleep(settleMs);
       figures = await measureWindow(app.pid);
     },
@@ -132,9 +155,12 @@ async function measureMinimal() {
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  return sorted.length % 2
+    ? sorted[middle]
+    : (sorted[middle - 1] + sorted[middle]) / 2;
 };
-const loadAverage = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+const loadAverage = () =>
+  readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 
 const service = await start_fake_service({
   protocol: "https",
@@ -154,7 +180,9 @@ try {
     runs.visited.push(app.visited);
     runs.minimal.push(await measureMinimal());
     loads.push(loadAverage());
-    console.error(`round ${round + 1}: ${JSON.stringify({ ...app, minimal: runs.minimal.at(-1) })}`);
+    console.error(
+      `round ${round + 1}: ${JSON.stringify({ ...app, minimal: runs.minimal.at(-1) })}`,
+    );
   }
 } finally {
   secrets.stop();
@@ -167,7 +195,10 @@ const medians = Object.fromEntries(
     {
       cpu: median(list.map((run) => run.cpuPercent)),
       rss: median(list.map((run) => run.rssMiB)),
-      handshakes: name === "minimal" ? undefined : median(list.map((run) => run.handshakesPerMinute)),
+      handshakes:
+        name === "minimal"
+          ? undefined
+          : median(list.map((run) => run.handshakesPerMinute)),
     },
   ]),
 );
@@ -176,14 +207,22 @@ const row = (name, figures) =>
   `${figures.rss.toFixed(0)} MiB | ${(figures.rss / medians.minimal.rss).toFixed(2)} | ` +
   `${figures.handshakes === undefined ? "-" : figures.handshakes.toFixed(1)} |`;
 const perRun = (name) =>
-  runs[name].map((run) => `${run.cpuPercent.toFixed(3)} %/${run.rssMiB.toFixed(0)} MiB`).join(", ");
+  runs[name]
+    .map((run) => `${run.cpuPercent.toFixed(3)} %/${run.rssMiB.toFixed(0)} MiB`)
+    .join(", ");
 
-console.log(`rounds ${rounds}, settle ${settleMs / 1000} s, window ${windowMs / 1000} s`);
-console.log(`load average (1, 5, 15 min) at the start and after each round: ${loads.join(" | ")}`);
+console.log(
+  `rounds ${rounds}, settle ${settleMs / 1000} s, window ${windowMs / 1000} s`,
+);
+console.log(
+  `load average (1, 5, 15 min) at the start and after each round: ${loads.join(" | ")}`,
+);
 console.log(`signed in, idle: ${perRun("idle")}`);
 console.log(`after every view, home: ${perRun("visited")}`);
 console.log(`minimal window: ${perRun("minimal")}`);
-console.log("| state | CPU (median, % of a core) | x minimal | RSS (median) | x minimal | TLS handshakes per minute |");
+console.log(
+  "| state | CPU (median, % of a core) | x minimal | RSS (median) | x minimal | TLS handshakes per minute |",
+);
 console.log("|---|---:|---:|---:|---:|---:|");
 console.log(row("signed in, idle", medians.idle));
 console.log(row("after every view, home", medians.visited));

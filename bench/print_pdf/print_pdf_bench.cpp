@@ -1,14 +1,22 @@
-// Time to turn a long result page (about 50 printed pages) into a PDF: our print-to-PDF road in
-// WebKitGTK against Chromium's own `--headless --print-to-pdf` of the same HTML.
+// Time to turn a long result page (about 50 printed pages) into a PDF in a cold process: this
+// program started anew, loading the page and printing it through our print-to-PDF road in
+// WebKitGTK, against a new `chromium --headless --print-to-pdf` process on the same HTML. The two
+// alternate run by run (and which goes first alternates too), write into a private temporary
+// folder, and must print the same number of pages, or the comparison is refused.
 // Run under a display: xvfb-run -a build/bench/bench_print_pdf [runs]
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -20,16 +28,21 @@
 #include "platform/host/gtk_main_thread.h"
 #include "platform/host/print_to_pdf.h"
 
+extern char** environ;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace host = corvala::host;
 namespace exports = corvala::exports;
 
+constexpr const char* print_one_flag = "--print-one";
+
+// Both printers are given the same paper and margins, so the page count can be compared.
 std::string long_result_page() {
   std::string html =
-      "<!doctype html><html><head><meta charset=utf-8><style>body{font:14px sans-serif;margin:2em}"
-      "h2{margin-top:1.5em}</style></head><body><h1>成果 Result</h1>";
+      "<!doctype html><html><head><meta charset=utf-8><style>@page{size:A4;margin:15mm}"
+      "body{font:14px sans-serif;margin:0}h2{margin-top:1.5em}</style></head><body><h1>成果 Result</h1>";
   for (int section = 1; section <= 75; ++section) {
     html += "<h2>Section " + std::to_string(section) + "</h2>";
     for (int paragraph = 0; paragraph < 9; ++paragraph) {
@@ -44,7 +57,8 @@ std::string long_result_page() {
 
 double median_ms(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
+  const auto middle = samples.size() / 2;
+  return samples.size() % 2 == 1 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
 }
 
 int pdf_pages(const std::filesystem::path& pdf) {
@@ -57,6 +71,8 @@ int pdf_pages(const std::filesystem::path& pdf) {
   }
   return pages;
 }
+
+// ---- the cold WebKit side: this program with --print-one <page> <pdf>
 
 WebKitWebView* load_in_view(const std::filesystem::path& page) {
   auto loaded = std::make_shared<std::promise<WebKitWebView*>>();
@@ -81,86 +97,113 @@ WebKitWebView* load_in_view(const std::filesystem::path& page) {
   return view_ready.get();
 }
 
-int run_benchmark(int runs) {
-  const auto folder = std::filesystem::temp_directory_path() / "corvala-print-bench";
-  std::filesystem::create_directories(folder);
+int print_one(int argc, char** argv, const std::filesystem::path& page, const std::filesystem::path& pdf) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "no display: run under xvfb-run -a\n");
+    return 1;
+  }
+  host::mark_main_thread();
+  bool printed = false;
+  std::thread job([&] {
+    WebKitWebView* view = load_in_view(page);
+    auto [sender, receiver] = exports::make_one_shot<bool>();
+    host::start_pdf_job(view, pdf, std::move(sender));
+    printed = receiver.receive() == std::optional<bool>(true);
+    host::post_to_main([] { gtk_main_quit(); });
+  });
+  gtk_main();
+  job.join();
+  return printed ? 0 : 1;
+}
+
+// ---- the comparison
+
+// Starts `arguments` without a shell and waits for it; the wall time in ms, or -1 when it failed.
+double timed_run(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
+}
+
+struct Side {
+  const char* name;
+  std::vector<double> times;
+  int pages = 0;
+};
+
+int compare(const std::filesystem::path& self, int runs) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvala-print-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::fprintf(stderr, "no private temporary folder: %s\n", std::strerror(errno));
+    return 1;
+  }
+  const std::filesystem::path folder = pattern;
   const auto page = folder / "result.html";
   std::ofstream(page) << long_result_page();
-  const auto tiny = folder / "tiny.html";
-  std::ofstream(tiny) << "<!doctype html><p>x</p>";
 
-  WebKitWebView* view = load_in_view(page);
-  std::vector<double> webkit;
-  int webkit_pages = 0;
-  for (int run = 0; run < runs; ++run) {
+  Side webkit{"WebKitGTK print-to-PDF (cold process)", {}, 0};
+  Side chromium{"chromium --headless --print-to-pdf (cold process)", {}, 0};
+  auto run_webkit = [&](int run) {
     const auto pdf = folder / ("webkit-" + std::to_string(run) + ".pdf");
-    auto [sender, receiver] = exports::make_one_shot<bool>();
-    const auto start = Clock::now();
-    host::start_pdf_job(view, pdf, std::move(sender));
-    if (receiver.receive() != std::optional<bool>(true)) {
-      std::fprintf(stderr, "WebKit print-to-PDF failed\n");
-      return 1;
-    }
-    webkit.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    webkit_pages = pdf_pages(pdf);
-  }
-
-  // Chromium is a whole browser start per PDF; its start on a one-line page is measured too, so the
-  // rendering share can be told apart.
-  auto chromium = [&](const std::filesystem::path& html, const std::filesystem::path& pdf) {
-    const std::string command =
-        "chromium --headless --no-sandbox --disable-gpu --disable-background-networking --disable-component-update "
-        "--disable-sync --no-first-run --no-pdf-header-footer --print-to-pdf='" +
-        pdf.string() + "' 'file://" + html.string() + "' >/dev/null 2>&1";
-    const auto start = Clock::now();
-    const int status = std::system(command.c_str());
-    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return status == 0 ? elapsed : -1.0;
+    return std::pair{timed_run({self.string(), print_one_flag, page.string(), pdf.string()}), pdf};
   };
-  std::vector<double> chromium_long;
-  std::vector<double> chromium_tiny;
-  int chromium_pages = 0;
-  for (int run = 0; run < runs; ++run) {
+  auto run_chromium = [&](int run) {
     const auto pdf = folder / ("chromium-" + std::to_string(run) + ".pdf");
-    const double long_ms = chromium(page, pdf);
-    const double tiny_ms = chromium(tiny, folder / "chromium-tiny.pdf");
-    if (long_ms < 0 || tiny_ms < 0) {
-      std::fprintf(stderr, "chromium --print-to-pdf failed\n");
-      return 1;
+    return std::pair{
+        timed_run({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                   "--disable-component-update", "--disable-sync", "--no-first-run", "--no-pdf-header-footer",
+                   "--print-to-pdf=" + pdf.string(), "file://" + page.string()}),
+        pdf};
+  };
+  int status = 0;
+  for (int run = 0; run < runs && status == 0; ++run) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool webkit_turn = (run + turn) % 2 == 0;
+      auto& side = webkit_turn ? webkit : chromium;
+      const auto [elapsed, pdf] = webkit_turn ? run_webkit(run) : run_chromium(run);
+      if (elapsed < 0) {
+        std::fprintf(stderr, "%s failed\n", side.name);
+        status = 1;
+        break;
+      }
+      side.times.push_back(elapsed);
+      side.pages = pdf_pages(pdf);
+      std::filesystem::remove(pdf);
     }
-    chromium_long.push_back(long_ms);
-    chromium_tiny.push_back(tiny_ms);
-    chromium_pages = pdf_pages(pdf);
   }
-
-  const double ours = median_ms(webkit);
-  const double theirs = median_ms(chromium_long);
-  const double theirs_render = theirs - median_ms(chromium_tiny);
-  std::printf("runs %d\n", runs);
-  std::printf("WebKitGTK print-to-PDF (page loaded): median %.0f ms, %d pages\n", ours, webkit_pages);
-  std::printf("chromium --headless --print-to-pdf: median %.0f ms (one-line page %.0f ms), %d pages\n", theirs,
-              median_ms(chromium_tiny), chromium_pages);
-  std::printf("ratio WebKit / chromium whole run: %.2f\n", ours / theirs);
-  std::printf("ratio WebKit / chromium minus its start: %.2f\n", ours / theirs_render);
   std::filesystem::remove_all(folder);
+  if (status != 0) return status;
+
+  std::printf("runs %d, alternating, each a new process\n", runs);
+  for (const auto* side : {&webkit, &chromium}) {
+    std::printf("%s: median %.0f ms, %d pages\n", side->name, median_ms(side->times), side->pages);
+  }
+  if (webkit.pages != chromium.pages || webkit.pages == 0) {
+    std::fprintf(stderr, "the page counts differ (%d against %d): the times do not compare\n", webkit.pages,
+                 chromium.pages);
+    return 1;
+  }
+  std::printf("ratio WebKit / chromium: %.2f\n", median_ms(webkit.times) / median_ms(chromium.times));
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], print_one_flag) == 0) return print_one(argc, argv, argv[2], argv[3]);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no display: run under xvfb-run -a\n");
-    return 1;
-  }
-  host::mark_main_thread();
-  int result = 1;
-  std::thread bench([&] {
-    result = run_benchmark(runs);
-    host::post_to_main([] { gtk_main_quit(); });
-  });
-  gtk_main();
-  bench.join();
-  return result;
+  return compare(std::filesystem::read_symlink("/proc/self/exe"), runs);
 }

@@ -128,8 +128,9 @@ Answer request_gate(const GateContext& context, const std::string& path, const s
                     const std::optional<json>& body) {
   auto admitted = admit(context, path, method);
   if (!admitted) return std::move(admitted.error());
-  return after_reply(context, *admitted, path,
-                     forward_service_request(admitted->generation, Caller::interface, context.client, path, method, body));
+  return after_reply(
+      context, *admitted, path,
+      forward_service_request(admitted->generation, Caller::interface, context.client, path, method, body));
 }
 
 void start_request_gate(const GateContext& context, std::string path, std::string method,
@@ -138,8 +139,8 @@ void start_request_gate(const GateContext& context, std::string path, std::strin
   if (!admitted) return done(std::move(admitted.error()));
   const std::uint64_t generation = admitted->generation;
   start_service_request(generation, Caller::interface, context.client, path, method, std::move(body), run_task,
-                        [context, admitted = std::move(*admitted), path, done = std::move(done)](
-                            std::expected<ForwardedReply, std::string> forwarded) {
+                        [context, admitted = std::move(*admitted), path,
+                         done = std::move(done)](std::expected<ForwardedReply, std::string> forwarded) {
                           done(after_reply(context, admitted, path, std::move(forwarded)));
                         });
 }

@@ -82,6 +82,16 @@ std::optional<Authority> parse_authority(std::string_view authority) {
   if (!url) return std::nullopt;
   auto host = url->part(CURLUPART_HOST);
   if (!host || host->empty()) return std::nullopt;
+  // libcurl percent-decodes a host without reading the result as an IPv4 address ("4%2e0" gives "4.0",
+  // which stands for 4.0.0.0): the decoded host is read again until it stays the same.
+  for (int reread = 0;; ++reread) {
+    const auto again = common::ParsedUrl::parse("https://" + *host + "/");
+    auto normal = again ? again->part(CURLUPART_HOST) : std::nullopt;
+    if (!normal || normal->empty()) return std::nullopt;
+    if (*normal == *host) break;
+    if (reread == 2) return std::nullopt;
+    host = std::move(normal);
+  }
   result.host = common::ascii_lowered(*host);
   if (auto port = url->part(CURLUPART_PORT)) {
     const unsigned long number = std::stoul(*port);

@@ -19,17 +19,7 @@ std::string base64url_encode(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> base64url_decode(std::string_view text) {
-  ensure_sodium();
-  std::vector<std::uint8_t> bytes(text.size() * 3 / 4 + 1);
-  std::size_t length = 0;
-  const char* end = nullptr;
-  // No ignored characters; libsodium refuses stray bits in the last character and impossible lengths.
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end, variant) != 0 ||
-      end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  bytes.resize(length);
-  return bytes;
+  return decode_base64_strict(text, variant);
 }
 
 }  // namespace corvala::common

@@ -21,16 +21,7 @@ static_assert(std::tuple_size_v<decltype(MinisignPublicKey::key)> == crypto_sign
 static_assert(std::tuple_size_v<decltype(MinisignSignature::signature)> == crypto_sign_BYTES);
 
 std::optional<std::vector<unsigned char>> decode_base64(std::string_view text) {
-  std::vector<unsigned char> bytes(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  bytes.resize(length);
-  return bytes;
+  return common::decode_base64_strict(text, sodium_base64_VARIANT_ORIGINAL);
 }
 
 std::optional<std::string> decode_base64_text(std::string_view text) {

@@ -2,10 +2,10 @@
 // and without a Secret Service, names that are not commands, the access decision, and the restart.
 
 import assert from "node:assert/strict";
-import { readFileSync, readdirSync, readlinkSync } from "node:fs";
 import { test } from "node:test";
-import { appBinary, appOrigin, withApp } from "./support/app.js";
+import { appOrigin, withApp } from "./support/app.js";
 import { startBus, startSecretService } from "./support/keyring.js";
+import { killMarked, processesWithMarker } from "./support/processes.js";
 
 const noDeviceText = "当前系统仅供编译检查，登录请使用 Windows 或安卓安装版";
 const retiredBody = { code: "DEVICE_BINDING_RETIRED", error: "设备绑定与换绑恢复已停用，请使用手机号和密码登录。" };
@@ -109,22 +109,6 @@ test("with a Secret Service the identity is prepared once and answered on every 
   }
 });
 
-/** Processes of the application binary whose environment carries the marker. */
-function processesWithMarker(marker) {
-  const found = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readlinkSync(`/proc/${entry}/exe`) !== appBinary) continue;
-      if (!readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(marker)) continue;
-      found.push({ pid: Number(entry), args: readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").slice(1, -1) });
-    } catch {
-      // gone meanwhile, or not ours to read
-    }
-  }
-  return found;
-}
-
 test("the restart starts the executable again with the same arguments and ends the first process", async () => {
   const marker = `CORVALA_E2E_RUN=${process.pid}-${Date.now()}`;
   const [name, value] = marker.split("=");
@@ -163,13 +147,7 @@ test("the restart starts the executable again with the same arguments and ends t
       [restarted[0].pid],
     );
   } finally {
-    for (const { pid } of processesWithMarker(marker)) {
-      try {
-        process.kill(pid, "SIGKILL");
-      } catch {
-        // already gone
-      }
-    }
+    killMarked(marker);
     bus.stop();
   }
 });

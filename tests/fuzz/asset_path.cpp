@@ -53,7 +53,7 @@ void check_key(std::string_view path) {
   require(key == "/" || !key.ends_with('/'), "a key ends with /");
   require(key.find('\\') == std::string::npos, "a key keeps a backslash");
   require(key.find("//") == std::string::npos, "a key has an empty segment");
-  require(key.find("/./") == std::string::npos && !key.ends_with("/.") , "a key keeps a . segment");
+  require(key.find("/./") == std::string::npos && !key.ends_with("/."), "a key keeps a . segment");
   require(key_of_path(key) == key, "a key is not its own key");
 }
 
@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: {
       const AssetAnswer answer = answer_asset_request(table(), policy, text);
       require(answer.status == 200 || answer.status == 500, "an answer with another status");
-      if (answer.status == 200 && policy.empty()) require(is_table_file(answer.body), "an address served outside the table");
+      if (answer.status == 200 && policy.empty())
+        require(is_table_file(answer.body), "an address served outside the table");
       break;
     }
   }

@@ -25,7 +25,9 @@ void check_read(const ArgumentSpec& spec, const CommandArguments& read, const js
   const json* given = member_of(arguments, spec.key);
   switch (spec.kind) {
     case ArgumentKind::text: require(given && read.text(spec.key) == given->get<std::string>(), "text differs"); break;
-    case ArgumentKind::boolean: require(given && read.boolean(spec.key) == given->get<bool>(), "boolean differs"); break;
+    case ArgumentKind::boolean:
+      require(given && read.boolean(spec.key) == given->get<bool>(), "boolean differs");
+      break;
     case ArgumentKind::optional_boolean:
       require(given ? read.optional_boolean(spec.key) == given->get<bool>() : !read.optional_boolean(spec.key),
               "optional boolean differs");

@@ -26,7 +26,8 @@ void check_uuid(std::string_view text) {
 }
 
 void check_base64url(std::string_view text) {
-  if (auto bytes = base64url_decode(text)) require(base64url_encode(*bytes) == text, "Base64 that encodes back otherwise");
+  if (auto bytes = base64url_decode(text))
+    require(base64url_encode(*bytes) == text, "Base64 that encodes back otherwise");
 }
 
 void check_tokens(std::string_view text) {

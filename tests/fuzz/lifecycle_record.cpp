@@ -1,8 +1,8 @@
 // The lifecycle record: a record that is read and written again reads back equal, and checking it against
 // its scope never fails harder than saying no.
 
-#include "fuzz_support.h"
 #include "secure_store/lifecycle_record.h"
+#include "fuzz_support.h"
 
 using namespace corvala::secure_store;
 using corvala::fuzz::require;

@@ -82,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(lines[3] == base64(text_of(signature->global_signature)), "a global signature of another length");
   }
   static const std::string key = base64(seed_public_key);
-  (void)verify_minisign(key, given,
-                        {reinterpret_cast<const unsigned char*>(seed_message.data()), seed_message.size()});
+  (void)verify_minisign(key, given, {reinterpret_cast<const unsigned char*>(seed_message.data()), seed_message.size()});
   return 0;
 }

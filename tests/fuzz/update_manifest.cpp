@@ -1,10 +1,10 @@
 // The update manifest reader. An accepted manifest gives an https package address, a signature and a
 // version whose text is exactly the version written back.
 
+#include "update/update_manifest.h"
 #include "common/semver.h"
 #include "common/url_parser.h"
 #include "fuzz_support.h"
-#include "update/update_manifest.h"
 
 using corvala::fuzz::require;
 

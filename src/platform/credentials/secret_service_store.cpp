@@ -72,16 +72,73 @@ std::expected<std::optional<VariantPtr>, std::string> item_attributes(GDBusProxy
   return std::optional<VariantPtr>(std::move(attributes));
 }
 
+struct HashTableUnref {
+  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
+
+constexpr const char* locked_text = "secret collection locked: the unlock was refused or did not complete";
+
+// The items a search found, released with the list.
+class ItemList {
+ public:
+  explicit ItemList(GList* items) : items_(items) {}
+  ~ItemList() { g_list_free_full(items_, g_object_unref); }
+  ItemList(const ItemList&) = delete;
+  ItemList& operator=(const ItemList&) = delete;
+  bool empty() const { return items_ == nullptr; }
+  SecretItem* first() const { return SECRET_ITEM(items_->data); }
+
+ private:
+  GList* items_;
+};
+
+std::expected<ServicePtr, std::string> open_service(SecretServiceFlags flags) {
+  GError* raw = nullptr;
+  ServicePtr service(secret_service_get_sync(flags, nullptr, &raw));
+  if (!service) return std::unexpected(failure(raw, "secret service unavailable"));
+  return service;
+}
+
+// A locked collection hides whether an item exists: it is unlocked first, and an unlock that is
+// refused, dismissed or cannot be shown is a failure, never an empty store.
+std::expected<void, std::string> unlock_default_collection(SecretService* service) {
+  GError* raw = nullptr;
+  std::unique_ptr<SecretCollection, ObjectUnref> collection(
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
+  if (raw != nullptr) return std::unexpected(failure(raw, "secret collection unavailable"));
+  if (!collection || !secret_collection_get_locked(collection.get())) return {};
+  GList* objects = g_list_append(nullptr, collection.get());
+  GList* unlocked = nullptr;
+  const gint count = secret_service_unlock_sync(service, objects, nullptr, &unlocked, &raw);
+  g_list_free(objects);
+  g_list_free_full(unlocked, g_object_unref);
+  if (raw != nullptr) return std::unexpected(failure(raw, locked_text));
+  if (count < 1) return std::unexpected(locked_text);
+  return {};
+}
+
 }  // namespace
 
 std::expected<std::optional<std::string>, std::string> SecretServiceStore::read(std::string_view target) {
   if (!valid_attribute(target)) return std::unexpected("target is not a text");
+  auto service = CORVALA_TRY(open_service(SECRET_SERVICE_OPEN_SESSION));
+  CORVALA_TRY(unlock_default_collection(service.get()));
   const std::string key(target);
+  std::unique_ptr<GHashTable, HashTableUnref> attributes(secret_attributes_build(
+      credential_schema(), "application", secret_application_id, "target", key.c_str(), nullptr));
   GError* raw = nullptr;
-  std::unique_ptr<SecretValue, ValueUnref> value(secret_password_lookup_binary_sync(
-      credential_schema(), nullptr, &raw, "application", secret_application_id, "target", key.c_str(), nullptr));
+  // Locked items are listed too and unlocked here: only an empty list is a confirmed "not found".
+  ItemList items(secret_service_search_sync(
+      service.get(), credential_schema(), attributes.get(),
+      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr,
+      &raw));
   if (raw != nullptr) return std::unexpected(failure(raw, "secret lookup failed"));
-  if (!value) return std::optional<std::string>{};
+  if (items.empty()) return std::optional<std::string>{};
+  SecretItem* item = items.first();
+  if (secret_item_get_locked(item)) return std::unexpected(locked_text);
+  std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
+  if (!value) return std::unexpected("secret unreadable");
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
   return std::optional<std::string>(std::in_place, bytes, length);
@@ -89,6 +146,8 @@ std::expected<std::optional<std::string>, std::string> SecretServiceStore::read(
 
 std::expected<void, std::string> SecretServiceStore::write(std::string_view target, std::string_view secret) {
   if (!valid_attribute(target)) return std::unexpected("target is not a text");
+  auto service = CORVALA_TRY(open_service(SECRET_SERVICE_NONE));
+  CORVALA_TRY(unlock_default_collection(service.get()));
   const std::string key(target);
   // libsecret keeps its copy in its own non-pageable memory and clears it when the value is released.
   std::unique_ptr<SecretValue, ValueUnref> value(
@@ -105,10 +164,14 @@ std::expected<void, std::string> SecretServiceStore::remove(std::string_view tar
   if (!valid_attribute(target)) return std::unexpected("target is not a text");
   const std::string key(target);
   GError* raw = nullptr;
-  // FALSE without an error means nothing matched: already removed.
+  // FALSE without an error means nothing matched, or the match was locked: the read below tells which.
   secret_password_clear_sync(credential_schema(), nullptr, &raw, "application", secret_application_id, "target",
                              key.c_str(), nullptr);
   if (raw != nullptr) return std::unexpected(failure(raw, "secret removal failed"));
+  // Proven by reading back: only a confirmed "not found" counts as removed.
+  auto left = read(target);
+  if (!left) return std::unexpected("secret removal unconfirmed: " + left.error());
+  if (*left) return std::unexpected("secret still stored after its removal");
   return {};
 }
 
@@ -116,9 +179,8 @@ std::expected<std::vector<std::optional<std::string>>, std::string> SecretServic
     std::string_view prefix) {
   // The service's own search, then each item's attributes. Items are not loaded as objects: another process
   // may delete one between the search and the read, and such an item is simply gone from the list.
+  auto service = CORVALA_TRY(open_service(SECRET_SERVICE_NONE));
   GError* raw = nullptr;
-  std::unique_ptr<SecretService, ObjectUnref> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw));
-  if (!service) return std::unexpected(failure(raw, "secret service unavailable"));
   auto* proxy = G_DBUS_PROXY(service.get());
 
   GVariantBuilder match;

@@ -1,6 +1,7 @@
 # Answers the next GTK save dialog on the accessibility bus as a user would: types the path into the
 # dialog's name field, presses its save button, and waits until the dialog has gone.
 # Usage: answer_save_dialog.py <path> <seconds>; exits 0 once saved, else says why on standard error.
+# With an empty path it only waits until a dialog is ready and leaves it open.
 
 import sys
 import time
@@ -72,6 +73,8 @@ def answer():
         if len(fields) != 1 or len(buttons) != 1:
             time.sleep(0.1)
             continue
+        if not target:
+            return None
         fields[0].get_editable_text_iface().set_text_contents(target)
         buttons[0].get_action_iface().do_action(0)
         while time.monotonic() < deadline:

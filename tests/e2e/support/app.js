@@ -27,8 +27,9 @@ import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-/** The test build of the executable: $CORVALA_APP, else build-test/corvala-native. */
-export const appBinary = process.env.CORVALA_APP ?? path.resolve(here, "../../../build-test/corvala-native");
+/** The test build of the executable: $CORVALA_APP, else build-test/corvala-native; an absolute path
+ *  without "." or "..", as the system names a running executable. */
+export const appBinary = path.resolve(process.env.CORVALA_APP ?? path.join(here, "../../../build-test/corvala-native"));
 
 /** The web build that the executable embeds (the build folder's web-dist). */
 export const webDist = path.join(path.dirname(appBinary), "web-dist");

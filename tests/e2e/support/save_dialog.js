@@ -6,6 +6,7 @@
 //   await withApp(body, { env: { ...secrets.env, ...dialogs.env } });
 //   // in body, after the action that opens the dialog:
 //   await dialogs.answer("/tmp/x/volume-1.json");   // resolves once the dialog saved and went away
+//   await dialogs.opened();                         // resolves once a dialog is open, left unanswered
 //   dialogs.stop();
 //
 // The accessibility bus is the run's own and is named to the application directly
@@ -51,6 +52,14 @@ export async function startSaveDialogs() {
         timeout: ms + 5_000,
       }).catch((error) => {
         throw new Error(`the save dialog was not answered: ${error.stderr || error.message}`);
+      }),
+    /** Waits until a save dialog is open and ready, and leaves it so. */
+    opened: (ms = 20_000) =>
+      run("/usr/bin/python3", [answerScript, "", String(ms / 1000)], {
+        env: { ...process.env, ...env },
+        timeout: ms + 5_000,
+      }).catch((error) => {
+        throw new Error(`no save dialog opened: ${error.stderr || error.message}`);
       }),
     stop,
   };

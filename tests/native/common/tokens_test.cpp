@@ -1,9 +1,11 @@
 #include "common/tokens.h"
 #include "common/base64url.h"
+#include "common/sodium.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 namespace corvala::common {
 namespace {
@@ -55,6 +57,15 @@ TEST(OperationToken, RefusesEverythingThatIsNotExactly32BytesInCanonicalForm) {
   for (const auto& c : refused) EXPECT_FALSE(is_valid_operation_token(c.text)) << c.why << ": " << c.text;
   // The last character carries 2 data bits: A, Q, g and w are the only ones allowed there.
   for (char last : std::string("AQgw")) EXPECT_TRUE(is_valid_operation_token(std::string(42, 'A') + last));
+}
+
+TEST(Base64, RefusesBytesAboveAsciiThatTheDecoderWouldTakeForAlphabetCharacters) {
+  // libsodium reads these bytes sign-extended: unchecked, "\xff\xff" decodes like "__".
+  EXPECT_FALSE(
+      base64url_decode("\xff\xff"
+                       "AQIDBA"));
+  EXPECT_FALSE(decode_base64_strict("QUJD\xb2\xb2==", sodium_base64_VARIANT_ORIGINAL));
+  EXPECT_EQ(decode_base64_strict("QUJD", sodium_base64_VARIANT_ORIGINAL), (std::vector<std::uint8_t>{'A', 'B', 'C'}));
 }
 
 TEST(Base64Url, RoundTripsArbitraryBytes) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "support/private_collection.h"
+
 #include <gtest/gtest.h>
 
 namespace corvala::credentials {
@@ -79,6 +81,29 @@ TEST_F(SecretServiceStoreTest, TargetsAreCaseSensitive) {
   ASSERT_TRUE(store.write(upper, "upper"));
   EXPECT_EQ(store.read(lower).value(), "lower");
   EXPECT_EQ(store.read(upper).value(), "upper");
+}
+
+// A locked collection whose unlock cannot complete (no one to answer the prompt) must never read as
+// an empty store: a stored item would seem absent and its clearing done.
+TEST_F(SecretServiceStoreTest, ALockedCollectionIsAFailureNeverAbsent) {
+  const std::string stored = prefix + std::string(64, 'd');
+  const std::string never_stored = prefix + std::string(64, 'e');
+  test::PrivateCollection keyring;
+  ASSERT_TRUE(keyring.ok()) << keyring.failure();
+  ASSERT_TRUE(store.write(stored, "token"));
+  ASSERT_TRUE(keyring.lock()) << keyring.failure();
+
+  for (const auto& target : {stored, never_stored}) {
+    SCOPED_TRACE(target);
+    const auto read = store.read(target);
+    ASSERT_FALSE(read.has_value()) << "read as " << (read.value() ? "present" : "absent");
+    EXPECT_TRUE(read.error().starts_with("secret collection locked")) << read.error();
+    EXPECT_FALSE(store.remove(target).has_value()) << "a removal that cannot be proven is not done";
+  }
+  EXPECT_FALSE(store.write(never_stored, "v").has_value());
+
+  ASSERT_TRUE(keyring.unlock()) << keyring.failure();
+  EXPECT_EQ(store.read(stored).value(), "token") << "nothing was removed while locked";
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ import { unsavedNotes } from "./unsaved_note_store";
 
 const TEXT_NOTE_UNSAVED = "学习笔记尚未保存，请保存或明确放弃本次填写后再退出。";
 
-/** Whether leaving the page would lose learning input of the account. Lesson drafts join this
- *  question when the lesson editor is built. */
+/** Whether leaving the page would lose a note the account is writing. Lesson drafts have their
+ *  own leave question, in the teaching area's operations (`lesson_operations.ts`). */
 export function hasUnsavedLearningInput(accountId: string): boolean {
   return accountId !== "" && unsavedNotes.first(accountId) !== undefined;
 }

@@ -16,8 +16,8 @@ describe("SectionCopy", () => {
     const notify = vi.fn();
     render(<SectionCopy text={text} notify={notify} fail={vi.fn()} />);
     await user.click(screen.getByText("分段复制"));
-    expect(screen.getByRole("button", { name: "要复制的段落" })).toHaveTextContent("1. 开头说明");
-    await user.click(screen.getByRole("button", { name: "要复制的段落" }));
+    expect(screen.getByRole("button", { name: /^要复制的段落 / })).toHaveTextContent("1. 开头说明");
+    await user.click(screen.getByRole("button", { name: /^要复制的段落 / }));
     const options = within(screen.getByRole("group", { name: "要复制的段落选项" })).getAllByRole("button");
     expect(options.map((button) => button.textContent)).toEqual([
       "1. 开头说明 ✓",
@@ -42,11 +42,11 @@ describe("SectionCopy", () => {
     const fail = vi.fn();
     const { rerender } = render(<SectionCopy text={text} notify={vi.fn()} fail={fail} />);
     await user.click(screen.getByText("分段复制"));
-    await user.click(screen.getByRole("button", { name: "要复制的段落" }));
+    await user.click(screen.getByRole("button", { name: /^要复制的段落 / }));
     await user.click(screen.getByRole("button", { name: "4. 拍摄" }));
-    expect(screen.getByRole("button", { name: "要复制的段落" })).toHaveTextContent("4. 拍摄");
+    expect(screen.getByRole("button", { name: /^要复制的段落 / })).toHaveTextContent("4. 拍摄");
     rerender(<SectionCopy text={"## 甲\n一\n## 乙\n二\n"} notify={vi.fn()} fail={fail} />);
-    expect(screen.getByRole("button", { name: "要复制的段落" })).toHaveTextContent("1. 甲");
+    expect(screen.getByRole("button", { name: /^要复制的段落 / })).toHaveTextContent("1. 甲");
 
     vi.spyOn(navigator.clipboard, "writeText").mockRejectedValue(new Error("denied"));
     await user.click(screen.getByRole("button", { name: "复制这一段" }));

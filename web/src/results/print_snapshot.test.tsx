@@ -1,10 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import {
-  create_print_snapshot,
-  invalidate_print_job,
-  track_print_account,
-  wait_for_after_print,
-} from "./print_snapshot";
+import { invalidate_print_job, track_print_account } from "./print_job";
+import { create_print_snapshot, wait_for_after_print } from "./print_snapshot";
 
 const snapshot_section = () => document.getElementById("result-print-snapshot");
 

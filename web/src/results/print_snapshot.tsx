@@ -8,6 +8,7 @@ import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_da
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
 import { SESSION_EXPIRED_EVENT } from "../native/request_client";
 import { SafeMarkdown } from "../ui/SafeMarkdown";
+import { end_print_job, hold_print_job, print_job_open } from "./print_job";
 
 export type PrintSnapshot = {
   release(): void;
@@ -44,9 +45,6 @@ const FIELD_LABELS = [
   "分类数量",
   "待核对",
 ];
-
-let active: PrintSnapshot | undefined;
-let last_account: string | null = null;
 
 type HastNode = { type: string; value?: string; children?: HastNode[] };
 
@@ -85,7 +83,7 @@ function PrintSheet({ title, text }: { title: string; text: string }): ReactNode
 }
 
 export function create_print_snapshot(title: string, text: string): PrintSnapshot {
-  if (active) throw new Error(TEXT_PRINT_BUSY);
+  if (print_job_open()) throw new Error(TEXT_PRINT_BUSY);
   if (text.trim() === "") throw new Error(TEXT_PRINT_EMPTY);
 
   const section = document.createElement("section");
@@ -122,7 +120,7 @@ export function create_print_snapshot(title: string, text: string): PrintSnapsho
         root.unmount();
       } finally {
         take_out();
-        if (active === snapshot) active = undefined;
+        end_print_job(snapshot);
       }
     },
     invalidate() {
@@ -135,7 +133,7 @@ export function create_print_snapshot(title: string, text: string): PrintSnapsho
     invalidated,
   };
 
-  active = snapshot;
+  hold_print_job(snapshot);
   for (const name of INVALIDATING_EVENTS) window.addEventListener(name, on_invalidating_event);
   try {
     // In the document before any print request is sent.
@@ -169,16 +167,4 @@ export function wait_for_after_print(): AfterPrintWaiter {
       clearTimeout(timer);
     },
   };
-}
-
-/** Drops the result print that is open, if any (sign-out, account clean-up). */
-export function invalidate_print_job(): void {
-  active?.invalidate();
-}
-
-/** Remembers the signed-in account; a different account (or none) drops an open print. */
-export function track_print_account(account_id: string | null | undefined): void {
-  const account = account_id ?? null;
-  if (account !== last_account) active?.invalidate();
-  last_account = account;
 }

@@ -5,7 +5,7 @@ import { DeletionStatusScreen } from "../account/DeletionStatusScreen";
 import { current_device, is_native_host, start_bridge } from "../native/bridge";
 import { lifecycle_state, type LifecycleState } from "../native/lifecycle";
 import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_data";
-import { invalidate_print_job } from "../results/print_snapshot";
+import { invalidate_print_job } from "../results/print_job";
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
 import { error_message } from "../native/request_error";
 import { ErrorAlert } from "../ui/ErrorAlert";

@@ -1,6 +1,7 @@
-import { lazy, Suspense } from "react";
+import { Suspense } from "react";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import type { ProfileGateState } from "./profile_gate";
+import { area_view } from "./view_table";
 
 interface Props {
   gate: ProfileGateState | null;
@@ -8,7 +9,7 @@ interface Props {
   onSignOut: () => void;
 }
 
-const ProfileEditorMount = lazy(() => import("../profile/ProfileEditorMount"));
+const ProfileEditorMount = area_view((views) => views.ProfileEditorMount);
 
 /** The member's business profile area: loading, the read failure, or the editor. */
 export function ProfileArea({ gate, onRetry, onSignOut }: Props) {

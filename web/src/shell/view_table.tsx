@@ -1,28 +1,35 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from "react";
 
+type AreaViews = typeof import("./area_views");
+
+/** A view of `area_views.ts`, loaded with all the others the first time any is shown. */
+export function area_view<P extends object>(pick: (views: AreaViews) => ComponentType<P>) {
+  return lazy(async () => ({ default: pick(await import("./area_views")) }));
+}
+
 /** The component that fills each workspace place (see `view_mounting.ts` for the places), loaded
- *  when first shown; one line per view, for example
- *    "tool-directory": lazy(() => import("../tools/ToolDirectory")),
+ *  when first shown; one line per view, its component exported from `area_views.ts`, for example
+ *    "tool-directory": area_view((views) => views.ToolDirectory),
  *  A place without a line stays an empty frame. Each view gets its own error boundary. */
 export const VIEW_TABLE: Readonly<Record<string, LazyExoticComponent<ComponentType>>> = {
-  "staff-home": lazy(() => import("../staff/StaffHomeView")),
-  management: lazy(() => import("../staff/ManagementView")),
-  account: lazy(() => import("../account/AccountView")),
-  "account-security": lazy(() => import("../account/AccountSecurityView")),
-  wallet: lazy(() => import("../entitlements/WalletRoute")),
-  "membership-quota": lazy(() => import("../entitlements/MembershipQuotaView")),
-  "mode-home": lazy(() => import("../workflow/home/ModeHomeMount")),
-  conversation: lazy(() => import("../conversation/ConversationPage")),
-  "guided-workflow-r1": lazy(() => import("../workflow/page/GuidedWorkflowMount")),
-  "guided-workflow-history": lazy(() => import("../workflow/page/GuidedWorkflowMount")),
-  learn: lazy(() => import("../learning/LearningView")),
-  "learning-inbox": lazy(() => import("../learning/CourseInbox")),
-  "direct-tool-home": lazy(() => import("../tools/DirectToolHome")),
-  "tool-directory": lazy(() => import("../tools/DirectoryView")),
-  "tool-form": lazy(() => import("../tools/ToolPage")),
-  "result-page": lazy(() => import("../results/ResultPageView")),
-  "history-list": lazy(() => import("../results/HistoryListView")),
-  teaching: lazy(() => import("../teaching/TeachingView")),
-  staff: lazy(() => import("../staff/StaffPage")),
-  settings: lazy(() => import("../staff/SettingsView")),
+  "staff-home": area_view((views) => views.StaffHomeView),
+  management: area_view((views) => views.ManagementView),
+  account: area_view((views) => views.AccountView),
+  "account-security": area_view((views) => views.AccountSecurityView),
+  wallet: area_view((views) => views.WalletRoute),
+  "membership-quota": area_view((views) => views.MembershipQuotaView),
+  "mode-home": area_view((views) => views.ModeHomeMount),
+  conversation: area_view((views) => views.ConversationPage),
+  "guided-workflow-r1": area_view((views) => views.GuidedWorkflowMount),
+  "guided-workflow-history": area_view((views) => views.GuidedWorkflowMount),
+  learn: area_view((views) => views.LearningView),
+  "learning-inbox": area_view((views) => views.CourseInbox),
+  "direct-tool-home": area_view((views) => views.DirectToolHome),
+  "tool-directory": area_view((views) => views.DirectoryView),
+  "tool-form": area_view((views) => views.ToolPage),
+  "result-page": area_view((views) => views.ResultPageView),
+  "history-list": area_view((views) => views.HistoryListView),
+  teaching: area_view((views) => views.TeachingView),
+  staff: area_view((views) => views.StaffPage),
+  settings: area_view((views) => views.SettingsView),
 };

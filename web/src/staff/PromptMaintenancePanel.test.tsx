@@ -86,7 +86,7 @@ describe("the prompt maintenance panel", () => {
   it("changing the tool forgets the password", async () => {
     const request = mount({ overview: () => OVERVIEW, read: () => ({ version: 2, text: "规则二" }) });
     await readVersionTwo(request);
-    fireEvent.click(screen.getByRole("button", { name: "工具" }));
+    fireEvent.click(screen.getByRole("button", { name: /^工具 / }));
     fireEvent.click(screen.getByRole("button", { name: "口播脚本" }));
     expect(screen.getByLabelText("当前维护账号密码")).toHaveValue("");
     expect(screen.queryByRole("textbox", { name: /正文/ })).toBeNull();
@@ -118,7 +118,7 @@ describe("the prompt maintenance panel", () => {
     });
     await readVersionTwo(request);
     fireEvent.click(screen.getByRole("button", { name: "读取最近20个原任务样本" }));
-    fireEvent.click(await screen.findByRole("button", { name: "选择同工具的测试样本" }));
+    fireEvent.click(await screen.findByRole("button", { name: /^选择同工具的测试样本 / }));
     fireEvent.click(screen.getByRole("button", { name: /000123$/ }));
     fireEvent.click(screen.getByRole("checkbox", { name: "确认按现有测试预算和积分规则测试第2版" }));
     fireEvent.click(screen.getByRole("button", { name: "提交一次版本测试" }));

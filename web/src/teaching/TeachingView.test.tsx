@@ -102,7 +102,7 @@ describe("the teaching page", () => {
     mount([person("t1", "张讲师", "teacher")], {}, request);
     const form = screen.getByRole("button", { name: "创建班级" }).closest("form") as HTMLFormElement;
     fireEvent.change(within(form).getByRole("textbox", { name: "班级名称" }), { target: { value: "九月营" } });
-    fireEvent.click(within(form).getByRole("button", { name: "新班级负责讲师" }));
+    fireEvent.click(within(form).getByRole("button", { name: /^新班级负责讲师 / }));
     fireEvent.click(within(form).getByRole("button", { name: "张讲师" }));
     fireEvent.change(form.querySelector("input[name=startDate]") as HTMLInputElement, {
       target: { value: "2025-09-01" },

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import Markdown, { type Components } from "react-markdown";
-import remarkGfm from "remark-gfm";
+import { remark_gfm_reading } from "./remark_gfm_reading";
 
 type MarkdownNode = { type: string; value?: string; children?: MarkdownNode[] };
 
@@ -19,7 +19,7 @@ const components: Components = {
   a: ({ children }) => <>{children}</>,
 };
 
-const remark_plugins = [remarkGfm, remark_html_as_text];
+const remark_plugins = [remark_gfm_reading, remark_html_as_text];
 
 // Shows a Markdown text from the service as GitHub-flavoured Markdown inside a block of the
 // given classes. A caller may draw some elements its own way; images never render.

@@ -60,7 +60,8 @@ describe("SingleSelect", () => {
         {cities}
       </Form>,
     );
-    const trigger = screen.getByRole("button", { name: "城市" });
+    // Named with the label and the shown value, so its name holds what it shows.
+    const trigger = screen.getByRole("button", { name: "城市 上海" });
     expect(trigger).toHaveTextContent("上海");
     trigger.focus();
     await user.keyboard("{ArrowDown}");
@@ -75,6 +76,7 @@ describe("SingleSelect", () => {
     expect(changed).toHaveBeenCalledWith({ target: { value: "北京" }, currentTarget: { value: "北京" } });
     expect(list).not.toBeInTheDocument();
     expect(trigger).toHaveFocus();
+    expect(trigger).toHaveAccessibleName("城市 北京");
     await user.click(screen.getByRole("button", { name: "提交" }));
     expect(submitted).toHaveBeenCalledWith({ city: "北京" });
   });
@@ -82,7 +84,7 @@ describe("SingleSelect", () => {
   it("closes on Escape, on a press outside and on the host's back request", async () => {
     const user = userEvent.setup();
     render(<Form aria-label="城市">{cities}</Form>);
-    const trigger = screen.getByRole("button", { name: "城市" });
+    const trigger = screen.getByRole("button", { name: "城市 不限" });
     await user.click(trigger);
     await user.keyboard("{Escape}");
     expect(screen.queryByRole("group", { name: "城市选项" })).toBeNull();
@@ -108,7 +110,7 @@ describe("SingleSelect", () => {
     await user.click(screen.getByRole("button", { name: "提交" }));
     expect(submitted).not.toHaveBeenCalled();
     expect(screen.getByRole("alert")).toHaveTextContent("请选择所在城市。");
-    const trigger = screen.getByRole("button", { name: "所在城市 *" });
+    const trigger = screen.getByRole("button", { name: "所在城市 * 不限" });
     expect(trigger).toHaveAttribute("aria-invalid", "true");
     expect(trigger).toHaveFocus();
     expect(screen.getByRole("group", { name: "所在城市 *选项" })).toBeInTheDocument();
@@ -135,12 +137,12 @@ describe("SingleSelect", () => {
         {cities}
       </Form>,
     );
-    expect(screen.getByRole("button", { name: "城市" })).toHaveTextContent("不限");
+    expect(screen.getByRole("button", { name: "城市 不限" })).toHaveTextContent("不限");
     rerender(
       <Form aria-label="城市" value="gz">
         {cities}
       </Form>,
     );
-    expect(screen.getByRole("button", { name: "城市" })).toHaveTextContent("请选择");
+    expect(screen.getByRole("button", { name: "城市 请选择" })).toHaveTextContent("请选择");
   });
 });

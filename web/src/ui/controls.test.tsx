@@ -28,7 +28,7 @@ describe("LabeledField and FormButton", () => {
     expect(screen.getByRole("group", { name: "门店名称" })).toHaveClass("field", "cv-wide-field");
     expect(screen.getByRole("textbox", { name: "门店名称" })).toBeInTheDocument();
     expect(screen.getByRole("textbox", { name: "自有名" })).toBeInTheDocument();
-    expect(screen.getByRole("button", { name: "门店名称" })).toHaveTextContent("甲");
+    expect(screen.getByRole("button", { name: "门店名称 甲" })).toHaveTextContent("甲");
   });
 
   it("submits its form without a click action and is a plain button with one", async () => {

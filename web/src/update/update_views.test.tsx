@@ -1,6 +1,8 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render as render_plain, screen, waitFor } from "@testing-library/react";
+import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { install_fake_native_host, type CommandHandler } from "../native/testing/fake_native_host";
+import type { ShellSession } from "../shell/session/shell_session";
 
 // The shared check and the announced versions live for one page load: each test loads the
 // views afresh, as a reload would.
@@ -9,6 +11,9 @@ let views: {
   UpdateNotice: typeof import("./UpdateNotice").UpdateNotice;
   UpdatePanel: typeof import("./UpdatePanel").UpdatePanel;
 };
+let testing: typeof import("../shell/testing/ShellTestProvider");
+let StepStopped: typeof import("../shell/store").StepStopped;
+let shell: ShellSession;
 let host: ReturnType<typeof install_fake_native_host> | undefined;
 
 beforeEach(async () => {
@@ -18,6 +23,10 @@ beforeEach(async () => {
     UpdateNotice: (await import("./UpdateNotice")).UpdateNotice,
     UpdatePanel: (await import("./UpdatePanel")).UpdatePanel,
   };
+  // The views live in the signed-in shell, from the same fresh modules.
+  testing = await import("../shell/testing/ShellTestProvider");
+  StepStopped = (await import("../shell/store")).StepStopped;
+  shell = testing.create_test_shell();
 });
 afterEach(() => {
   host?.remove();
@@ -35,6 +44,11 @@ function native_host(handlers: Record<string, CommandHandler>) {
   return host;
 }
 const calls_of = (command: string) => host!.calls.filter((call) => call.command === command).length;
+function render(view: ReactElement) {
+  return render_plain(view, {
+    wrapper: ({ children }) => <testing.ShellTestProvider shell={shell}>{children}</testing.ShellTestProvider>,
+  });
+}
 const update_dialog = () => document.querySelector("dialog.client-update-dialog") as HTMLDialogElement | null;
 
 describe("shared check", () => {
@@ -154,6 +168,55 @@ describe("installation", () => {
 
     fireEvent.click(screen.getByRole("button", { name: "稍后更新" }));
     expect(document.querySelector(".client-update-notice")).toHaveTextContent("更新正在进行，请稍候");
+  });
+
+  it("saves the page's drafts first and does not install while one could not be saved", async () => {
+    const saved: string[] = [];
+    let save_fails = true;
+    shell.registerStep("before-update", async () => {
+      saved.push("tool drafts");
+    });
+    shell.registerStep("before-update", async () => {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      if (save_fails) throw new Error("课程草稿保存失败，请稍后重试");
+      saved.push("lesson drafts");
+    });
+    native_host({
+      native_check_update: () => OFFER,
+      native_update_progress: () => ({ phase: "idle", downloadedBytes: 0, totalBytes: 0 }),
+      native_install_update: () => {
+        saved.push("install");
+        return new Promise(() => undefined);
+      },
+    });
+    render(<views.UpdatePanel />);
+    fireEvent.click(await screen.findByRole("button", { name: "下载并安装" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("请先保存草稿后更新：课程草稿保存失败，请稍后重试");
+    expect(screen.queryByText("正在检查更新包…")).toBeNull();
+    expect(screen.getByRole("button", { name: "下载并安装" })).toBeEnabled();
+    expect(calls_of("native_install_update")).toBe(0);
+
+    save_fails = false;
+    fireEvent.click(screen.getByRole("button", { name: "下载并安装" }));
+    await waitFor(() => expect(calls_of("native_install_update")).toBe(1));
+    expect(saved).toEqual(["tool drafts", "tool drafts", "lesson drafts", "install"]);
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("stops quietly when a draft's own step has told the user why", async () => {
+    let asked = false;
+    shell.registerStep("before-update", async () => {
+      asked = true;
+      throw new StepStopped();
+    });
+    native_host({ native_check_update: () => OFFER, native_install_update: () => new Promise(() => undefined) });
+    render(<views.UpdateNotice />);
+    fireEvent.click(await screen.findByRole("button", { name: "立即更新" }));
+    await waitFor(() => expect(asked).toBe(true));
+    await waitFor(() => expect(screen.getByRole("button", { name: "立即更新" })).toBeEnabled());
+    expect(calls_of("native_install_update")).toBe(0);
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.queryByText("正在检查更新包…")).toBeNull();
   });
 
   it("stops following the progress once the view is gone", async () => {

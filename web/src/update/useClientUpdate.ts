@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { failure_text, is_native_host } from "../native/bridge";
+import { StepStopped, useRunShellStep } from "../shell/store";
 import { useSingleFlight } from "../ui/useSingleFlight";
 import { progress_text, read_update_progress, start_update_install, type UpdateInfo } from "./update_commands";
 import { renew_update_check, shared_update_check } from "./update_session";
@@ -15,6 +16,8 @@ export type UpdateView = {
 
 const TEXT_CHECK_FAILED = "检查更新失败，请稍后重试。";
 const TEXT_INSTALL_STARTED = "正在检查更新包…";
+const TEXT_SAVE_FIRST = "请先保存草稿后更新：";
+const TEXT_SAVE_FAILED = "草稿未能保存。";
 const PROGRESS_POLL_MS = 350;
 
 export const update_error_text = (failure: unknown) => failure_text(failure, TEXT_CHECK_FAILED);
@@ -30,6 +33,7 @@ export function useClientUpdate(quiet = false): UpdateView {
   // Set once this view ran a check of its own, so the first shared answer cannot overwrite it.
   const checked_here = useRef(false);
   const poll_timer = useRef<ReturnType<typeof setInterval>>(undefined);
+  const run_step = useRunShellStep();
 
   useEffect(() => {
     mounted.current = true;
@@ -71,6 +75,17 @@ export function useClientUpdate(quiet = false): UpdateView {
       run("install", async () => {
         set_error("");
         set_status(TEXT_INSTALL_STARTED);
+        // Installing ends the application: the drafts the page keeps are saved first, and the
+        // installation does not start while one could not be.
+        try {
+          await run_step("before-update");
+        } catch (failure) {
+          if (mounted.current) {
+            set_status("");
+            if (!(failure instanceof StepStopped)) set_error(TEXT_SAVE_FIRST + failure_text(failure, TEXT_SAVE_FAILED));
+          }
+          return;
+        }
         let installing = true;
         poll_timer.current = setInterval(() => {
           read_update_progress().then(
@@ -93,7 +108,7 @@ export function useClientUpdate(quiet = false): UpdateView {
           clearInterval(poll_timer.current);
         }
       }),
-    [run],
+    [run, run_step],
   );
 
   return { info, busy: flight.busy !== null, status, error, check, install };

@@ -134,6 +134,27 @@ describe("conversations", () => {
     ]);
   });
 
+  it("the guided-mode home lists what stands in the way of new tasks and leads there", async () => {
+    const notice = { id: "n1", title: "总部提醒：本周课程已更新" };
+    await suite.set_account({
+      me: { newTaskRoute: "prompt-r1", needsCredentialSetup: true, notices: [notice] },
+      consent: CONSENT,
+      expires: null,
+    });
+    const page = await open("/login", { viewport: DESKTOP });
+    await sign_in(page);
+    const needs = page.getByRole("region", { name: "需要处理的事项" });
+    await needs.waitFor();
+    await needs.getByText("请先设置登录密码，保护账号与已有记录。").waitFor();
+    await needs.getByText("当前会员资格尚未开通或已到期，生成任务暂不可提交。").waitFor();
+    await needs.getByText(notice.title).waitFor();
+    await no_serious_axe_violations(page);
+    assert.equal(await style_of(needs, "background-color"), "rgb(249, 251, 246)");
+    await screenshots(page, "mode-home");
+    await needs.getByRole("button", { name: "查看会员与积分" }).click();
+    await page.waitForURL(/\/membership$/);
+  });
+
   it("a decided task is started once and its workflow card follows the workflow through its steps", async () => {
     const page = await guided_member();
     await start_conversation(page, FIRST);

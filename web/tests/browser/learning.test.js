@@ -5,16 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { programme_day } from "../../../tests/service/areas/learning.js";
-import {
-  assert_accessible,
-  SHARED_SELECT,
-  built_page_suite,
-  DESKTOP,
-  path_of,
-  PHONE,
-  sign_in,
-  style_of,
-} from "./support.js";
+import { assert_accessible, built_page_suite, DESKTOP, path_of, PHONE, sign_in, style_of } from "./support.js";
 
 const TOOLS = [
   { id: "P01", name: "账号定位诊断", allowed: true, enabled: true, generation: { available: true } },
@@ -202,7 +193,7 @@ describe("the learning page against the fake service", () => {
     const submit = page.getByRole("button", { name: /^提交.*任务/ });
     await page.waitForFunction((button) => !button.disabled, await submit.elementHandle());
     assert.match(await page.locator(".tool-input .choice-trigger").innerText(), /^21天陪跑 · #A01/);
-    await assert_accessible(page, "the tool page of an action", SHARED_SELECT);
+    await assert_accessible(page, "the tool page of an action");
     await submit.click();
     await page.getByRole("heading", { name: "排队中" }).waitFor();
     assert.equal(sent("POST", "/api/tasks")[0].body.enrollmentId, "enr-demo");

@@ -6,15 +6,7 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { describe, it } from "node:test";
-import {
-  assert_accessible,
-  SHARED_SELECT,
-  built_page_suite,
-  path_of,
-  photograph,
-  sign_in,
-  style_of,
-} from "./support.js";
+import { assert_accessible, built_page_suite, path_of, photograph, sign_in, style_of } from "./support.js";
 
 const SHOTS = "/tmp/results-shots";
 const HOUR = 3_600_000;
@@ -98,7 +90,7 @@ describe("results against the fake service", () => {
     await page.getByRole("heading", { name: "正在排队，请稍候" }).waitFor();
     assert.equal(await page.locator(".result-head .tag").innerText(), "排队中");
     await page.getByRole("heading", { name: "正在生成，请稍候" }).waitFor();
-    await assert_accessible(page, "progress", SHARED_SELECT);
+    await assert_accessible(page, "progress");
     await photograph(page, `${SHOTS}/progress`);
 
     await page.getByRole("heading", { name: "60秒口播脚本", level: 1 }).waitFor();
@@ -108,7 +100,7 @@ describe("results against the fake service", () => {
     const reads = sent("GET", "/api/task").length;
     await page.waitForTimeout(2_700);
     assert.ok(sent("GET", "/api/task").length > reads, "a completed result is still read every 2,500 ms");
-    await assert_accessible(page, "result", SHARED_SELECT);
+    await assert_accessible(page, "result");
     await photograph(page, `${SHOTS}/result`);
     assert.equal(await style_of(page.locator(".result-origin").first(), "font-size"), "13px");
     assert.equal(await style_of(page.locator(".revision-form").first(), "border-radius"), "12px");
@@ -124,7 +116,7 @@ describe("results against the fake service", () => {
     suite.service.script({ method: "GET", path: "/api/task", status: 503, body: { error: "维护中" }, times: 2 });
     await page.getByText("进度暂未更新，原任务状态以最新读取为准，请勿重复提交。").waitFor();
     await page.getByRole("heading", { name: "暂时无法读取进度" }).waitFor();
-    await assert_accessible(page, "stale progress", SHARED_SELECT);
+    await assert_accessible(page, "stale progress");
     await photograph(page, `${SHOTS}/stale-progress`);
     await page.getByText("进度暂未更新", { exact: false }).waitFor({ state: "detached", timeout: 8_000 });
 
@@ -142,7 +134,7 @@ describe("results against the fake service", () => {
     suite.service.script({ method: "POST", path: "/api/tasks/retry", drop: "after" });
     await page.getByRole("button", { name: "用原内容重新生成" }).click();
     await page.getByRole("heading", { name: "这次重试结果待确认" }).waitFor();
-    await assert_accessible(page, "retry check", SHARED_SELECT);
+    await assert_accessible(page, "retry check");
     await photograph(page, `${SHOTS}/retry-check`);
 
     await page.reload();
@@ -207,7 +199,7 @@ describe("results against the fake service", () => {
     );
     await dialog.getByText("查看已有草稿").click();
     await dialog.getByText("我自己写的稿子", { exact: false }).waitFor();
-    await assert_accessible(page, "hand-off review", SHARED_SELECT);
+    await assert_accessible(page, "hand-off review");
     await dialog.getByRole("button", { name: "确认替换并进入工具" }).click();
     await page.waitForURL("**/tools/P09");
     const script = page.getByRole("textbox", { name: "口播稿 *" });
@@ -262,7 +254,7 @@ describe("results against the fake service", () => {
       await list.locator("button", { hasText: "分镜拍摄方案" }).locator(".tag.danger").innerText(),
       "未完成",
     );
-    await assert_accessible(page, "history", SHARED_SELECT);
+    await assert_accessible(page, "history");
     await photograph(page, `${SHOTS}/history`);
     assert.equal(await style_of(page.locator(".history-results > button").first(), "min-height"), "88px");
     assert.equal(await style_of(page.locator(".tools-toolbar").first(), "border-radius"), "14px");

@@ -77,12 +77,6 @@ export async function assert_accessible(page, name, { allow = () => false } = {}
   assert.deepEqual(findings, [], `${name} has no serious or critical accessibility finding`);
 }
 
-// The shared single-choice control names its trigger with the field label while it shows the
-// chosen value; that one finding belongs to the shared control (see workflow_forms.test.js).
-export const SHARED_SELECT = Object.freeze({
-  allow: (id, target) => id === "label-content-name-mismatch" && target === ".choice-trigger",
-});
-
 // Whole-page pictures at the desktop and the phone size (`<prefix>-1180x800.png`,
 // `<prefix>-375x740.png`); the page is left at the desktop size.
 export async function photograph(page, prefix) {

@@ -72,8 +72,9 @@ describe("teaching and staff tools against the fake service", () => {
   const style_of = (locator, property) =>
     locator.evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
 
+  // A drop-down's trigger is named with its label followed by the value it shows.
   async function choose(scope, label, option) {
-    await scope.getByRole("button", { name: label, exact: true }).click();
+    await scope.getByRole("button", { name: new RegExp(`^${label} `) }).click();
     await scope
       .getByRole("group", { name: label + "选项" })
       .getByRole("button", { name: option })

@@ -15,19 +15,13 @@ mkdirSync(SHOTS, { recursive: true });
 const WIDE = { width: 1180, height: 800 };
 const PHONE = { width: 375, height: 740 };
 
-// Colour contrast is fixed by the stylesheet's own values. The shared single-choice control names
-// its trigger with the field label while it shows the chosen value; that one finding belongs to the
-// shared control and is left to it, every other finding fails.
+// Colour contrast is fixed by the stylesheet's own values; every other finding fails.
 async function assert_accessible(page, name) {
   await page.addScriptTag({ content: AXE });
   const findings = await page.evaluate(async () => {
     const result = await window.axe.run(document, { rules: { "color-contrast": { enabled: false } } });
-    const shared_select = (violation, node) =>
-      violation.id === "label-content-name-mismatch" && node.target.join(" ") === ".choice-trigger";
     return result.violations
       .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
-      .map((violation) => ({ ...violation, nodes: violation.nodes.filter((node) => !shared_select(violation, node)) }))
-      .filter((violation) => violation.nodes.length > 0)
       .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
   });
   assert.deepEqual(findings, [], `${name} has no serious or critical accessibility finding`);
@@ -158,13 +152,15 @@ describe("capability input form in the browser", () => {
     assert.equal(await page.locator(".error[role=alert]").count(), 0);
     assert.deepEqual(await page.evaluate(() => window.corvala_workflow_harness.submitted()), []);
 
-    const trigger = page.getByRole("button", { name: "已选口播目标时长", exact: true });
+    // Named with its label and the value it shows.
+    const trigger = page.getByRole("button", { name: /^已选口播目标时长 / });
     await trigger.focus();
     await page.keyboard.press("Escape");
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
     assert.match(await trigger.innerText(), /30 秒/);
+    await page.getByRole("button", { name: "已选口播目标时长 30 秒" }).waitFor();
     const options = page.locator(".choice-options");
     assert.equal(await options.count(), 0);
 

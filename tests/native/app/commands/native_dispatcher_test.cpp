@@ -18,6 +18,7 @@
 #include "app/context/native_state_setup.h"
 #include "platform/credentials/memory_credential_store.h"
 #include "support/temp_directory.h"
+#include "support/tls_test_server.h"
 
 namespace corvala::app {
 namespace {
@@ -129,11 +130,12 @@ class DispatcherTest : public testing::Test {
     return services;
   }
 
-  void manage_built_state() {
+  void manage_built_state(common::TransportSettings transport = {}) {
     NativeSetupInputs inputs;
     inputs.service_address = "https://api.selvane.kavrin.com";
     inputs.application_identifier = "com.kavrin.corvala.stagetest";
     inputs.credential_store = store;
+    inputs.transport = std::move(transport);
     inputs.host.local_data_folder = [this] { return std::optional(data.path()); };
     auto state = setup_native_state(inputs);
     ASSERT_TRUE(state.has_value()) << state.error();
@@ -391,6 +393,51 @@ TEST_F(DispatcherTest, SpawnedCallsMayAnswerInEitherOrder) {
   }
   ASSERT_TRUE(main_loop.pump_until([&] { return answers == 2; }));
   EXPECT_EQ(order, (std::vector<std::string>{"/api/second", "/api/first"}));
+}
+
+TEST_F(DispatcherTest, RequestsWaitingOnASlowServiceHoldNoWorker) {
+  test::TlsTestServer server;
+  server.set_handler([](const test::RecordedRequest& request) {
+    test::ScriptedReply reply = test::ScriptedReply::json(200, R"({"ok":true})");
+    if (request.target == "/api/slow") reply.delay_before_head = 3s;
+    return reply;
+  });
+  auto real = services();
+  for (const char* name : {"native_request", "native_lifecycle_state"}) {
+    replace_work(real, name, find_native_command(name)->work);
+  }
+  dispatcher = std::make_unique<NativeCommandDispatcher>(std::move(real));
+  manage_built_state(server.transport());
+
+  // Ten times as many requests as the pool has workers, all waiting for the service.
+  constexpr int requests = 40;
+  std::atomic<int> answered = 0;
+  std::atomic<int> good = 0;
+  const auto start = std::chrono::steady_clock::now();
+  auto router = make_command_router(*dispatcher);
+  for (int i = 0; i < requests; ++i) {
+    router({"native_request",
+            {{"path", "/api/slow"}, {"method", "GET"}},
+            {"main", [] { return std::optional<std::string>("corvala://localhost/"); }}},
+           [&](CommandAnswer answer) {
+             if (answer && answer->text.starts_with(R"({"status":200,)")) ++good;
+             ++answered;
+             main_loop.notify();
+           });
+  }
+  // All of them reach the service: none waits for a worker.
+  ASSERT_TRUE(main_loop.pump_until([&] { return server.request_count() == requests; }, 10s));
+
+  // Other commands are served meanwhile.
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(answer_of("native_lifecycle_state").starts_with(R"({"status":200,)"));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
+  EXPECT_LT(answered, requests);
+
+  // And the requests end together, not in ten waves of four.
+  ASSERT_TRUE(main_loop.pump_until([&] { return answered == requests; }, 20s));
+  EXPECT_EQ(good, requests);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 TEST_F(DispatcherTest, ABodyThatThrowsStillSettlesTheCall) {

@@ -1,6 +1,6 @@
 import { is_companion_platform, is_companion_role_refused } from "../../native/companion";
 import { ConsentStore } from "../../privacy/consent_store";
-import { invalidate_print_job, track_print_account } from "../../results/print_snapshot";
+import { invalidate_print_job, track_print_account } from "../../results/print_job";
 import { notice_holder } from "../../ui/notices";
 import { single_flight } from "../../ui/single_flight";
 import type { AccountSnapshot } from "../account_records";
@@ -14,6 +14,7 @@ import { make_profile_gate, type ProfileGate } from "../profile_gate";
 import { make_shell_requests, type ShellRequests } from "../shell_requests";
 import { SnapshotSequence } from "../snapshot_sequence";
 import { create_external_store } from "../store/external_store";
+import { changed_fields, keep_unchanged } from "../store/keep_unchanged";
 import type { CoreShellOperations, ShellOperations } from "../store/operations";
 import { read_account_snapshot } from "../store/replies";
 import { scope_requests } from "../store/scoped_requests";
@@ -105,14 +106,20 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
   const applySnapshot = (snapshot: AccountSnapshot | null) => {
     const previous = current_account();
     const next = snapshot?.account.id ?? "";
-    state.set(({ records }) => ({ snapshot, records: previous === next ? records : FRESH_RECORDS }));
+    state.set(({ snapshot: shown, records }) => ({
+      snapshot: keep_unchanged(shown, snapshot),
+      records: previous === next ? records : FRESH_RECORDS,
+    }));
     track_print_account(snapshot?.account.id ?? null);
     if (previous !== next) resets.run(previous);
   };
 
   const fillRecords = (account: string, fields: Partial<AccountRecords>) => {
     if (!owns(account)) return false;
-    state.set(({ records }) => ({ records: { ...records, ...fields } }));
+    state.set(({ records }) => {
+      const changed = changed_fields(records, fields);
+      return Object.keys(changed).length === 0 ? {} : { records: { ...records, ...changed } };
+    });
     return true;
   };
 

@@ -150,6 +150,12 @@ export function useShellStep(step: ShellStep, run: StepRun): void {
   useEffect(() => registerStep(step, () => latest.current()), [registerStep, step]);
 }
 
+/** Runs every run registered for a step, in order; the first failure fails it (`StepStopped`
+ *  when the run has told the user itself). */
+export function useRunShellStep(): (step: ShellStep) => Promise<void> {
+  return useShellCore().runStep;
+}
+
 // ---- per-account records
 
 export function useTasks(): TaskList | null {

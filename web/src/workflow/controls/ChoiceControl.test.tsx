@@ -32,7 +32,8 @@ function Host({
   );
 }
 
-const trigger = () => screen.getByRole("button", { name: "目标客群选择" });
+// Named label + "选择", then the shown value.
+const trigger = () => screen.getByRole("button", { name: /^目标客群选择 / });
 const list = () => screen.queryByRole("group", { name: "目标客群下拉选项" });
 const current = () => screen.getByLabelText("当前值").textContent;
 
@@ -40,7 +41,7 @@ describe("ChoiceControl", () => {
   it("chooses one option by keyboard and gives the focus back to the trigger", async () => {
     const user = userEvent.setup();
     render(<Host />);
-    expect(trigger()).toHaveTextContent("请选择");
+    expect(trigger()).toHaveAccessibleName("目标客群选择 请选择");
     trigger().focus();
     await user.keyboard("{ArrowDown}");
     await waitFor(() => expect(screen.getByRole("button", { name: "附近居民" })).toHaveFocus());
@@ -48,6 +49,7 @@ describe("ChoiceControl", () => {
     expect(current()).toBe("上班族");
     expect(list()).toBeNull();
     expect(trigger()).toHaveFocus();
+    expect(trigger()).toHaveAccessibleName("目标客群选择 上班族");
     expect(trigger()).toHaveAttribute("aria-expanded", "false");
   });
 
@@ -140,6 +142,9 @@ describe("ChoiceControl", () => {
 
   it("shows a long value whole in its tooltip", () => {
     render(<ChoiceControl label="细分品类" value="很长很长的品类名称" options={[]} onChange={() => undefined} />);
-    expect(screen.getByRole("button", { name: "细分品类选择" })).toHaveAttribute("title", "很长很长的品类名称");
+    expect(screen.getByRole("button", { name: "细分品类选择 很长很长的品类名称" })).toHaveAttribute(
+      "title",
+      "很长很长的品类名称",
+    );
   });
 });

@@ -18,6 +18,8 @@ function Host({ field, initial, industry = "餐饮美食" }: { field: ProfileKey
 const current = () => screen.getByLabelText("当前值").textContent;
 const button = (name: string) => screen.getByRole("button", { name });
 const no_button = (name: string) => expect(screen.queryByRole("button", { name })).toBeNull();
+// A drop-down's trigger: named label + "选择", then the value it shows.
+const trigger_of = (label: string) => screen.getByRole("button", { name: new RegExp(`^${label}选择 `) });
 
 describe("ProfileFieldControl", () => {
   it("marks every key as required", () => {
@@ -28,7 +30,7 @@ describe("ProfileFieldControl", () => {
   it("switches the address among withheld, typed and not applicable, with undo", async () => {
     const user = userEvent.setup();
     render(<Host field="address" initial="武侯区某路 1 号" />);
-    const trigger = button("地址公开方式选择");
+    const trigger = trigger_of("地址公开方式");
     expect(trigger).toHaveTextContent("已填写详细地址");
     await user.click(trigger);
     await user.click(button("不公开详细地址"));
@@ -46,7 +48,7 @@ describe("ProfileFieldControl", () => {
     const user = userEvent.setup();
     render(<Host field="secondaryServices" initial="火锅；双人套餐" />);
     expect(screen.getByText("“无／不涉及”与具体项目互斥，切换可撤销。")).toBeInTheDocument();
-    await user.click(button("辅营项目选择"));
+    await user.click(trigger_of("辅营项目"));
     await user.click(button("无"));
     expect(current()).toBe("无");
     await user.keyboard("{Escape}");
@@ -57,7 +59,7 @@ describe("ProfileFieldControl", () => {
   it("follows the industry in the suggestions it offers", async () => {
     const user = userEvent.setup();
     const { rerender } = render(<Host field="category" initial="" industry="家政服务" />);
-    await user.click(button("细分品类选择"));
+    await user.click(trigger_of("细分品类"));
     expect(button("家政服务")).toBeInTheDocument();
     rerender(<Host field="category" initial="" industry="服装鞋包" />);
     no_button("家政服务");
@@ -81,7 +83,7 @@ describe("ProfileFieldControl", () => {
   it("never offers the custom-text restore for a multi-choice key", async () => {
     const user = userEvent.setup();
     render(<Host field="serviceArea" initial="同城服务" />);
-    await user.click(button("服务范围选择"));
+    await user.click(trigger_of("服务范围"));
     await user.click(button("其他／自定义"));
     const custom = screen.getByRole("textbox", { name: "服务范围补充内容" });
     await user.type(custom, "；上门");

@@ -76,7 +76,7 @@ describe("StepFieldControl", () => {
   it("lists no empty-valued option and reports the empty text for 请选择", async () => {
     const user = userEvent.setup();
     render(<Host tool="M04-01" field="bias" initial="reach" />);
-    await user.click(screen.getByRole("button", { name: "内容偏向" }));
+    await user.click(screen.getByRole("button", { name: /^内容偏向 / }));
     expect(screen.queryByRole("button", { name: "沿用当前定位" })).toBeNull();
     await user.click(screen.getByRole("button", { name: "请选择" }));
     expect(current()).toBe("");

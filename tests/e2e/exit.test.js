@@ -1,0 +1,73 @@
+// The process ends at once when its window closes or the application restarts, even while a save
+// dialog waits for the user: the dialog's command is answered as cancelled and no running task holds
+// the exit back.
+
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { withApp } from "./support/app.js";
+import { startSecretService } from "./support/keyring.js";
+import { killMarked, processMarker, processesWithMarker } from "./support/processes.js";
+import { startSaveDialogs } from "./support/save_dialog.js";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Milliseconds until the process `pid` is gone, or Infinity after `ms`. */
+async function timeUntilGone(marker, pid, ms) {
+  const start = Date.now();
+  while (Date.now() - start < ms) {
+    if (!processesWithMarker(marker).some((process) => process.pid === pid)) return Date.now() - start;
+    await sleep(20);
+  }
+  return Infinity;
+}
+
+/** Opens the save dialog of a text export and leaves it waiting for the user. */
+async function openSaveDialog(app, dialogs) {
+  await app.execute(() => {
+    window.__CORVALA__.core.invoke("native_save_file", { format: "txt", bytes: [104, 105] });
+  });
+  await dialogs.opened();
+}
+
+const endings = [
+  {
+    name: "the window closes",
+    end: (app) => app.call(app.driver.close(), "closing the window").catch(() => {}),
+  },
+  {
+    name: "the application restarts",
+    end: (app) =>
+      app
+        .execute(() => {
+          window.__CORVALA__.core.invoke("native_restart_after_repair", {});
+        })
+        .catch(() => {}),
+  },
+];
+
+for (const { name, end } of endings) {
+  test(`the process is gone within 2 s when ${name} while a save dialog is open`, async () => {
+    const secrets = await startSecretService();
+    const dialogs = await startSaveDialogs();
+    const marker = processMarker();
+    const env = { ...secrets.env, ...dialogs.env, [marker.name]: marker.value };
+    let gone;
+    try {
+      await withApp(
+        async (app) => {
+          await app.waitForPage();
+          const [first] = processesWithMarker(marker.text);
+          await openSaveDialog(app, dialogs);
+          await end(app);
+          gone = await timeUntilGone(marker.text, first.pid, 5_000);
+        },
+        { env },
+      );
+      assert.ok(gone <= 2_000, `the process was still running ${gone} ms later`);
+    } finally {
+      killMarked(marker.text);
+      dialogs.stop();
+      secrets.stop();
+    }
+  });
+}

@@ -1,0 +1,145 @@
+// The command bridge in a real web view under a virtual display: only the top frame's bridge reaches
+// the commands, a message nested too deep is refused before it is copied, and GTK is started without
+// reading the program's arguments.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/commands/command_failures.h"
+#include "app/commands/command_grants.h"
+#include "build_settings.h"
+#include "platform/host/command_bridge.h"
+#include "platform/host/glib_ptr.h"
+#include "platform/host/host.h"
+
+namespace corvala::host {
+namespace {
+
+// The host started once for the whole suite, with arguments GTK would act on if it read them: a
+// display that does not exist.
+const std::expected<HostStart, std::string>& started_host() {
+  static char program[] = "corvala-native";
+  static char display[] = "--display=:4242";
+  static char automation[] = "--automation";
+  static char* arguments[] = {program, display, automation, nullptr};
+  static int count = 3;
+  static char** argv = arguments;
+  static const auto started = start_host(count, argv);
+  return started;
+}
+
+bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST(HostStart, GtkReadsNoArgumentOfTheProgram) {
+  const auto& started = started_host();
+  ASSERT_TRUE(started.has_value()) << started.error();
+  EXPECT_EQ(started->automation, build::test_build) << "the test build still takes its own flag";
+}
+
+// A page whose sandboxed frame (origin "null") posts to the handler itself, as any script there could.
+constexpr const char* page = R"HTML(<!doctype html>
+<script>
+  window.frameAnswer = new Promise((resolve) => addEventListener("message", (event) => resolve(event.data)));
+</script>
+<iframe sandbox="allow-scripts" srcdoc="<script>
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.corvala;
+  const sent = handler
+    ? handler.postMessage(JSON.stringify({ cmd: 'native_app_version', args: {} }))
+    : Promise.reject(new Error('no handler'));
+  sent.then((answer) => parent.postMessage('answered ' + answer, '*'),
+            (failure) => parent.postMessage('refused ' + failure.message, '*'));
+</script>"></iframe>)HTML";
+
+class CommandBridgeFrames : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(started_host().has_value());
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    install_command_bridge(content.get(), view, "main",
+                           [this](app::CommandInvocation call, app::CommandResponder respond) {
+                             reached.push_back(call.name);
+                             respond(app::JsonText{"\"1.2.4\""});
+                           });
+    gtk_widget_show_all(window);
+    bool finished = false;
+    const gulong handler =
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                           if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+                         }),
+                         &finished);
+    webkit_web_view_load_html(view, page, "http://localhost/");
+    ASSERT_TRUE(spin_until([&] { return finished; }));
+    g_signal_handler_disconnect(view, handler);
+  }
+  void TearDown() override { gtk_widget_destroy(window); }
+
+  // The awaited value of an async function body run in the top frame, as text; failures as "error: ...".
+  std::string run(const char* body) {
+    std::optional<std::string> result;
+    webkit_web_view_call_async_javascript_function(
+        view, body, -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* async, gpointer data) {
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), async, &error);
+          auto& out = *static_cast<std::optional<std::string>*>(data);
+          if (value == nullptr) {
+            out = std::string("error: ") + error->message;
+            g_error_free(error);
+            return;
+          }
+          GCharPtr text(jsc_value_to_string(value));
+          out = text.get();
+          g_object_unref(value);
+        },
+        &result);
+    EXPECT_TRUE(spin_until([&] { return result.has_value(); }));
+    return result.value_or("no result");
+  }
+
+  GObjectPtr<WebKitUserContentManager> content{webkit_user_content_manager_new()};
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  WebKitWebView* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content.get(), nullptr));
+  std::vector<std::string> reached;
+};
+
+TEST_F(CommandBridgeFrames, OnlyTheTopFramesBridgeReachesTheCommands) {
+  EXPECT_EQ(run("return await window.__CORVALA__.core.invoke('native_app_version');"), "1.2.4");
+  EXPECT_EQ(run("return await window.frameAnswer;"), "refused " + app::command_not_allowed_text("native_app_version"));
+  EXPECT_EQ(reached, std::vector<std::string>{"native_app_version"}) << "the frame's call reached no command";
+}
+
+TEST_F(CommandBridgeFrames, AMessageNestedTooDeepIsRefusedWithTheArgumentsText) {
+  const std::string refusal = app::invalid_argument_text("native_request", "body", "nesting deeper than 127 levels");
+  EXPECT_EQ(run(R"JS(
+    let body = [];
+    for (let i = 0; i < 10000; ++i) body = [body];
+    try {
+      await window.__CORVALA__.core.invoke('native_request', { path: '/api/x', method: 'POST', body });
+      return 'answered';
+    } catch (failure) {
+      return failure.message;
+    })JS"),
+            refusal);
+  EXPECT_TRUE(reached.empty());
+}
+
+}  // namespace
+}  // namespace corvala::host

@@ -1,0 +1,7 @@
+// React's JSX runtime as an ES module (see `jsx_runtime_module` in vite.config.ts): its functions
+// as plain bindings, so a compiled element is a call of a short local name.
+import { Fragment as ReactFragment, jsx as react_jsx, jsxs as react_jsxs } from "react/jsx-runtime";
+
+export const Fragment = ReactFragment;
+export const jsx = react_jsx;
+export const jsxs = react_jsxs;

@@ -1,0 +1,117 @@
+import { act, render, screen } from "@testing-library/react";
+import { useAccount, useTasks } from "../store";
+import type { ShellSession } from "../session/shell_session";
+import { create_test_shell, ShellTestProvider } from "../testing/ShellTestProvider";
+import { POLL_INTERVAL_MS, useDataPolling } from "./useDataPolling";
+
+const member = {
+  account: { id: "m-1", username: "13800138000", name: "演示门店", role: "member", tier: "pro", expires: null },
+  modules: [{ id: "script", title: "脚本" }],
+  profiles: [{ id: "p-1", name: "门店一" }],
+};
+const task = (id: string, status: string) => ({ id, status, title: "成果 " + id, sections: [{ heading: "开场" }] });
+
+// The service's replies; each read answers a fresh copy, as a real reply is a new object every time.
+function polled_service() {
+  const replies: Record<string, unknown> = {
+    "/me": member,
+    "/tasks": [task("t-1", "done"), task("t-2", "running")],
+    "/ai-consent": {},
+  };
+  const sent: string[] = [];
+  const request = async (path: string) => {
+    sent.push(path);
+    return structuredClone(replies[path]);
+  };
+  return { replies, sent, request };
+}
+
+let renders = 0;
+function Home() {
+  renders += 1;
+  const { account } = useAccount();
+  const tasks = useTasks() ?? [];
+  return (
+    <p>
+      {account.name}：{tasks.map((entry) => `${entry.id} ${String(entry.status)}`).join("，")}
+    </p>
+  );
+}
+
+function Polled({ shell }: { shell: ShellSession }) {
+  useDataPolling(shell);
+  return <Home />;
+}
+
+async function poll_cycles(count: number) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * count);
+  });
+}
+
+describe("polling the account and the task list", () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    renders = 0;
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("an unchanged reply changes no state and renders nothing; a changed one renders once", async () => {
+    const service = polled_service();
+    const shell = create_test_shell({
+      account: structuredClone(member),
+      request: service.request,
+      state: { view: "home" },
+    });
+    render(
+      <ShellTestProvider shell={shell}>
+        <Polled shell={shell} />
+      </ShellTestProvider>,
+    );
+    await poll_cycles(0);
+    expect(screen.getByText("演示门店：t-1 done，t-2 running")).toBeInTheDocument();
+
+    let changes = 0;
+    const unsubscribe = shell.state.subscribe(() => (changes += 1));
+    const rendered = renders;
+    const sent = service.sent.length;
+    await poll_cycles(3);
+    expect(service.sent.slice(sent).filter((path) => path === "/me")).toHaveLength(3);
+    expect(service.sent.slice(sent).filter((path) => path === "/tasks")).toHaveLength(3);
+    expect(changes).toBe(0);
+    expect(renders).toBe(rendered);
+
+    service.replies["/tasks"] = [task("t-1", "done"), task("t-2", "done")];
+    await poll_cycles(1);
+    expect(screen.getByText("演示门店：t-1 done，t-2 done")).toBeInTheDocument();
+    expect(renders).toBe(rendered + 1);
+
+    service.replies["/me"] = { ...member, account: { ...member.account, name: "新门店" } };
+    await poll_cycles(1);
+    expect(screen.getByText("新门店：t-1 done，t-2 done")).toBeInTheDocument();
+    expect(renders).toBe(rendered + 2);
+    unsubscribe();
+  });
+
+  it("a changed task keeps the entries that did not change", async () => {
+    const service = polled_service();
+    const shell = create_test_shell({
+      account: structuredClone(member),
+      request: service.request,
+      state: { view: "home" },
+    });
+    render(
+      <ShellTestProvider shell={shell}>
+        <Polled shell={shell} />
+      </ShellTestProvider>,
+    );
+    await poll_cycles(0);
+    const [first, second] = shell.state.get().records.tasks ?? [];
+    service.replies["/tasks"] = [task("t-1", "done"), task("t-2", "done")];
+    await poll_cycles(1);
+    const [kept, changed] = shell.state.get().records.tasks ?? [];
+    expect(kept).toBe(first);
+    expect(changed).not.toBe(second);
+    expect(changed.status).toBe("done");
+  });
+});
