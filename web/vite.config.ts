@@ -25,6 +25,9 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     modulePreload: false,
+    // The area views are one lazily loaded chunk on purpose (`shell/area_views.ts`); the bundle's
+    // budget is checked by bench/bundle/run.sh, not by this warning.
+    chunkSizeWarningLimit: 700,
     rollupOptions: {
       output: {
         entryFileNames: "assets/index-[hash].js",

@@ -1,4 +1,4 @@
-// Time to turn a long result page (about 50 printed pages) into a PDF in a cold process: this
+// Time to turn a long result page (76 printed pages) into a PDF in a cold process: this
 // program started anew, loading the page and printing it through our print-to-PDF road in
 // WebKitGTK, against a new `chromium --headless --print-to-pdf` process on the same HTML. The two
 // alternate run by run (and which goes first alternates too), write into a private temporary
@@ -38,11 +38,13 @@ namespace exports = corvala::exports;
 
 constexpr const char* print_one_flag = "--print-one";
 
-// Both printers are given the same paper and margins, so the page count can be compared.
+// WebKitGTK prints larger than Chromium (about 1.4 times the pages of the same flowing text), so
+// every section starts a page of its own and fits on it in both: the same 76 pages on both sides.
 std::string long_result_page() {
   std::string html =
       "<!doctype html><html><head><meta charset=utf-8><style>@page{size:A4;margin:15mm}"
-      "body{font:14px sans-serif;margin:0}h2{margin-top:1.5em}</style></head><body><h1>成果 Result</h1>";
+      "body{font:14px sans-serif;margin:0}h2{break-before:page;margin-top:1.5em}</style></head><body>"
+      "<h1>成果 Result</h1>";
   for (int section = 1; section <= 75; ++section) {
     html += "<h2>Section " + std::to_string(section) + "</h2>";
     for (int paragraph = 0; paragraph < 9; ++paragraph) {

@@ -30,7 +30,7 @@ enum class Strength { lenient, strict };
 
 bool passes(const LoginSession& session, const Saved& saved, std::uint64_t now, Strength strength) {
   const bool lenient = saved.version == 1 && saved.scope == session.login_scope && is_session_cookie_name(saved.name) &&
-                       common::is_valid_token_text(saved.token) && saved.expires >= 1 &&
+                       common::is_valid_token_text(saved.token.view()) && saved.expires >= 1 &&
                        saved.expires <= saturating_add(now, max_login_seconds);
   return strength == Strength::lenient ? lenient : lenient && now < saved.expires;
 }
@@ -53,7 +53,7 @@ std::expected<void, std::string> delete_stored(LoginSession& session) {
 std::expected<void, std::string> load(LoginSession& session, std::uint64_t now, Strength strength) {
   auto stored = CORVALA_TRY(session.slot->read());
   if (stored) {
-    auto saved = secure_store::deserialize_saved(*stored);
+    auto saved = secure_store::deserialize_saved(stored->view());
     if (saved && passes(session, *saved, now, strength)) {
       session.cached = std::move(*saved);
     } else {
@@ -65,14 +65,18 @@ std::expected<void, std::string> load(LoginSession& session, std::uint64_t now, 
   return {};
 }
 
-std::optional<std::string> cookie_of(const LoginSession& session) {
+std::optional<common::SecretText> cookie_of(const LoginSession& session) {
   if (!session.cached) return std::nullopt;
-  return session.cached->name + "=" + session.cached->token;
+  common::SecretText header;
+  header.reserve(session.cached->name.size() + 1 + session.cached->token.size());
+  header.append(session.cached->name).append("=").append(session.cached->token.view());
+  return header;
 }
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> stored_login_cookie(LoginSession& session, std::uint64_t now) {
+std::expected<std::optional<common::SecretText>, std::string> stored_login_cookie(LoginSession& session,
+                                                                                  std::uint64_t now) {
   if (session.clear_pending) return std::unexpected(lenient_clear_pending);
   if (!session.loaded) {
     if (auto loaded = load(session, now, Strength::lenient); !loaded) return std::unexpected(std::move(loaded.error()));
@@ -80,7 +84,8 @@ std::expected<std::optional<std::string>, std::string> stored_login_cookie(Login
   return cookie_of(session);
 }
 
-std::expected<std::optional<std::string>, std::string> login_cookie_header(LoginSession& session, std::uint64_t now) {
+std::expected<std::optional<common::SecretText>, std::string> login_cookie_header(LoginSession& session,
+                                                                                  std::uint64_t now) {
   if (session.clear_pending) return std::unexpected(strict_clear_pending);
   if (!session.loaded) {
     if (auto loaded = load(session, now, Strength::strict); !loaded) return std::unexpected(std::move(loaded.error()));
@@ -118,7 +123,7 @@ std::expected<void, std::string> capture_login_state(LoginSession& session,
   if (!text) return std::unexpected(record_not_serialisable);
 
   begin_clearing(session);
-  if (auto written = session.slot->write(*text); !written) return written;
+  if (auto written = session.slot->write(text->view()); !written) return written;
   session.cached = std::move(saved);
   session.clear_pending = false;
   return {};
@@ -129,7 +134,7 @@ std::expected<void, std::string> bind_session_account(LoginSession& session, Ses
   auto cookie = CORVALA_TRY(login_cookie_header(session, session.clock()));
   if (!cookie || !session.cached) return std::unexpected(session_gone);
 
-  Saved updated = *session.cached;
+  Saved updated = session.cached->clone();
   if (updated.account) {
     if (updated.account->id != account.id) return std::unexpected(account_mismatch);
     if (updated.account->username == account.username) return {};
@@ -137,7 +142,7 @@ std::expected<void, std::string> bind_session_account(LoginSession& session, Ses
   updated.account = std::move(account);
   auto text = secure_store::serialize_saved(updated);
   if (!text) return std::unexpected(binding_not_serialisable);
-  if (auto written = session.slot->write(*text); !written) return written;
+  if (auto written = session.slot->write(text->view()); !written) return written;
   auto read_back = CORVALA_TRY(session.slot->read());
   if (!read_back || *read_back != *text) return std::unexpected(binding_not_read_back);
   session.cached = std::move(updated);

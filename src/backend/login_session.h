@@ -7,6 +7,7 @@
 // across network input or output.
 
 #include "common/clock.h"
+#include "common/secret_text.h"
 #include "secure_store/credential_slot.h"
 #include "secure_store/saved.h"
 
@@ -45,11 +46,13 @@ class LoginSessionGuard {
 
 // The lenient reader, for the status query: the cookie header value of the stored state even
 // after it expired. "登录状态尚未安全清除" while a clearing is pending.
-std::expected<std::optional<std::string>, std::string> stored_login_cookie(LoginSession& session, std::uint64_t now);
+std::expected<std::optional<common::SecretText>, std::string> stored_login_cookie(LoginSession& session,
+                                                                                  std::uint64_t now);
 
 // The strict reader, for every other request: an expired state is forgotten and gives no cookie.
 // "登录状态尚未清除，请重试退出或重新登录" while a clearing is pending.
-std::expected<std::optional<std::string>, std::string> login_cookie_header(LoginSession& session, std::uint64_t now);
+std::expected<std::optional<common::SecretText>, std::string> login_cookie_header(LoginSession& session,
+                                                                                  std::uint64_t now);
 
 // The signed-in account of the stored state (lenient reader), when it passes the account check.
 std::expected<std::optional<secure_store::SessionAccount>, std::string> current_session_account(LoginSession& session);

@@ -40,7 +40,7 @@ Outcome failed(std::string text) { return std::unexpected(std::move(text)); }
 
 // The status query sends even an expired state's cookie, so the service can say it is gone; a
 // sign-out goes without a cookie when none can be read, since it clears the state either way.
-std::expected<std::optional<std::string>, std::string> choose_cookie(LoginSession& session, Kind kind) {
+std::expected<std::optional<common::SecretText>, std::string> choose_cookie(LoginSession& session, Kind kind) {
   const std::uint64_t now = session.clock();
   if (kind == Kind::status_query) return stored_login_cookie(session, now);
   auto cookie = login_cookie_header(session, now);
@@ -121,7 +121,7 @@ Prepared prepare_request(std::optional<std::uint64_t> expected_generation, Calle
   }
 
   // Under the session lock: memory and credential-store work only.
-  std::optional<std::string> cookie;
+  std::optional<common::SecretText> cookie;
   std::uint64_t snapshot = 0;
   {
     auto session = lock_login_session(client);
@@ -132,14 +132,16 @@ Prepared prepare_request(std::optional<std::uint64_t> expected_generation, Calle
       return ends_with(native(session_changed_reply()));
     }
     if (kind == Kind::sign_in) {
-      if (auto forgotten = forget_login_state(*session); !forgotten) return ends_with(failed(std::move(forgotten.error())));
+      if (auto forgotten = forget_login_state(*session); !forgotten)
+        return ends_with(failed(std::move(forgotten.error())));
     }
     auto chosen = choose_cookie(*session, kind);
     if (!chosen) return ends_with(failed(std::move(chosen.error())));
     cookie = std::move(*chosen);
     // The local state goes before the service is asked, so a sign-out never depends on the network.
     if (kind == Kind::sign_out) {
-      if (auto forgotten = forget_login_state(*session); !forgotten) return ends_with(failed(std::move(forgotten.error())));
+      if (auto forgotten = forget_login_state(*session); !forgotten)
+        return ends_with(failed(std::move(forgotten.error())));
     }
     snapshot = session->generation;
   }
@@ -147,7 +149,8 @@ Prepared prepare_request(std::optional<std::uint64_t> expected_generation, Calle
   // For the wire, with no lock held.
   common::HttpsRequest request{.method = std::string(method), .url = std::move(url->url)};
   request.headers.push_back("Origin: " + client.base_url.origin());
-  if (cookie) request.headers.push_back("Cookie: " + *cookie);
+  const bool cookie_sent = cookie.has_value();
+  request.cookie = std::move(cookie);
   if (body) {
     auto text = serialize_request_body(*body);
     if (!text) return ends_with(failed(std::move(text.error())));
@@ -161,7 +164,7 @@ Prepared prepare_request(std::optional<std::uint64_t> expected_generation, Calle
   request.on_head = [kind](const common::ResponseHead& head) {
     return !is_redirect(head.status) && !(kind == Kind::sign_out && !is_success(head.status));
   };
-  return PreparedRequest{std::move(request), {caller, kind, cookie.has_value(), snapshot}};
+  return PreparedRequest{std::move(request), {caller, kind, cookie_sent, snapshot}};
 }
 
 using Transferred = std::expected<common::HttpsResponse, common::HttpsFailure>;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
+#include <streambuf>
 
 namespace corvala::backend {
 namespace {
@@ -85,12 +87,36 @@ std::expected<void, std::string> add_device_fields(std::optional<json>& body, st
   return {};
 }
 
-std::expected<std::string, std::string> serialize_request_body(const json& body) {
+namespace {
+
+// Takes what a stream writes straight into a buffer that is zeroed when released: a body may carry a
+// password, and a growing std::string would leave copies of it behind.
+class SecretTextSink final : public std::streambuf {
+ public:
+  common::SecretText text;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    text.append(std::string_view(bytes, static_cast<std::size_t>(count)));
+    return count;
+  }
+};
+
+}  // namespace
+
+std::expected<common::SecretText, std::string> serialize_request_body(const json& body) {
+  SecretTextSink sink;
+  std::ostream out(&sink);
   try {
-    return body.dump(-1, ' ', false, json::error_handler_t::strict);
+    out << body;  // compact, as no field width is set; text that is not UTF-8 throws
   } catch (const json::exception&) {
     return std::unexpected(body_not_serialisable);
   }
+  return std::move(sink.text);
 }
 
 }  // namespace corvala::backend

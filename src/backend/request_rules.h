@@ -55,6 +55,6 @@ std::expected<void, std::string> add_device_fields(std::optional<nlohmann::json>
 
 // The compact form sent to the service: object keys in byte order, minimal escaping.
 // Failure: "请求格式无效".
-std::expected<std::string, std::string> serialize_request_body(const nlohmann::json& body);
+std::expected<common::SecretText, std::string> serialize_request_body(const nlohmann::json& body);
 
 }  // namespace corvala::backend

@@ -24,7 +24,7 @@ bool is_visible_ascii_or_tab(std::string_view text) {
 // match without regard to case; a repeated attribute counts by its last occurrence.
 struct ParsedCookie {
   std::string name;
-  std::string value;
+  common::SecretText value;
   std::optional<std::string> path;
   bool has_domain = false;  // a Domain attribute with a non-empty value
   bool http_only = false;
@@ -57,7 +57,7 @@ std::optional<ParsedCookie> parse_set_cookie(std::string_view field) {
   if (equals == std::string_view::npos) return std::nullopt;
   ParsedCookie cookie;
   cookie.name = std::string(trim_spaces_and_tabs(pair.substr(0, equals)));
-  cookie.value = std::string(trim_spaces_and_tabs(pair.substr(equals + 1)));
+  cookie.value = common::SecretText(trim_spaces_and_tabs(pair.substr(equals + 1)));
   if (cookie.name.empty()) return std::nullopt;
 
   std::string_view attributes = pair_end == std::string_view::npos ? std::string_view() : field.substr(pair_end + 1);
@@ -104,7 +104,7 @@ std::expected<SessionCookie, std::string> read_session_cookie(const std::vector<
 
     if (accepted) return std::unexpected(no_valid_login_state);
     if (cookie->path != "/" || cookie->has_domain || !cookie->http_only || !cookie->secure ||
-        !common::is_valid_token_text(cookie->value)) {
+        !common::is_valid_token_text(cookie->value.view())) {
       return std::unexpected(no_valid_login_state);
     }
     if (!cookie->max_age || *cookie->max_age <= 0) return std::unexpected(login_state_expired);

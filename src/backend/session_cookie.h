@@ -1,6 +1,8 @@
 #pragma once
 // The service's session cookie and how it is taken from the Set-Cookie fields of a sign-in reply.
 
+#include "common/secret_text.h"
+
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -19,7 +21,7 @@ bool is_session_cookie_name(std::string_view name);
 
 struct SessionCookie {
   std::string name;
-  std::string token;
+  common::SecretText token;
   std::uint64_t max_age = 0;  // seconds, greater than zero
 };
 

@@ -1,11 +1,13 @@
 #include "common/https_client.h"
 
 #include "common/ascii_text.h"
+#include "common/secure_zero.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -14,8 +16,12 @@
 namespace corvala::common {
 namespace {
 
+// libcurl copies each field into the list, the Cookie field with the login token among them.
 struct CurlListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const {
+    for (curl_slist* item = list; item != nullptr; item = item->next) secure_zero(item->data, std::strlen(item->data));
+    curl_slist_free_all(list);
+  }
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
@@ -29,8 +35,8 @@ struct CurlShareCleanup {
 };
 using CurlShare = std::unique_ptr<CURLSH, CurlShareCleanup>;
 
-bool append(CurlList& list, const std::string& item) {
-  curl_slist* grown = curl_slist_append(list.get(), item.c_str());
+bool append(CurlList& list, const char* item) {
+  curl_slist* grown = curl_slist_append(list.get(), item);
   if (grown == nullptr) return false;
   list.release();
   list.reset(grown);
@@ -45,6 +51,24 @@ bool has_header(const std::vector<std::string>& headers, std::string_view name) 
   });
 }
 
+// The transfer's own copy, as the caller keeps its request. The secrets are copied on purpose; each copy
+// is zeroed with its owner.
+HttpsRequest copy_of(const HttpsRequest& request) {
+  auto secret_copy = [](const std::optional<SecretText>& text) {
+    return text ? std::optional<SecretText>(text->clone()) : std::nullopt;
+  };
+  return {.method = request.method,
+          .url = request.url,
+          .headers = request.headers,
+          .cookie = secret_copy(request.cookie),
+          .body = secret_copy(request.body),
+          .total_limit = request.total_limit,
+          .stall_limit = request.stall_limit,
+          .max_body = request.max_body,
+          .on_head = request.on_head,
+          .on_body = request.on_body};
+}
+
 // The body is handed out through a reader that cannot rewind once it has given bytes away:
 // libcurl would otherwise send a request again by itself when a reused connection dies, and
 // the service may already have acted on the first copy.
@@ -57,7 +81,7 @@ struct BodyReader {
 // what comes back. Lives on the heap, as libcurl keeps pointers to its members.
 struct Transfer {
   Transfer(HttpsRequest r, HttpsClient::Completion d) : request(std::move(r)), done(std::move(d)) {
-    if (request.body) body_reader.rest = *request.body;
+    if (request.body) body_reader.rest = request.body->view();
   }
   HttpsRequest request;
   HttpsClient::Completion done;
@@ -234,7 +258,14 @@ struct HttpsClient::State {
 bool HttpsClient::State::configure(Transfer& transfer) const {
   const HttpsRequest& request = transfer.request;
   bool headers_ok = true;
-  for (const std::string& header : request.headers) headers_ok = headers_ok && append(transfer.headers, header);
+  for (const std::string& header : request.headers) {
+    headers_ok = headers_ok && append(transfer.headers, header.c_str());
+  }
+  if (request.cookie) {
+    SecretText field("Cookie: ");
+    field.append(request.cookie->view());
+    headers_ok = headers_ok && append(transfer.headers, field.c_str());
+  }
   if (request.body) {
     // Never wait for a "100 Continue" that the server may not send.
     headers_ok = headers_ok && append(transfer.headers, "Expect:");
@@ -356,7 +387,7 @@ std::expected<std::shared_ptr<HttpsClient>, std::string> HttpsClient::create(Tra
   for (const HostMapping& mapping : settings.host_mappings) {
     std::string entry = mapping.host + ":" + std::to_string(mapping.port) + ":" + mapping.address + ":" +
                         std::to_string(mapping.address_port);
-    if (!append(state->connect_to, entry)) return std::unexpected(std::string("out of memory"));
+    if (!append(state->connect_to, entry.c_str())) return std::unexpected(std::string("out of memory"));
   }
   state->settings = std::move(settings);
   state->limits = limits;
@@ -410,7 +441,7 @@ std::expected<HttpsResponse, HttpsFailure> HttpsClient::send(const HttpsRequest&
   // Shared with the completion, which may still be finishing when this thread has its outcome.
   auto outcome = std::make_shared<std::promise<Outcome>>();
   std::future<Outcome> ready = outcome->get_future();
-  start(request, [outcome](Outcome value) { outcome->set_value(std::move(value)); });
+  start(copy_of(request), [outcome](Outcome value) { outcome->set_value(std::move(value)); });
   return ready.get();
 }
 

@@ -5,6 +5,8 @@
 // multi interface), so a request waiting for the service holds no thread of its caller's; one
 // client is shared by every worker thread.
 
+#include "common/secret_text.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +58,8 @@ struct HttpsRequest {
   std::string method = "GET";
   std::string url;
   std::vector<std::string> headers{};                      // "Name: value"
-  std::optional<std::string> body{};                       // sent as is; no body: nothing sent
+  std::optional<SecretText> cookie{};                      // the Cookie field's value; a secret
+  std::optional<SecretText> body{};                        // sent as is; no body: nothing sent
   std::optional<std::chrono::milliseconds> total_limit{};  // replaces the client's total limit
   std::optional<std::chrono::seconds> stall_limit{};       // fail when no byte arrives for this long
   std::size_t max_body = SIZE_MAX;                         // more body bytes than this fail

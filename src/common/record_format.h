@@ -70,16 +70,18 @@ void write_fields(RecordWriter& out, const Record& record, const RecordFormat<Re
   out.end_object();
 }
 
-// The strict reader of a whole stored text.
+// The strict reader of a whole stored text. The parsed tree is zeroed once the record is read.
 template <typename Record>
 std::expected<Record, std::string> read_record(std::string_view text, const RecordFormat<Record>& format) {
-  const Value root = CORVALA_TRY(parse(text));
-  return read_fields(root, format);
+  Value root = CORVALA_TRY(parse(text));
+  auto record = read_fields(root, format);
+  wipe_texts(root);
+  return record;
 }
 
 // The exact compact writer; fails only when a text is not UTF-8.
 template <typename Record>
-std::expected<std::string, std::string> write_record(const Record& record, const RecordFormat<Record>& format) {
+std::expected<SecretText, std::string> write_record(const Record& record, const RecordFormat<Record>& format) {
   RecordWriter out;
   write_fields(out, record, format);
   return std::move(out).finish();
@@ -107,6 +109,17 @@ FieldFormat<Record> text_field(std::string_view key, std::string Record::*member
             return {};
           },
           [member](RecordWriter& out, const Record& from) { out.string(from.*member); }};
+}
+
+// Required string that is a secret.
+template <typename Record>
+FieldFormat<Record> secret_text_field(std::string_view key, SecretText Record::*member) {
+  return {{key, true},
+          [member](const Value* value, Record& into) -> std::expected<void, std::string> {
+            into.*member = CORVALA_TRY(read_secret_string(value));
+            return {};
+          },
+          [member](RecordWriter& out, const Record& from) { out.string((from.*member).view()); }};
 }
 
 // Optional string: absent or null read as none; none is written as null.

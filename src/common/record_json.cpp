@@ -1,5 +1,6 @@
 #include "common/record_json.h"
 
+#include "common/try.h"
 #include "common/utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -193,10 +194,31 @@ std::expected<std::uint64_t, std::string> read_integer(const Value* value, std::
   return value->integer;
 }
 
-std::expected<std::string, std::string> read_string(const Value* value) {
+void wipe_texts(Value& value) noexcept {
+  secure_zero(value.text.data(), value.text.capacity());
+  for (Value& item : value.items) wipe_texts(item);
+  for (auto& [key, member] : value.members) {
+    secure_zero(key.data(), key.capacity());
+    wipe_texts(member);
+  }
+}
+
+namespace {
+
+std::expected<std::string_view, std::string> string_text(const Value* value) {
   if (value == nullptr) return std::unexpected("missing string");
   if (value->kind != Value::Kind::string) return std::unexpected(unexpected_kind("string", *value));
   return value->text;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> read_string(const Value* value) {
+  return std::string(CORVALA_TRY(string_text(value)));
+}
+
+std::expected<SecretText, std::string> read_secret_string(const Value* value) {
+  return SecretText(CORVALA_TRY(string_text(value)));
 }
 
 std::expected<bool, std::string> read_boolean(const Value* value) {
@@ -247,16 +269,16 @@ RecordWriter& RecordWriter::string(std::string_view text) {
   out_.push_back('"');
   for (char c : text) {
     switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\t': out_ += "\\t"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\r': out_ += "\\r"; break;
+      case '"': out_.append("\\\""); break;
+      case '\\': out_.append("\\\\"); break;
+      case '\b': out_.append("\\b"); break;
+      case '\t': out_.append("\\t"); break;
+      case '\n': out_.append("\\n"); break;
+      case '\f': out_.append("\\f"); break;
+      case '\r': out_.append("\\r"); break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
-          out_ += "\\u00";
+          out_.append("\\u00");
           out_.push_back(digits[c >> 4]);
           out_.push_back(digits[c & 0x0f]);
         } else {
@@ -273,21 +295,21 @@ RecordWriter& RecordWriter::optional_string(const std::optional<std::string>& te
 }
 
 RecordWriter& RecordWriter::integer(std::uint64_t number) {
-  out_ += std::to_string(number);
+  out_.append(std::to_string(number));
   return *this;
 }
 
 RecordWriter& RecordWriter::boolean(bool flag) {
-  out_ += flag ? "true" : "false";
+  out_.append(flag ? "true" : "false");
   return *this;
 }
 
 RecordWriter& RecordWriter::null() {
-  out_ += "null";
+  out_.append("null");
   return *this;
 }
 
-std::expected<std::string, std::string> RecordWriter::finish() && {
+std::expected<SecretText, std::string> RecordWriter::finish() && {
   if (invalid_text_) return std::unexpected("text is not UTF-8");
   if (unbalanced_ || !first_in_object_.empty() || out_.empty()) return std::unexpected("unbalanced record");
   return std::move(out_);

@@ -2,6 +2,8 @@
 // The JSON form of the records kept in the credential store: a strict reader that keeps what a generic
 // parser would hide (repeated keys, how a number was written, nesting depth) and an exact compact writer.
 
+#include "common/secret_text.h"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -35,6 +37,9 @@ inline constexpr std::size_t max_depth = 127;
 // Failures carry an internal description, never shown to the user.
 std::expected<Value, std::string> parse(std::string_view text);
 
+// Zeroes every text of the tree, keys included, so a parsed record leaves no copy of its secrets behind.
+void wipe_texts(Value& value) noexcept;
+
 enum class ExtraKeys { skip, refuse };
 
 struct Field {
@@ -58,6 +63,7 @@ std::expected<std::vector<const Value*>, std::string> match_fields(const Value& 
 // Typed readers of one matched entry (null pointer = absent).
 std::expected<std::uint64_t, std::string> read_integer(const Value* value, std::uint64_t max);
 std::expected<std::string, std::string> read_string(const Value* value);
+std::expected<SecretText, std::string> read_secret_string(const Value* value);
 std::expected<bool, std::string> read_boolean(const Value* value);
 // Absent or null mean none.
 std::expected<std::optional<std::string>, std::string> read_optional_string(const Value* value);
@@ -79,11 +85,12 @@ class RecordWriter {
   RecordWriter& boolean(bool flag);
   RecordWriter& null();
 
-  // The written text; fails when a string was not UTF-8 or the objects are not balanced.
-  std::expected<std::string, std::string> finish() &&;
+  // The written text; fails when a string was not UTF-8 or the objects are not balanced. Records are kept
+  // in the credential store, so the text is built and handed on in a buffer that is zeroed when released.
+  std::expected<SecretText, std::string> finish() &&;
 
  private:
-  std::string out_;
+  SecretText out_;
   std::vector<bool> first_in_object_;
   bool unbalanced_ = false;
   bool invalid_text_ = false;

@@ -4,11 +4,6 @@
 
 namespace corvala::common {
 
-void secure_zero(std::string& text) {
-  // The whole capacity: a shorter text may have left older bytes behind its end.
-  text.resize(text.capacity());
-  sodium_memzero(text.data(), text.size());
-  text.clear();
-}
+void secure_zero(void* bytes, std::size_t size) noexcept { sodium_memzero(bytes, size); }
 
 }  // namespace corvala::common

@@ -1,11 +1,11 @@
 #pragma once
 // Overwrites private copies of secrets before their memory is released.
 
-#include <string>
+#include <cstddef>
 
 namespace corvala::common {
 
-// Zeroes every byte of the text's buffer (sodium_memzero, which the compiler cannot drop), then empties it.
-void secure_zero(std::string& text);
+// Zeroes the bytes (sodium_memzero, which the compiler cannot drop).
+void secure_zero(void* bytes, std::size_t size) noexcept;
 
 }  // namespace corvala::common

@@ -1,7 +1,6 @@
 #include "secure_store/credential_slot.h"
 
 #include "common/ascii_text.h"
-#include "common/secure_zero.h"
 #include "common/utf8.h"
 
 #include <algorithm>
@@ -22,12 +21,12 @@ class StoredSlot final : public CredentialSlot {
  public:
   StoredSlot(SharedStore store, std::string target) : store_(std::move(store)), target_(std::move(target)) {}
 
-  std::expected<std::optional<std::string>, std::string> read() override {
+  std::expected<std::optional<common::SecretText>, std::string> read() override {
     auto stored = store_->read(target_);
     if (!stored) return std::unexpected(read_failed);
-    if (!*stored) return std::optional<std::string>{};
+    if (!*stored) return std::optional<common::SecretText>{};
     // Another program may have left an empty or oversized value: that is a broken state, not an absent one.
-    const std::string& text = **stored;
+    const std::string_view text = (*stored)->view();
     if (text.empty() || text.size() > max_stored_text_bytes || !common::is_valid_utf8(text)) {
       return std::unexpected(stored_text_invalid);
     }
@@ -36,10 +35,7 @@ class StoredSlot final : public CredentialSlot {
 
   std::expected<void, std::string> write(std::string_view text) override {
     if (text.empty() || text.size() > max_stored_text_bytes) return std::unexpected(text_size_invalid);
-    std::string copy(text);
-    const auto written = store_->write(target_, copy);
-    common::secure_zero(copy);
-    if (!written) return std::unexpected(write_failed);
+    if (!store_->write(target_, text)) return std::unexpected(write_failed);
     return {};
   }
 
@@ -55,34 +51,28 @@ class StoredSlot final : public CredentialSlot {
 
 class MemoryLoginSlot final : public CredentialSlot {
  public:
-  std::expected<std::optional<std::string>, std::string> read() override {
+  std::expected<std::optional<common::SecretText>, std::string> read() override {
     std::lock_guard lock(mutex_);
-    return text_;
+    if (!text_) return std::optional<common::SecretText>{};
+    return std::optional<common::SecretText>(text_->clone());
   }
 
   std::expected<void, std::string> write(std::string_view text) override {
-    std::optional<std::string> replacement(std::in_place, text);
-    {
-      std::lock_guard lock(mutex_);
-      text_.swap(replacement);
-    }
-    if (replacement) common::secure_zero(*replacement);
+    common::SecretText replacement(text);
+    std::lock_guard lock(mutex_);
+    text_ = std::move(replacement);
     return {};
   }
 
   std::expected<void, std::string> remove() override {
-    std::optional<std::string> removed;
-    {
-      std::lock_guard lock(mutex_);
-      text_.swap(removed);
-    }
-    if (removed) common::secure_zero(*removed);
+    std::lock_guard lock(mutex_);
+    text_.reset();
     return {};
   }
 
  private:
   std::mutex mutex_;
-  std::optional<std::string> text_;
+  std::optional<common::SecretText> text_;
 };
 
 std::expected<SharedSlot, std::string> open_slot(SharedStore store, std::string_view prefix, std::string_view scope,

@@ -2,6 +2,7 @@
 // A credential slot: the handle of one stored text, kept either in the system's credential store under a
 // fixed target or, for the login state of an installation without device identity, in memory.
 
+#include "common/secret_text.h"
 #include "platform/credentials/credential_store.h"
 
 #include <expected>
@@ -17,7 +18,7 @@ class CredentialSlot {
  public:
   virtual ~CredentialSlot() = default;
   // The stored text, or nothing when none is stored.
-  virtual std::expected<std::optional<std::string>, std::string> read() = 0;
+  virtual std::expected<std::optional<common::SecretText>, std::string> read() = 0;
   // Replaces the stored text as a whole.
   virtual std::expected<void, std::string> write(std::string_view text) = 0;
   // Removes the stored text; removing a text that is not there succeeds.

@@ -114,7 +114,7 @@ std::expected<std::string, std::string> prepare_device_identity(const std::files
   if (file.state == FileState::unreadable) return std::unexpected("无法读取设备标识");
 
   // 4. and 5. Choose: a valid slot copy, else a valid file copy, else a new identifier.
-  const auto slot_copy = slot_text ? check_device_identifier(*slot_text) : std::nullopt;
+  const auto slot_copy = slot_text ? check_device_identifier(slot_text->view()) : std::nullopt;
   const auto file_copy = file.state == FileState::present ? check_device_identifier(file.text) : std::nullopt;
   const std::string chosen = slot_copy ? *slot_copy : file_copy ? *file_copy : common::new_identifier();
 

@@ -75,7 +75,7 @@ bool is_valid_lifecycle_record(const LifecycleRecord& record, std::string_view e
   return true;
 }
 
-std::expected<std::string, std::string> serialize_lifecycle_record(const LifecycleRecord& record) {
+std::expected<common::SecretText, std::string> serialize_lifecycle_record(const LifecycleRecord& record) {
   return rj::write_record(record, lifecycle_record_format());
 }
 
@@ -87,7 +87,7 @@ std::expected<LifecycleRecord, std::string> load_lifecycle_record(const Lifecycl
   auto text = CORVALA_TRY(store.slot->read());
   if (!text) return empty_lifecycle_record(store.scope);
   if (text->size() > max_stored_text_bytes) return std::unexpected("系统安全记录过大，原记录已保留");
-  auto record = deserialize_lifecycle_record(*text);
+  auto record = deserialize_lifecycle_record(text->view());
   if (!record) return std::unexpected("系统安全记录损坏，原记录已保留");
   if (!is_valid_lifecycle_record(*record, store.scope)) return std::unexpected("系统安全记录无效，原记录已保留");
   return std::move(*record);
@@ -99,7 +99,7 @@ std::expected<void, std::string> store_lifecycle_record(const LifecycleRecordSto
   auto text = serialize_lifecycle_record(record);
   if (!text) return std::unexpected("安全记录编码失败");
   if (text->size() > max_stored_text_bytes) return std::unexpected("系统安全记录过大，未提交操作");
-  CORVALA_TRY(store.slot->write(*text));
+  CORVALA_TRY(store.slot->write(text->view()));
   auto read_back = CORVALA_TRY(store.slot->read());
   if (!read_back || *read_back != *text) return std::unexpected("系统未能核验安全记录，未提交操作");
   return {};

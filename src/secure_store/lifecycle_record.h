@@ -59,7 +59,7 @@ LifecycleRecord empty_lifecycle_record(std::string_view scope);
 bool is_valid_lifecycle_record(const LifecycleRecord& record, std::string_view expected_scope);
 
 // Compact JSON, every key present in declaration order, null for absent values.
-std::expected<std::string, std::string> serialize_lifecycle_record(const LifecycleRecord& record);
+std::expected<common::SecretText, std::string> serialize_lifecycle_record(const LifecycleRecord& record);
 
 // Strict reading of the form only; extra keys at any level are refused. Internal failure description.
 std::expected<LifecycleRecord, std::string> deserialize_lifecycle_record(std::string_view text);

@@ -25,15 +25,15 @@ const rj::RecordFormat<AccountProof>& account_proof_format() {
                                                         rj::integer_field("version", &AccountProof::version),
                                                         rj::text_field("accountId", &AccountProof::accountId),
                                                         rj::text_field("deviceId", &AccountProof::deviceId),
-                                                        rj::text_field("token", &AccountProof::token),
+                                                        rj::secret_text_field("token", &AccountProof::token),
                                                         rj::text_field("indexScope", &AccountProof::indexScope),
                                                     },
                                                     rj::ExtraKeys::refuse};
   return proof;
 }
 
-std::expected<std::optional<std::string>, std::string> read_recovery_slot(const RecoveryContext& context,
-                                                                          std::string_view scope) {
+std::expected<std::optional<common::SecretText>, std::string> read_recovery_slot(const RecoveryContext& context,
+                                                                                 std::string_view scope) {
   auto slot = CORVALA_TRY(context.check_recovery_scope(scope));
   return slot->read();
 }
@@ -53,11 +53,11 @@ std::expected<std::optional<AccountProof>, std::string> check_recovery_credentia
   if (!common::is_canonical_identifier(account_id)) return std::unexpected("账号归属无效");
   auto text = CORVALA_TRY(read_recovery_slot(context, derive_proof_scope(context.lifecycle_scope, account_id)));
   if (!text) return std::optional<AccountProof>{};
-  auto proof = deserialize_account_proof(*text);
+  auto proof = deserialize_account_proof(text->view());
   if (!proof) return std::unexpected("恢复凭据格式无效");
   const bool valid = proof->version == 1 && proof->accountId == account_id &&
                      common::is_canonical_identifier(proof->deviceId) &&
-                     common::is_valid_operation_token(proof->token) && is_scope_text(proof->indexScope);
+                     common::is_valid_operation_token(proof->token.view()) && is_scope_text(proof->indexScope);
   if (!valid) return std::unexpected("恢复凭据归属无效");
   return std::optional<AccountProof>(std::move(*proof));
 }
@@ -66,7 +66,7 @@ std::expected<std::optional<std::string>, std::string> check_recovery_index(cons
                                                                             std::string_view index_scope) {
   auto text = CORVALA_TRY(read_recovery_slot(context, index_scope));
   if (!text) return std::optional<std::string>{};
-  auto index = deserialize_account_index(*text);
+  auto index = deserialize_account_index(text->view());
   if (!index) return std::unexpected("恢复索引格式无效");
   if (index->version != 1 || !common::is_canonical_identifier(index->accountId)) {
     return std::unexpected("恢复索引归属无效");

@@ -1,6 +1,7 @@
 #pragma once
 // Recovery credentials: records this system only checks and removes.
 
+#include "common/secret_text.h"
 #include "secure_store/credential_slot.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct AccountProof {
   std::uint8_t version = 0;
   std::string accountId;
   std::string deviceId;
-  std::string token;
+  common::SecretText token;
   std::string indexScope;
   bool operator==(const AccountProof&) const = default;
 };

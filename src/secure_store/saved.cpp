@@ -18,7 +18,7 @@ const rj::RecordFormat<Saved>& saved_format() {
                                                  rj::integer_field("version", &Saved::version),
                                                  rj::text_field("scope", &Saved::scope),
                                                  rj::text_field("name", &Saved::name),
-                                                 rj::text_field("token", &Saved::token),
+                                                 rj::secret_text_field("token", &Saved::token),
                                                  rj::integer_field("expires", &Saved::expires),
                                                  rj::record_field("account", &Saved::account, account),
                                              },
@@ -32,7 +32,12 @@ bool is_valid_session_account(const SessionAccount& account) {
   return common::is_canonical_identifier(account.id) && !account.username.empty() && account.username.size() <= 128;
 }
 
-std::expected<std::string, std::string> serialize_saved(const Saved& saved) {
+Saved Saved::clone() const {
+  return {
+      .version = version, .scope = scope, .name = name, .token = token.clone(), .expires = expires, .account = account};
+}
+
+std::expected<common::SecretText, std::string> serialize_saved(const Saved& saved) {
   return rj::write_record(saved, saved_format());
 }
 

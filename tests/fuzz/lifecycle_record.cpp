@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)is_valid_lifecycle_record(*record, record->scope);
   auto written = serialize_lifecycle_record(*record);
   require(written.has_value(), "a record read from valid text could not be written");
-  auto again = deserialize_lifecycle_record(*written);
+  auto again = deserialize_lifecycle_record(written->view());
   require(again.has_value(), "the written record does not read");
   require(*again == *record, "the written record reads back different");
   require(serialize_lifecycle_record(*again) == written, "writing is not stable");

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!write_value(out, *value)) return 0;
   auto written = std::move(out).finish();
   require(written.has_value(), "a value read from valid text could not be written");
-  auto again = rj::parse(*written);
+  auto again = rj::parse(written->view());
   require(again.has_value(), "the written text does not read");
   require(same(*value, *again), "the written text reads as another value");
   return 0;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)is_valid_session_account(saved->account.value_or(SessionAccount{}));
   auto written = serialize_saved(*saved);
   require(written.has_value(), "a record read from valid text could not be written");
-  auto again = deserialize_saved(*written);
+  auto again = deserialize_saved(written->view());
   require(again.has_value(), "the written record does not read");
   require(*again == *saved, "the written record reads back different");
   require(serialize_saved(*again) == written, "writing is not stable");

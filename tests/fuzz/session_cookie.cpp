@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto cookie = read_session_cookie(lines);
   if (!cookie) return 0;
   require(is_session_cookie_name(cookie->name), "a cookie of another name was taken");
-  require(corvala::common::is_valid_token_text(cookie->token), "a cookie with an invalid token was taken");
+  require(corvala::common::is_valid_token_text(cookie->token.view()), "a cookie with an invalid token was taken");
   require(cookie->max_age > 0, "a cookie without a lifetime was taken");
   return 0;
 }

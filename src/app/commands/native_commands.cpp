@@ -82,12 +82,13 @@ Answer restart_after_repair(const CommandCall& call) {
 // Answers later: while the request is on the wire it holds no worker that other commands need.
 Answer request(const CommandCall& call) {
   const auto& arguments = call.arguments;
-  backend::start_native_request(gate_context_of(*call.context), arguments.text("path"), arguments.text("method"),
-                                optional_body(arguments, "body"), call.run_task,
-                                [context = call.context, respond = call.respond](std::expected<std::string, std::string> reply) {
-                                  if (!reply) return respond(failure(std::move(reply.error())));
-                                  respond(JsonText{std::move(*reply)});
-                                });
+  backend::start_native_request(
+      gate_context_of(*call.context), arguments.text("path"), arguments.text("method"),
+      optional_body(arguments, "body"), call.run_task,
+      [context = call.context, respond = call.respond](std::expected<std::string, std::string> reply) {
+        if (!reply) return respond(failure(std::move(reply.error())));
+        respond(JsonText{std::move(*reply)});
+      });
   return std::nullopt;
 }
 

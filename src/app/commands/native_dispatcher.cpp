@@ -108,8 +108,8 @@ void NativeCommandDispatcher::run_spawned(const NativeCommandSpec& command, cons
   const TaskRunner run_task = settling_runner(services_.run_task, respond);
   std::optional<CommandAnswer> answer;
   try {
-    answer = command.work(CommandCall{admitted->arguments, window, std::move(admitted->context), services_.services,
-                                      respond, run_task});
+    answer = command.work(
+        CommandCall{admitted->arguments, window, std::move(admitted->context), services_.services, respond, run_task});
   } catch (const std::exception&) {
     // Work reports failures as values; an exception that escapes must still settle the page's call.
     answer = failure(std::string(command_failed_text));

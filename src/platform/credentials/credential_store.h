@@ -1,6 +1,8 @@
 #pragma once
 // The system's secret store, addressed by target name. One stored secret per target.
 
+#include "common/secret_text.h"
+
 #include <expected>
 #include <optional>
 #include <string>
@@ -15,7 +17,7 @@ class CredentialStore {
   virtual ~CredentialStore() = default;
 
   // The stored bytes exactly as kept, or nothing when no secret has that target.
-  virtual std::expected<std::optional<std::string>, std::string> read(std::string_view target) = 0;
+  virtual std::expected<std::optional<common::SecretText>, std::string> read(std::string_view target) = 0;
 
   // Stores the bytes under the target, replacing any earlier secret of that target.
   virtual std::expected<void, std::string> write(std::string_view target, std::string_view secret) = 0;

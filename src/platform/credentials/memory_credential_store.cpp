@@ -2,12 +2,12 @@
 
 namespace corvala::credentials {
 
-std::expected<std::optional<std::string>, std::string> MemoryCredentialStore::read(std::string_view target) {
+std::expected<std::optional<common::SecretText>, std::string> MemoryCredentialStore::read(std::string_view target) {
   std::lock_guard lock(mutex_);
   if (faults_.fail_read.contains(std::string(target))) return std::unexpected("read refused");
   const auto found = secrets_.find(target);
-  if (found == secrets_.end()) return std::optional<std::string>{};
-  return found->second;
+  if (found == secrets_.end()) return std::optional<common::SecretText>{};
+  return std::optional<common::SecretText>(std::in_place, found->second);
 }
 
 std::expected<void, std::string> MemoryCredentialStore::write(std::string_view target, std::string_view secret) {

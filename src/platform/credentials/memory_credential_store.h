@@ -24,7 +24,7 @@ class MemoryCredentialStore final : public CredentialStore {
     std::size_t unnamed_entries = 0;  // enumerate lists this many entries without a target first
   };
 
-  std::expected<std::optional<std::string>, std::string> read(std::string_view target) override;
+  std::expected<std::optional<common::SecretText>, std::string> read(std::string_view target) override;
   std::expected<void, std::string> write(std::string_view target, std::string_view secret) override;
   std::expected<void, std::string> remove(std::string_view target) override;
   std::expected<std::vector<std::optional<std::string>>, std::string> enumerate(std::string_view prefix) override;

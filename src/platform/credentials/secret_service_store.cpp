@@ -120,7 +120,7 @@ std::expected<void, std::string> unlock_default_collection(SecretService* servic
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> SecretServiceStore::read(std::string_view target) {
+std::expected<std::optional<common::SecretText>, std::string> SecretServiceStore::read(std::string_view target) {
   if (!valid_attribute(target)) return std::unexpected("target is not a text");
   auto service = CORVALA_TRY(open_service(SECRET_SERVICE_OPEN_SESSION));
   CORVALA_TRY(unlock_default_collection(service.get()));
@@ -134,14 +134,15 @@ std::expected<std::optional<std::string>, std::string> SecretServiceStore::read(
       static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr,
       &raw));
   if (raw != nullptr) return std::unexpected(failure(raw, "secret lookup failed"));
-  if (items.empty()) return std::optional<std::string>{};
+  if (items.empty()) return std::optional<common::SecretText>{};
   SecretItem* item = items.first();
   if (secret_item_get_locked(item)) return std::unexpected(locked_text);
   std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
   if (!value) return std::unexpected("secret unreadable");
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
-  return std::optional<std::string>(std::in_place, bytes, length);
+  // Out of libsecret's non-pageable memory straight into a buffer that is zeroed when released.
+  return std::optional<common::SecretText>(std::in_place, std::string_view(bytes, length));
 }
 
 std::expected<void, std::string> SecretServiceStore::write(std::string_view target, std::string_view secret) {

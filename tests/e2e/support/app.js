@@ -84,6 +84,9 @@ function privateEnvironment(extra) {
     XDG_CONFIG_HOME: path.join(home, "config"),
     // GTK and WebKit keep allocations until exit; LeakSanitizer would report them and fail the exit code.
     ASAN_OPTIONS: "detect_leaks=0",
+    // No accessibility bus unless a test brings its own (save_dialog.js): otherwise the application
+    // would join whichever one an earlier run left named on the display.
+    NO_AT_BRIDGE: "1",
     ...extra,
   };
   return { home, env };

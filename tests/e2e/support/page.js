@@ -39,9 +39,15 @@ export async function headings(app, ms = defaultWait) {
   return app.execute(() => [...document.querySelectorAll("h1")].map((heading) => heading.innerText));
 }
 
-/** Waits until an element that `xpath` finds is on the page. */
+/** Waits until an element that `xpath` finds is on the page; when none comes, the failure says
+ *  what the page showed instead. */
 export async function waitForXpath(app, xpath, ms = defaultWait) {
-  await app.call(app.driver.wait(until.elementLocated(By.xpath(xpath)), ms), `waiting for ${xpath}`, ms + 1_000);
+  try {
+    await app.call(app.driver.wait(until.elementLocated(By.xpath(xpath)), ms), `waiting for ${xpath}`, ms + 1_000);
+  } catch (error) {
+    const shown = await app.execute(() => document.body.innerText.slice(0, 400)).catch(() => "(unreadable)");
+    throw new Error(`${error.message}\nthe page showed: ${JSON.stringify(shown)}`, { cause: error });
+  }
 }
 
 /** Waits until a first-level heading reads `text`. */

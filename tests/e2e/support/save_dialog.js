@@ -42,25 +42,21 @@ export async function startSaveDialogs() {
     }
     await sleep(50);
   }
+  // The answerer with a path saves there; with an empty one it only waits for a dialog to be ready.
+  const answerer = (file, ms, failure) =>
+    run("/usr/bin/python3", [answerScript, file, String(ms / 1000)], {
+      env: { ...process.env, ...env },
+      timeout: ms + 5_000,
+    }).catch((error) => {
+      throw new Error(`${failure}: ${error.stderr || error.message}`);
+    });
   return {
     /** Goes into the application's environment. */
     env,
     /** Waits for the next save dialog and saves to `file`. */
-    answer: (file, ms = 20_000) =>
-      run("/usr/bin/python3", [answerScript, file, String(ms / 1000)], {
-        env: { ...process.env, ...env },
-        timeout: ms + 5_000,
-      }).catch((error) => {
-        throw new Error(`the save dialog was not answered: ${error.stderr || error.message}`);
-      }),
+    answer: (file, ms = 20_000) => answerer(file, ms, "the save dialog was not answered"),
     /** Waits until a save dialog is open and ready, and leaves it so. */
-    opened: (ms = 20_000) =>
-      run("/usr/bin/python3", [answerScript, "", String(ms / 1000)], {
-        env: { ...process.env, ...env },
-        timeout: ms + 5_000,
-      }).catch((error) => {
-        throw new Error(`no save dialog opened: ${error.stderr || error.message}`);
-      }),
+    opened: (ms = 20_000) => answerer("", ms, "no save dialog opened"),
     stop,
   };
 }

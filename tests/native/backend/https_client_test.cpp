@@ -165,9 +165,8 @@ TEST(HttpsClient, ClosingTheClientFailsTheTransfersStillRunning) {
   server.enqueue(slow);
   std::promise<std::expected<HttpsResponse, HttpsFailure>> outcome;
   auto client = client_for(server);
-  client->start(get("/api/slow"), [&](std::expected<HttpsResponse, HttpsFailure> answer) {
-    outcome.set_value(std::move(answer));
-  });
+  client->start(get("/api/slow"),
+                [&](std::expected<HttpsResponse, HttpsFailure> answer) { outcome.set_value(std::move(answer)); });
   ASSERT_TRUE(server.wait_for_requests(1, 2s));
   auto took = time_of([&] { client.reset(); });
   auto answer = outcome.get_future().get();

@@ -19,6 +19,7 @@
 #include "platform/host/command_bridge.h"
 #include "platform/host/glib_ptr.h"
 #include "platform/host/host.h"
+#include "support/main_loop.h"
 
 namespace corvala::host {
 namespace {
@@ -36,15 +37,7 @@ const std::expected<HostStart, std::string>& started_host() {
   return started;
 }
 
-bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using test::spin_until;
 
 TEST(HostStart, GtkReadsNoArgumentOfTheProgram) {
   const auto& started = started_host();

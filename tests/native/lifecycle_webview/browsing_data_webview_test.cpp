@@ -17,22 +17,14 @@
 #include "lifecycle/browsing_data.h"
 #include "platform/host/glib_ptr.h"
 #include "platform/host/webkit_browsing_data.h"
+#include "support/main_loop.h"
 
 namespace corvala::host {
 namespace {
 
 constexpr const char* page_origin = "http://localhost/";
 
-// Runs the main loop until `done` holds or the time runs out.
-bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using test::spin_until;
 
 class BrowsingDataWebView : public testing::Test {
  public:

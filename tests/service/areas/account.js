@@ -19,7 +19,10 @@ const LEDGER_PAGE_SIZE = 10;
 const DAY_MS = 86_400_000;
 
 // Codes the demo service sells: a code opens or extends the tier by its days, once.
-const CODES = { "SELVANE-STANDARD-30": { tier: "standard", days: 30 }, "SELVANE-COACHING-90": { tier: "coaching", days: 90 } };
+const CODES = {
+  "SELVANE-STANDARD-30": { tier: "standard", days: 30 },
+  "SELVANE-COACHING-90": { tier: "coaching", days: 90 },
+};
 
 function phone_status(account) {
   const bound = typeof account.phone === "string" && account.phone !== "";
@@ -35,8 +38,23 @@ function phone_status(account) {
 function personal_of(account) {
   account.personal ??= {
     profiles: [{ id: `store-${account.id}`, name: account.name || "门店资料", created: 1_717_200_000_000 }],
-    tasks: [{ id: `task-${account.id}`, moduleId: "P01", result: "春季新品推广选题", status: "completed", created: 1_717_300_000_000 }],
-    notes: [{ id: `note-${account.id}`, content: "直播开场要先讲清楚优惠", bottleneck: "开场留人", created: 1_717_400_000_000 }],
+    tasks: [
+      {
+        id: `task-${account.id}`,
+        moduleId: "P01",
+        result: "春季新品推广选题",
+        status: "completed",
+        created: 1_717_300_000_000,
+      },
+    ],
+    notes: [
+      {
+        id: `note-${account.id}`,
+        content: "直播开场要先讲清楚优惠",
+        bottleneck: "开场留人",
+        created: 1_717_400_000_000,
+      },
+    ],
   };
   return account.personal;
 }
@@ -45,7 +63,9 @@ function personal_of(account) {
 function section_records(account, section) {
   const personal = personal_of(account);
   const documents = {
-    account: [[`account:${account.id}`, { id: account.id, username: account.username, name: account.name, role: account.role }]],
+    account: [
+      [`account:${account.id}`, { id: account.id, username: account.username, name: account.name, role: account.role }],
+    ],
     profiles: personal.profiles.map((record) => [`profile:${record.id}`, { type: "profile", record }]),
     tasks: [...personal.tasks, ...(account.tasks ?? [])].map((record) => [record.id, record]),
     notes: personal.notes.map((record) => [`note:${record.id}`, record]),
@@ -71,7 +91,13 @@ function section_records(account, section) {
 function export_page(account, query) {
   const section = query.get("section");
   if (section === null) {
-    return json(200, { format: EXPORT_FORMAT, section: "index", sections: EXPORT_SECTIONS, records: [], nextCursor: null });
+    return json(200, {
+      format: EXPORT_FORMAT,
+      section: "index",
+      sections: EXPORT_SECTIONS,
+      records: [],
+      nextCursor: null,
+    });
   }
   if (!EXPORT_SECTIONS.includes(section)) return refuse(400, "导出分区无效");
   const size = Math.min(LARGEST_PAGE, account.exportPageSize ?? LARGEST_PAGE);
@@ -92,7 +118,8 @@ function export_page(account, query) {
 const DELETABLE = { profile: "profiles", task: "tasks", note: "notes" };
 
 function delete_personal(account, body) {
-  if (!is_record(body) || typeof body.requestId !== "string" || typeof body.id !== "string") return refuse(400, "删除请求无效");
+  if (!is_record(body) || typeof body.requestId !== "string" || typeof body.id !== "string")
+    return refuse(400, "删除请求无效");
   if (body.confirmed !== true) return refuse(400, "请先确认删除范围。");
   const list = DELETABLE[body.kind];
   if (!list) return refuse(400, "删除类型无效");
@@ -112,7 +139,13 @@ function membership_of(account, now) {
       addon: { expiresAt: null, remainingPercent: 0, remainingNanoCny: 0 },
       ...account.membership?.balance,
     },
-    plan: { membershipPriceFen: 9900, periodDays: 30, addonPriceFen: 2950, addonGraceDays: 30, ...account.membership?.plan },
+    plan: {
+      membershipPriceFen: 9900,
+      periodDays: 30,
+      addonPriceFen: 2950,
+      addonGraceDays: 30,
+      ...account.membership?.plan,
+    },
     operations: account.membership?.operations ?? [],
     generatedAt: now,
   };

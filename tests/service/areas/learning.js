@@ -205,7 +205,8 @@ function snapshot(state, account) {
         (classes.has(lesson.class_id) || STAFF.has(account.role)) &&
         (lesson.status === "published" || account.role === "teacher"),
     ),
-    notes: of(learning.notes).map(({ versions, ...note }) => note),
+    // A note's earlier versions are read on their own path, never with the programme.
+    notes: of(learning.notes).map(({ versions: _versions, ...note }) => note),
     noteDrafts,
     records: study_records(learning, ids),
     actions: of(learning.actions),

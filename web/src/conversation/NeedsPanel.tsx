@@ -62,10 +62,15 @@ export function NeedsPanel(props: NeedsPanelProps) {
       ) : null}
       {notices.length > 0 ? (
         <div className="r1-home-need r1-home-notices">
-          <h3>需要处理</h3>
-          {notices.map((notice) => (
-            <p key={notice.id}>{notice.title}</p>
-          ))}
+          {/* A heading to assistive technology, the stylesheet's strong label on screen. */}
+          <strong role="heading" aria-level={3}>
+            需要处理
+          </strong>
+          <div>
+            {notices.map((notice) => (
+              <p key={notice.id}>{notice.title}</p>
+            ))}
+          </div>
         </div>
       ) : null}
     </section>

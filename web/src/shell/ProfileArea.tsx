@@ -1,7 +1,7 @@
 import { Suspense } from "react";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import type { ProfileGateState } from "./profile_gate";
-import { area_view } from "./view_table";
+import { area_view } from "./area_view";
 
 interface Props {
   gate: ProfileGateState | null;

@@ -89,6 +89,35 @@ describe("signed-in shell", () => {
     expect(screen.getByRole("button", { name: "退出登录" })).toBeInTheDocument();
   });
 
+  it("a session end heard while signing out is the sign-out's own: the sign-in page follows and works", async () => {
+    let signedIn = true;
+    const { requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: signedIn } }),
+      "/login": () => {
+        signedIn = true;
+        return { status: 200, body: { ok: true } };
+      },
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+      "/logout": () => {
+        // A request still on the wire is refused once the session is gone, and its clean-up runs.
+        window.dispatchEvent(new Event("selvane-native-session-cleared"));
+        signedIn = false;
+        return { status: 200, body: { ok: true } };
+      },
+    });
+    render(<AppRoot requests={requests} />);
+    fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
+    expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+    expect(screen.queryByText("登录状态已失效")).toBeNull();
+
+    fireEvent.change(screen.getByLabelText("登录手机号"), { target: { value: "13800138000" } });
+    fireEvent.change(screen.getByLabelText("密码"), { target: { value: "secret12" } });
+    fireEvent.click(screen.getByRole("button", { name: "登录" }));
+    expect(await screen.findByRole("button", { name: "退出登录" })).toBeInTheDocument();
+  });
+
   it("signing out drops a result print that is still open", async () => {
     const { sent, requests } = fake_service({
       "/status": () => ({ status: 200, body: { authenticated: true } }),

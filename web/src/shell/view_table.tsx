@@ -1,11 +1,5 @@
-import { lazy, type ComponentType, type LazyExoticComponent } from "react";
-
-type AreaViews = typeof import("./area_views");
-
-/** A view of `area_views.ts`, loaded with all the others the first time any is shown. */
-export function area_view<P extends object>(pick: (views: AreaViews) => ComponentType<P>) {
-  return lazy(async () => ({ default: pick(await import("./area_views")) }));
-}
+import type { ComponentType, LazyExoticComponent } from "react";
+import { area_view } from "./area_view";
 
 /** The component that fills each workspace place (see `view_mounting.ts` for the places), loaded
  *  when first shown; one line per view, its component exported from `area_views.ts`, for example

@@ -14,7 +14,12 @@ const accounts: RecoveryAccount[] = [
 const technical = { id: "me", username: "tech", role: "technical" };
 const operations = { id: "u3", username: "zhang3", role: "operations" };
 const RECORD = "电话回拨核实，本人确认";
-const credential = { id: "c1", username: "wang1", token: "ONE-TIME-TOKEN-123", expires: Date.UTC(2026, 11, 14, 15, 30) };
+const credential = {
+  id: "c1",
+  username: "wang1",
+  token: "ONE-TIME-TOKEN-123",
+  expires: Date.UTC(2026, 11, 14, 15, 30),
+};
 
 type RequestMock = Mock<(path: string, body?: unknown) => Promise<unknown>>;
 
@@ -22,7 +27,8 @@ function mount(request: RequestMock, operator = technical) {
   render(<StaffPasswordRecovery request={request} accounts={accounts} operator={operator} />);
 }
 
-const fill_record = (text: string) => fireEvent.change(screen.getByLabelText("身份核验记录"), { target: { value: text } });
+const fill_record = (text: string) =>
+  fireEvent.change(screen.getByLabelText("身份核验记录"), { target: { value: text } });
 function fill(record = RECORD) {
   fireEvent.change(screen.getByLabelText("需要恢复的账号"), { target: { value: "u1" } });
   fill_record(record);
@@ -31,7 +37,9 @@ function fill(record = RECORD) {
 }
 const submit = () => fireEvent.click(screen.getByRole("button", { name: "创建一次性恢复凭据" }));
 const issued_ids = (request: RequestMock) =>
-  request.mock.calls.filter(([path]) => path === "/password-recovery/issue").map(([, body]) => (body as { requestId?: unknown }).requestId);
+  request.mock.calls
+    .filter(([path]) => path === "/password-recovery/issue")
+    .map(([, body]) => (body as { requestId?: unknown }).requestId);
 
 describe("staff password recovery", () => {
   it.each([
@@ -62,12 +70,16 @@ describe("staff password recovery", () => {
     });
     expect(screen.getByText("ONE-TIME-TOKEN-123")).toBeInTheDocument();
     const expiry = new Date(credential.expires).toLocaleString("zh-CN", { hour12: false });
-    expect(screen.getByText(new RegExp("^有效至 " + expiry.replace(/[/]/g, "\\/") + "。请通过刚才核实的联系方式"))).toBeInTheDocument();
+    expect(
+      screen.getByText(new RegExp("^有效至 " + expiry.replace(/[/]/g, "\\/") + "。请通过刚才核实的联系方式")),
+    ).toBeInTheDocument();
     expect(screen.getByLabelText("你的当前登录密码")).toHaveValue("");
   });
 
   it("re-sends the same request identifier until the account or record changes; a change clears the tick", async () => {
-    const request: RequestMock = vi.fn().mockRejectedValue(new RequestError("当前密码不正确", { status: 403, retryable: false, outcomeUnknown: false }));
+    const request: RequestMock = vi
+      .fn()
+      .mockRejectedValue(new RequestError("当前密码不正确", { status: 403, retryable: false, outcomeUnknown: false }));
     mount(request);
     fill();
     submit();
@@ -87,8 +99,20 @@ describe("staff password recovery", () => {
 
   it.each([
     ["a record shorter than 10 characters", () => fill("太短的记录")],
-    ["no tick", () => { fill(); fireEvent.click(screen.getByLabelText("我已核实这是账号本人提出的找回请求")); }],
-    ["no password", () => { fill(); fireEvent.change(screen.getByLabelText("你的当前登录密码"), { target: { value: "" } }); }],
+    [
+      "no tick",
+      () => {
+        fill();
+        fireEvent.click(screen.getByLabelText("我已核实这是账号本人提出的找回请求"));
+      },
+    ],
+    [
+      "no password",
+      () => {
+        fill();
+        fireEvent.change(screen.getByLabelText("你的当前登录密码"), { target: { value: "" } });
+      },
+    ],
   ])("sends nothing with %s", (_name, prepare) => {
     const request: RequestMock = vi.fn().mockResolvedValue(credential);
     mount(request);

@@ -158,7 +158,14 @@ export function StaffPasswordRecovery({
               />
               <span>我已核实这是账号本人提出的找回请求</span>
             </label>
-            <input type="text" name="operatorUsername" value={operator.username} autoComplete="username" readOnly hidden />
+            <input
+              type="text"
+              name="operatorUsername"
+              value={operator.username}
+              autoComplete="username"
+              readOnly
+              hidden
+            />
             <label className="field">
               <span>你的当前登录密码</span>
               <PasswordField

@@ -150,7 +150,30 @@ describe("conversations", () => {
     await needs.getByText(notice.title).waitFor();
     await no_serious_axe_violations(page);
     assert.equal(await style_of(needs, "background-color"), "rgb(249, 251, 246)");
+    // The notices line: a heading to assistive technology, drawn as the stylesheet's strong label.
+    const label = needs.getByRole("heading", { name: "需要处理", level: 3 });
+    assert.equal(await label.evaluate((element) => element.tagName), "STRONG");
+    assert.equal(await style_of(label, "white-space"), "nowrap");
+    // The home's cards take the rules of the stylesheet Part that names their classes.
+    const overview = page.locator(".cv-home-overview");
+    assert.equal(await style_of(overview, "display"), "grid");
+    assert.equal(await style_of(page.locator(".cv-start"), "background-color"), "rgb(30, 70, 55)");
+    assert.equal(await style_of(page.locator(".cv-account .cv-section-heading"), "justify-content"), "space-between");
+    assert.equal(await style_of(page.locator(".cv-profile"), "border-bottom-style"), "solid");
+    assert.equal(await style_of(page.locator(".cv-tool-icon").first(), "width"), "50px");
     await screenshots(page, "mode-home");
+    await needs.screenshot({ path: "/tmp/conversation-mode-home-needs.png" });
+    await page.locator(".cv-quick-tools").scrollIntoViewIfNeeded();
+    await page.screenshot({ path: "/tmp/conversation-mode-home-tools-desktop.png" });
+    await page.setViewportSize(PHONE);
+    assert.equal((await style_of(overview, "grid-template-columns")).split(" ").length, 1);
+    assert.equal((await style_of(page.locator(".cv-balances"), "grid-template-columns")).split(" ").length, 3);
+    assert.equal(await style_of(page.locator(".cv-desktop-break"), "display"), "none");
+    await page.locator(".cv-account").scrollIntoViewIfNeeded();
+    await page.screenshot({ path: "/tmp/conversation-mode-home-account-phone.png" });
+    await page.locator(".cv-quick-tools").scrollIntoViewIfNeeded();
+    await page.screenshot({ path: "/tmp/conversation-mode-home-tools-phone.png" });
+    await page.setViewportSize(DESKTOP);
     await needs.getByRole("button", { name: "查看会员与积分" }).click();
     await page.waitForURL(/\/membership$/);
   });

@@ -157,6 +157,8 @@ describe("capability input form in the browser", () => {
     await trigger.focus();
     await page.keyboard.press("Escape");
     await page.keyboard.press("ArrowDown");
+    // The list takes the focus once it is open; a key pressed before that would go nowhere.
+    await page.locator(".choice-options :focus").waitFor();
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
     assert.match(await trigger.innerText(), /30 秒/);

@@ -158,6 +158,9 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     if (signOutFlight.running() || state.get().busy) return;
     await signOutFlight.run(async () => {
       state.set({ signingOut: true });
+      // Requests still on the wire are refused once the service has ended the session: that end is
+      // this sign-out's own, not a lost session, so the root does not show the lost-session screen.
+      links.current.onSessionActive(false);
       try {
         await runOperation(
           async () => {
@@ -171,6 +174,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
         );
       } finally {
         state.set({ signingOut: false });
+        links.current.onSessionActive(account_id_of(state.get()) !== "");
       }
     });
   };

@@ -55,8 +55,10 @@ export function useSessionEvents(session: ShellSession): void {
     const stop = () => {
       marks.allowed = false;
     };
+    // The session's end during a sign-out is the sign-out's own: the shell goes on to the sign-in.
     const sessionCleared = () => {
-      if (account_id_of(state.get()) !== "") stop();
+      const now = state.get();
+      if (account_id_of(now) !== "" && !now.signingOut) stop();
     };
     const accountCleared = () => session.accountCleared();
     const expired = () => session.expire();

@@ -51,11 +51,11 @@ export function ModeHome(props: ModeHomeProps) {
           <h1>{name}，你好</h1>
           <p>今天，先解决一件具体的事。</p>
         </div>
-        <span className="cv-tag">{accountLabel}</span>
+        <span className="tag">{accountLabel}</span>
       </div>
       <div className="cv-home-overview">
         <section className="cv-start" aria-labelledby="cv-start-heading">
-          <small>你的经营工作台</small>
+          <span className="eyebrow">你的经营工作台</span>
           <h2 id="cv-start-heading">
             从一个问题出发，
             <br />
@@ -67,27 +67,30 @@ export function ModeHome(props: ModeHomeProps) {
             让每一次思考都有记录。
           </p>
           <button type="button" className="button" onClick={go("/prompt-r1")}>
-            选择一个工具 <ArrowRightIcon aria-hidden="true" />
+            选择一个工具 <ArrowRightIcon aria-hidden="true" width={18} height={18} />
           </button>
-          <p className="muted">
-            <ClockIcon aria-hidden="true" /> 已提交的任务和成果可以回看
-          </p>
+          <div className="cv-start-note">
+            <ClockIcon aria-hidden="true" width={16} height={16} />
+            已提交的任务和成果可以回看
+          </div>
         </section>
         <section className="cv-account" aria-labelledby="cv-account-heading">
-          <div className="cv-section-head">
+          <div className="cv-section-heading">
             <h2 id="cv-account-heading">我的工作空间</h2>
             <button type="button" className="text-button" onClick={go("/profiles")}>
-              管理 <ArrowRightIcon aria-hidden="true" />
+              管理 <ArrowRightIcon aria-hidden="true" width={16} height={16} />
             </button>
           </div>
-          <div className="cv-profile-line">
-            <UserIcon aria-hidden="true" />
+          <div className="cv-profile">
+            <span className="cv-profile-icon">
+              <UserIcon aria-hidden="true" width={21} height={21} />
+            </span>
             <div>
               <strong>{profileName}</strong>
               <small>{missing.length > 0 ? "资料待完善" : "门店资料已填写"}</small>
             </div>
           </div>
-          {missing.length > 0 ? <p>还需填写：{missing.join("、")}</p> : null}
+          {missing.length > 0 ? <p className="cv-missing">还需填写：{missing.join("、")}</p> : null}
           {costMembership ?? (
             <dl className="cv-balances">
               <div>
@@ -104,57 +107,69 @@ export function ModeHome(props: ModeHomeProps) {
               </div>
             </dl>
           )}
-          <button type="button" className="button secondary" onClick={go("/membership")}>
-            查看会员与权益 <ArrowRightIcon aria-hidden="true" />
+          <button type="button" className="cv-account-link" onClick={go("/membership")}>
+            查看会员与权益 <ArrowRightIcon aria-hidden="true" width={18} height={18} />
           </button>
         </section>
       </div>
       {props.children}
       <section className="cv-tool-section" aria-labelledby="cv-tools-heading">
-        <div className="cv-section-head">
-          <h2 id="cv-tools-heading">从这里开始</h2>
+        <div className="cv-section-heading">
+          <div>
+            <h2 id="cv-tools-heading">从这里开始</h2>
+            <p>选择一项已开放的能力，带着真实资料来填写。</p>
+          </div>
           <button type="button" className="text-button" onClick={go("/prompt-r1")}>
-            全部能力 <ArrowRightIcon aria-hidden="true" />
+            全部能力 <ArrowRightIcon aria-hidden="true" width={16} height={16} />
           </button>
         </div>
-        <p>选择一项已开放的能力，带着真实资料来填写。</p>
         <div className="cv-quick-tools">
           {QuickStartCapabilities.map(({ id, small, description, Icon }) => (
-            <button key={id} type="button" onClick={go("/prompt-r1/tool/" + id)}>
-              <Icon aria-hidden="true" />
-              <small>{small}</small>
-              <strong>{find_capability(id)?.name}</strong>
-              <span>{description}</span>
+            <button key={id} type="button" className="cv-tool-link" onClick={go("/prompt-r1/tool/" + id)}>
+              <span className="cv-tool-icon">
+                <Icon aria-hidden="true" width={25} height={25} />
+              </span>
+              <span className="cv-tool-copy">
+                <small>{small}</small>
+                <strong>{find_capability(id)?.name}</strong>
+                <span>{description}</span>
+              </span>
+              <ArrowRightIcon aria-hidden="true" width={20} height={20} />
             </button>
           ))}
         </div>
       </section>
       <section className="cv-recent" aria-labelledby="cv-recent-heading">
-        <div className="cv-section-head">
+        <div className="cv-section-heading">
           <h2 id="cv-recent-heading">最近的成果</h2>
           <button type="button" className="text-button" onClick={go("/results")}>
-            查看全部 <ArrowRightIcon aria-hidden="true" />
+            查看全部 <ArrowRightIcon aria-hidden="true" width={16} height={16} />
           </button>
         </div>
         {recent.length > 0 ? (
-          recent.map((task) => {
-            const origin = result_origin_text(task);
-            return (
-              <button key={task.id} type="button" onClick={() => onOpenResult(task)}>
-                <strong>{result_title(task)}</strong>
-                <small>
-                  {created_text(task.created)}
-                  {origin ? " · " + origin : ""}
-                </small>
-              </button>
-            );
-          })
+          <div className="result-list">
+            {recent.map((task) => {
+              const origin = result_origin_text(task);
+              return (
+                <button key={task.id} type="button" onClick={() => onOpenResult(task)}>
+                  <div>
+                    <strong>{result_title(task)}</strong>
+                    <small>
+                      {created_text(task.created)}
+                      {origin ? " · " + origin : ""}
+                    </small>
+                  </div>
+                  <ArrowRightIcon aria-hidden="true" width={20} height={20} />
+                </button>
+              );
+            })}
+          </div>
         ) : (
-          <div className="empty">
-            <BookIcon aria-hidden="true" />
+          <div className="cv-empty">
+            <BookIcon aria-hidden="true" width={24} height={24} />
             <p>还没有成果。已提交的任务会在这里保存。</p>
             <button type="button" className="text-button" onClick={go("/prompt-r1")}>
-              去选择工具 <ArrowRightIcon aria-hidden="true" />
+              去选择工具 <ArrowRightIcon aria-hidden="true" width={16} height={16} />
             </button>
           </div>
         )}
