@@ -7,6 +7,7 @@
 #include "common/secure_zero.h"
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -20,8 +21,11 @@ class BasicSecretText {
 
  public:
   BasicSecretText() noexcept(noexcept(Allocator())) = default;
-  explicit BasicSecretText(std::string_view text, const Allocator& allocator = Allocator()) : allocator_(allocator) {
-    append(text);
+  // Made from any text (copying into it is the safe direction); it never turns back into a std::string.
+  template <typename Text>
+    requires std::convertible_to<const Text&, std::string_view>
+  BasicSecretText(const Text& text, const Allocator& allocator = Allocator()) : allocator_(allocator) {
+    append(std::string_view(text));
   }
   BasicSecretText(BasicSecretText&& other) noexcept
       : allocator_(std::move(other.allocator_)),

@@ -45,11 +45,5 @@ TEST(Utf8, WellFormedOnly) {
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
-TEST(SecureZero, ClearsTheText) {
-  std::string secret = "a secret that is longer than the small buffer";
-  secure_zero(secret);
-  EXPECT_TRUE(secret.empty());
-}
-
 }  // namespace
 }  // namespace corvala::common

@@ -48,12 +48,12 @@ std::filesystem::path FileCredentialStore::file_of(std::string_view target) cons
   return directory_ / ("c-" + hex_of(target));
 }
 
-std::expected<std::optional<std::string>, std::string> FileCredentialStore::read(std::string_view target) {
+std::expected<std::optional<common::SecretText>, std::string> FileCredentialStore::read(std::string_view target) {
   std::ifstream in(file_of(target), std::ios::binary);
-  if (!in) return std::optional<std::string>();
+  if (!in) return std::optional<common::SecretText>();
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  return std::optional<std::string>(bytes.str());
+  return std::optional<common::SecretText>(std::in_place, bytes.view());
 }
 
 std::expected<void, std::string> FileCredentialStore::write(std::string_view target, std::string_view secret) {

@@ -13,7 +13,7 @@ class FileCredentialStore final : public credentials::CredentialStore {
  public:
   explicit FileCredentialStore(std::filesystem::path directory);
 
-  std::expected<std::optional<std::string>, std::string> read(std::string_view target) override;
+  std::expected<std::optional<common::SecretText>, std::string> read(std::string_view target) override;
   std::expected<void, std::string> write(std::string_view target, std::string_view secret) override;
   std::expected<void, std::string> remove(std::string_view target) override;
   std::expected<std::vector<std::optional<std::string>>, std::string> enumerate(std::string_view prefix) override;
