@@ -23,8 +23,9 @@ class BasicSecretText {
   BasicSecretText() noexcept(noexcept(Allocator())) = default;
   // Made from any text (copying into it is the safe direction); it never turns back into a std::string.
   template <typename Text>
-    requires std::convertible_to<const Text&, std::string_view>
-  BasicSecretText(const Text& text, const Allocator& allocator = Allocator()) : allocator_(allocator) {
+  requires std::convertible_to<const Text&, std::string_view> BasicSecretText(const Text& text,
+                                                                              const Allocator& allocator = Allocator())
+      : allocator_(allocator) {
     append(std::string_view(text));
   }
   BasicSecretText(BasicSecretText&& other) noexcept
@@ -57,35 +58,42 @@ class BasicSecretText {
 
   BasicSecretText& append(std::string_view text) {
     if (text.empty()) return *this;
-    reserve(size_ + text.size());
-    text.copy(data_ + size_, text.size());
-    size_ += text.size();
-    data_[size_] = '\0';
+    if (size_ + text.size() > capacity_) {
+      grow(std::max(size_ + text.size(), capacity_ * 2), text);
+    } else {
+      text.copy(data_ + size_, text.size());  // a text taken from this one lies before the end: no overlap
+      size_ += text.size();
+      data_[size_] = '\0';
+    }
     return *this;
   }
   BasicSecretText& push_back(char c) { return append(std::string_view(&c, 1)); }
 
-  // Room for this many bytes without moving again; growing zeroes the buffer it leaves.
+  // Room for this many bytes without moving again.
   void reserve(std::size_t capacity) {
-    if (capacity <= capacity_) return;
-    const std::size_t grown = std::max(capacity, capacity_ * 2);
-    char* bigger = Traits::allocate(allocator_, grown + 1);
+    if (capacity > capacity_) grow(capacity, {});
+  }
+
+  friend bool operator==(const BasicSecretText& a, const BasicSecretText& b) noexcept { return a.view() == b.view(); }
+  template <typename Text>
+  requires std::convertible_to<const Text&, std::string_view>
+  friend bool operator==(const BasicSecretText& a, const Text& b) noexcept { return a.view() == std::string_view(b); }
+
+ private:
+  // Moves to a buffer of the capacity holding the text and then the tail (which may lie in the old buffer),
+  // and zeroes the old one.
+  void grow(std::size_t capacity, std::string_view tail) {
+    char* bigger = Traits::allocate(allocator_, capacity + 1);
     std::string_view(c_str(), size_).copy(bigger, size_);
-    bigger[size_] = '\0';
-    const std::size_t size = size_;
+    tail.copy(bigger + size_, tail.size());
+    const std::size_t size = size_ + tail.size();
+    bigger[size] = '\0';
     release();
     data_ = bigger;
     size_ = size;
-    capacity_ = grown;
+    capacity_ = capacity;
   }
 
-  // Zeroes the whole buffer and gives it back.
-  void clear() noexcept { release(); }
-
-  friend bool operator==(const BasicSecretText& a, const BasicSecretText& b) noexcept { return a.view() == b.view(); }
-  friend bool operator==(const BasicSecretText& a, std::string_view b) noexcept { return a.view() == b; }
-
- private:
   void release() noexcept {
     if (data_ == nullptr) return;
     secure_zero(data_, capacity_ + 1);

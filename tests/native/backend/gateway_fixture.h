@@ -61,13 +61,13 @@ class GatewayTest : public testing::Test {
   void store_login_state(const std::string& token, std::uint64_t expires,
                          std::optional<secure_store::SessionAccount> account = alice) {
     secure_store::Saved saved{1, client->session.login_scope, "__Host-corvala_session", token, expires, account};
-    store->put(login_target, secure_store::serialize_saved(saved).value());
+    store->put(login_target, secure_store::serialize_saved(saved).value().view());
   }
 
   std::optional<std::string> stored_token() {
     auto text = store->peek(login_target);
     if (!text) return std::nullopt;
-    return secure_store::deserialize_saved(*text).value().token;
+    return std::string(secure_store::deserialize_saved(*text).value().token.view());
   }
 
   std::uint64_t generation() { return lock_login_session(*client)->generation; }

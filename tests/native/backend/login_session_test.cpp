@@ -43,8 +43,8 @@ class LoginSessionTest : public testing::Test {
     return Saved{1, scope, "__Host-corvala_session", token, expires, std::move(account)};
   }
 
-  void store_text(const std::string& text) { store->put(target, text); }
-  void store_saved(const Saved& record) { store_text(secure_store::serialize_saved(record).value()); }
+  void store_text(std::string_view text) { store->put(target, text); }
+  void store_saved(const Saved& record) { store_text(secure_store::serialize_saved(record).value().view()); }
 
   void fail(std::function<void(MemoryCredentialStore::Faults&)> set) {
     MemoryCredentialStore::Faults faults;

@@ -330,7 +330,7 @@ TEST_F(DeletionRequestTest, AnUnboundSessionAsksTheServiceWhoIsSignedInFirst) {
                                     session_token,
                                     static_cast<std::uint64_t>(std::time(nullptr)) + 3600,
                                     std::nullopt};
-  memory->put(installation->login_target(), secure_store::serialize_saved(unbound).value());
+  memory->put(installation->login_target(), secure_store::serialize_saved(unbound).value().view());
   server.set_handler([](const RecordedRequest& request) {
     if (request.target == "/api/me") {
       return ScriptedReply::json(200, R"({"account":{"id":")" + std::string(account_id) + R"(","username":"alice"}})");

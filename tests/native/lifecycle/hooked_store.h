@@ -30,7 +30,7 @@ class HookedStore final : public credentials::CredentialStore {
   std::function<std::optional<std::string>(const StoreCall&)> before;
   std::function<void(const StoreCall&)> after;
 
-  std::expected<std::optional<std::string>, std::string> read(std::string_view target) override {
+  std::expected<std::optional<common::SecretText>, std::string> read(std::string_view target) override {
     return run(StoreOperation::read, target, [&] { return inner_->read(target); });
   }
   std::expected<void, std::string> write(std::string_view target, std::string_view secret) override {

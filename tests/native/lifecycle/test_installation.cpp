@@ -151,8 +151,8 @@ void TestInstallation::sign_in() {
                                   session_token,
                                   static_cast<std::uint64_t>(std::time(nullptr)) + 3600,
                                   secure_store::SessionAccount{account_id, "alice"}};
-  const std::string text = must(secure_store::serialize_saved(saved));
-  must(store->write(login_target(), text));
+  const common::SecretText text = must(secure_store::serialize_saved(saved));
+  must(store->write(login_target(), text.view()));
 }
 
 }  // namespace corvala::test

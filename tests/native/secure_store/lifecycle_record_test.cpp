@@ -54,7 +54,7 @@ TEST(SerializeLifecycleRecord, AFullRecordWritesItsPartsInDeclarationOrder) {
 }
 
 TEST(DeserializeLifecycleRecord, ReadsWhatTheWriterWroteAndTheArrayForm) {
-  EXPECT_EQ(deserialize_lifecycle_record(serialize_lifecycle_record(full_record()).value()), full_record());
+  EXPECT_EQ(deserialize_lifecycle_record(serialize_lifecycle_record(full_record()).value().view()), full_record());
   const auto seven = deserialize_lifecycle_record(R"([1,")" + scope + R"(",null,null,null,null,true])");
   ASSERT_TRUE(seven);
   LifecycleRecord expected = empty_lifecycle_record(scope);

@@ -30,7 +30,7 @@ TEST(DeserializeSaved, ReadsWhatTheWriterWrote) {
   Saved saved = signed_in();
   saved.account = SessionAccount{account_id, "user"};
   saved.expires = 18446744073709551615u;
-  EXPECT_EQ(deserialize_saved(serialize_saved(saved).value()), saved);
+  EXPECT_EQ(deserialize_saved(serialize_saved(saved).value().view()), saved);
 }
 
 TEST(DeserializeSaved, AbsentAndNullAccountAreTheSame) {
