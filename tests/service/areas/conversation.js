@@ -9,22 +9,7 @@
 // positioning (E01); anything else finds no capability.
 import { randomUUID } from "node:crypto";
 import { is_record, json, once_per_request, refuse, signed_in, task_creators } from "../contract.js";
-import { routes as workflow_routes } from "./workflow.js";
-
-const PROFILE_DRAFT = {
-  accountType: "个人号",
-  industry: "餐饮美食",
-  category: "火锅店",
-  city: "成都市武侯区",
-  serviceArea: "门店到店服务",
-  targetAudience: "附近居民；上班族",
-  persona: "老板亲自选料",
-  primaryServices: "火锅",
-  secondaryServices: "无",
-  conversionGoal: "到店成交",
-  address: "暂不公开详细地址",
-  priceRange: "50—200元",
-};
+import { COMPLETE_PROFILE, routes as workflow_routes } from "./workflow.js";
 
 function conversations_of(account) {
   account.conversations ??= [];
@@ -85,7 +70,7 @@ function decide(state, session, conversation, message) {
     };
   }
   if (message.text.includes("定位") || message.text.includes("门店资料")) {
-    const profileDraft = { ...PROFILE_DRAFT, ...(message.text.includes("待确认") ? { city: "待确认" } : {}) };
+    const profileDraft = { ...COMPLETE_PROFILE, ...(message.text.includes("待确认") ? { city: "待确认" } : {}) };
     return {
       reply: "做定位前，请先核对这份门店资料。",
       decision: {

@@ -31,7 +31,8 @@ const PROFILE_KEYS = [
 ];
 const REQUIRED_KEYS = ["industry", "targetAudience", "primaryServices"];
 
-const COMPLETE_PROFILE = {
+// A profile every completeness rule accepts; the conversation area prepares the same one.
+export const COMPLETE_PROFILE = {
   accountType: "个人号",
   industry: "餐饮美食",
   category: "火锅店",
