@@ -7,6 +7,7 @@ import { ai_consent_state_label } from "./ai_consent_status";
 import { next_consent_change, type ConsentAction, type ConsentChange } from "./ai_consent_change";
 import { AiConsentPanel } from "./AiConsentPanel";
 import { AiDataDisclosure } from "./AiDataDisclosure";
+import { is_record } from "../native/reply_guards";
 
 /** GET and POST /ai-consent as this page reads them: the notice only when it can be shown in full. */
 export interface ConsentRecord {
@@ -18,8 +19,6 @@ export interface ConsentRecord {
 const TEXT_PAUSED = "AI 同意变更尚未确认，已暂停新 AI 请求";
 const TEXT_MALFORMED = "AI 同意状态格式无效，请重新读取。";
 
-const is_record = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 const texts = (value: unknown) => Array.isArray(value) && value.every((item) => typeof item === "string");
 
 function readable_notice(value: unknown): AiNotice | null {

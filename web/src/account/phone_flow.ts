@@ -1,5 +1,6 @@
 // The rules of the phone sub-page: which step the flow is at and what each step sends.
 import type { DeviceIdentity } from "../native/bridge";
+import { is_record } from "../native/reply_guards";
 
 export type PhonePurpose = "bind" | "change_old" | "change_new";
 
@@ -18,9 +19,6 @@ export interface OldPhoneProof {
 }
 
 const TEXT_MALFORMED = "手机号状态格式无效，请重新读取。";
-
-const is_record = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 export function read_phone_status(reply: unknown): PhoneStatus {
   if (!is_record(reply) || typeof reply.bound !== "boolean") throw new Error(TEXT_MALFORMED);

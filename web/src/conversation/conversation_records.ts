@@ -2,7 +2,8 @@
 // the record's shape fails with one message; inner fields are read leniently.
 import type { BusinessProfile } from "../workflow/catalogue/business_profile";
 import { list_value as list, record_value as record, text_value as text } from "../workflow/fields/values";
-import { TEXT_BAD_REPLY, is_record } from "../workflow/api/records";
+import { TEXT_BAD_REPLY } from "../workflow/api/records";
+import { is_record } from "../native/reply_guards";
 
 export interface ConversationSummary {
   id: string;

@@ -1,7 +1,7 @@
 // The agents' code stock: the allocation form kept in the page's storage, the replies of the
 // stock paths checked where they enter, and the small formats of the stock panel.
 import { RequestError } from "../native/request_error";
-import { is_record } from "../results/task_record";
+import { is_record, is_text } from "../native/reply_guards";
 
 export type AllocationKind = "purchase" | "trial";
 
@@ -159,7 +159,6 @@ export function format_stock_time(time: unknown): string {
 const TEXT_REPLY_INVALID = "库存资料格式无效，请刷新库存。";
 const refused_reply = () => new RequestError(TEXT_REPLY_INVALID, { retryable: true, outcomeUnknown: false });
 const is_count = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
-const is_text = (value: unknown): value is string => typeof value === "string";
 const amount_of = (value: unknown): number | null => (is_count(value) ? value : null);
 
 function read_batch(value: unknown): StockBatch | undefined {

@@ -1,3 +1,4 @@
+import { is_record } from "../native/reply_guards";
 // How the points ledger names its entries, their states and their changes.
 
 export interface LedgerDetail {
@@ -84,8 +85,6 @@ export function ledger_time(time: unknown): string {
   return new Date(time).toLocaleString("zh-CN", { hourCycle: "h23" });
 }
 
-const is_record = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 const whole = (value: unknown): value is number => Number.isInteger(value);
 
 function read_detail(value: unknown): LedgerDetail | null {

@@ -1,6 +1,6 @@
+import { is_record } from "../native/reply_guards";
 // Staff opening a cost-based membership or an add-on: the plan kept in the page's storage
 // before it is sent, the kinds with their names, and the amounts as recorded.
-import { is_record } from "../results/task_record";
 
 export type OpeningKind = "membership" | "addon";
 

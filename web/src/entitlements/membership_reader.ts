@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { operation_error_text, type MembershipBalance } from "./membership_format";
+import { is_record } from "../native/reply_guards";
 
 export interface MembershipPlan {
   membershipPriceFen?: number;
@@ -30,9 +31,6 @@ export interface MembershipState {
   error: string;
   loading: boolean;
 }
-
-const is_record = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 const TEXT_MALFORMED = "会员记录格式无效，请稍后重新读取。";
 

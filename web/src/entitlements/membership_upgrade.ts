@@ -1,7 +1,7 @@
+import { is_record } from "../native/reply_guards";
 // Staff raising a member's plan under the points model: the allowed targets, the checks that
 // keep an upgrade from shortening the membership, and the plan kept in the page's storage
 // until its outcome is known.
-import { is_record } from "../results/task_record";
 
 export const UPGRADE_TIER_LABELS: Record<string, string> = {
   trial: "体验版",

@@ -1,5 +1,6 @@
 // The learning programme's service replies, checked where they enter, and its requests.
 import type { RequestFunction } from "../native/request_client";
+import { is_record } from "../native/reply_guards";
 
 export interface EnrollmentRecord {
   id: string;
@@ -174,10 +175,6 @@ export interface LearningSnapshot {
 const TEXT_MALFORMED = "服务返回的学习资料无法识别，请稍后重新加载。";
 
 type Fields = Record<string, unknown>;
-
-function is_record(value: unknown): value is Fields {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
 const count = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);

@@ -1,5 +1,6 @@
 // The note editor's state and the note draft it keeps on the service.
 import type { NoteRecord } from "./learning_api";
+import { is_text } from "../native/reply_guards";
 
 export interface NoteBaseline {
   content: string;
@@ -53,10 +54,6 @@ export function sameNoteDraft(a: NoteDraft | null, b: NoteDraft | null): boolean
     a.baseline.bottleneck === b.baseline.bottleneck &&
     a.baseline.version === b.baseline.version
   );
-}
-
-function is_text(value: unknown): value is string {
-  return typeof value === "string";
 }
 
 /** A stored note draft, or null when the slot holds none or something else. */

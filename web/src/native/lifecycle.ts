@@ -1,6 +1,7 @@
 import { native_invoke } from "./bridge";
 import { clear_local_data } from "./local_data";
 import { is_native_response, parse_native_body } from "./native_response";
+import { is_record } from "./reply_guards";
 
 export type LifecycleDetails = { requestId?: string; retryAt?: number; requiredVersion?: string };
 
@@ -39,10 +40,6 @@ function outcome_unknown_error(message: string): LifecycleError {
   const error = new LifecycleError(message);
   error.outcomeUnknown = true;
   return error;
-}
-
-function is_record(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 function copy_details(details: Record<string, unknown>): LifecycleDetails {

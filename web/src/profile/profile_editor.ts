@@ -8,8 +8,9 @@ import {
   type BusinessProfile,
   type ProfileKey,
 } from "../workflow/catalogue/business_profile";
-import { is_record, TEXT_BAD_REPLY } from "../workflow/api/records";
+import { TEXT_BAD_REPLY } from "../workflow/api/records";
 import { error_message } from "../native/request_error";
+import { is_record } from "../native/reply_guards";
 
 export interface BusinessProfileSnapshot {
   profileId: string;

@@ -2,14 +2,8 @@ import { useState } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
 import { useSingleFlight } from "../ui/useSingleFlight";
-import {
-  is_record,
-  tool_usable,
-  type ContinueToTool,
-  type TaskRecord,
-  type ToolPrefill,
-  type ToolRecord,
-} from "./task_record";
+import { tool_usable, type ContinueToTool, type TaskRecord, type ToolPrefill, type ToolRecord } from "./task_record";
+import { is_record } from "../native/reply_guards";
 
 function prefill_of(reply: unknown): ToolPrefill {
   const input = is_record(reply) ? reply.input : undefined;

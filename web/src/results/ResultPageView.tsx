@@ -22,12 +22,13 @@ import { courseLabel, type Enrollment } from "./formatting";
 import { RetryPanel } from "./RetryPanel";
 import { RevisionForm } from "./RevisionForm";
 import { RevisionNote } from "./RevisionNote";
-import { find_tool, is_record, tool_usable, type TaskRecord, type ToolRecord } from "./task_record";
+import { find_tool, tool_usable, type TaskRecord, type ToolRecord } from "./task_record";
 import { result_status_label } from "./task_status";
 import { TaskProgress } from "./TaskProgress";
 import { TaskVersions } from "./TaskVersions";
 import { useResultPolling } from "./useResultPolling";
 import { useTaskCancel } from "./useTaskCancel";
+import { is_record } from "../native/reply_guards";
 
 function archived_courses(task: TaskRecord): Enrollment[] {
   const list = task.archivedCourses;

@@ -3,7 +3,8 @@ import type { RequestFunction } from "../native/request_client";
 import { useSingleFlight } from "../ui/useSingleFlight";
 import { fetch_task, find_retry_record, read_task_record } from "./results_api";
 import { has_retry_mark, set_retry_mark } from "./retry_mark";
-import { is_record, type TaskRecord } from "./task_record";
+import { type TaskRecord } from "./task_record";
+import { is_record } from "../native/reply_guards";
 
 type RetryLink = { id: string; status: unknown };
 

@@ -1,4 +1,4 @@
-import { is_record } from "./task_record";
+import { is_record } from "../native/reply_guards";
 
 /** The usage order and the checks that come with a topic result. */
 export function TopicGuidance({ value }: { value: unknown }) {

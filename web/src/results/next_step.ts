@@ -1,5 +1,6 @@
 // Which tool usually follows a result, why, and how the result's text is carried over.
-import { is_record, type TaskRecord, type ToolPrefill } from "./task_record";
+import { type TaskRecord, type ToolPrefill } from "./task_record";
+import { is_record } from "../native/reply_guards";
 
 export type NextStepMode = "none" | "select" | "result";
 export type NextStep = { target?: string; mode?: NextStepMode; reason: string };

@@ -1,6 +1,7 @@
 // The useful parts of a structured result that a next tool can take over. Each reader gives
 // nothing unless the result has exactly the form its tool writes.
-import { is_filled_text, is_record, type TaskRecord, type ToolPrefill } from "./task_record";
+import { is_filled_text, type TaskRecord, type ToolPrefill } from "./task_record";
+import { is_record } from "../native/reply_guards";
 
 export type TopicItem = { category: string; topic: string };
 export type TopicChoice = { id: string; series: string; topic: string };

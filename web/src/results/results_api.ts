@@ -2,7 +2,8 @@
 import type { RequestFunction } from "../native/request_client";
 import { read_task_record } from "../tools/tools_api";
 import type { Enrollment } from "./formatting";
-import { is_record, type TaskRecord } from "./task_record";
+import { type TaskRecord } from "./task_record";
+import { is_record } from "../native/reply_guards";
 
 const TEXT_REPLY_UNREADABLE = "成果记录读取失败，请稍后重试。";
 

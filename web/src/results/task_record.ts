@@ -48,10 +48,6 @@ export type ToolPrefill = Record<string, string>;
 /** The hand-off entry of the result view: opens a tool with values taken from a result. */
 export type ContinueToTool = (tool: ToolRecord, prefill: ToolPrefill, source: TaskRecord) => unknown;
 
-export function is_record(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 export function is_filled_text(value: unknown): value is string {
   return typeof value === "string" && value.trim() !== "";
 }

@@ -2,7 +2,8 @@
 import { catalogue_name } from "../tools/catalogue";
 import { WorkflowStateLabels } from "../workflow/api/labels";
 import { find_capability, is_capability_id } from "../workflow/catalogue/capabilities";
-import { find_tool, is_record, type TaskRecord, type ToolRecord } from "./task_record";
+import { find_tool, type TaskRecord, type ToolRecord } from "./task_record";
+import { is_record } from "../native/reply_guards";
 
 const IN_PROGRESS = new Set(["queued", "running", "checking"]);
 

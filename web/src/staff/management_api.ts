@@ -1,6 +1,6 @@
 // The business desk's service replies, checked where they enter.
 import { RequestError } from "../native/request_error";
-import { is_record } from "../results/task_record";
+import { is_number, is_record, is_text } from "../native/reply_guards";
 
 export interface ManagementAccount {
   id: string;
@@ -37,9 +37,6 @@ const TEXT_REPLY_INVALID = "服务返回的管理资料格式无效，请稍后�
 function refused_reply(): RequestError {
   return new RequestError(TEXT_REPLY_INVALID, { retryable: true, outcomeUnknown: false });
 }
-
-const is_text = (value: unknown): value is string => typeof value === "string";
-const is_number = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 
 function read_account(value: unknown): ManagementAccount | undefined {
   if (!is_record(value) || !is_text(value.id) || !is_text(value.role) || !is_text(value.status)) return undefined;

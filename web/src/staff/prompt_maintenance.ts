@@ -1,7 +1,7 @@
 // Prompt maintenance: the replies of the maintenance actions, checked where they enter; the labels
 // of events and test states; what each control allows in which state; the size limit of a body.
 import { RequestError } from "../native/request_error";
-import { is_record } from "../results/task_record";
+import { is_number, is_record } from "../native/reply_guards";
 
 export const PROMPT_BODY_LIMIT_BYTES = 64_000;
 export const TEXT_BODY_TOO_LARGE = "正文超过64KB，请保留原文并联系开发处理，不要删减规则。";
@@ -56,7 +56,6 @@ function refused(): RequestError {
   return new RequestError(TEXT_REPLY_INVALID, { retryable: false, outcomeUnknown: false });
 }
 
-const is_number = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 const optional_text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
 const present = (value: unknown): unknown => (value === null ? undefined : value);
 

@@ -1,7 +1,7 @@
 // The staff page's records, labels and rules: staff members with their links, invitations and
 // their states, and the replies of the invitation requests, checked where they enter.
 import { RequestError } from "../native/request_error";
-import { is_record } from "../results/task_record";
+import { is_record } from "../native/reply_guards";
 
 export const staffRoleLabels: Readonly<Record<string, string>> = {
   operations: "总部运营",

@@ -1,7 +1,7 @@
 // The tool settings form: what it loads from a tool record, when it counts as changed, and the
 // reply of a save, checked where it enters.
 import { RequestError } from "../native/request_error";
-import { is_record } from "../results/task_record";
+import { is_record } from "../native/reply_guards";
 
 export interface SettingsTool {
   id: string;

@@ -1,3 +1,4 @@
+import { is_text } from "../native/reply_guards";
 // The versioned JSON texts of the four data editors. A figure is always a text ("" = unknown);
 // a stored text that does not read as the format is kept whole in `legacyNotes` of a blank value.
 // Nothing here computes or corrects a figure.
@@ -7,8 +8,6 @@ type Json = Record<string, unknown>;
 function is_object(value: unknown): value is Json {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
-
-const is_text = (value: unknown): value is string => typeof value === "string";
 
 function has_texts(value: Json, keys: readonly string[]): boolean {
   return keys.every((key) => is_text(value[key]));

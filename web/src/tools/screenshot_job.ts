@@ -1,6 +1,7 @@
 // Screenshot recognition as a job on the service, named by an identifier the page makes and
 // keeps in session storage before the upload leaves, so a job is uploaded once and then only read.
 import type { RequestFunction } from "../native/request_client";
+import { is_record } from "../native/reply_guards";
 
 export const MOST_SCREENSHOT_BYTES = 4 * 1024 * 1024;
 export const TEXT_FILE_REFUSED = "请选择不超过4MB的PNG或JPEG截图。";
@@ -72,9 +73,6 @@ function job_query(scope: ScreenshotScope, jobId: string): string {
   });
   return "/screenshots?" + query.toString();
 }
-
-const is_record = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 
 /** The reply of either call, checked against the job it was made for. */
 export function check_job_reply(reply: unknown, scope: ScreenshotScope, jobId: string): ScreenshotJob {

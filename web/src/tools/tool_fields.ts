@@ -1,6 +1,7 @@
 // The fields of a direct tool's form as the tool record lists them, and the rules the form,
 // the draft and the submission share.
 import { direct_tool_preset, type FieldCondition } from "../workflow/catalogue/direct_tool_fields";
+import { is_record } from "../native/reply_guards";
 
 export interface ToolField {
   name: string;
@@ -15,10 +16,6 @@ export interface ToolField {
 
 /** Form values: every value is one text, whatever the field's kind. */
 export type ToolValues = Record<string, string>;
-
-function is_record(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 const text = (value: unknown) => (typeof value === "string" ? value : undefined);
 

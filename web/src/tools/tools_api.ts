@@ -2,15 +2,10 @@
 import type { RequestFunction } from "../native/request_client";
 import type { TaskRecord } from "../results/task_record";
 import type { ToolValues } from "./tool_fields";
+import { is_record } from "../native/reply_guards";
 
 const TEXT_DRAFT_UNREADABLE = "草稿内容格式不正确，请稍后重试。";
 const TEXT_TASK_UNREADABLE = "任务记录格式不正确，请到“我的成果”查看。";
-
-type Fields = Record<string, unknown>;
-
-function is_record(value: unknown): value is Fields {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function is_version(value: unknown): value is number {
   return typeof value === "number" && Number.isInteger(value) && value >= 0;

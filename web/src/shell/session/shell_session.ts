@@ -153,6 +153,13 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     return snapshot !== null && is_companion_role_refused(companion, snapshot.account.role);
   };
 
+  /** Ends the session on the service and drops the account; `replace` replaces the entry. */
+  const logOut = async (replace: boolean) => {
+    invalidate_print_job();
+    await requests.shell_request("/logout", {});
+    forgetAccount(replace);
+  };
+
   const signOutFlight = single_flight();
   const sign_out = async () => {
     if (signOutFlight.running() || state.get().busy) return;
@@ -165,9 +172,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
         await runOperation(
           async () => {
             await steps.run("before-sign-out");
-            invalidate_print_job();
-            await requests.shell_request("/logout", {});
-            forgetAccount(false);
+            await logOut(false);
           },
           "",
           false,
@@ -180,15 +185,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
   };
 
   const signOutRefused = async () => {
-    await runOperation(
-      async () => {
-        invalidate_print_job();
-        await requests.shell_request("/logout", {});
-        forgetAccount(true);
-      },
-      "",
-      false,
-    );
+    await runOperation(() => logOut(true), "", false);
   };
 
   const session: ShellSession = {

@@ -1,5 +1,6 @@
 import type { TaskRecord } from "../../results/task_record";
 import type { AccountSnapshot, RuntimeStatus, SnapshotAccount } from "../account_records";
+import { is_record } from "../../native/reply_guards";
 
 // The service replies that fill the shell's state, checked where they enter: a field of another
 // type is left out (or the reply refused when the shell cannot work without it), so a malformed
@@ -20,10 +21,6 @@ export interface ManagementSnapshot {
 }
 
 type Fields = Record<string, unknown>;
-
-function is_record(value: unknown): value is Fields {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function text(value: unknown): string | undefined {
   return typeof value === "string" ? value : undefined;

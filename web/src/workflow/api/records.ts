@@ -4,6 +4,7 @@
 import type { BusinessProfile } from "../catalogue/business_profile";
 import type { CapabilityAccess } from "../catalogue/capabilities";
 import { list_value as list, record_value as record, text_value } from "../fields/values";
+import { is_record } from "../../native/reply_guards";
 
 export interface WorkflowScope {
   profileId: string;
@@ -122,10 +123,6 @@ export interface GuidedTaskRecord {
 export const TEXT_BAD_REPLY = "服务返回的数据格式无效，请稍后重试。";
 
 type Fields = Record<string, unknown>;
-
-export function is_record(value: unknown): value is Fields {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function fields_of(value: unknown): Fields {
   if (!is_record(value)) throw new Error(TEXT_BAD_REPLY);

@@ -1,8 +1,9 @@
 import { useCallback, useRef, useState } from "react";
 import type { RequestFunction } from "../../native/request_client";
 import { error_message } from "../../native/request_error";
-import { is_record, type GuidedTaskRecord } from "../api/records";
+import { type GuidedTaskRecord } from "../api/records";
 import type { SubmittedTasks } from "./page_context";
+import { is_record } from "../../native/reply_guards";
 
 const TEXT_LIST_FAILED = "任务列表暂时无法读取。";
 
