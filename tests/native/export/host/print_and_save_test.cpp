@@ -246,9 +246,12 @@ TEST(PrintDialog, TheRequestOpensGtksPrintDialogForThePage) {
 }  // namespace
 }  // namespace corvala::host
 
-// GLib's start-up allocations and fontconfig's caches live for the process; leaks of our own objects
-// are still reported.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libglib-2.0.so\n"; }
+// GLib's start-up allocations and fontconfig's caches live for the process, and the print dialog's
+// printer backends leave libdbus's half-open system-bus connection behind when there is no system bus;
+// leaks of our own objects are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\n";
+}
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
