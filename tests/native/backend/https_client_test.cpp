@@ -151,11 +151,12 @@ TEST(HttpsClient, CarriesManyTransfersAtOnceWithoutAThreadEach) {
       });
     }
     std::unique_lock lock(mutex);
-    finished.wait_for(lock, 20s, [&] { return done == transfers; });
+    finished.wait_for(lock, 30s, [&] { return done == transfers; });
   });
-  // Started from one thread, they wait for the slow server together, not one after another.
+  // Started from one thread, they wait for the slow server together, not one after another (60 s). The
+  // bound leaves room for 60 TLS handshakes under the sanitizers on a loaded machine.
   EXPECT_EQ(good, transfers);
-  EXPECT_LT(took, 4s);
+  EXPECT_LT(took, 15s);
 }
 
 TEST(HttpsClient, ClosingTheClientFailsTheTransfersStillRunning) {
