@@ -46,7 +46,8 @@ std::expected<Release, std::string> parse_update_manifest(std::string_view body)
   auto url = optional_text(*target, "url");
   auto signature = optional_text(*target, "signature");
   if (!url || !*url || !is_https_url(**url)) return std::unexpected("package address missing or not https");
-  if (!signature || !*signature) return std::unexpected("signature missing");
+  // An empty text is no minisign file either; it would only fail later, at the download's check.
+  if (!signature || !*signature || (*signature)->empty()) return std::unexpected("signature missing");
 
   auto version_text = optional_text(manifest, "version");
   if (!version_text || !*version_text) return std::unexpected("version missing");

@@ -61,6 +61,7 @@ TEST_F(UpdateCheck, AnswersTheManifestTable) {
   plain_key["platforms"] = {{"linux-x86_64", entry()}};
   json top_level = {{"version", "2.0.0"}, {"url", package_url}, {"signature", "c2ln"}};
   json without_url = {{"version", "2.0.0"}, {"signature", "c2ln"}};
+  json empty_signature = {{"version", "2.0.0"}, {"url", package_url}, {"signature", ""}};
   auto plain_http = manifest("2.0.0");
   plain_http["platforms"]["linux-x86_64-installer"]["url"] = std::string("http://") + build::update_host + "/setup";
   auto bad_version = manifest("2.0");
@@ -100,6 +101,7 @@ TEST_F(UpdateCheck, AnswersTheManifestTable) {
       {"entry under the key without installer kind", ScriptedReply::json(200, plain_key.dump()), "1.3.0", std::nullopt},
       {"url and signature at the top level", ScriptedReply::json(200, top_level.dump()), "2.0.0", std::nullopt},
       {"top level without url", ScriptedReply::json(200, without_url.dump()), std::nullopt, unreachable},
+      {"empty signature", ScriptedReply::json(200, empty_signature.dump()), std::nullopt, unreachable},
       {"package address not https", ScriptedReply::json(200, plain_http.dump()), std::nullopt, unreachable},
       {"version not semantic", ScriptedReply::json(200, bad_version.dump()), std::nullopt, unreachable},
       {"notes not text", ScriptedReply::json(200, notes_number.dump()), std::nullopt, unreachable},
