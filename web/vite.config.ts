@@ -1,7 +1,8 @@
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
-const JSX_RUNTIME = decodeURIComponent(new URL("./src/react_jsx_runtime.ts", import.meta.url).pathname);
+const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
+const JSX_RUNTIME = source_path("./src/react_jsx_runtime.ts");
 
 // React's JSX runtime is a CommonJS module, so every element compiled against it directly is
 // written `(0,x.jsx)(…)`; through an ES module that re-exports its functions each element is a call
@@ -20,11 +21,23 @@ function jsx_runtime_module(): Plugin {
 export default defineConfig({
   base: "/",
   plugins: [jsx_runtime_module()],
+  resolve: {
+    // Small stand-ins for two of the Markdown renderer's packages (see the modules), for the build
+    // and the tests alike: the full HTML and SVG property tables, and a copy of the platform's
+    // structuredClone.
+    alias: [
+      { find: /^property-information$/, replacement: source_path("./src/ui/markdown_aliases/property_information.ts") },
+      { find: /^@ungap\/structured-clone$/, replacement: source_path("./src/ui/markdown_aliases/structured_clone.ts") },
+    ],
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,
     assetsInlineLimit: 0,
     modulePreload: false,
+    // Two compress passes of Terser pack about 2.4 KB (brotli) tighter than the default minifier.
+    minify: "terser",
+    terserOptions: { compress: { passes: 2 } },
     // The area views are one lazily loaded chunk on purpose (`shell/area_views.ts`); the bundle's
     // budget is checked by bench/bundle/run.sh, not by this warning.
     chunkSizeWarningLimit: 700,
@@ -40,6 +53,8 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     setupFiles: ["src/test-setup.ts"],
+    // Through Vite's resolver, so that the tests render Markdown with the stand-ins the build ships.
+    server: { deps: { inline: ["react-markdown", "remark-rehype", "mdast-util-to-hast", "hast-util-to-jsx-runtime"] } },
     include: ["src/**/*.test.{ts,tsx}"],
     // jsdom rendering is slow on a loaded machine; a real hang still fails.
     testTimeout: 20_000,

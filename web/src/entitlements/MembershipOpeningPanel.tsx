@@ -15,6 +15,7 @@ import {
   type OpeningPlan,
   type OpeningReceipt,
 } from "./membership_opening";
+import { PlanReview, ReferenceFields } from "./MembershipPanelParts";
 import { MembershipQuotaCards } from "./MembershipQuotaCards";
 import { membership_path, read_membership_snapshot, useMembershipReader } from "./membership_reader";
 
@@ -207,53 +208,51 @@ export function MembershipOpeningPanel({
         </div>
       )}
       {plan ? (
-        <div className="upgrade-review">
-          <h3>{uncertain ? "核对原办理" : "核对本次办理"}</h3>
-          <dl>
-            <dt>客户</dt>
-            <dd>{plan.memberName}</dd>
-            <dt>项目</dt>
-            <dd>{OPENING_KINDS[plan.body.kind].review}</dd>
-            <dt>人工实收</dt>
-            <dd>{format_yuan(price_of(plan.body.kind))}</dd>
-            <dt>业务单号</dt>
-            <dd>{plan.body.reference}</dd>
-            <dt>备注</dt>
-            <dd>{plan.body.reason}</dd>
-          </dl>
-          <label className="check-line">
-            <input
-              type="checkbox"
-              checked={confirmed}
-              disabled={running}
-              onChange={(event) => setConfirmed(event.currentTarget.checked)}
-            />
-            <span>我已核对这位客户的人工实收和业务单号，确认办理</span>
-          </label>
-          <div className="upgrade-actions">
-            <button type="button" className="button" disabled={running || !confirmed} onClick={() => void send(plan)}>
-              {uncertain ? "按原单号重试" : "确认办理并生效"}
-            </button>
-            {uncertain ? (
-              <button type="button" className="button secondary" disabled={running} onClick={() => void recheck(plan)}>
-                仅核对原单是否已办理
+        <PlanReview
+          title={uncertain ? "核对原办理" : "核对本次办理"}
+          rows={[
+            ["客户", plan.memberName],
+            ["项目", OPENING_KINDS[plan.body.kind].review],
+            ["人工实收", format_yuan(price_of(plan.body.kind))],
+            ["业务单号", plan.body.reference],
+            ["备注", plan.body.reason],
+          ]}
+          confirmText="我已核对这位客户的人工实收和业务单号，确认办理"
+          confirmed={confirmed}
+          onConfirmed={setConfirmed}
+          running={running}
+          actions={
+            <>
+              <button type="button" className="button" disabled={running || !confirmed} onClick={() => void send(plan)}>
+                {uncertain ? "按原单号重试" : "确认办理并生效"}
               </button>
-            ) : (
-              <button
-                type="button"
-                className="button secondary"
-                disabled={running}
-                onClick={() => {
-                  setPlan(null);
-                  setConfirmed(false);
-                }}
-              >
-                返回修改
-              </button>
-            )}
-          </div>
+              {uncertain ? (
+                <button
+                  type="button"
+                  className="button secondary"
+                  disabled={running}
+                  onClick={() => void recheck(plan)}
+                >
+                  仅核对原单是否已办理
+                </button>
+              ) : (
+                <button
+                  type="button"
+                  className="button secondary"
+                  disabled={running}
+                  onClick={() => {
+                    setPlan(null);
+                    setConfirmed(false);
+                  }}
+                >
+                  返回修改
+                </button>
+              )}
+            </>
+          }
+        >
           {uncertain && <p>结果未确认时，不能更换客户、项目或单号。原单号重试会按同一笔业务核对。</p>}
-        </div>
+        </PlanReview>
       ) : (
         <form onSubmit={review}>
           <label className="field">
@@ -263,30 +262,20 @@ export function MembershipOpeningPanel({
               <option value="addon">{OPENING_KINDS.addon.option}</option>
             </select>
           </label>
-          <label className="field">
-            <span>收款凭据／业务单号</span>
-            <input
-              required
-              minLength={3}
-              maxLength={80}
-              placeholder="填写本次人工收款对应的单号"
-              value={reference}
-              onChange={(event) => setReference(event.currentTarget.value)}
-            />
-            <small>同一笔业务使用同一个单号；另一次收款须使用新单号。</small>
-          </label>
-          <label className="field">
-            <span>办理备注</span>
-            <textarea
-              rows={3}
-              required
-              minLength={2}
-              maxLength={500}
-              placeholder="写明收款核对和办理原因"
-              value={reason}
-              onChange={(event) => setReason(event.currentTarget.value)}
-            />
-          </label>
+          <ReferenceFields
+            reference={reference}
+            onReference={setReference}
+            reason={reason}
+            onReason={setReason}
+            texts={{
+              reference: "收款凭据／业务单号",
+              referencePlaceholder: "填写本次人工收款对应的单号",
+              referenceNote: "同一笔业务使用同一个单号；另一次收款须使用新单号。",
+              reason: "办理备注",
+              reasonPlaceholder: "写明收款核对和办理原因",
+            }}
+            reasonLength={[2, 500]}
+          />
           <button type="submit" className="button" disabled={formBlocked}>
             下一步：核对人工办理
           </button>

@@ -21,6 +21,7 @@ import {
   type UpgradePlan,
   type UpgradeRecord,
 } from "./membership_upgrade";
+import { PlanReview, ReferenceFields } from "./MembershipPanelParts";
 import { UpgradeHistory } from "./UpgradeHistory";
 
 interface Member extends UpgradeMember {
@@ -269,65 +270,56 @@ export function MembershipUpgradePanel({
               <p>{"业务单号：" + receipt.reference}</p>
             </div>
           ) : plan ? (
-            <div className="upgrade-review">
-              <h3>核对本次升级</h3>
-              <dl>
-                <dt>会员</dt>
-                <dd>{plan.name + "（账号：" + plan.username + "）"}</dd>
-                <dt>套餐</dt>
-                <dd>{tier_label(plan.expectedTier) + " → " + tier_label(plan.tier)}</dd>
-                <dt>原到期时间</dt>
-                <dd>{format_beijing_second(plan.expectedExpires) + BEIJING}</dd>
-                <dt>新到期时间</dt>
-                <dd>{format_beijing_second(plan.expires) + BEIJING}</dd>
-                <dt>额外赠送积分</dt>
-                <dd>{"增加 " + plan.giftPoints + " 积分"}</dd>
-                <dt>业务单号</dt>
-                <dd>{plan.reference}</dd>
-                <dt>升级说明</dt>
-                <dd>{plan.reason}</dd>
-              </dl>
-              <p>现有未过期赠送积分保留并延续至新到期时间；已过期赠送积分不恢复。购买积分和课程学习额度保持原样。</p>
-              <label className="check-line">
-                <input
-                  type="checkbox"
-                  checked={confirmed}
-                  disabled={running}
-                  onChange={(event) => setConfirmed(event.currentTarget.checked)}
-                />
-                <span>我已核对收款或批准方案，确认以上会员和权益无误</span>
-              </label>
-              <div className="upgrade-actions">
-                <button
-                  type="button"
-                  className="button"
-                  disabled={running || !confirmed}
-                  onClick={() => void submit(plan)}
-                >
-                  {running ? (
-                    <>
-                      <span className="button-spinner" aria-hidden="true" />
-                      正在保存升级
-                    </>
-                  ) : uncertain ? (
-                    "按原单号核实并重试"
-                  ) : (
-                    "确认升级并生效"
-                  )}
-                </button>
-                <button
-                  type="button"
-                  className="button secondary"
-                  disabled={locked}
-                  onClick={() => {
-                    setPlan(null);
-                    setConfirmed(false);
-                    setMessage("");
-                  }}
-                >
-                  返回修改升级方案
-                </button>
-              </div>
+            <PlanReview
+              title="核对本次升级"
+              rows={[
+                ["会员", plan.name + "（账号：" + plan.username + "）"],
+                ["套餐", tier_label(plan.expectedTier) + " → " + tier_label(plan.tier)],
+                ["原到期时间", format_beijing_second(plan.expectedExpires) + BEIJING],
+                ["新到期时间", format_beijing_second(plan.expires) + BEIJING],
+                ["额外赠送积分", "增加 " + plan.giftPoints + " 积分"],
+                ["业务单号", plan.reference],
+                ["升级说明", plan.reason],
+              ]}
+              note="现有未过期赠送积分保留并延续至新到期时间；已过期赠送积分不恢复。购买积分和课程学习额度保持原样。"
+              confirmText="我已核对收款或批准方案，确认以上会员和权益无误"
+              confirmed={confirmed}
+              onConfirmed={setConfirmed}
+              running={running}
+              actions={
+                <>
+                  <button
+                    type="button"
+                    className="button"
+                    disabled={running || !confirmed}
+                    onClick={() => void submit(plan)}
+                  >
+                    {running ? (
+                      <>
+                        <span className="button-spinner" aria-hidden="true" />
+                        正在保存升级
+                      </>
+                    ) : uncertain ? (
+                      "按原单号核实并重试"
+                    ) : (
+                      "确认升级并生效"
+                    )}
+                  </button>
+                  <button
+                    type="button"
+                    className="button secondary"
+                    disabled={locked}
+                    onClick={() => {
+                      setPlan(null);
+                      setConfirmed(false);
+                      setMessage("");
+                    }}
+                  >
+                    返回修改升级方案
+                  </button>
+                </>
+              }
+            >
               {uncertain && (
                 <>
                   <p>请保留原方案和业务单号。可先核对记录；按原单号重试只会找回或办理这一笔，不会重复发放。</p>
@@ -341,7 +333,7 @@ export function MembershipUpgradePanel({
                   </button>
                 </>
               )}
-            </div>
+            </PlanReview>
           ) : targets.length > 0 ? (
             <form onSubmit={review}>
               <fieldset className="recovery-fields">
@@ -404,30 +396,20 @@ export function MembershipUpgradePanel({
                   </label>
                 )}
               </fieldset>
-              <label className="field">
-                <span>收款凭据或批准单号</span>
-                <input
-                  required
-                  minLength={3}
-                  maxLength={80}
-                  placeholder="填写本次升级对应的业务单号"
-                  value={reference}
-                  onChange={(event) => setReference(event.currentTarget.value)}
-                />
-                <small>同一单号重试不会再次发放积分，不同业务请使用不同单号。</small>
-              </label>
-              <label className="field">
-                <span>升级说明</span>
-                <textarea
-                  rows={3}
-                  required
-                  minLength={3}
-                  maxLength={1000}
-                  placeholder="写清已经确认的费用或批准方案，以及调整原因"
-                  value={reason}
-                  onChange={(event) => setReason(event.currentTarget.value)}
-                />
-              </label>
+              <ReferenceFields
+                reference={reference}
+                onReference={setReference}
+                reason={reason}
+                onReason={setReason}
+                texts={{
+                  reference: "收款凭据或批准单号",
+                  referencePlaceholder: "填写本次升级对应的业务单号",
+                  referenceNote: "同一单号重试不会再次发放积分，不同业务请使用不同单号。",
+                  reason: "升级说明",
+                  reasonPlaceholder: "写清已经确认的费用或批准方案，以及调整原因",
+                }}
+                reasonLength={[3, 1000]}
+              />
               <button type="submit" className="button">
                 下一步：核对升级方案
               </button>

@@ -1,7 +1,8 @@
 // The agents' code stock: the allocation form kept in the page's storage, the replies of the
 // stock paths checked where they enter, and the small formats of the stock panel.
 import { RequestError } from "../native/request_error";
-import { is_record, is_text } from "../native/reply_guards";
+import { is_number, is_record, is_text } from "../native/reply_guards";
+import { read_code_record, type CodeTerms } from "../staff/code_record";
 
 export type AllocationKind = "purchase" | "trial";
 
@@ -42,13 +43,7 @@ export interface StockPage {
   hasMore: boolean;
 }
 
-export interface StockCode {
-  id: string;
-  hint: string;
-  tier: string;
-  duration: number;
-  unit: string;
-  points: number;
+export interface StockCode extends CodeTerms {
   status: string;
   redeemed_at?: number | null;
   customer_name?: string | null;
@@ -158,8 +153,7 @@ export function format_stock_time(time: unknown): string {
 
 const TEXT_REPLY_INVALID = "库存资料格式无效，请刷新库存。";
 const refused_reply = () => new RequestError(TEXT_REPLY_INVALID, { retryable: true, outcomeUnknown: false });
-const is_count = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
-const amount_of = (value: unknown): number | null => (is_count(value) ? value : null);
+const amount_of = (value: unknown): number | null => (is_number(value) ? value : null);
 
 function read_batch(value: unknown): StockBatch | undefined {
   if (!is_record(value) || !is_text(value.reference)) return undefined;
@@ -168,17 +162,17 @@ function read_batch(value: unknown): StockBatch | undefined {
     agent_name: is_text(value.agent_name) ? value.agent_name : "",
     kind: is_text(value.kind) ? value.kind : "",
     amount_cents: amount_of(value.amount_cents),
-    quantity: is_count(value.quantity) ? value.quantity : 0,
-    redeemed: is_count(value.redeemed) ? value.redeemed : 0,
-    created: is_count(value.created) ? value.created : 0,
+    quantity: is_number(value.quantity) ? value.quantity : 0,
+    redeemed: is_number(value.redeemed) ? value.redeemed : 0,
+    created: is_number(value.created) ? value.created : 0,
   };
 }
 
 function read_trial(value: unknown): TrialQuota | undefined {
-  if (!is_record(value) || !is_count(value.quota) || !is_count(value.used) || !is_count(value.remaining)) {
+  if (!is_record(value) || !is_number(value.quota) || !is_number(value.used) || !is_number(value.remaining)) {
     return undefined;
   }
-  const version = is_count(value.version) || is_text(value.version) ? value.version : 0;
+  const version = is_number(value.version) || is_text(value.version) ? value.version : 0;
   return { quota: value.quota, used: value.used, remaining: value.remaining, version };
 }
 
@@ -187,7 +181,7 @@ export function read_stock_page(reply: unknown): StockPage {
   const batches = reply.batches.map(read_batch);
   if (!batches.every((batch) => batch !== undefined)) throw refused_reply();
   const { summary } = reply;
-  const count = (value: unknown) => (is_count(value) ? value : 0);
+  const count = (value: unknown) => (is_number(value) ? value : 0);
   return {
     summary: {
       total: count(summary.total),
@@ -202,18 +196,11 @@ export function read_stock_page(reply: unknown): StockPage {
 }
 
 function read_code(value: unknown): StockCode | undefined {
-  if (!is_record(value) || !is_text(value.id) || !is_text(value.hint)) return undefined;
-  return {
-    id: value.id,
-    hint: value.hint,
-    tier: is_text(value.tier) ? value.tier : "",
-    duration: is_count(value.duration) ? value.duration : 0,
-    unit: is_text(value.unit) ? value.unit : "",
-    points: is_count(value.points) ? value.points : 0,
-    status: is_text(value.status) ? value.status : "",
-    redeemed_at: is_count(value.redeemed_at) ? value.redeemed_at : null,
-    customer_name: is_text(value.customer_name) && value.customer_name !== "" ? value.customer_name : null,
-  };
+  return read_code_record(value, (code) => ({
+    status: is_text(code.status) ? code.status : "",
+    redeemed_at: is_number(code.redeemed_at) ? code.redeemed_at : null,
+    customer_name: is_text(code.customer_name) && code.customer_name !== "" ? code.customer_name : null,
+  }));
 }
 
 export function read_batch_detail(reply: unknown): BatchDetail {

@@ -1,6 +1,7 @@
 // The business desk's service replies, checked where they enter.
 import { RequestError } from "../native/request_error";
 import { is_number, is_record, is_text } from "../native/reply_guards";
+import { read_code_record, type CodeTerms } from "./code_record";
 
 export interface ManagementAccount {
   id: string;
@@ -12,13 +13,7 @@ export interface ManagementAccount {
   expires?: number | null;
 }
 
-export interface ManagementCode {
-  id: string;
-  hint: string;
-  tier: string;
-  duration: number;
-  unit: string;
-  points: number;
+export interface ManagementCode extends CodeTerms {
   redeemed_by?: string | null;
 }
 
@@ -52,16 +47,9 @@ function read_account(value: unknown): ManagementAccount | undefined {
 }
 
 function read_code(value: unknown): ManagementCode | undefined {
-  if (!is_record(value) || !is_text(value.id) || !is_text(value.hint)) return undefined;
-  return {
-    id: value.id,
-    hint: value.hint,
-    tier: is_text(value.tier) ? value.tier : "",
-    duration: is_number(value.duration) ? value.duration : 0,
-    unit: is_text(value.unit) ? value.unit : "",
-    points: is_number(value.points) ? value.points : 0,
-    redeemed_by: is_text(value.redeemed_by) && value.redeemed_by !== "" ? value.redeemed_by : null,
-  };
+  return read_code_record(value, (code) => ({
+    redeemed_by: is_text(code.redeemed_by) && code.redeemed_by !== "" ? code.redeemed_by : null,
+  }));
 }
 
 function read_list<T>(value: unknown, read: (item: unknown) => T | undefined): T[] | undefined {

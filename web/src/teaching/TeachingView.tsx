@@ -3,6 +3,7 @@ import type { EnrollmentRecord } from "../learning/learning_api";
 import { error_message } from "../native/request_error";
 import { PageSections } from "../shell/PageSections";
 import { useBusy, useLearning, useManagement } from "../shell/store";
+import { RecordTable } from "../ui/DataTable";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { AssistantHandoverForm, ClassAdjustForm, NewClassForm } from "./ClassForms";
 import { EnrollForm } from "./EnrollForm";
@@ -43,6 +44,9 @@ export default function TeachingView() {
   );
 }
 
+const CLASS_COLUMNS = ["班级", "负责讲师", "开营日期", "操作"];
+const ENROLMENT_COLUMNS = ["学员", "班级", "助教", "操作"];
+
 /** One editing form at a time: adjusting a class or handing an enrolment over. */
 type Editing = { kind: "class"; record: TeachingClass } | { kind: "handover"; record: EnrollmentRecord } | null;
 
@@ -63,42 +67,19 @@ function TeachingPanels({ records }: { records: TeachingRecords }) {
         <h2>班级与带教安排</h2>
         <p className="muted">先建班并指定讲师，再为学员安排入营。讲师可自行检查并发布本班课程。</p>
         <NewClassForm teachers={teachers} save={save} busy={busy} />
-        <div className="table-wrap">
-          <table>
-            <thead>
-              <tr>
-                <th>班级</th>
-                <th>负责讲师</th>
-                <th>开营日期</th>
-                <th>操作</th>
-              </tr>
-            </thead>
-            <tbody>
-              {classes.length === 0 ? (
-                <tr>
-                  <td colSpan={4}>还没有班级，请先创建。</td>
-                </tr>
-              ) : (
-                classes.map((entry) => (
-                  <tr key={entry.id}>
-                    <td data-label="班级">{entry.title}</td>
-                    <td data-label="负责讲师">{personName(accounts, entry.teacher_id) ?? TEXT_UNKNOWN_PERSON}</td>
-                    <td data-label="开营日期">{classOpeningDate(entry)}</td>
-                    <td data-label="操作">
-                      <button
-                        type="button"
-                        className="text-button"
-                        onClick={() => setEditing({ kind: "class", record: entry })}
-                      >
-                        调整班级
-                      </button>
-                    </td>
-                  </tr>
-                ))
-              )}
-            </tbody>
-          </table>
-        </div>
+        <RecordTable
+          columns={CLASS_COLUMNS}
+          records={classes}
+          empty="还没有班级，请先创建。"
+          cells={(entry) => [
+            entry.title,
+            personName(accounts, entry.teacher_id) ?? TEXT_UNKNOWN_PERSON,
+            classOpeningDate(entry),
+            <button type="button" className="text-button" onClick={() => setEditing({ kind: "class", record: entry })}>
+              调整班级
+            </button>,
+          ]}
+        />
         {editing?.kind === "class" ? (
           <ClassAdjustForm
             key={editing.record.id}
@@ -119,45 +100,26 @@ function TeachingPanels({ records }: { records: TeachingRecords }) {
             onChange={(event) => setSearch(event.target.value)}
           />
         </div>
-        <div className="table-wrap">
-          <table>
-            <thead>
-              <tr>
-                <th>学员</th>
-                <th>班级</th>
-                <th>助教</th>
-                <th>操作</th>
-              </tr>
-            </thead>
-            <tbody>
-              {shown.length === 0 ? (
-                <tr>
-                  <td colSpan={4}>暂无匹配的报名记录。</td>
-                </tr>
-              ) : (
-                shown.map((enrollment) => (
-                  <tr key={enrollment.id}>
-                    <td data-label="学员">{enrollment.student}</td>
-                    <td data-label="班级">
-                      {enrollment.title}
-                      <small>{enrollmentScheduleLine(enrollment)}</small>
-                    </td>
-                    <td data-label="助教">{personName(accounts, enrollment.assistant_id) ?? TEXT_NO_ASSISTANT}</td>
-                    <td data-label="操作">
-                      <button
-                        type="button"
-                        className="text-button"
-                        onClick={() => setEditing({ kind: "handover", record: enrollment })}
-                      >
-                        更换助教
-                      </button>
-                    </td>
-                  </tr>
-                ))
-              )}
-            </tbody>
-          </table>
-        </div>
+        <RecordTable
+          columns={ENROLMENT_COLUMNS}
+          records={shown}
+          empty="暂无匹配的报名记录。"
+          cells={(enrollment) => [
+            enrollment.student,
+            <>
+              {enrollment.title}
+              <small>{enrollmentScheduleLine(enrollment)}</small>
+            </>,
+            personName(accounts, enrollment.assistant_id) ?? TEXT_NO_ASSISTANT,
+            <button
+              type="button"
+              className="text-button"
+              onClick={() => setEditing({ kind: "handover", record: enrollment })}
+            >
+              更换助教
+            </button>,
+          ]}
+        />
         {editing?.kind === "handover" ? (
           <AssistantHandoverForm
             key={editing.record.id}

@@ -7,10 +7,9 @@ import {
   type ReactNode,
   useEffect,
   useId,
-  useRef,
   useState,
 } from "react";
-import { BACK_EVENT } from "./back_event";
+import { useChoiceList } from "./useChoiceList";
 
 export type SingleSelectChange = { target: { value: string }; currentTarget: { value: string } };
 
@@ -60,11 +59,8 @@ export function SingleSelect(props: SingleSelectProps) {
   const controlled = value !== undefined;
 
   const [chosen, set_chosen] = useState(() => defaultValue ?? values[0] ?? "");
-  const [open, set_open] = useState(false);
+  const { open, set_open, close, trigger, list, focus_end, on_list_key, root_props } = useChoiceList();
   const [invalid, set_invalid] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const trigger = useRef<HTMLButtonElement>(null);
-  const list = useRef<HTMLDivElement>(null);
   const message_id = useId();
   const label_id = useId();
   const value_id = useId();
@@ -75,69 +71,23 @@ export function SingleSelect(props: SingleSelectProps) {
     if (!controlled && shown !== chosen) set_chosen(shown);
   }, [controlled, shown, chosen]);
 
-  const close = (refocus: boolean) => {
-    set_open(false);
-    if (refocus) trigger.current?.focus({ preventScroll: true });
-  };
-
   useEffect(() => {
     if (disabled) set_open(false);
-  }, [disabled]);
-
-  useEffect(() => {
-    if (!open) return;
-    const on_pointer = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) set_open(false);
-    };
-    const on_back = (event: Event) => {
-      if (event.defaultPrevented) return;
-      event.preventDefault();
-      close(true);
-    };
-    document.addEventListener("pointerdown", on_pointer);
-    window.addEventListener(BACK_EVENT, on_back, true);
-    return () => {
-      document.removeEventListener("pointerdown", on_pointer);
-      window.removeEventListener(BACK_EVENT, on_back, true);
-    };
-  }, [open]);
+  }, [disabled, set_open]);
 
   const choose = (next: string) => {
     if (disabled) return;
     if (next.trim() !== "") set_invalid(false);
     if (!controlled) set_chosen(next);
     onChange?.({ target: { value: next }, currentTarget: { value: next } });
-    close(true);
+    close();
   };
-
-  const option_buttons = () => Array.from(list.current?.querySelectorAll("button") ?? []);
 
   const on_trigger_key = (event: KeyboardEvent) => {
     if (event.key !== "ArrowDown") return;
     event.preventDefault();
     set_open(true);
-    requestAnimationFrame(() => option_buttons()[0]?.focus());
-  };
-
-  const on_list_key = (event: KeyboardEvent) => {
-    const buttons = option_buttons();
-    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
-    const moves: Record<string, number> = {
-      ArrowDown: (at + 1) % buttons.length,
-      ArrowUp: (at - 1 + buttons.length) % buttons.length,
-      Home: 0,
-      End: buttons.length - 1,
-    };
-    if (!(event.key in moves) || buttons.length === 0) return;
-    event.preventDefault();
-    buttons[moves[event.key]].focus();
-  };
-
-  const on_key = (event: KeyboardEvent) => {
-    if (event.key !== "Escape" || !open) return;
-    event.preventDefault();
-    event.stopPropagation();
-    close(true);
+    requestAnimationFrame(() => focus_end("first"));
   };
 
   const on_invalid = (event: FormEvent<HTMLInputElement>) => {
@@ -159,14 +109,7 @@ export function SingleSelect(props: SingleSelectProps) {
   const listed = options.filter((option) => !(required && option.value === ""));
 
   return (
-    <div
-      className="choice"
-      ref={root}
-      onKeyDown={on_key}
-      onBlur={(event) => {
-        if (!root.current?.contains(event.relatedTarget as Node | null)) set_open(false);
-      }}
-    >
+    <div className="choice" {...root_props}>
       <input
         className="choice-value"
         type="text"

@@ -4,7 +4,7 @@
 // with axe-core and photographed at both sizes.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { assert_accessible, built_page_suite, DEMO, path_of, photograph, sign_in, style_of } from "./support.js";
+import { assert_accessible, built_page_suite, DEMO, go, path_of, photograph, sign_in, style_of } from "./support.js";
 
 const SHOTS = "/tmp/account-pages";
 
@@ -18,10 +18,7 @@ describe("account and wallet pages against the fake service", () => {
     await page.clock.install();
     await sign_in(page);
     await page.locator(".app-shell").waitFor();
-    await page.evaluate((target) => {
-      history.pushState(null, "", target);
-      dispatchEvent(new PopStateEvent("popstate"));
-    }, path);
+    await go(page, path);
     return page;
   }
   const last_code = (purpose) => suite.service.state.sms_sent.filter((sms) => sms.purpose === purpose).at(-1).code;

@@ -4,14 +4,19 @@
 // id, unsent text kept across a reload and gone after sign-out, a profile confirmation re-checked
 // with the same idem, and a prepared profile with an uncertain fact refused.
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, it } from "node:test";
-import { built_page_suite, path_of, sign_in } from "./support.js";
+import {
+  assert_accessible,
+  built_page_suite,
+  DESKTOP,
+  go,
+  path_of,
+  PHONE,
+  sign_in,
+  style_of,
+  WCAG_2,
+} from "./support.js";
 
-const require = createRequire(import.meta.url);
-const AXE_SOURCE = require.resolve("axe-core/axe.min.js");
-const DESKTOP = { width: 1180, height: 800 };
-const PHONE = { width: 375, height: 740 };
 const CONSENT = { state: "accepted", acceptedVersion: "2024-11" };
 const FIRST = "为我的门店做3条下周可拍的短视频选题";
 
@@ -23,23 +28,8 @@ describe("conversations", () => {
   const script = (reply) => suite.service.script(reply);
 
   async function guided_member() {
-    const reply = await fetch(suite.service.origin + "/__fake/account", {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ fields: { me: { newTaskRoute: "prompt-r1" }, consent: CONSENT } }),
-    });
-    assert.equal(reply.status, 200);
-    const page = await open("/login", { viewport: DESKTOP });
-    await sign_in(page);
-    await page.locator(".app-shell").waitFor();
-    return page;
-  }
-
-  async function go(page, path) {
-    await page.evaluate((to) => {
-      history.pushState(null, "", to);
-      dispatchEvent(new PopStateEvent("popstate"));
-    }, path);
+    await suite.set_account({ me: { newTaskRoute: "prompt-r1" }, consent: CONSENT });
+    return suite.signed_in({ viewport: DESKTOP });
   }
 
   async function front_door(page) {
@@ -56,23 +46,6 @@ describe("conversations", () => {
     await page.waitForURL(/\/conversations\/[^/]+$/);
     await page.getByRole("region", { name: "任务确认" }).waitFor();
   }
-
-  async function no_serious_axe_violations(page) {
-    await page.addScriptTag({ path: AXE_SOURCE });
-    const violations = await page.evaluate(async () => {
-      const result = await window.axe.run(document, {
-        runOnly: ["wcag2a", "wcag2aa"],
-        rules: { "color-contrast": { enabled: false } },
-      });
-      return result.violations
-        .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
-        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
-    });
-    assert.deepEqual(violations, []);
-  }
-
-  const style_of = (locator, property) =>
-    locator.evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
 
   // Phone layout inside the shell: none of the named elements covers another on screen.
   async function assert_apart(page, selectors) {
@@ -106,7 +79,7 @@ describe("conversations", () => {
     const page = await guided_member();
     await front_door(page);
     await page.getByRole("group", { name: "第一次制作引导" }).waitFor();
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "front door", { only: WCAG_2 });
     const composer = page.locator(".conversation-composer");
     assert.equal(await style_of(composer, "position"), "fixed");
     assert.equal(await style_of(composer, "border-radius"), "20px");
@@ -148,7 +121,7 @@ describe("conversations", () => {
     await needs.getByText("请先设置登录密码，保护账号与已有记录。").waitFor();
     await needs.getByText("当前会员资格尚未开通或已到期，生成任务暂不可提交。").waitFor();
     await needs.getByText(notice.title).waitFor();
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "start needs", { only: WCAG_2 });
     assert.equal(await style_of(needs, "background-color"), "rgb(249, 251, 246)");
     // The notices line: a heading to assistive technology, drawn as the stylesheet's strong label.
     const label = needs.getByRole("heading", { name: "需要处理", level: 3 });
@@ -202,7 +175,7 @@ describe("conversations", () => {
 
     await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 12_000 });
     await page.getByRole("radio", { name: /老板凌晨选料/ }).check();
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "topic choice", { only: WCAG_2 });
     assert.equal(
       await style_of(page.locator(".conversation-message.user").first(), "background-color"),
       "rgb(241, 243, 240)",
@@ -238,7 +211,7 @@ describe("conversations", () => {
     await page.getByRole("button", { name: new RegExp(FIRST) }).waitFor();
     await page.getByRole("searchbox", { name: "搜索会话" }).fill("  选题 ");
     await page.getByRole("button", { name: new RegExp(FIRST) }).waitFor();
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "conversation history", { only: WCAG_2 });
     assert.equal(await style_of(page.locator(".conversation-list-rows strong"), "text-overflow"), "ellipsis");
     await screenshots(page, "history");
     await page.setViewportSize(PHONE);

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { programme_day } from "../../../tests/service/areas/learning.js";
-import { assert_accessible, built_page_suite, DESKTOP, path_of, PHONE, sign_in, style_of } from "./support.js";
+import { assert_accessible, built_page_suite, DESKTOP, go, path_of, PHONE, sign_in, style_of } from "./support.js";
 
 const TOOLS = [
   { id: "P01", name: "账号定位诊断", allowed: true, enabled: true, generation: { available: true } },
@@ -205,10 +205,7 @@ describe("the learning page against the fake service", () => {
 
   it("keeps submission closed on a tool page whose action belongs to another tool", async () => {
     const page = await open_learning();
-    await page.evaluate(() => {
-      history.pushState(null, "", "/tools/P04/action/action-1");
-      dispatchEvent(new PopStateEvent("popstate"));
-    });
+    await go(page, "/tools/P04/action/action-1");
     const context = page.getByRole("region", { name: "本次行动要求" });
     await context.getByText("这条行动暂时无法打开，请回到我的学习查看。").waitFor();
     assert.equal(await page.getByRole("button", { name: /^提交.*任务/ }).isDisabled(), true);

@@ -6,24 +6,13 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { describe, it } from "node:test";
-import { assert_accessible, built_page_suite, path_of, photograph, sign_in, style_of } from "./support.js";
+import { assert_accessible, built_page_suite, go, path_of, photograph, SCRIPT_TOOL, style_of } from "./support.js";
 
 const SHOTS = "/tmp/results-shots";
 const HOUR = 3_600_000;
 
 const TOOLS = [
-  {
-    id: "P08",
-    name: "60秒口播脚本",
-    points: 20,
-    allowed: true,
-    enabled: true,
-    generation: { available: true },
-    fields: [
-      { name: "topic", label: "视频主题", type: "textarea", required: true },
-      { name: "platform", label: "发布平台", type: "select", options: ["抖音"] },
-    ],
-  },
+  SCRIPT_TOOL,
   {
     id: "P09",
     name: "分镜拍摄方案",
@@ -72,13 +61,8 @@ describe("results against the fake service", () => {
         ],
       },
     });
-    const page = await suite.open("/login");
-    await sign_in(page);
-    await page.locator(".app-shell").waitFor();
-    await page.evaluate((target) => {
-      history.pushState(null, "", target);
-      dispatchEvent(new PopStateEvent("popstate"));
-    }, path);
+    const page = await suite.signed_in();
+    await go(page, path);
     return { page, id };
   }
 

@@ -57,18 +57,25 @@ export const PHONE = Object.freeze({ width: 375, height: 740 });
 
 const AXE_SOURCE = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
+// The WCAG 2 A and AA rules alone, for `assert_accessible`'s `only`.
+export const WCAG_2 = Object.freeze(["wcag2a", "wcag2aa"]);
+
 // No serious or critical axe-core finding on the page. Colour contrast is left out: the
-// stylesheet's own values fix it. `allow(id, target)` names a finding a test knowingly accepts.
-export async function assert_accessible(page, name, { allow = () => false } = {}) {
+// stylesheet's own values fix it. `allow(id, target)` names a finding a test knowingly accepts;
+// `only` runs just the rules of those tags.
+export async function assert_accessible(page, name, { allow = () => false, only } = {}) {
   await page.addScriptTag({ path: AXE_SOURCE });
-  const violations = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { rules: { "color-contrast": { enabled: false } } });
+  const violations = await page.evaluate(async (run_only) => {
+    const result = await window.axe.run(document, {
+      ...(run_only ? { runOnly: run_only } : {}),
+      rules: { "color-contrast": { enabled: false } },
+    });
     return result.violations.map((violation) => ({
       id: violation.id,
       impact: violation.impact,
       targets: violation.nodes.map((node) => node.target.join(" ")),
     }));
-  });
+  }, only ?? null);
   const findings = violations
     .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
     .map(({ id, targets }) => ({ id, targets: targets.filter((target) => !allow(id, target)) }))
@@ -95,6 +102,21 @@ export const style_of = (locator, property, pseudo = null) =>
   );
 
 export const DEMO = Object.freeze({ phone: "13800000000", password: "secret1" });
+
+// The spoken-script tool as the service lists it to a member who may use it.
+export const SCRIPT_TOOL = Object.freeze({
+  id: "P08",
+  name: "60秒口播脚本",
+  description: "把选定的视频话题写成一份适合对着镜头说的60秒文字稿，附发布配文和话题。",
+  points: 20,
+  allowed: true,
+  enabled: true,
+  generation: { available: true },
+  fields: [
+    { name: "topic", label: "视频主题", type: "textarea", required: true },
+    { name: "platform", label: "发布平台", type: "select", options: ["抖音"] },
+  ],
+});
 export const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
 // A new page that fails the test on any script error. The browser's own lines about replies that
@@ -121,6 +143,14 @@ export async function sign_in(page, { phone = DEMO.phone, password = DEMO.passwo
 }
 
 export const path_of = (page) => new URL(page.url()).pathname;
+
+// In-page navigation through the history API, as the shell's own links do.
+export async function go(page, path) {
+  await page.evaluate((to) => {
+    history.pushState(null, "", to);
+    dispatchEvent(new PopStateEvent("popstate"));
+  }, path);
+}
 
 // Inside a describe block: a fresh fake service serving the folder that `folder` makes (and may
 // `remove` afterwards) and one browser, both for the whole block.
@@ -162,6 +192,13 @@ export function built_page_suite() {
       async open(path = "/", context_options = {}) {
         suite.opened = await open_page(suite.browser, suite.service.origin + path, context_options);
         return suite.opened.page;
+      },
+      // The demo account signed in from the sign-in page, the shell shown.
+      async signed_in(context_options = {}) {
+        const page = await suite.open("/login", context_options);
+        await sign_in(page);
+        await page.locator(".app-shell").waitFor();
+        return page;
       },
       // Sets fields of the demo account (or of the account of `phone`) through the service's
       // control endpoint; gives that account's id.

@@ -4,14 +4,9 @@
 // prompt version saved, published and rolled back with the maintainer's password, a wrong
 // password refused without a change, and the password never kept in the page's storage.
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
 import { describe, it } from "node:test";
-import { built_page_suite, DEMO, sign_in, UUID } from "./support.js";
+import { assert_accessible, built_page_suite, DEMO, DESKTOP, PHONE, style_of, UUID, WCAG_2 } from "./support.js";
 
-const require = createRequire(import.meta.url);
-const AXE_SOURCE = require.resolve("axe-core/axe.min.js");
-const DESKTOP = { width: 1180, height: 800 };
-const PHONE = { width: 375, height: 740 };
 const TOOLS = [
   { id: "P01", name: "门店定位", points: 3, enabled: true, description: "帮你找准门店定位。", settingsVersion: 1 },
   { id: "P04", name: "口播脚本", points: 5, enabled: true, description: "一分钟口播。", settingsVersion: 1 },
@@ -21,36 +16,13 @@ describe("teaching and staff tools against the fake service", () => {
   const suite = built_page_suite();
   const { sent } = suite;
 
-  async function as_account(fields) {
-    const reply = await fetch(suite.service.origin + "/__fake/account", {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ fields: { name: "周经理", ...fields } }),
-    });
-    assert.equal(reply.status, 200);
-  }
+  const as_account = (fields) => suite.set_account({ name: "周经理", ...fields });
 
   async function signed_in_at(path, viewport = DESKTOP) {
-    const page = await suite.open("/login", { viewport });
-    await sign_in(page);
-    await page.locator(".app-shell").waitFor();
+    const page = await suite.signed_in({ viewport });
     await page.goto(suite.service.origin + path);
     await page.locator(".app-shell").waitFor();
     return page;
-  }
-
-  async function no_serious_axe_violations(page) {
-    await page.addScriptTag({ path: AXE_SOURCE });
-    const violations = await page.evaluate(async () => {
-      const result = await window.axe.run(document, {
-        runOnly: ["wcag2a", "wcag2aa"],
-        rules: { "color-contrast": { enabled: false } },
-      });
-      return result.violations
-        .filter((violation) => violation.impact === "serious" || violation.impact === "critical")
-        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(" ")).join(", ")}`);
-    });
-    assert.deepEqual(violations, []);
   }
 
   // The workspace scrolls inside the frame: the top as shown at that size, then the whole page at
@@ -68,9 +40,6 @@ describe("teaching and staff tools against the fake service", () => {
     await page.screenshot({ path: `/tmp/${name}-${size}-whole.png` });
     await page.setViewportSize(viewport);
   }
-
-  const style_of = (locator, property) =>
-    locator.evaluate((element, name) => getComputedStyle(element).getPropertyValue(name), property);
 
   // A drop-down's trigger is named with its label followed by the value it shows.
   async function choose(scope, label, option) {
@@ -159,7 +128,7 @@ describe("teaching and staff tools against the fake service", () => {
     assert.equal(await style_of(panel.locator("form.teaching-form").first(), "display"), "grid");
     assert.equal(await style_of(enroll, "grid-template-columns").then((value) => value.split(" ").length), 3);
     await shoot(page, "teaching", "1180x800");
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "teaching", { only: WCAG_2 });
 
     await page.setViewportSize(PHONE);
     assert.equal(await style_of(panel.locator("thead").first(), "position"), "absolute");
@@ -227,7 +196,7 @@ describe("teaching and staff tools against the fake service", () => {
     );
     assert.equal(slot.data, null, "no stored draft is left");
     await panel.getByText("这节课已发布。编辑会单独保存为草稿，确认更新前，学员继续看到原版。").waitFor();
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "lesson editor", { only: WCAG_2 });
     await panel.getByRole("button", { name: "预览课程内容" }).click();
     assert.equal(await style_of(panel.locator(".course-preview"), "background-color"), "rgb(248, 247, 238)");
     await shoot(page, "lesson-preparation", "1180x800");
@@ -259,7 +228,7 @@ describe("teaching and staff tools against the fake service", () => {
     await recent.getByText("待使用").waitFor();
     assert.equal(await style_of(page.locator(".invitation-reveal code"), "display"), "block");
     await shoot(page, "staff-invites", "1180x800");
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "staff invitations", { only: WCAG_2 });
 
     await recent.getByRole("button", { name: "撤销邀请" }).click();
     await page.getByText("邀请已撤销").waitFor();
@@ -350,7 +319,7 @@ describe("teaching and staff tools against the fake service", () => {
 
     assert.equal(await style_of(page.locator(".prompt-version-list"), "flex-wrap"), "wrap");
     await shoot(page, "settings", "1180x800");
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "tool settings", { only: WCAG_2 });
 
     // Hiding the page forgets the password and everything read with it.
     await page.evaluate(() => {
@@ -399,6 +368,6 @@ describe("teaching and staff tools against the fake service", () => {
       enabled: true,
       expectedVersion: 1,
     });
-    await no_serious_axe_violations(page);
+    await assert_accessible(page, "tool settings switch", { only: WCAG_2 });
   });
 });

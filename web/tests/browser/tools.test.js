@@ -5,24 +5,12 @@
 // Each screen is checked with axe-core and photographed at both sizes.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { assert_accessible, built_page_suite, path_of, photograph, sign_in, style_of } from "./support.js";
+import { assert_accessible, built_page_suite, go, path_of, photograph, SCRIPT_TOOL, style_of } from "./support.js";
 
 const SHOTS = "/tmp/tools-shots";
 
 const TOOLS = [
-  {
-    id: "P08",
-    name: "60秒口播脚本",
-    description: "把选定的视频话题写成一份适合对着镜头说的60秒文字稿，附发布配文和话题。",
-    points: 20,
-    allowed: true,
-    enabled: true,
-    generation: { available: true },
-    fields: [
-      { name: "topic", label: "视频主题", type: "textarea", required: true },
-      { name: "platform", label: "发布平台", type: "select", options: ["抖音"] },
-    ],
-  },
+  SCRIPT_TOOL,
   {
     id: "P01",
     name: "账号健康度全面诊断",
@@ -55,18 +43,11 @@ describe("direct tools against the fake service", () => {
         ],
       },
     });
-    const page = await suite.open("/login");
-    await sign_in(page);
-    await page.locator(".app-shell").waitFor();
+    const page = await suite.signed_in();
     // The runtime status is read at start; read again signed in, it carries the account's settings.
     await page.reload();
     await page.locator(".app-shell").waitFor();
-    if (path !== "/home") {
-      await page.evaluate((target) => {
-        history.pushState(null, "", target);
-        dispatchEvent(new PopStateEvent("popstate"));
-      }, path);
-    }
+    if (path !== "/home") await go(page, path);
     return { page, id };
   }
 

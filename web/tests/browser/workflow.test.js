@@ -8,6 +8,7 @@ import {
   assert_accessible,
   built_page_suite,
   DESKTOP,
+  go,
   path_of,
   PHONE,
   photograph,
@@ -23,19 +24,9 @@ describe("the guided content workflow", () => {
 
   async function guided_member(path, extra = {}) {
     await set_account({ me: { newTaskRoute: "prompt-r1" }, consent: CONSENT, ...extra });
-    const page = await open("/login", { viewport: DESKTOP });
-    await sign_in(page);
-    await page.locator(".app-shell").waitFor();
+    const page = await suite.signed_in({ viewport: DESKTOP });
     if (path) await go(page, path);
     return page;
-  }
-
-  // In-page navigation through the history API, as the shell's own links do.
-  async function go(page, path) {
-    await page.evaluate((to) => {
-      history.pushState(null, "", to);
-      dispatchEvent(new PopStateEvent("popstate"));
-    }, path);
   }
 
   const script = (reply) => suite.service.script(reply);

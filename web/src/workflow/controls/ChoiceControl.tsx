@@ -1,5 +1,5 @@
-import { type KeyboardEvent, useEffect, useId, useRef, useState } from "react";
-import { BACK_EVENT } from "../../ui/back_event";
+import { type KeyboardEvent, useEffect, useId, useRef } from "react";
+import { type ListEnd, useChoiceList } from "../../ui/useChoiceList";
 import { CHOICE_SEPARATOR } from "../catalogue/business_profile";
 
 export interface ChoiceControlProps {
@@ -22,94 +22,38 @@ const VALUE_STYLE = {
   whiteSpace: "nowrap",
 } as const;
 
-type ListEnd = "first" | "last";
-
-const buttons_of = (list: HTMLElement | null) => Array.from(list?.querySelectorAll("button") ?? []);
-
-function focus_end_of(list: HTMLElement | null, end: ListEnd) {
-  const buttons = buttons_of(list);
-  buttons[end === "first" ? 0 : buttons.length - 1]?.focus();
-}
-
 /** A drop-down of text choices, single or multiple, with a tag row and full keyboard handling. */
 export function ChoiceControl({ label, value, options, multiple = false, onChange, onCustom }: ChoiceControlProps) {
-  const [open, set_open] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const trigger = useRef<HTMLButtonElement>(null);
-  const list = useRef<HTMLDivElement>(null);
+  const { open, set_open, close, trigger, list, focus_end, on_list_key, root_props } = useChoiceList();
   const frame = useRef(0);
   // Which end of the list takes the focus once an arrow key has opened it.
-  const focus_end = useRef<ListEnd | null>(null);
+  const opening_end = useRef<ListEnd | null>(null);
   const list_id = useId();
   const name_id = useId();
   const value_id = useId();
   const chosen = multiple ? value.split(CHOICE_SEPARATOR).filter((item) => item.trim() !== "") : [];
 
-  const list_buttons = () => buttons_of(list.current);
-  const focus_list_end = (end: ListEnd) => focus_end_of(list.current, end);
-
-  const close = () => {
-    set_open(false);
-    trigger.current?.focus({ preventScroll: true });
-  };
-
+  // Once open, the list scrolls into view and takes the focus at the end an arrow key asked for.
   useEffect(() => {
     if (!open) return;
     frame.current = requestAnimationFrame(() => {
       list.current?.scrollIntoView({ block: "nearest" });
-      if (focus_end.current) focus_end_of(list.current, focus_end.current);
-      focus_end.current = null;
+      if (opening_end.current) focus_end(opening_end.current);
+      opening_end.current = null;
     });
-    const on_pointer = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) set_open(false);
-    };
-    const on_back = (event: Event) => {
-      if (event.defaultPrevented) return;
-      event.preventDefault();
-      set_open(false);
-      trigger.current?.focus({ preventScroll: true });
-    };
-    document.addEventListener("pointerdown", on_pointer, true);
-    window.addEventListener(BACK_EVENT, on_back, true);
-    return () => {
-      cancelAnimationFrame(frame.current);
-      document.removeEventListener("pointerdown", on_pointer, true);
-      window.removeEventListener(BACK_EVENT, on_back, true);
-    };
-  }, [open]);
+    return () => cancelAnimationFrame(frame.current);
+  }, [open, list, focus_end]);
 
   const on_trigger_key = (event: KeyboardEvent) => {
     if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
     event.preventDefault();
     const end = event.key === "ArrowDown" ? "first" : "last";
     if (open) {
-      focus_list_end(end);
+      focus_end(end);
     } else {
-      focus_end.current = end;
+      opening_end.current = end;
       set_open(true);
     }
-  };
-
-  const on_list_key = (event: KeyboardEvent) => {
-    const buttons = list_buttons();
-    if (buttons.length === 0) return;
-    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
-    const moves: Record<string, number> = {
-      ArrowDown: (at + 1) % buttons.length,
-      ArrowUp: (at - 1 + buttons.length) % buttons.length,
-      Home: 0,
-      End: buttons.length - 1,
-    };
-    if (!(event.key in moves)) return;
-    event.preventDefault();
-    buttons[moves[event.key]].focus();
-  };
-
-  const on_key = (event: KeyboardEvent) => {
-    if (event.key !== "Escape" || !open) return;
-    event.preventDefault();
-    event.stopPropagation();
-    close();
   };
 
   const is_chosen = (option: string) => (multiple ? chosen.some((item) => item.trim() === option) : value === option);
@@ -129,14 +73,7 @@ export function ChoiceControl({ label, value, options, multiple = false, onChang
 
   const empty_text = multiple ? "请选择，可多选" : "请选择";
   return (
-    <div
-      className="choice"
-      ref={root}
-      onKeyDown={on_key}
-      onBlur={(event) => {
-        if (!root.current?.contains(event.relatedTarget as Node | null)) set_open(false);
-      }}
-    >
+    <div className="choice" {...root_props}>
       <button
         type="button"
         className="choice-trigger"

@@ -1,0 +1,75 @@
+import { type FocusEvent, type KeyboardEvent, useCallback, useEffect, useRef, useState } from "react";
+import { BACK_EVENT } from "./back_event";
+
+export type ListEnd = "first" | "last";
+
+const list_buttons = (list: HTMLElement | null) => Array.from(list?.querySelectorAll("button") ?? []);
+
+/** What every drop-down of option buttons does alike. Arrow keys, Home and End move the focus
+ *  among the open list's buttons. Escape and the back action close the list and give the focus
+ *  back to the trigger; a pointer outside or the focus leaving the control close it quietly. */
+export function useChoiceList() {
+  const [open, set_open] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  const trigger = useRef<HTMLButtonElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+
+  const close = useCallback(() => {
+    set_open(false);
+    trigger.current?.focus({ preventScroll: true });
+  }, []);
+
+  useEffect(() => {
+    if (!open) return;
+    const on_pointer = (event: PointerEvent) => {
+      if (!root.current?.contains(event.target as Node)) set_open(false);
+    };
+    const on_back = (event: Event) => {
+      if (event.defaultPrevented) return;
+      event.preventDefault();
+      close();
+    };
+    document.addEventListener("pointerdown", on_pointer, true);
+    window.addEventListener(BACK_EVENT, on_back, true);
+    return () => {
+      document.removeEventListener("pointerdown", on_pointer, true);
+      window.removeEventListener(BACK_EVENT, on_back, true);
+    };
+  }, [open, close]);
+
+  const focus_end = useCallback((end: ListEnd) => {
+    const buttons = list_buttons(list.current);
+    buttons[end === "first" ? 0 : buttons.length - 1]?.focus();
+  }, []);
+
+  const on_list_key = (event: KeyboardEvent) => {
+    const buttons = list_buttons(list.current);
+    if (buttons.length === 0) return;
+    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+    const moves: Record<string, number> = {
+      ArrowDown: (at + 1) % buttons.length,
+      ArrowUp: (at - 1 + buttons.length) % buttons.length,
+      Home: 0,
+      End: buttons.length - 1,
+    };
+    if (!(event.key in moves)) return;
+    event.preventDefault();
+    buttons[moves[event.key]].focus();
+  };
+
+  // Spread on the control's outer element.
+  const root_props = {
+    ref: root,
+    onKeyDown: (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || !open) return;
+      event.preventDefault();
+      event.stopPropagation();
+      close();
+    },
+    onBlur: (event: FocusEvent) => {
+      if (!root.current?.contains(event.relatedTarget as Node | null)) set_open(false);
+    },
+  };
+
+  return { open, set_open, close, trigger, list, focus_end, on_list_key, root_props };
+}
