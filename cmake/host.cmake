@@ -13,3 +13,12 @@ install(TARGETS corvala-native RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${CMAKE_SOURCE_DIR}/icons/com.kavrin.corvala.stagetest.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The bridge reads the core's large answers with page script kept beside the interface, whose tests
+# run it; the host embeds its text as a plain script (the module's `export` dropped).
+set(answer_decoder ${CMAKE_SOURCE_DIR}/web/src/native/native_answer_decoder.js)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${answer_decoder})
+file(READ ${answer_decoder} answer_decoder_source)
+string(REPLACE "export async function" "async function" answer_decoder_source "${answer_decoder_source}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/native_answer_decoder.h @ONLY CONTENT
+     "// Generated from web/src/native/native_answer_decoder.js at configure time.\n#pragma once\n\nnamespace corvala::host {\ninline constexpr const char* native_answer_decoder_script = R\"JS(@answer_decoder_source@)JS\";\n}\n")

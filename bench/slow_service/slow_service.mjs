@@ -4,8 +4,8 @@
 //   second: 200 requests issued together to a service that answers each after 1 s; the time until
 //           the last one settled.
 //   large:  one request answered with 8 MiB; native_app_version is called one at a time throughout,
-//           and each call's time is kept. The page's own parse of an answer of that size is timed
-//           apart, as it blocks the page whatever the native side does.
+//           and each call's time is kept. JSON.parse of an answer of that size is timed apart: it is
+//           the one block the bridge's reading of the body into bytes (in slices) replaces.
 // Medians over the runs (whole processes).
 //
 // Usage: CORVALA_APP=<test build> CORVALA_TEST_CERTS=<its certificates> node slow_service.mjs [runs]
@@ -102,8 +102,8 @@ async function measureOnce() {
         }, held),
       );
 
-      // An 8 MiB reply, with the version asked for throughout; then the page's own share: parsing an
-      // answer of the same size.
+      // An 8 MiB reply, with the version asked for throughout; then what parsing an answer of the
+      // same size as JSON would block the page for.
       Object.assign(
         result,
         await page(async (large, done) => {
@@ -167,4 +167,4 @@ report("8 MiB reply, request to settled", (r) => r.largeTotal);
 report("native_app_version during the 8 MiB reply (median)", (r) => median(r.during));
 report("native_app_version during the 8 MiB reply (slowest)", (r) => max(r.during));
 report("  slowest of those answered before the reply settled", (r) => max(r.before));
-report("page's own JSON.parse of an answer that size", (r) => r.parse);
+report("JSON.parse of an answer that size (not done by the bridge)", (r) => r.parse);

@@ -79,7 +79,7 @@ struct Admitted {
 
 // The checks before sending, or the gate's own answer when the request may not go out.
 std::expected<Admitted, Answer> admit(const GateContext& context, const std::string& path, const std::string& method) {
-  auto record = secure_store::load_lifecycle_record(context.lifecycle_store);
+  auto record = context.client.lifecycle_reads.load(context.lifecycle_store);
   if (!record) return std::unexpected(Answer(std::unexpected(std::move(record.error()))));
   if (context.recovery_required || record->deletion || record->cleanupPending || context.restart_required.load()) {
     return std::unexpected(

@@ -1,6 +1,7 @@
 #pragma once
 // The native core's one client of the service, built once at set-up and shared by every command.
 
+#include "backend/lifecycle_record_reads.h"
 #include "backend/login_session.h"
 #include "backend/service_origin.h"
 #include "common/clock.h"
@@ -29,6 +30,8 @@ struct ServiceClient {
   bool companion_policy_enabled = false;
   // While set, the interface's requests are refused.
   std::atomic<bool> lifecycle_hold{false};
+  // The gate's reads of the lifecycle record, shared between requests that arrive together.
+  LifecycleRecordReads lifecycle_reads;
 };
 
 // How the client reaches the network and reads the time. Tests replace the transport and the

@@ -13,6 +13,7 @@
 #include "app/commands/command_message.h"
 #include "common/base64url.h"
 #include "common/random.h"
+#include "native_answer_decoder.h"
 #include "platform/host/bridge_names.h"
 #include "platform/host/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
@@ -23,7 +24,9 @@ namespace {
 // Serialising in the page keeps the message plain text (no structured-clone surprises) and lets a
 // value that cannot be sent fail the caller's promise instead of the bridge. The answer comes back as
 // JSON text too and is parsed here: the view's own value transfer does not keep the order of an
-// object's members.
+// object's members. An answer in the core's exact reply form is read straight into bytes, in slices
+// that let other answers and timers run (an 8 MiB body is some 30 MB of text); any other text is
+// parsed as JSON.
 //
 // The handler is reachable from every frame, but this script runs in the top frame only and alone knows
 // the key made at this start; each message begins with it, and a message without it is refused.
@@ -36,6 +39,14 @@ std::string bridge_script(const std::string& frame_key) {
          frame_key + R"JS(";
   const parse = JSON.parse;
   const stringify = JSON.stringify;
+  const pause = () =>
+    new Promise((resolve) => {
+      const slice_end = new MessageChannel();
+      slice_end.port1.onmessage = () => resolve();
+      slice_end.port2.postMessage(null);
+    });
+)JS" + native_answer_decoder_script +
+         R"JS(
   const invoke = (cmd, args = {}) => {
     let message;
     try {
@@ -44,7 +55,7 @@ std::string bridge_script(const std::string& frame_key) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }
     return channel.postMessage(message).then(
-      (answer) => parse(answer),
+      (answer) => decode_native_answer(answer, pause).then((reply) => reply ?? parse(answer)),
       (failure) => {
         throw new Error(failure && typeof failure.message === "string" ? failure.message : String(failure));
       },

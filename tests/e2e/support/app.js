@@ -155,8 +155,10 @@ class AppSession {
   invoke(command, args = {}) {
     return this.executeAsync(
       (command, args, done) => {
+        // The driver hands a typed array over as a plain object: a reply's body goes as byte values.
         window.__CORVALA__.core.invoke(command, args).then(
-          (answer) => done({ ok: answer }),
+          (answer) =>
+            done({ ok: answer?.bytes instanceof Uint8Array ? { ...answer, bytes: Array.from(answer.bytes) } : answer }),
           (failure) =>
             done({
               error: failure instanceof Error ? failure.message : String(failure),

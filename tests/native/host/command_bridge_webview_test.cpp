@@ -1,6 +1,7 @@
 // The command bridge in a real web view under a virtual display: only the top frame's bridge reaches
-// the commands, a message nested too deep is refused before it is copied, and GTK is started without
-// reading the program's arguments.
+// the commands, a message nested too deep is refused before it is copied, a reply in the core's exact
+// form reaches the page with its body as bytes, and GTK is started without reading the program's
+// arguments.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -67,7 +68,7 @@ class CommandBridgeFrames : public testing::Test {
     install_command_bridge(content.get(), view, "main",
                            [this](app::CommandInvocation call, app::CommandResponder respond) {
                              reached.push_back(call.name);
-                             respond(app::JsonText{"\"1.2.4\""});
+                             respond(app::JsonText{answer});
                            });
     gtk_widget_show_all(window);
     bool finished = false;
@@ -111,6 +112,7 @@ class CommandBridgeFrames : public testing::Test {
   WebKitWebView* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content.get(), nullptr));
   std::vector<std::string> reached;
+  std::string answer = "\"1.2.4\"";
 };
 
 TEST_F(CommandBridgeFrames, OnlyTheTopFramesBridgeReachesTheCommands) {
@@ -132,6 +134,47 @@ TEST_F(CommandBridgeFrames, AMessageNestedTooDeepIsRefusedWithTheArgumentsText) 
     })JS"),
             refusal);
   EXPECT_TRUE(reached.empty());
+}
+
+// The reply form as the core writes it: compact, one number per body byte.
+std::string reply_text(const std::string& content_type, const std::string& byte_list) {
+  return R"({"status":200,"contentType":")" + content_type + R"(","bytes":[)" + byte_list + "]}";
+}
+
+// How the page received a reply: the kind of its body, its length, a checksum and its members in order.
+constexpr const char* describe_reply = R"JS(
+    const reply = await window.__CORVALA__.core.invoke('native_request', { path: '/api/x', method: 'GET' });
+    let sum = 0;
+    for (let at = 0; at < reply.bytes.length; at++) sum = (sum * 31 + reply.bytes[at]) % 1000000007;
+    const kind = reply.bytes instanceof Uint8Array ? 'bytes' : Array.isArray(reply.bytes) ? 'numbers' : 'other';
+    return [Object.keys(reply).join(','), reply.status, reply.contentType, kind, reply.bytes.length, sum].join(' ');)JS";
+
+std::string expected_description(const std::string& kind, const std::vector<int>& bytes) {
+  long long sum = 0;
+  for (int byte : bytes) sum = (sum * 31 + byte) % 1000000007;
+  return "status,contentType,bytes 200 text/plain " + kind + " " + std::to_string(bytes.size()) + " " +
+         std::to_string(sum);
+}
+
+TEST_F(CommandBridgeFrames, AReplyInTheCoresFormReachesThePageAsBytes) {
+  // 3 MiB of every byte value: some 11 MB of text, read in several slices.
+  std::vector<int> bytes(3 << 20);
+  std::string list;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    bytes[at] = static_cast<int>((at * 7) % 256);
+    if (at > 0) list += ',';
+    list += std::to_string(bytes[at]);
+  }
+  answer = reply_text("text/plain", list);
+  EXPECT_EQ(run(describe_reply), expected_description("bytes", bytes));
+
+  answer = reply_text("text/plain", "");
+  EXPECT_EQ(run(describe_reply), expected_description("bytes", {}));
+}
+
+TEST_F(CommandBridgeFrames, AReplyInAnotherFormIsParsedAsJson) {
+  answer = R"({"status":200,"contentType":"text/plain","bytes":[0, 255,7]})";
+  EXPECT_EQ(run(describe_reply), expected_description("numbers", {0, 255, 7}));
 }
 
 }  // namespace

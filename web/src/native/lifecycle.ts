@@ -1,6 +1,6 @@
 import { native_invoke } from "./bridge";
 import { clear_local_data } from "./local_data";
-import { is_native_response, parse_native_body } from "./native_response";
+import { native_response_from, parse_native_body } from "./native_response";
 import { is_record } from "./reply_guards";
 
 export type LifecycleDetails = { requestId?: string; retryAt?: number; requiredVersion?: string };
@@ -59,14 +59,15 @@ export async function lifecycle_invoke(command: string, args: Record<string, unk
     // The operation may have been sent before the call broke.
     throw outcome_unknown_error(TEXT_OUTCOME_UNCONFIRMED);
   }
+  const response = native_response_from(answer);
+  if (!response) throw outcome_unknown_error(TEXT_NO_VALID_STATE);
   let body: unknown;
   try {
-    if (!is_native_response(answer)) throw new Error("not a native response");
-    body = parse_native_body(answer);
+    body = parse_native_body(response);
   } catch {
     throw outcome_unknown_error(TEXT_NO_VALID_STATE);
   }
-  const status = (answer as { status: number }).status;
+  const status = response.status;
   if (status >= 200 && status <= 299) return body;
 
   const reply = is_record(body) ? body : {};

@@ -1,8 +1,8 @@
 import { is_native_host, native_invoke } from "./bridge";
 import { clear_local_data } from "./local_data";
 import {
-  is_native_response,
   json_native_response,
+  native_response_from,
   type NativeResponse,
   try_parse_native_body,
 } from "./native_response";
@@ -93,11 +93,12 @@ export function native_fetch_adapter(): FetchFunction | undefined {
         throw failure;
       }
     }
-    if (!is_native_response(answer)) throw new Error("native_request answered no reply");
+    const checked = native_response_from(answer);
+    if (!checked) throw new Error("native_request answered no reply");
 
-    const reply = await clear_for_reply(path, answer);
+    const reply = await clear_for_reply(path, checked);
     if (signal?.aborted) throw cancelled();
-    return new Response(new Uint8Array(reply.bytes), {
+    return new Response(reply.bytes, {
       status: reply.status,
       headers: { "Content-Type": reply.contentType },
     });

@@ -1,0 +1,7 @@
+export type DecodedNativeAnswer = { status: number; contentType: string; bytes: Uint8Array };
+
+// The answer read into a Uint8Array body, or undefined when the text is not in the exact form.
+export function decode_native_answer(
+  text: string,
+  pause: () => Promise<void>,
+): Promise<DecodedNativeAnswer | undefined>;

@@ -1,0 +1,82 @@
+// The command bridge's fast reading of a `native_request`-style answer. The native core writes it as
+// compact JSON whose body is one number per byte; JSON.parse of an 8 MiB body makes 8,388,608 numbers
+// in one block and stalls the page for seconds. This reads that exact form straight into a Uint8Array,
+// in slices that let other answers and timers run in between.
+//
+// Plain script: the host embeds this text in the bridge it injects into the page (dropping `export`),
+// and the interface's tests import it. It answers undefined for any text not in that exact form
+// (canonical numbers 0-255, commas, no whitespace), and the bridge then parses the text as JSON as
+// before, so nothing that JSON.parse would refuse is ever accepted here.
+export async function decode_native_answer(text, pause) {
+  const slice = 1 << 18;
+  const head = '{"status":';
+  if (!text.startsWith(head) || !text.endsWith("]}")) return undefined;
+  let at = head.length;
+
+  // The status: a JSON integer without sign, fraction or exponent.
+  const status_start = at;
+  if (text.charCodeAt(at) === 48) at += 1;
+  else while (is_digit(text.charCodeAt(at))) at += 1;
+  if (at === status_start || at - status_start > 3 || is_digit(text.charCodeAt(at))) return undefined;
+  const status = Number(text.slice(status_start, at));
+
+  // The content type: a JSON string, read by JSON.parse itself once its closing quote is found.
+  const type_head = ',"contentType":"';
+  if (!text.startsWith(type_head, at)) return undefined;
+  const type_start = at + type_head.length - 1;
+  at = type_start + 1;
+  for (;;) {
+    const code = text.charCodeAt(at);
+    if (Number.isNaN(code)) return undefined;
+    if (code === 34) break;
+    at += code === 92 ? 2 : 1;
+  }
+  at += 1;
+  let contentType;
+  try {
+    contentType = JSON.parse(text.slice(type_start, at));
+  } catch {
+    return undefined;
+  }
+
+  const bytes_head = ',"bytes":[';
+  if (!text.startsWith(bytes_head, at)) return undefined;
+  at += bytes_head.length;
+  const end = text.length - 2;
+  // Each byte takes at least two characters ("7,") but the last.
+  const bytes = new Uint8Array((end - at + 1) >> 1);
+  let count = 0;
+  let next_pause = at + slice;
+  while (at < end) {
+    const first = text.charCodeAt(at);
+    let value;
+    if (first === 48) {
+      value = 0;
+      at += 1;
+    } else if (first >= 49 && first <= 57) {
+      value = first - 48;
+      at += 1;
+      for (let digits = 1; digits < 3 && is_digit(text.charCodeAt(at)); digits += 1) {
+        value = value * 10 + text.charCodeAt(at) - 48;
+        at += 1;
+      }
+    } else {
+      return undefined;
+    }
+    if (value > 255 || is_digit(text.charCodeAt(at))) return undefined;
+    bytes[count] = value;
+    count += 1;
+    if (at === end) break;
+    if (text.charCodeAt(at) !== 44 || at + 1 === end) return undefined;
+    at += 1;
+    if (at >= next_pause) {
+      await pause();
+      next_pause = at + slice;
+    }
+  }
+  return { status, contentType, bytes: bytes.slice(0, count) };
+}
+
+function is_digit(code) {
+  return code >= 48 && code <= 57;
+}
