@@ -111,7 +111,8 @@ std::expected<void, std::string> forget_login_state(LoginSession& session) {
 }
 
 std::expected<void, std::string> capture_login_state(LoginSession& session,
-                                                     const std::vector<std::string>& header_lines, std::uint64_t now) {
+                                                     const std::vector<common::SecretText>& header_lines,
+                                                     std::uint64_t now) {
   auto cookie = CORVALA_TRY(read_session_cookie(header_lines));
   Saved saved;
   saved.version = 1;

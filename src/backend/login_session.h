@@ -62,7 +62,8 @@ std::expected<void, std::string> forget_login_state(LoginSession& session);
 
 // Replaces the state with the session cookie of a successful sign-in reply.
 std::expected<void, std::string> capture_login_state(LoginSession& session,
-                                                     const std::vector<std::string>& header_lines, std::uint64_t now);
+                                                     const std::vector<common::SecretText>& header_lines,
+                                                     std::uint64_t now);
 
 // Binds the signed-in account to the current state, writing it and reading it back.
 std::expected<void, std::string> bind_session_account(LoginSession& session, secure_store::SessionAccount account);

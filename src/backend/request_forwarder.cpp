@@ -224,8 +224,10 @@ void start_service_request(std::optional<std::uint64_t> expected_generation, Cal
   // runs as a task of its own.
   client.http_client->start(std::move(prepared->request), [&client, sent = prepared->sent, run_task,
                                                            done = std::move(done)](Transferred transferred) mutable {
-    run_task([&client, sent, done = std::move(done), transferred = std::move(transferred)]() mutable {
-      done(finish_request(client, sent, std::move(transferred)));
+    // A task is a copyable function, and a reply head holds its lines as move-only secrets: it is shared.
+    run_task([&client, sent, done = std::move(done),
+              transferred = std::make_shared<Transferred>(std::move(transferred))]() mutable {
+      done(finish_request(client, sent, std::move(*transferred)));
     });
   });
 }

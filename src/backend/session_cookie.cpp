@@ -89,15 +89,16 @@ std::optional<ParsedCookie> parse_set_cookie(std::string_view field) {
 
 bool is_session_cookie_name(std::string_view name) { return name == session_cookie_name; }
 
-std::expected<SessionCookie, std::string> read_session_cookie(const std::vector<std::string>& header_lines) {
+std::expected<SessionCookie, std::string> read_session_cookie(const std::vector<common::SecretText>& header_lines) {
   std::optional<SessionCookie> accepted;
-  for (const std::string& line : header_lines) {
+  for (const common::SecretText& held : header_lines) {
+    const std::string_view line = held.view();
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos ||
-        !equals_ignoring_ascii_case(trim_spaces_and_tabs(std::string_view(line).substr(0, colon)), "Set-Cookie")) {
+    if (colon == std::string_view::npos ||
+        !equals_ignoring_ascii_case(trim_spaces_and_tabs(line.substr(0, colon)), "Set-Cookie")) {
       continue;
     }
-    const std::string_view field = trim_spaces_and_tabs(std::string_view(line).substr(colon + 1));
+    const std::string_view field = trim_spaces_and_tabs(line.substr(colon + 1));
     if (!is_visible_ascii_or_tab(field)) continue;
     auto cookie = parse_set_cookie(field);
     if (!cookie || !is_session_cookie_name(cookie->name)) continue;

@@ -30,6 +30,6 @@ struct SessionCookie {
 // session cookie, a Path other than "/", a Domain, a missing HttpOnly or Secure or a token that
 // is not a session token refuse with "服务未返回有效的安全登录状态"; a missing or non-positive
 // Max-Age refuses with "登录状态已经失效，请重新登录".
-std::expected<SessionCookie, std::string> read_session_cookie(const std::vector<std::string>& header_lines);
+std::expected<SessionCookie, std::string> read_session_cookie(const std::vector<common::SecretText>& header_lines);
 
 }  // namespace corvala::backend

@@ -168,10 +168,10 @@ size_t on_body_data(char* data, size_t size, size_t count, void* user) {
 
 std::vector<std::string> ResponseHead::header_values(std::string_view name) const {
   std::vector<std::string> values;
-  for (const std::string& line : header_lines) {
-    auto colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string_view view(line);
+  for (const SecretText& line : header_lines) {
+    std::string_view view = line.view();
+    auto colon = view.find(':');
+    if (colon == std::string_view::npos) continue;
     if (equals_ignoring_ascii_case(trim_spaces_and_tabs(view.substr(0, colon)), name)) {
       values.emplace_back(trim_spaces_and_tabs(view.substr(colon + 1)));
     }

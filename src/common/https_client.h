@@ -45,7 +45,8 @@ struct TimeLimits {
 // The status line and header lines of the final reply (interim 1xx replies are dropped).
 struct ResponseHead {
   long status = 0;
-  std::vector<std::string> header_lines{};  // "Name: value" as received, without CR LF
+  // "Name: value" as received, without CR LF. A sign-in reply's Set-Cookie line carries the session token.
+  std::vector<SecretText> header_lines{};
 
   // Values of every field called `name` (case-insensitive), in arrival order, surrounding
   // white space removed.

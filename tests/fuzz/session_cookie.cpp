@@ -11,7 +11,7 @@ using namespace corvala::backend;
 using corvala::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> lines;
+  std::vector<corvala::common::SecretText> lines;
   std::string_view rest = corvala::fuzz::text_of(data, size);
   while (!rest.empty()) {
     auto [line, after] = corvala::fuzz::split_at(rest, '\n');

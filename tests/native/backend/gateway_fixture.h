@@ -33,6 +33,13 @@ inline std::string session_set_cookie(const std::string& token, int max_age = 36
          "; Path=/; Secure; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(max_age);
 }
 
+// Header lines as a reply head holds them.
+inline std::vector<common::SecretText> head_lines(const std::vector<std::string>& lines) {
+  std::vector<common::SecretText> held;
+  for (const std::string& line : lines) held.emplace_back(line);
+  return held;
+}
+
 // A 200 sign-in reply that sets `token` and names `account`.
 inline test::ScriptedReply sign_in_reply(const std::string& token,
                                          const secure_store::SessionAccount& account = alice) {

@@ -174,7 +174,7 @@ TEST_F(LifecycleTransport, ASignInWhileTheQueryIsOnTheWireComesBackAsTheNormalis
   reply.hook = [this](const test::RecordedRequest&) {
     auto session = lock_login_session(*client);
     ASSERT_TRUE(forget_login_state(*session));
-    ASSERT_TRUE(capture_login_state(*session, {session_set_cookie(token_for(2))}, now));
+    ASSERT_TRUE(capture_login_state(*session, head_lines({session_set_cookie(token_for(2))}), now));
   };
   server.enqueue(reply);
   auto verified = verify_session_account(*client, AccountCheck::reuse_bound);

@@ -1,6 +1,7 @@
 #include "backend/login_session.h"
 
 #include "backend/service_client.h"
+#include "gateway_fixture.h"
 #include "platform/credentials/memory_credential_store.h"
 #include "secure_store/scopes.h"
 
@@ -74,7 +75,7 @@ class CaptureTable : public LoginSessionTest, public testing::WithParamInterface
 TEST_P(CaptureTable, StoresTheExactRecordOrRefusesWithTheText) {
   const CaptureCase& c = GetParam();
   store_saved(saved(now + 100));  // an earlier state, which a refusal must leave alone
-  auto captured = capture_login_state(session, c.header_lines, now);
+  auto captured = capture_login_state(session, gateway_test::head_lines(c.header_lines), now);
   if (c.stored_lifetime) {
     ASSERT_TRUE(captured.has_value()) << captured.error();
     EXPECT_EQ(store->peek(target), stored_text(scope, now + *c.stored_lifetime));
@@ -172,8 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoginSessionTest, TokensOf16And256CharactersAreAccepted) {
   for (std::size_t length : {16u, 256u}) {
     const std::string value(length, 'Z');
-    auto captured = capture_login_state(
-        session, set_cookie("__Host-corvala_session=" + value + "; Path=/; HttpOnly; Secure; Max-Age=60"), now);
+    auto captured = capture_login_state(session,
+                                        gateway_test::head_lines(set_cookie("__Host-corvala_session=" + value +
+                                                                            "; Path=/; HttpOnly; Secure; Max-Age=60")),
+                                        now);
     ASSERT_TRUE(captured.has_value()) << length;
     EXPECT_EQ(session.cached->token, value);
   }
@@ -181,14 +184,14 @@ TEST_F(LoginSessionTest, TokensOf16And256CharactersAreAccepted) {
 
 TEST_F(LoginSessionTest, ExpirySaturatesAtTheLargestTime) {
   now = std::numeric_limits<std::uint64_t>::max() - 10;
-  ASSERT_TRUE(capture_login_state(session, set_cookie(good), now).has_value());
+  ASSERT_TRUE(capture_login_state(session, gateway_test::head_lines(set_cookie(good)), now).has_value());
   EXPECT_EQ(session.cached->expires, std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST_F(LoginSessionTest, AFailedWriteLeavesTheSessionClearing) {
   store_saved(saved(now + 100));
   fail([&](auto& f) { f.fail_write = {target}; });
-  auto captured = capture_login_state(session, set_cookie(good), now);
+  auto captured = capture_login_state(session, gateway_test::head_lines(set_cookie(good)), now);
   ASSERT_FALSE(captured.has_value());
   EXPECT_EQ(captured.error(), "系统未能安全保存登录状态，请重试登录");
   EXPECT_TRUE(session.clear_pending);
@@ -330,7 +333,7 @@ TEST_F(LoginSessionTest, ForgettingDeletesAndAdvancesTheGeneration) {
 }
 
 TEST_F(LoginSessionTest, BindingWritesTheAccountAndReadsItBack) {
-  ASSERT_TRUE(capture_login_state(session, set_cookie(good), now).has_value());
+  ASSERT_TRUE(capture_login_state(session, gateway_test::head_lines(set_cookie(good)), now).has_value());
   ASSERT_TRUE(bind_session_account(session, alice).has_value());
   EXPECT_EQ(store->peek(target),
             stored_text(scope, now + 3600, R"({"id":"6f1c2a4e-9b3d-4c5e-8f7a-0b1c2d3e4f5a","username":"alice"})"));

@@ -32,7 +32,9 @@ namespace {
 
 // Header lines are read by the same rules the client uses.
 std::vector<std::string> values_of(const std::vector<std::string>& lines, std::string_view name) {
-  return common::ResponseHead{0, lines}.header_values(name);
+  common::ResponseHead head;
+  for (const std::string& line : lines) head.header_lines.emplace_back(line);
+  return head.header_values(name);
 }
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("test TLS server: " + what); }
