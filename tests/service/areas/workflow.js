@@ -4,6 +4,8 @@
 //
 // Control through POST /__fake/account {fields: {guided: {...}}}: any of `scopes`, `tools`,
 // `billingBasis`, `balances`, `library` replaces the default before the account's first read.
+// The billing basis follows the account's own (`me.billingBasis`) unless `guided` names one; under
+// cost-based billing the scopes stand for target platforms and follow the business profile's version.
 import { randomUUID } from "node:crypto";
 import {
   has_current_consent,
@@ -58,7 +60,37 @@ const CAPABILITY_MODES = {
   M01: ["single"],
 };
 
-function default_guided() {
+const COST_BILLING = "actual-model-cost-v1";
+const COST_SCOPE_PREFIX = "actual-cost:";
+
+// Under cost-based billing a scope is a target platform of the account's one business profile.
+function cost_scope(platform) {
+  return {
+    profileId: "business-profile",
+    platformAccountId: COST_SCOPE_PREFIX + platform,
+    profileName: "演示门店",
+    platform,
+    profile: { ...COMPLETE_PROFILE },
+    confirmedProfileFields: [...PROFILE_KEYS],
+    profileVersion: 1,
+    positioningVersion: 0,
+    canEditProfile: false,
+    canActivatePositioning: false,
+  };
+}
+
+function default_guided(billing_basis) {
+  if (billing_basis === COST_BILLING) {
+    return {
+      ...standard_guided(),
+      billingBasis: billing_basis,
+      scopes: [cost_scope("douyin"), cost_scope("xiaohongshu")],
+    };
+  }
+  return standard_guided();
+}
+
+function standard_guided() {
   return {
     scopes: [
       {
@@ -100,8 +132,18 @@ function default_guided() {
 
 // The account's guided state, made on first use from the defaults and the control's overrides.
 function guided_of(account) {
-  account.guided_state ??= { ...default_guided(), ...structuredClone(account.guided ?? {}) };
+  const overrides = structuredClone(account.guided ?? {});
+  account.guided_state ??= { ...default_guided(overrides.billingBasis ?? account.me?.billingBasis), ...overrides };
   return account.guided_state;
+}
+
+const is_cost_billed = (account) => guided_of(account).billingBasis === COST_BILLING;
+
+// A target platform's scope carries the business profile's current version.
+function scope_as_read(account, scope) {
+  return is_cost_billed(account) && scope.platformAccountId.startsWith(COST_SCOPE_PREFIX)
+    ? { ...scope, profileVersion: business_profile_of(account).version }
+    : scope;
 }
 
 function workflows_of(state) {
@@ -119,7 +161,7 @@ function catalog_reply(account, query) {
   const guided = guided_of(account);
   const wanted = query.get("profileId") !== null ? find_scope(account, Object.fromEntries(query)) : undefined;
   return {
-    scopes: guided.scopes,
+    scopes: guided.scopes.map((scope) => scope_as_read(account, scope)),
     ...(wanted ? { selectedScope: { profileId: wanted.profileId, platformAccountId: wanted.platformAccountId } } : {}),
     tools: guided.tools,
     billingBasis: guided.billingBasis,
@@ -257,7 +299,8 @@ function create_guided_task({ state, body, session }) {
         settlement: { kind: body.mode === "workflow" ? "workflow" : "none", state: "reserved", units: 0 },
         profileId: scope.profileId,
         platformAccountId: scope.platformAccountId,
-        profileVersion: scope.profileVersion,
+        profileVersion: scope_as_read(account, scope).profileVersion,
+        ...(is_cost_billed(account) ? { targetPlatform: body.targetPlatform } : {}),
         steps: [first],
         allowedActions: ["cancel"],
         selectedTopicId: null,
