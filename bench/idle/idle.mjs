@@ -9,13 +9,16 @@
 // Usage: bench/idle/run.sh [rounds], or
 //        node idle.mjs <application test build> <minimal window> [rounds] [settle s] [window s]
 
-import { readdirSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
-import { openRoute, waitForElement } from "../../tests/e2e/support/page.js";
-import { servicePort, testCerts } from "../../tests/e2e/support/service.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
-import { start_fake_service } from "../../tests/service/server.js";
+import { pageBytes, processTree, ticksPerSecond } from "./processes.mjs";
+import {
+  startKeptOpenService,
+  visitEveryView,
+  waitForMinimalPage,
+} from "./session.mjs";
 
 const [
   appPath,
@@ -28,62 +31,26 @@ const rounds = Number(roundsText);
 const settleMs = Number(settleText) * 1000;
 const windowMs = Number(windowText) * 1000;
 
-const ticksPerSecond = 100; // USER_HZ on Linux
-const pageBytes = 4096;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The member's views, each once, then home again.
-const memberViews = [
-  "/conversations",
-  "/tools",
-  "/results",
-  "/membership",
-  "/profiles",
-  "/learning",
-  "/account",
-  "/account/security",
-  "/preferences",
-  "/home",
-];
-
-function readStat(pid) {
-  try {
-    const text = readFileSync(`/proc/${pid}/stat`, "utf8");
-    const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
-    return {
-      name: text.slice(text.indexOf("(") + 1, text.lastIndexOf(")")),
-      ppid: Number(fields[1]),
-      ticks: Number(fields[11]) + Number(fields[12]),
-      rssPages: Number(fields[21]),
-    };
-  } catch {
-    return undefined; // ended meanwhile
-  }
+/** The ticks of the private Secret Service (its keyring daemon and bus, started by this script):
+ *  outside the application's tree, but what it does while the application waits is on its behalf. */
+function secretServiceTicks() {
+  let ticks = 0;
+  for (const stat of processTree(process.pid).values())
+    if (
+      stat.ppid === process.pid &&
+      /^(gnome-keyring-d|dbus-daemon)/.test(stat.name)
+    )
+      ticks += stat.ticks;
+  return ticks;
 }
 
-/** The process `root` and every process under it, with their CPU ticks and RSS. */
-function processTree(root) {
-  const all = new Map();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    const stat = readStat(name);
-    if (stat) all.set(Number(name), stat);
-  }
-  const tree = new Map();
-  const visit = (pid) => {
-    const stat = all.get(pid);
-    if (!stat || tree.has(pid)) return;
-    tree.set(pid, stat);
-    for (const [child, childStat] of all)
-      if (childStat.ppid === pid) visit(child);
-  };
-  visit(root);
-  return tree;
-}
-
-/** CPU (% of one core), RSS (MiB) and handshakes of the tree under `root` over one window. */
+/** CPU (% of one core), RSS (MiB) and handshakes of the tree under `root` over one window, and the
+ *  Secret Service's CPU ticks meanwhile. */
 async function measureWindow(root, service) {
   const before = processTree(root);
+  const secretBefore = secretServiceTicks();
   const handshakesBefore = service?.connections.length ?? 0;
   const start = performance.now();
   await sleep(windowMs);
@@ -110,15 +77,8 @@ async function measureWindow(root, service) {
       ? ((service.connections.length - handshakesBefore) * 60_000) / elapsed
       : undefined,
     processes: after.size,
+    secretServiceTicks: secretServiceTicks() - secretBefore,
   };
-}
-
-async function visitEveryView(app) {
-  for (const route of memberViews) {
-    await openRoute(app, route);
-    await waitForElement(app, ".app-shell main.workspace");
-    await sleep(1500);
-  }
 }
 
 async function measureApplication(service, secrets) {
@@ -142,8 +102,7 @@ async function measureMinimal() {
   let figures;
   await withApp(
     async (app) => {
-      while (!(await app.execute(() => document.readyState === "complete")))
-        await sleep(50);
+      await waitForMinimalPage(app);
       await sleep(settleMs);
       figures = await measureWindow(app.pid);
     },
@@ -162,13 +121,7 @@ const median = (values) => {
 const loadAverage = () =>
   readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 
-const service = await start_fake_service({
-  protocol: "https",
-  host: "127.0.0.1",
-  port: servicePort(),
-  certs: testCerts,
-  keepAliveMs: 10 * 60_000,
-});
+const service = await startKeptOpenService();
 const secrets = await startSecretService();
 const loads = [loadAverage()];
 const runs = { idle: [], visited: [], minimal: [] };
@@ -208,7 +161,10 @@ const row = (name, figures) =>
   `${figures.handshakes === undefined ? "-" : figures.handshakes.toFixed(1)} |`;
 const perRun = (name) =>
   runs[name]
-    .map((run) => `${run.cpuPercent.toFixed(3)} %/${run.rssMiB.toFixed(0)} MiB`)
+    .map(
+      (run) =>
+        `${run.cpuPercent.toFixed(3)} %/${run.rssMiB.toFixed(0)} MiB/${run.secretServiceTicks} Secret Service ticks`,
+    )
     .join(", ");
 
 console.log(

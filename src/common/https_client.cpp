@@ -196,8 +196,10 @@ using Outcome = std::expected<HttpsResponse, HttpsFailure>;
 
 // Connections kept open for reuse once their transfer is done; the oldest idle one goes first.
 constexpr long max_idle_connections = 8;
-// The longest the network thread sleeps when libcurl asks for no earlier wake-up.
-constexpr int longest_wait_ms = 1000;
+// The longest the network thread sleeps when libcurl asks for no earlier wake-up. Nothing else needs it
+// awake: libcurl's own timers (time limits, connecting) shorten the wait, and a queued transfer or the
+// client's end wakes it at once, so an idle application does not wake once a second for nothing.
+constexpr int longest_wait_ms = 60'000;
 
 std::string curl_text(CURLcode code, const char* buffer) {
   return buffer[0] != '\0' ? std::string(buffer) : std::string(curl_easy_strerror(code));

@@ -36,7 +36,6 @@ export function PhoneSecurityPanel({
 }) {
   const api = sms_api(request);
   const runner = useActionRunner(onBusy);
-  const now = useClock();
   const [status, setStatus] = useState<PhoneStatus | null>(null);
   const [readError, setReadError] = useState("");
   const [loading, setLoading] = useState(false);
@@ -48,6 +47,10 @@ export function PhoneSecurityPanel({
   const [proof, setProof] = useState<OldPhoneProof | null>(null);
   const [blockedUntil, setBlockedUntil] = useState(0);
   const [notice, setNotice] = useState("");
+  // The clock ticks only while a wait, a code or a proof of the flow has yet to run out.
+  const now = useClock(
+    Math.max(blockedUntil, challenge?.resendAt ?? 0, challenge?.expiresAt ?? 0, proof?.expiresAt ?? 0),
+  );
   // The device of the flow's first challenge: every later challenge of the flow carries it too.
   const flowDevice = useRef<DeviceIdentity | null>(null);
   const reading = useRef(false);

@@ -23,12 +23,12 @@ export function useSmsChallenge(
   device: () => DeviceFields,
   runner: ActionRunner,
 ) {
-  const now = useClock();
   const [phone, setPhone] = useState("");
   const [challenge, setChallenge] = useState<SmsChallenge | null>(null);
   const [fields, setFields] = useState<DeviceFields | null>(null);
   const [retryAt, setRetryAt] = useState(0);
   const [code, setCode] = useState("");
+  const now = useClock(Math.max(retryAt, challenge?.resendAt ?? 0, challenge?.expiresAt ?? 0));
 
   const wait = resend_wait(retryAt, challenge, now);
   const expired = challenge !== null && is_challenge_expired(challenge, now);

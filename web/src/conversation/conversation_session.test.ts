@@ -11,7 +11,7 @@ import {
   write_conversation_draft,
   type PendingConfirmation,
 } from "./conversation_storage";
-import { ConversationSession, TEXT_SEND_PENDING, TEXT_UNSETTLED } from "./conversation_session";
+import { ConversationSession, DETAIL_POLL_MS, TEXT_SEND_PENDING, TEXT_UNSETTLED } from "./conversation_session";
 
 const ACCOUNT = "acc-1";
 const unknown = () => new RequestError("网络中断", { retryable: false, outcomeUnknown: true });
@@ -264,5 +264,33 @@ describe("a confirmation", () => {
     expect(session.get().actionError).toBe("门店资料已保存，但原聊天追问已变化。已刷新原会话，请按最新问题继续。");
     expect(read_invalidated_confirmations(ACCOUNT)).toEqual({ "c1:u1": "profile" });
     expect(read_pending_conversation_request(ACCOUNT, "confirmation")).toBeUndefined();
+  });
+});
+
+describe("the open thread's poll", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it.each<[string, ConversationDetail, number]>([
+    ["an unchanged reply notifies no one", detail("c1"), 0],
+    ["a new message notifies once", detail("c1", { messages: [{ id: "a1", role: "assistant", text: "好的" }] }), 1],
+  ])("%s", async (_name, next, notifications) => {
+    vi.useFakeTimers();
+    const f = fakes();
+    const { session } = session_at("/conversations/c1", f);
+    session.open_thread("c1");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(session.get().detail).toEqual(detail("c1"));
+    const shown = session.get();
+    const listener = vi.fn();
+    session.subscribe(listener);
+    f.api.detail.mockResolvedValue(next);
+    await vi.advanceTimersByTimeAsync(DETAIL_POLL_MS);
+    session.close();
+    expect(f.api.detail).toHaveBeenCalledTimes(2);
+    expect(listener).toHaveBeenCalledTimes(notifications);
+    expect(session.get() === shown).toBe(notifications === 0);
+    expect(session.get().detail).toEqual(next);
   });
 });

@@ -3,6 +3,7 @@
 // send or start and one confirmation at a time, every write kept in sessionStorage before it
 // leaves and forgotten only once its outcome is known.
 import { error_message, is_outcome_unknown } from "../native/request_error";
+import { changed_fields } from "../shell/store/keep_unchanged";
 import type { CatalogSnapshot, WorkflowRecord } from "../workflow/api/records";
 import { TaskPoller } from "../workflow/api/task_poller";
 import type { PositioningBody, ProfileSaveBody, WorkflowApi } from "../workflow/api/workflow_api";
@@ -186,9 +187,12 @@ export class ConversationSession {
     return () => this.listeners.delete(listener);
   };
 
+  /** Stores what differs: a poll whose reply did not change notifies no one, so nothing renders. */
   private set(change: Partial<PageState>): void {
     if (this.closed) return;
-    this.state = { ...this.state, ...change };
+    const changed = changed_fields(this.state, change);
+    if (Object.keys(changed).length === 0) return;
+    this.state = { ...this.state, ...changed };
     for (const listener of [...this.listeners]) listener();
   }
 

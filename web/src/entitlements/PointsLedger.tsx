@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
+import { keep_unchanged } from "../shell/store/keep_unchanged";
 import {
   balance_kind_label,
   entry_change_text,
@@ -76,7 +77,8 @@ export function PointsLedger({ request, page, onPageChange, focusId, onOpen }: P
         .then(
           (reply) => {
             if (!live) return;
-            setData(reply);
+            // An unchanged page keeps the one shown, so the five-second read renders nothing.
+            setData((shown) => keep_unchanged(shown, reply));
             setError("");
           },
           (failure: unknown) => live && setError(error_message(failure)),

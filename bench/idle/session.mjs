@@ -1,0 +1,45 @@
+// What the idle benchmark and its profile share: the fake service that keeps idle connections open,
+// the minimal window's ready page, and the member's views visited once each, then home again.
+
+import { openRoute, waitForElement } from "../../tests/e2e/support/page.js";
+import { servicePort, testCerts } from "../../tests/e2e/support/service.js";
+import { start_fake_service } from "../../tests/service/server.js";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const memberViews = [
+  "/conversations",
+  "/tools",
+  "/results",
+  "/membership",
+  "/profiles",
+  "/learning",
+  "/account",
+  "/account/security",
+  "/preferences",
+  "/home",
+];
+
+/** The fake service on the build's port, over TLS, keeping idle connections open for 10 minutes. */
+export function startKeptOpenService() {
+  return start_fake_service({
+    protocol: "https",
+    host: "127.0.0.1",
+    port: servicePort(),
+    certs: testCerts,
+    keepAliveMs: 10 * 60_000,
+  });
+}
+
+export async function waitForMinimalPage(app) {
+  while (!(await app.execute(() => document.readyState === "complete")))
+    await sleep(50);
+}
+
+export async function visitEveryView(app) {
+  for (const route of memberViews) {
+    await openRoute(app, route);
+    await waitForElement(app, ".app-shell main.workspace");
+    await sleep(1500);
+  }
+}
