@@ -1,8 +1,6 @@
 #include "platform/host/command_bridge.h"
 
-#include <array>
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,15 +9,18 @@
 
 #include "app/commands/command_grants.h"
 #include "app/commands/command_message.h"
-#include "common/base64url.h"
-#include "common/random.h"
+#include "common/tokens.h"
 #include "native_answer_decoder.h"
+#include "platform/host/answer_handoff.h"
 #include "platform/host/bridge_names.h"
 #include "platform/host/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
 
 namespace corvala::host {
 namespace {
+
+// The failure of an answer that is not whole JSON text, wherever it broke.
+constexpr std::string_view broken_answer_text = "the command's answer is not JSON";
 
 // Serialising in the page keeps the message plain text (no structured-clone surprises) and lets a
 // value that cannot be sent fail the caller's promise instead of the bridge. The answer comes back as
@@ -39,6 +40,30 @@ std::string bridge_script(const std::string& frame_key) {
          frame_key + R"JS(";
   const parse = JSON.parse;
   const stringify = JSON.stringify;
+  // A large answer comes as {token, size}: its text is read once from the answers' own scheme, a piece
+  // per fetch, so that other replies to this page never queue behind the whole body.
+  const fetch_answer = window.fetch.bind(window);
+  const read_handed_off = async (marker) => {
+    try {
+      const decoder = new TextDecoder();
+      const pieces = [];
+      let received = 0;
+      while (received < marker.size) {
+        const response = await fetch_answer(")JS" +
+         handed_off_answer_address() + R"JS(" + marker.token, { cache: "no-store" });
+        if (!response.ok) break;
+        const piece = new Uint8Array(await response.arrayBuffer());
+        if (piece.length === 0) break;
+        received += piece.length;
+        pieces.push(decoder.decode(piece, { stream: received < marker.size }));
+      }
+      if (received === marker.size) return pieces;
+    } catch {
+      // Answered below, as an answer that did not arrive whole.
+    }
+    throw new Error(")JS" +
+         std::string(broken_answer_text) + R"JS(");
+  };
   const pause = () =>
     new Promise((resolve) => {
       const slice_end = new MessageChannel();
@@ -55,7 +80,10 @@ std::string bridge_script(const std::string& frame_key) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }
     return channel.postMessage(message).then(
-      (answer) => decode_native_answer(answer, pause).then((reply) => reply ?? parse(answer)),
+      (answer) =>
+        (typeof answer === "string" ? Promise.resolve([answer]) : read_handed_off(answer)).then((pieces) =>
+          decode_native_answer(pieces, pause).then((reply) => reply ?? parse(pieces.join(""))),
+        ),
       (failure) => {
         throw new Error(failure && typeof failure.message === "string" ? failure.message : String(failure));
       },
@@ -108,28 +136,33 @@ class PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
 
   // Main thread only. Only the first answer counts.
-  void answer(const app::CommandAnswer& answer) {
+  void answer(app::CommandAnswer answer) {
     if (answered_.exchange(true)) return;
     if (!answer) {
       webkit_script_message_reply_return_error_message(reply_.get(), answer.error().c_str());
       return;
     }
-    GObjectPtr<JSCValue> text(jsc_value_new_string(context_.get(), answer->text.c_str()));
-    webkit_script_message_reply_return_value(reply_.get(), text.get());
+    webkit_script_message_reply_return_value(reply_.get(), reply_value(std::move(answer->text)).get());
   }
 
  private:
+  // The answer's text, or for a large one the marker {token, size} the bridge reads it with: only this
+  // reply, which goes to the top frame's bridge, carries the token.
+  GObjectPtr<JSCValue> reply_value(std::string text) {
+    if (text.size() < answer_handoff_threshold)
+      return GObjectPtr<JSCValue>(jsc_value_new_string(context_.get(), text.c_str()));
+    GObjectPtr<JSCValue> marker(jsc_value_new_object(context_.get(), nullptr, nullptr));
+    GObjectPtr<JSCValue> size(jsc_value_new_number(context_.get(), static_cast<double>(text.size())));
+    GObjectPtr<JSCValue> token(jsc_value_new_string(context_.get(), hand_off_answer(std::move(text)).c_str()));
+    jsc_value_object_set_property(marker.get(), "token", token.get());
+    jsc_value_object_set_property(marker.get(), "size", size.get());
+    return marker;
+  }
+
   ScriptReplyPtr reply_;
   GObjectPtr<JSCContext> context_;
   std::atomic<bool> answered_ = false;
 };
-
-// A new key at each start: 32 random bytes as base64url text.
-std::string new_frame_key() {
-  std::array<std::uint8_t, 32> bytes{};
-  common::random_bytes(bytes);
-  return common::base64url_encode(bytes);
-}
 
 struct Bridge {
   std::string frame_key;
@@ -166,8 +199,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   bridge.router(std::move(*call), [pending](app::CommandAnswer answer) {
     // Checked where it was made (a worker, for the spawned commands): an 8 MiB reply is some 30 MB of
     // JSON, and the main thread only hands the finished text over, in one step.
-    if (answer && !nlohmann::json::accept(answer->text)) answer = std::unexpected("the command's answer is not JSON");
-    post_to_main([pending, answer = std::move(answer)] { pending->answer(answer); });
+    if (answer && !nlohmann::json::accept(answer->text)) answer = std::unexpected(std::string(broken_answer_text));
+    post_to_main([pending, answer = std::move(answer)]() mutable { pending->answer(std::move(answer)); });
   });
   return TRUE;
 }
@@ -178,7 +211,7 @@ void free_bridge(gpointer data, GClosure*) { delete static_cast<Bridge*>(data); 
 
 void install_command_bridge(WebKitUserContentManager* content, WebKitWebView* view, std::string label,
                             app::CommandRouter router) {
-  std::string frame_key = new_frame_key();
+  std::string frame_key = common::new_random_token();  // a new key at each start
   std::string source = bridge_script(frame_key);
   UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
@@ -188,6 +221,12 @@ void install_command_bridge(WebKitUserContentManager* content, WebKitWebView* vi
   std::string signal = std::string("script-message-with-reply-received::") + bridge_message_handler;
   g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), bridge, free_bridge, GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_message_handler, nullptr);
+  serve_handed_off_answers(webkit_web_view_get_context(view));
+  // A page that goes away reads none of the answers kept for it.
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_STARTED) release_handed_off_answers();
+                   }),
+                   nullptr);
 }
 
 }  // namespace corvala::host

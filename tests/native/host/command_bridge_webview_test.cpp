@@ -1,7 +1,7 @@
 // The command bridge in a real web view under a virtual display: only the top frame's bridge reaches
 // the commands, a message nested too deep is refused before it is copied, a reply in the core's exact
-// form reaches the page with its body as bytes, and GTK is started without reading the program's
-// arguments.
+// form reaches the page with its body as bytes, a large answer is read once from the private scheme,
+// and GTK is started without reading the program's arguments.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/assets/asset_serving.h"
 #include "app/commands/command_failures.h"
 #include "app/commands/command_grants.h"
 #include "build_settings.h"
+#include "platform/host/answer_handoff.h"
 #include "platform/host/command_bridge.h"
 #include "platform/host/glib_ptr.h"
 #include "platform/host/host.h"
@@ -47,7 +49,9 @@ TEST(HostStart, GtkReadsNoArgumentOfTheProgram) {
 }
 
 // A page whose sandboxed frame (origin "null") posts to the handler itself, as any script there could.
+// Its content policy has the connect rule of the application's pages: no 'self'.
 constexpr const char* page = R"HTML(<!doctype html>
+<meta http-equiv="Content-Security-Policy" content="connect-src ipc: http://ipc.localhost">
 <script>
   window.frameAnswer = new Promise((resolve) => addEventListener("message", (event) => resolve(event.data)));
 </script>
@@ -71,23 +75,27 @@ class CommandBridgeFrames : public testing::Test {
                              respond(app::JsonText{answer});
                            });
     gtk_widget_show_all(window);
+    load([this] { webkit_web_view_load_html(view, page, (std::string(app::application_origin) + "/").c_str()); });
+  }
+  void TearDown() override { gtk_widget_destroy(window); }
+
+  void load(const std::function<void()>& start) {
     bool finished = false;
     const gulong handler =
         g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                            if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
                          }),
                          &finished);
-    webkit_web_view_load_html(view, page, "http://localhost/");
+    start();
     ASSERT_TRUE(spin_until([&] { return finished; }));
     g_signal_handler_disconnect(view, handler);
   }
-  void TearDown() override { gtk_widget_destroy(window); }
 
   // The awaited value of an async function body run in the top frame, as text; failures as "error: ...".
-  std::string run(const char* body) {
+  std::string run(const std::string& body) {
     std::optional<std::string> result;
     webkit_web_view_call_async_javascript_function(
-        view, body, -1, nullptr, nullptr, nullptr, nullptr,
+        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* async, gpointer data) {
           GError* error = nullptr;
           JSCValue* value =
@@ -105,6 +113,12 @@ class CommandBridgeFrames : public testing::Test {
         &result);
     EXPECT_TRUE(spin_until([&] { return result.has_value(); }));
     return result.value_or("no result");
+  }
+
+  // What a fetch of the reserved path answers, as "<status> <text>".
+  std::string fetch_handed_off(const std::string& token) {
+    return run("const response = await fetch('" + handed_off_answer_address() + token +
+               "'); return response.status + ' ' + await response.text();");
   }
 
   GObjectPtr<WebKitUserContentManager> content{webkit_user_content_manager_new()};
@@ -175,6 +189,55 @@ TEST_F(CommandBridgeFrames, AReplyInTheCoresFormReachesThePageAsBytes) {
 TEST_F(CommandBridgeFrames, AReplyInAnotherFormIsParsedAsJson) {
   answer = R"({"status":200,"contentType":"text/plain","bytes":[0, 255,7]})";
   EXPECT_EQ(run(describe_reply), expected_description("numbers", {0, 255, 7}));
+}
+
+// A large answer in no special form, with text outside ASCII and escapes (written as JSON.stringify
+// writes them back): the page gets exactly its value.
+TEST_F(CommandBridgeFrames, ALargeAnswerIsReadFromTheSchemeExactly) {
+  std::string text;
+  while (text.size() < answer_handoff_threshold) text += R"(答复 reply é \" \\ \n )";
+  answer = "\"" + text + "\"";
+  const std::string received = run(R"JS(
+    const reply = await window.__CORVALA__.core.invoke('native_app_version');
+    return JSON.stringify(reply);)JS");
+  EXPECT_EQ(received.size(), answer.size());
+  EXPECT_TRUE(received == answer) << "the page's value differs from the answer";
+}
+
+TEST_F(CommandBridgeFrames, AHandedOffAnswerIsServedOncePieceByPieceAndOnlyUnderItsToken) {
+  const std::string long_answer = hand_off_answer(std::string(answer_piece_size + 1, 'x'));
+  EXPECT_EQ(fetch_handed_off(long_answer), "200 " + std::string(answer_piece_size, 'x'));
+  EXPECT_EQ(fetch_handed_off(long_answer), "200 x") << "the next piece";
+  EXPECT_EQ(fetch_handed_off(long_answer), "404 answer not found") << "after the last piece";
+
+  const std::string token = hand_off_answer("[1,2]");
+  EXPECT_EQ(fetch_handed_off(token.substr(1)), "404 answer not found") << "a part of the token";
+  EXPECT_EQ(fetch_handed_off(token), "200 [1,2]");
+  EXPECT_EQ(fetch_handed_off(token), "404 answer not found") << "a used token";
+  EXPECT_EQ(fetch_handed_off("unknown"), "404 answer not found");
+  EXPECT_EQ(fetch_handed_off(""), "404 answer not found");
+
+  const std::string before_reload = hand_off_answer("[3]");
+  load([this] { webkit_web_view_load_html(view, page, (std::string(app::application_origin) + "/").c_str()); });
+  EXPECT_EQ(fetch_handed_off(before_reload), "404 answer not found") << "released when the page went away";
+}
+
+// A page of another origin cannot read handed-off answers (they are served to the application origin
+// only): a small answer still arrives in the reply, and a large one fails as a broken answer does.
+TEST_F(CommandBridgeFrames, OnlyALargeAnswerTravelsOutsideTheReply) {
+  load([this] { webkit_web_view_load_html(view, page, "http://localhost/"); });
+  const std::string invoke = R"JS(
+    try {
+      return JSON.stringify(await window.__CORVALA__.core.invoke('native_app_version'));
+    } catch (failure) {
+      return 'failed: ' + failure.message;
+    })JS";
+  answer = "\"" + std::string(answer_handoff_threshold - 3, 'a') + "\"";
+  EXPECT_EQ(answer.size(), answer_handoff_threshold - 1);
+  EXPECT_TRUE(run(invoke) == answer);
+
+  answer = "\"" + std::string(answer_handoff_threshold - 2, 'a') + "\"";
+  EXPECT_EQ(run(invoke), "failed: the command's answer is not JSON");
 }
 
 }  // namespace

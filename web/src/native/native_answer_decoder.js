@@ -1,7 +1,8 @@
 // The command bridge's fast reading of a `native_request`-style answer. The native core writes it as
 // compact JSON whose body is one number per byte; JSON.parse of an 8 MiB body makes 8,388,608 numbers
 // in one block and stalls the page for seconds. This reads that exact form straight into a Uint8Array,
-// in slices that let other answers and timers run in between.
+// in slices that let other answers and timers run in between. A large answer reaches the bridge in
+// pieces of text; they are read as one text without being joined (joining some 30 MB blocks the page).
 //
 // Plain script: the host embeds this text in the bridge it injects into the page (dropping `export`),
 // and the interface's tests import it. It answers undefined for any text not in that exact form
@@ -10,23 +11,26 @@
 export async function decode_native_answer(text, pause) {
   const slice = 1 << 18;
   const head = '{"status":';
-  if (!text.startsWith(head) || !text.endsWith("]}")) return undefined;
+  const pieces = typeof text === "string" ? [text] : text;
+  const length = pieces.reduce((sum, piece) => sum + piece.length, 0);
+  const char_at = piece_reader(pieces);
+  if (!starts_with(char_at, head, 0) || !starts_with(char_at, "]}", length - 2)) return undefined;
   let at = head.length;
 
   // The status: a JSON integer without sign, fraction or exponent.
   const status_start = at;
-  if (text.charCodeAt(at) === 48) at += 1;
-  else while (is_digit(text.charCodeAt(at))) at += 1;
-  if (at === status_start || at - status_start > 3 || is_digit(text.charCodeAt(at))) return undefined;
-  const status = Number(text.slice(status_start, at));
+  if (char_at(at) === 48) at += 1;
+  else while (is_digit(char_at(at))) at += 1;
+  if (at === status_start || at - status_start > 3 || is_digit(char_at(at))) return undefined;
+  const status = Number(slice_of(pieces, status_start, at));
 
   // The content type: a JSON string, read by JSON.parse itself once its closing quote is found.
   const type_head = ',"contentType":"';
-  if (!text.startsWith(type_head, at)) return undefined;
+  if (!starts_with(char_at, type_head, at)) return undefined;
   const type_start = at + type_head.length - 1;
   at = type_start + 1;
   for (;;) {
-    const code = text.charCodeAt(at);
+    const code = char_at(at);
     if (Number.isNaN(code)) return undefined;
     if (code === 34) break;
     at += code === 92 ? 2 : 1;
@@ -34,21 +38,21 @@ export async function decode_native_answer(text, pause) {
   at += 1;
   let contentType;
   try {
-    contentType = JSON.parse(text.slice(type_start, at));
+    contentType = JSON.parse(slice_of(pieces, type_start, at));
   } catch {
     return undefined;
   }
 
   const bytes_head = ',"bytes":[';
-  if (!text.startsWith(bytes_head, at)) return undefined;
+  if (!starts_with(char_at, bytes_head, at)) return undefined;
   at += bytes_head.length;
-  const end = text.length - 2;
+  const end = length - 2;
   // Each byte takes at least two characters ("7,") but the last.
   const bytes = new Uint8Array((end - at + 1) >> 1);
   let count = 0;
   let next_pause = at + slice;
   while (at < end) {
-    const first = text.charCodeAt(at);
+    const first = char_at(at);
     let value;
     if (first === 48) {
       value = 0;
@@ -56,18 +60,18 @@ export async function decode_native_answer(text, pause) {
     } else if (first >= 49 && first <= 57) {
       value = first - 48;
       at += 1;
-      for (let digits = 1; digits < 3 && is_digit(text.charCodeAt(at)); digits += 1) {
-        value = value * 10 + text.charCodeAt(at) - 48;
+      for (let digits = 1; digits < 3 && is_digit(char_at(at)); digits += 1) {
+        value = value * 10 + char_at(at) - 48;
         at += 1;
       }
     } else {
       return undefined;
     }
-    if (value > 255 || is_digit(text.charCodeAt(at))) return undefined;
+    if (value > 255 || is_digit(char_at(at))) return undefined;
     bytes[count] = value;
     count += 1;
     if (at === end) break;
-    if (text.charCodeAt(at) !== 44 || at + 1 === end) return undefined;
+    if (char_at(at) !== 44 || at + 1 === end) return undefined;
     at += 1;
     if (at >= next_pause) {
       await pause();
@@ -79,4 +83,42 @@ export async function decode_native_answer(text, pause) {
 
 function is_digit(code) {
   return code >= 48 && code <= 57;
+}
+
+// The character code at a position of the pieces' joined text (NaN past its end); fast when the
+// positions asked for mostly move forward.
+function piece_reader(pieces) {
+  let index = 0;
+  let start = 0;
+  return (at) => {
+    if (at < start) {
+      index = 0;
+      start = 0;
+    }
+    while (index < pieces.length && at >= start + pieces[index].length) {
+      start += pieces[index].length;
+      index += 1;
+    }
+    return index < pieces.length ? pieces[index].charCodeAt(at - start) : NaN;
+  };
+}
+
+function starts_with(char_at, word, at) {
+  if (at < 0) return false;
+  for (let offset = 0; offset < word.length; offset += 1) {
+    if (char_at(at + offset) !== word.charCodeAt(offset)) return false;
+  }
+  return true;
+}
+
+// The joined text from `from` to `to`, built from the pieces it spans.
+function slice_of(pieces, from, to) {
+  let text = "";
+  let start = 0;
+  for (const piece of pieces) {
+    const end = start + piece.length;
+    if (end > from && start < to) text += piece.slice(Math.max(from - start, 0), Math.min(to, end) - start);
+    start = end;
+  }
+  return text;
 }

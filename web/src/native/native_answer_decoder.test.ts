@@ -59,6 +59,18 @@ describe("decode_native_answer", () => {
     expect(await decode_native_answer(text, no_pause)).toBeUndefined();
   });
 
+  // The same text in pieces, cut at every place (and into single characters), reads as the whole does.
+  const cuts = (text: string) => [
+    ...Array.from({ length: text.length + 1 }, (_, at) => [text.slice(0, at), text.slice(at)]),
+    Array.from(text),
+  ];
+  test.each([...read, ...left])("reads %s in pieces as it reads the whole text", async (_name, text) => {
+    const whole = await decode_native_answer(text, no_pause);
+    for (const pieces of cuts(text)) {
+      expect(await decode_native_answer(pieces, no_pause)).toEqual(whole);
+    }
+  });
+
   test("pauses between slices of a large body and reads every byte", async () => {
     const body = Uint8Array.from({ length: 3 * 1024 * 1024 }, (_, at) => (at * 7) % 256);
     let pauses = 0;
@@ -69,6 +81,17 @@ describe("decode_native_answer", () => {
     expect(decoded?.bytes.length).toBe(body.length);
     expect(decoded?.bytes.findIndex((byte, at) => byte !== body[at])).toBe(-1);
     expect(pauses).toBeGreaterThan(4);
+  });
+
+  test("reads a large body in pieces cut inside numbers", async () => {
+    const body = Uint8Array.from({ length: 1024 * 1024 }, (_, at) => (at * 13) % 256);
+    const text = answer(body.join(","));
+    const pieces = Array.from({ length: Math.ceil(text.length / 65_537) }, (_, at) =>
+      text.slice(at * 65_537, (at + 1) * 65_537),
+    );
+    const decoded = await decode_native_answer(pieces, no_pause);
+    expect(decoded?.bytes.length).toBe(body.length);
+    expect(decoded?.bytes.findIndex((byte, at) => byte !== body[at])).toBe(-1);
   });
 
   test("refuses a fault found after the first slice", async () => {
