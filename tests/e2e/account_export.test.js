@@ -11,7 +11,7 @@ import { withApp } from "./support/app.js";
 import { startSecretService } from "./support/keyring.js";
 import { openRoute, press, waitForHeading, waitForXpath } from "./support/page.js";
 import { startSaveDialogs } from "./support/save_dialog.js";
-import { received, startService } from "./support/service.js";
+import { received, startService, waitForAnswered } from "./support/service.js";
 import { signIn } from "./support/sign_in_page.js";
 
 const VOLUMES = 9; // the index and one page for each of the eight sections
@@ -36,9 +36,18 @@ test("the whole account is exported as JSON volumes through the save dialog; the
         // The version arrives from the native core after the box is drawn.
         await waitForXpath(app, "//*[contains(@class,'about-brand')]//p[normalize-space(.)='版本 1.2.4 · 正式版']");
 
+        const readsBeforePage = pagesRead().length;
         await openRoute(app, "/account/security/data");
         await waitForHeading(app, "我的资料与导出");
-        // The data page reads lists of its own from the same path; the export's pages come after.
+        // The data page's list reads a page of its own from the same path when it appears: the export's
+        // pages are counted once that read is answered, so it never lands among them.
+        await waitForAnswered(
+          service,
+          (request) =>
+            request.method === "GET" &&
+            request.pathname === "/api/account/export" &&
+            pagesRead().indexOf(request) >= readsBeforePage,
+        );
         readBefore = pagesRead().length;
         await press(app, "导出全部账号资料");
         for (let part = 1; part <= VOLUMES; part++) {
@@ -52,7 +61,8 @@ test("the whole account is exported as JSON volumes through the save dialog; the
     assert.equal(exitCode, 0);
 
     // Each file is valid JSON and holds the page the service answered, in reading order.
-    const pages = pagesRead().slice(readBefore);
+    // The list reads its first page again once the export has ended; that read is not the export's.
+    const pages = pagesRead().slice(readBefore, readBefore + VOLUMES);
     assert.deepEqual(
       pages.map((request) => request.status),
       Array(VOLUMES).fill(200),
