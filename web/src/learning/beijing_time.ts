@@ -1,9 +1,6 @@
 // The learning programme keeps Beijing time whatever the computer's zone: every time is shown in
 // Asia/Shanghai and a typed coaching start is read as a Beijing wall-clock time.
 
-// The class pages read the programme's dates here as well.
-export { formatBeijingDate } from "../results/formatting";
-
 const LOCAL_DATE_TIME = new Intl.DateTimeFormat("zh-CN", {
   year: "numeric",
   month: "numeric",
