@@ -156,6 +156,9 @@ describe("account and wallet pages against the fake service", () => {
     await page.getByLabel("激活码").fill("SELVANE-STANDARD-30");
     // The account polling stands still, so the one failing read is the refresh after the redemption.
     await page.clock.pauseAt(Date.now() + 1_000);
+    // A poll that fell due in that second is answered before the failure is scripted for the refresh.
+    await page.waitForTimeout(500);
+    while (sent("GET", "/api/me").some((request) => request.status === undefined)) await page.waitForTimeout(50);
     suite.service.script({ method: "GET", path: "/api/me", status: 503, body: { error: "服务暂时繁忙" } });
     await page.getByRole("button", { name: "确认兑换" }).click();
     await page.getByText(/激活码已兑换，但会员信息刷新未完成/).waitFor();

@@ -95,11 +95,17 @@ export async function photograph(page, prefix) {
 }
 
 // One computed style property of the element a locator names (of its pseudo-element when given).
-export const style_of = (locator, property, pseudo = null) =>
-  locator.evaluate(
-    (element, [name, part]) => getComputedStyle(element, part).getPropertyValue(name),
-    [property, pseudo],
-  );
+// A list that reads itself again may replace the element between finding and reading it; a replaced
+// element has no computed style, so it is found again.
+export const style_of = async (locator, property, pseudo = null) => {
+  for (let attempt = 1; ; attempt += 1) {
+    const value = await locator.evaluate(
+      (element, [name, part]) => (element.isConnected ? getComputedStyle(element, part).getPropertyValue(name) : null),
+      [property, pseudo],
+    );
+    if (value !== null || attempt === 10) return value ?? "";
+  }
+};
 
 export const DEMO = Object.freeze({ phone: "13800000000", password: "secret1" });
 
