@@ -56,7 +56,8 @@ describe("polling the account and the task list", () => {
   });
   afterEach(() => vi.useRealTimers());
 
-  it("an unchanged reply changes no state and renders nothing; a changed one renders once", async () => {
+  // The polled view on a signed-in member's home, answered by a service whose replies a test changes.
+  function mount_polled() {
     const service = polled_service();
     const shell = create_test_shell({
       account: structuredClone(member),
@@ -68,6 +69,11 @@ describe("polling the account and the task list", () => {
         <Polled shell={shell} />
       </ShellTestProvider>,
     );
+    return { service, shell };
+  }
+
+  it("an unchanged reply changes no state and renders nothing; a changed one renders once", async () => {
+    const { service, shell } = mount_polled();
     await poll_cycles(0);
     expect(screen.getByText("演示门店：t-1 done，t-2 running")).toBeInTheDocument();
 
@@ -94,17 +100,7 @@ describe("polling the account and the task list", () => {
   });
 
   it("a changed task keeps the entries that did not change", async () => {
-    const service = polled_service();
-    const shell = create_test_shell({
-      account: structuredClone(member),
-      request: service.request,
-      state: { view: "home" },
-    });
-    render(
-      <ShellTestProvider shell={shell}>
-        <Polled shell={shell} />
-      </ShellTestProvider>,
-    );
+    const { service, shell } = mount_polled();
     await poll_cycles(0);
     const [first, second] = shell.state.get().records.tasks ?? [];
     service.replies["/tasks"] = [task("t-1", "done"), task("t-2", "done")];
