@@ -3,6 +3,9 @@
 
 #include <memory>
 
+// The object-path calls skip the item and collection proxies, whose set-up costs several round trips
+// per read; they are part of libsecret's public interface, marked as open to change.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include <libsecret/secret.h>
 
 namespace corvala::credentials {
@@ -30,10 +33,18 @@ struct ValueUnref {
 struct ObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
+struct TextFree {
+  void operator()(gchar* text) const { g_free(text); }
+};
+struct PathsFree {
+  void operator()(gchar** paths) const { g_strfreev(paths); }
+};
 struct VariantUnref {
   void operator()(GVariant* variant) const { g_variant_unref(variant); }
 };
 using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+using TextPtr = std::unique_ptr<gchar, TextFree>;
+using PathList = std::unique_ptr<gchar*, PathsFree>;  // a null-terminated list of object paths
 
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
@@ -48,13 +59,14 @@ bool valid_attribute(std::string_view text) {
          text.find('\0') == std::string_view::npos;
 }
 
-// The attributes (a{ss}) of one item, or nothing when the item no longer exists.
-std::expected<std::optional<VariantPtr>, std::string> item_attributes(GDBusProxy* service, const gchar* path) {
+// One D-Bus property of a Secret Service object, or nothing when the object no longer exists. Read
+// directly: an object proxy would cost a round trip for all its properties and a signal subscription.
+std::expected<std::optional<VariantPtr>, std::string> object_property(GDBusProxy* service, const gchar* path,
+                                                                      const char* interface, const char* name) {
   GError* raw = nullptr;
-  VariantPtr reply(g_dbus_connection_call_sync(g_dbus_proxy_get_connection(service), g_dbus_proxy_get_name(service),
-                                               path, "org.freedesktop.DBus.Properties", "Get",
-                                               g_variant_new("(ss)", "org.freedesktop.Secret.Item", "Attributes"),
-                                               G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
+  VariantPtr reply(g_dbus_connection_call_sync(
+      g_dbus_proxy_get_connection(service), g_dbus_proxy_get_name(service), path, "org.freedesktop.DBus.Properties",
+      "Get", g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
   if (!reply) {
     ErrorPtr error(raw);
     if (error && (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
@@ -62,14 +74,19 @@ std::expected<std::optional<VariantPtr>, std::string> item_attributes(GDBusProxy
                   g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE))) {
       return std::optional<VariantPtr>{};
     }
-    return std::unexpected(failure(error.release(), "secret attributes unreadable"));
+    return std::unexpected(failure(error.release(), "secret property unreadable"));
   }
   VariantPtr boxed(g_variant_get_child_value(reply.get(), 0));
-  VariantPtr attributes(g_variant_get_variant(boxed.get()));
-  if (!g_variant_is_of_type(attributes.get(), G_VARIANT_TYPE("a{ss}"))) {
+  return std::optional<VariantPtr>(VariantPtr(g_variant_get_variant(boxed.get())));
+}
+
+// The attributes (a{ss}) of one item, or nothing when the item no longer exists.
+std::expected<std::optional<VariantPtr>, std::string> item_attributes(GDBusProxy* service, const gchar* path) {
+  auto attributes = CORVALA_TRY(object_property(service, path, "org.freedesktop.Secret.Item", "Attributes"));
+  if (attributes && !g_variant_is_of_type(attributes->get(), G_VARIANT_TYPE("a{ss}"))) {
     return std::unexpected("secret attributes malformed");
   }
-  return std::optional<VariantPtr>(std::move(attributes));
+  return attributes;
 }
 
 struct HashTableUnref {
@@ -79,20 +96,6 @@ using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
 
 constexpr const char* locked_text = "secret collection locked: the unlock was refused or did not complete";
 
-// The items a search found, released with the list.
-class ItemList {
- public:
-  explicit ItemList(GList* items) : items_(items) {}
-  ~ItemList() { g_list_free_full(items_, g_object_unref); }
-  ItemList(const ItemList&) = delete;
-  ItemList& operator=(const ItemList&) = delete;
-  bool empty() const { return items_ == nullptr; }
-  SecretItem* first() const { return SECRET_ITEM(items_->data); }
-
- private:
-  GList* items_;
-};
-
 std::expected<ServicePtr, std::string> open_service(SecretServiceFlags flags) {
   GError* raw = nullptr;
   ServicePtr service(secret_service_get_sync(flags, nullptr, &raw));
@@ -100,22 +103,33 @@ std::expected<ServicePtr, std::string> open_service(SecretServiceFlags flags) {
   return service;
 }
 
-// A locked collection hides whether an item exists: it is unlocked first, and an unlock that is
-// refused, dismissed or cannot be shown is a failure, never an empty store.
-std::expected<void, std::string> unlock_default_collection(SecretService* service) {
+// Unlocks the objects at `paths`; an unlock that is refused, dismissed or cannot be shown is a failure.
+std::expected<void, std::string> unlock_paths(SecretService* service, const gchar** paths) {
   GError* raw = nullptr;
-  std::unique_ptr<SecretCollection, ObjectUnref> collection(
-      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw));
-  if (raw != nullptr) return std::unexpected(failure(raw, "secret collection unavailable"));
-  if (!collection || !secret_collection_get_locked(collection.get())) return {};
-  GList* objects = g_list_append(nullptr, collection.get());
-  GList* unlocked = nullptr;
-  const gint count = secret_service_unlock_sync(service, objects, nullptr, &unlocked, &raw);
-  g_list_free(objects);
-  g_list_free_full(unlocked, g_object_unref);
+  gchar** unlocked = nullptr;
+  const gint count = secret_service_unlock_dbus_paths_sync(service, paths, nullptr, &unlocked, &raw);
+  g_strfreev(unlocked);
   if (raw != nullptr) return std::unexpected(failure(raw, locked_text));
   if (count < 1) return std::unexpected(locked_text);
   return {};
+}
+
+// A locked collection hides whether an item exists: it is unlocked first, and an unlock that fails is
+// a failure, never an empty store. Read as the alias and one property, since this runs before every
+// request the page makes.
+std::expected<void, std::string> unlock_default_collection(SecretService* service) {
+  GError* raw = nullptr;
+  TextPtr path(secret_service_read_alias_dbus_path_sync(service, SECRET_COLLECTION_DEFAULT, nullptr, &raw));
+  if (raw != nullptr) return std::unexpected(failure(raw, "secret collection unavailable"));
+  if (!path) return {};  // no default collection yet: the first write creates it
+  auto locked =
+      CORVALA_TRY(object_property(G_DBUS_PROXY(service), path.get(), "org.freedesktop.Secret.Collection", "Locked"));
+  if (!locked) return {};  // removed since the alias was read
+  if (!g_variant_is_of_type(locked->get(), G_VARIANT_TYPE_BOOLEAN))
+    return std::unexpected("secret collection malformed");
+  if (!g_variant_get_boolean(locked->get())) return {};
+  const gchar* paths[] = {path.get(), nullptr};
+  return unlock_paths(service, paths);
 }
 
 }  // namespace
@@ -128,17 +142,27 @@ std::expected<std::optional<common::SecretText>, std::string> SecretServiceStore
   std::unique_ptr<GHashTable, HashTableUnref> attributes(secret_attributes_build(
       credential_schema(), "application", secret_application_id, "target", key.c_str(), nullptr));
   GError* raw = nullptr;
+  gchar** unlocked_found = nullptr;
+  gchar** locked_found = nullptr;
   // Locked items are listed too and unlocked here: only an empty list is a confirmed "not found".
-  ItemList items(secret_service_search_sync(
-      service.get(), credential_schema(), attributes.get(),
-      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr,
-      &raw));
-  if (raw != nullptr) return std::unexpected(failure(raw, "secret lookup failed"));
-  if (items.empty()) return std::optional<common::SecretText>{};
-  SecretItem* item = items.first();
-  if (secret_item_get_locked(item)) return std::unexpected(locked_text);
-  std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
-  if (!value) return std::unexpected("secret unreadable");
+  const gboolean searched = secret_service_search_for_dbus_paths_sync(
+      service.get(), credential_schema(), attributes.get(), nullptr, &unlocked_found, &locked_found, &raw);
+  PathList unlocked(unlocked_found);
+  PathList locked(locked_found);
+  if (!searched || raw != nullptr) return std::unexpected(failure(raw, "secret lookup failed"));
+  const gchar* item = nullptr;
+  if (unlocked && unlocked.get()[0] != nullptr) {
+    item = unlocked.get()[0];
+  } else if (locked && locked.get()[0] != nullptr) {
+    item = locked.get()[0];
+    const gchar* paths[] = {item, nullptr};
+    CORVALA_TRY(unlock_paths(service.get(), paths));
+  } else {
+    return std::optional<common::SecretText>{};
+  }
+  std::unique_ptr<SecretValue, ValueUnref> value(
+      secret_service_get_secret_for_dbus_path_sync(service.get(), item, nullptr, &raw));
+  if (!value) return std::unexpected(failure(raw, "secret unreadable"));
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
   // Out of libsecret's non-pageable memory straight into a buffer that is zeroed when released.

@@ -26,12 +26,6 @@ std::unordered_map<std::string, KeptAnswer>& kept_answers() {
   return answers;
 }
 
-GBytesPtr bytes_of(std::string text) {
-  auto* owned = new std::string(std::move(text));
-  return GBytesPtr(g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
-}
-
 // The next piece of the answer under the address's token, without a copy; the answer is forgotten
 // once its last piece is out. Null when the token is unknown or used up.
 GBytesPtr take_piece(std::string_view url) {
@@ -51,7 +45,7 @@ GBytesPtr take_piece(std::string_view url) {
 void on_request(WebKitURISchemeRequest* request, gpointer) {
   GBytesPtr answer = take_piece(webkit_uri_scheme_request_get_uri(request));
   const bool found = answer != nullptr;
-  if (!found) answer = bytes_of("answer not found");
+  if (!found) answer = bytes_owning("answer not found");
 
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(answer.get()));
   GObjectPtr<WebKitURISchemeResponse> response(
@@ -90,7 +84,7 @@ std::string handed_off_answer_address() { return std::string(answer_address); }
 
 std::string hand_off_answer(std::string text) {
   std::string token = common::new_random_token();
-  kept_answers().insert_or_assign(token, KeptAnswer{bytes_of(std::move(text))});
+  kept_answers().insert_or_assign(token, KeptAnswer{bytes_owning(std::move(text))});
   release_after_lifetime(token);
   return token;
 }

@@ -8,18 +8,12 @@
 namespace corvala::host {
 namespace {
 
-GBytes* take_bytes(std::string body) {
-  auto* owned = new std::string(std::move(body));
-  return g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-}
-
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const AssetResponder& respond = *static_cast<AssetResponder*>(data);
   app::AssetAnswer answer = respond(webkit_uri_scheme_request_get_uri(request));
 
   auto length = static_cast<gint64>(answer.body.size());
-  GBytesPtr bytes(take_bytes(std::move(answer.body)));
+  GBytesPtr bytes = bytes_owning(std::move(answer.body));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);

@@ -4,6 +4,8 @@
 #include <glib-object.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace corvala::host {
 
@@ -32,5 +34,12 @@ template <typename T, auto release>
 using OwnedPtr = std::unique_ptr<T, ReleaseWith<release>>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+// A text handed to GLib without a copy: the bytes own it and free it with their last reference.
+inline GBytesPtr bytes_owning(std::string text) {
+  auto* owned = new std::string(std::move(text));
+  return GBytesPtr(g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
+}
 
 }  // namespace corvala::host

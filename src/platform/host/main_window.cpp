@@ -45,6 +45,10 @@ MainWindow create_main_window(const app::WindowOptions& options, WebKitWebContex
                               WebKitUserContentManager* content, bool automation) {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), !options.javascript_disabled);
+  // The interface is text and forms. Composited rendering keeps every layer's tiles as GL textures
+  // in the web process (well over 100 MiB once the views have been opened) and repaints through
+  // the GL stack; painting straight into the window costs a fraction of that in memory and CPU.
+  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                    "settings", settings.get(), "is-controlled-by-automation", automation, nullptr));
