@@ -10,13 +10,13 @@ type Reply = { status: number; body: unknown };
 
 // A small stand-in for the service behind the request client: answers by path
 // and records what was sent.
-function fake_service(routes: Record<string, () => Reply>) {
+function fake_service(routes: Record<string, () => Reply | Promise<Reply>>) {
   const sent: Array<{ path: string; body: unknown }> = [];
   const fetchImpl = async (url: string, init: RequestInit) => {
     const path = url.replace(/^\/api/, "");
     sent.push({ path, body: init.body ? JSON.parse(String(init.body)) : undefined });
     const route = routes[path];
-    const reply = route ? route() : { status: 404, body: { error: "not found" } };
+    const reply = route ? await route() : { status: 404, body: { error: "not found" } };
     return new Response(JSON.stringify(reply.body), {
       status: reply.status,
       headers: { "Content-Type": "application/json" },
@@ -87,6 +87,32 @@ describe("signed-in shell", () => {
     fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
     expect(await screen.findByText("退出暂未完成")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "退出登录" })).toBeInTheDocument();
+  });
+
+  it("no poll goes out while the sign-out's /logout is on its way", async () => {
+    let answer_logout = (_reply: Reply) => {};
+    const { sent, requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+      "/logout": () => new Promise<Reply>((resolve) => (answer_logout = resolve)),
+    });
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      render(<AppRoot requests={requests} />);
+      fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
+      await vi.waitFor(() => expect(sent.map((call) => call.path)).toContain("/logout"));
+      const before = sent.length;
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 2);
+      });
+      expect(sent.slice(before)).toEqual([]);
+      answer_logout({ status: 200, body: { ok: true } });
+      expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("a session end heard while signing out is the sign-out's own: the sign-in page follows and works", async () => {

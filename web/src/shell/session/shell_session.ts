@@ -156,7 +156,14 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
   /** Ends the session on the service and drops the account; `replace` replaces the entry. */
   const logOut = async (replace: boolean) => {
     invalidate_print_job();
-    await requests.shell_request("/logout", {});
+    // The native core clears the login state before it asks the service; a poll sent meanwhile would
+    // come back 401 and end the session under this sign-out, which would then fail.
+    state.set({ loggingOut: true });
+    try {
+      await requests.shell_request("/logout", {});
+    } finally {
+      state.set({ loggingOut: false });
+    }
     forgetAccount(replace);
   };
 
