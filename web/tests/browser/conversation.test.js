@@ -6,6 +6,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import {
+  ACCEPTED_CONSENT,
   assert_accessible,
   built_page_suite,
   DESKTOP,
@@ -17,7 +18,6 @@ import {
   WCAG_2,
 } from "./support.js";
 
-const CONSENT = { state: "accepted", acceptedVersion: "2024-11" };
 const FIRST = "为我的门店做3条下周可拍的短视频选题";
 
 describe("conversations", () => {
@@ -28,7 +28,7 @@ describe("conversations", () => {
   const script = (reply) => suite.service.script(reply);
 
   async function guided_member() {
-    await suite.set_account({ me: { newTaskRoute: "prompt-r1" }, consent: CONSENT });
+    await suite.set_account({ me: { newTaskRoute: "prompt-r1" }, consent: ACCEPTED_CONSENT });
     return suite.signed_in({ viewport: DESKTOP });
   }
 
@@ -111,7 +111,7 @@ describe("conversations", () => {
     const notice = { id: "n1", title: "总部提醒：本周课程已更新" };
     await suite.set_account({
       me: { newTaskRoute: "prompt-r1", needsCredentialSetup: true, notices: [notice] },
-      consent: CONSENT,
+      consent: ACCEPTED_CONSENT,
       expires: null,
     });
     const page = await open("/login", { viewport: DESKTOP });

@@ -5,7 +5,17 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { programme_day } from "../../../tests/service/areas/learning.js";
-import { assert_accessible, built_page_suite, DESKTOP, go, path_of, PHONE, sign_in, style_of } from "./support.js";
+import {
+  ACCEPTED_CONSENT,
+  assert_accessible,
+  built_page_suite,
+  DESKTOP,
+  go,
+  path_of,
+  PHONE,
+  sign_in,
+  style_of,
+} from "./support.js";
 
 const TOOLS = [
   { id: "P01", name: "账号定位诊断", allowed: true, enabled: true, generation: { available: true } },
@@ -163,7 +173,7 @@ describe("the learning page against the fake service", () => {
       "member",
       {},
       {
-        consent: { state: "accepted", acceptedVersion: "2024-11" },
+        consent: ACCEPTED_CONSENT,
         me: {
           profiles: [
             { id: `profile-${id}`, name: "老街小馆", data: { industry: "餐饮", city: "成都", priceRange: "60元" } },

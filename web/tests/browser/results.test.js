@@ -6,7 +6,16 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { describe, it } from "node:test";
-import { assert_accessible, built_page_suite, go, path_of, photograph, SCRIPT_TOOL, style_of } from "./support.js";
+import {
+  ACCEPTED_CONSENT,
+  assert_accessible,
+  built_page_suite,
+  go,
+  path_of,
+  photograph,
+  SCRIPT_TOOL,
+  style_of,
+} from "./support.js";
 
 const SHOTS = "/tmp/results-shots";
 const HOUR = 3_600_000;
@@ -50,7 +59,7 @@ describe("results against the fake service", () => {
   async function member_at(path, tasks = []) {
     const id = await set_account({});
     await set_account({
-      consent: { state: "accepted", acceptedVersion: "2024-11" },
+      consent: ACCEPTED_CONSENT,
       expires: Date.now() + 30 * 86_400_000,
       // The business profile the shell selects for the account is "profile-" + its id.
       tasks: tasks.map((entry) => ({ ...entry, profile_id: `profile-${id}` })),

@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import { after, afterEach, before, beforeEach } from "node:test";
 import { chromium } from "playwright-core";
 import { build } from "vite";
+import { AI_NOTICE } from "../../../tests/service/contract.js";
 import { start_fake_service } from "../../../tests/service/server.js";
 
 export const web_root = fileURLToPath(new URL("../../", import.meta.url));
@@ -108,6 +109,9 @@ export const style_of = async (locator, property, pseudo = null) => {
 };
 
 export const DEMO = Object.freeze({ phone: "13800000000", password: "secret1" });
+
+/** The AI consent of an account that accepted the fake service's current notice. */
+export const ACCEPTED_CONSENT = { state: "accepted", acceptedVersion: AI_NOTICE.version };
 
 // The spoken-script tool as the service lists it to a member who may use it.
 export const SCRIPT_TOOL = Object.freeze({

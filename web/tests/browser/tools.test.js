@@ -5,7 +5,16 @@
 // Each screen is checked with axe-core and photographed at both sizes.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { assert_accessible, built_page_suite, go, path_of, photograph, SCRIPT_TOOL, style_of } from "./support.js";
+import {
+  ACCEPTED_CONSENT,
+  assert_accessible,
+  built_page_suite,
+  go,
+  path_of,
+  photograph,
+  SCRIPT_TOOL,
+  style_of,
+} from "./support.js";
 
 const SHOTS = "/tmp/tools-shots";
 
@@ -33,7 +42,7 @@ describe("direct tools against the fake service", () => {
   async function member_at(path) {
     const id = await set_account({});
     await set_account({
-      consent: { state: "accepted", acceptedVersion: "2024-11" },
+      consent: ACCEPTED_CONSENT,
       expires: Date.now() + 30 * 86_400_000,
       status: { screenshotRecognition: true },
       me: {

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import {
+  ACCEPTED_CONSENT,
   assert_accessible,
   built_page_suite,
   DESKTOP,
@@ -16,14 +17,12 @@ import {
   style_of,
 } from "./support.js";
 
-const CONSENT = { state: "accepted", acceptedVersion: "2024-11" };
-
 describe("the guided content workflow", () => {
   const suite = built_page_suite();
   const { open, sent, set_account } = suite;
 
   async function guided_member(path, extra = {}) {
-    await set_account({ me: { newTaskRoute: "prompt-r1" }, consent: CONSENT, ...extra });
+    await set_account({ me: { newTaskRoute: "prompt-r1" }, consent: ACCEPTED_CONSENT, ...extra });
     const page = await suite.signed_in({ viewport: DESKTOP });
     if (path) await go(page, path);
     return page;
@@ -157,7 +156,7 @@ describe("the guided content workflow", () => {
   });
 
   it("the onboarding profile is saved with its version and a conflict is shown", async () => {
-    await set_account({ me: { newTaskRoute: "prompt-r1" }, consent: CONSENT, name: "" });
+    await set_account({ me: { newTaskRoute: "prompt-r1" }, consent: ACCEPTED_CONSENT, name: "" });
     const page = await open("/login", { viewport: DESKTOP });
     await sign_in(page);
     await page.getByRole("heading", { name: "填写经营资料" }).waitFor();

@@ -4,9 +4,8 @@
 // start and kept as the workflow's snapshot.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { assert_accessible, built_page_suite, DESKTOP, go } from "./support.js";
+import { ACCEPTED_CONSENT, assert_accessible, built_page_suite, DESKTOP, go } from "./support.js";
 
-const CONSENT = { state: "accepted", acceptedVersion: "2024-11" };
 const COST = "actual-model-cost-v1";
 
 describe("the guided workflow under cost-based billing", () => {
@@ -18,7 +17,7 @@ describe("the guided workflow under cost-based billing", () => {
   const absent = async (page, text) => assert.equal(await page.getByText(text).count(), 0, `"${text}" is not shown`);
 
   it("words billing by model cost and sends the target platform and profile version", async () => {
-    await set_account({ me: { newTaskRoute: "prompt-r1", billingBasis: COST }, consent: CONSENT });
+    await set_account({ me: { newTaskRoute: "prompt-r1", billingBasis: COST }, consent: ACCEPTED_CONSENT });
     const page = await suite.signed_in({ viewport: DESKTOP });
 
     // The home: target platforms, the profile version and the shared quota, no store counts.
