@@ -1,5 +1,6 @@
 #include "platform/credentials/secret_service_store.h"
 #include "common/try.h"
+#include "platform/glib_ptr.h"
 
 #include <memory>
 
@@ -24,29 +25,10 @@ const SecretSchema* credential_schema() {
   return &schema;
 }
 
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-struct ValueUnref {
-  void operator()(SecretValue* value) const { secret_value_unref(value); }
-};
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct TextFree {
-  void operator()(gchar* text) const { g_free(text); }
-};
-struct PathsFree {
-  void operator()(gchar** paths) const { g_strfreev(paths); }
-};
-struct VariantUnref {
-  void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
-using TextPtr = std::unique_ptr<gchar, TextFree>;
-using PathList = std::unique_ptr<gchar*, PathsFree>;  // a null-terminated list of object paths
-
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+using ErrorPtr = OwnedPtr<GError, g_error_free>;
+using ValuePtr = OwnedPtr<SecretValue, secret_value_unref>;
+using VariantPtr = OwnedPtr<GVariant, g_variant_unref>;
+using PathList = OwnedPtr<gchar*, g_strfreev>;  // a null-terminated list of object paths
 
 // Takes ownership of a GError, if any, and gives its message.
 std::string failure(GError* raw, const char* fallback) {
@@ -89,10 +71,7 @@ std::expected<std::optional<VariantPtr>, std::string> item_attributes(GDBusProxy
   return attributes;
 }
 
-struct HashTableUnref {
-  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
+using ServicePtr = GObjectPtr<SecretService>;
 
 constexpr const char* locked_text = "secret collection locked: the unlock was refused or did not complete";
 
@@ -119,7 +98,7 @@ std::expected<void, std::string> unlock_paths(SecretService* service, const gcha
 // request the page makes.
 std::expected<void, std::string> unlock_default_collection(SecretService* service) {
   GError* raw = nullptr;
-  TextPtr path(secret_service_read_alias_dbus_path_sync(service, SECRET_COLLECTION_DEFAULT, nullptr, &raw));
+  GCharPtr path(secret_service_read_alias_dbus_path_sync(service, SECRET_COLLECTION_DEFAULT, nullptr, &raw));
   if (raw != nullptr) return std::unexpected(failure(raw, "secret collection unavailable"));
   if (!path) return {};  // no default collection yet: the first write creates it
   auto locked =
@@ -139,7 +118,7 @@ std::expected<std::optional<common::SecretText>, std::string> SecretServiceStore
   auto service = CORVALA_TRY(open_service(SECRET_SERVICE_OPEN_SESSION));
   CORVALA_TRY(unlock_default_collection(service.get()));
   const std::string key(target);
-  std::unique_ptr<GHashTable, HashTableUnref> attributes(secret_attributes_build(
+  OwnedPtr<GHashTable, g_hash_table_unref> attributes(secret_attributes_build(
       credential_schema(), "application", secret_application_id, "target", key.c_str(), nullptr));
   GError* raw = nullptr;
   gchar** unlocked_found = nullptr;
@@ -160,8 +139,7 @@ std::expected<std::optional<common::SecretText>, std::string> SecretServiceStore
   } else {
     return std::optional<common::SecretText>{};
   }
-  std::unique_ptr<SecretValue, ValueUnref> value(
-      secret_service_get_secret_for_dbus_path_sync(service.get(), item, nullptr, &raw));
+  ValuePtr value(secret_service_get_secret_for_dbus_path_sync(service.get(), item, nullptr, &raw));
   if (!value) return std::unexpected(failure(raw, "secret unreadable"));
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
@@ -175,8 +153,7 @@ std::expected<void, std::string> SecretServiceStore::write(std::string_view targ
   CORVALA_TRY(unlock_default_collection(service.get()));
   const std::string key(target);
   // libsecret keeps its copy in its own non-pageable memory and clears it when the value is released.
-  std::unique_ptr<SecretValue, ValueUnref> value(
-      secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+  ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
   GError* raw = nullptr;
   const gboolean stored = secret_password_store_binary_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, key.c_str(),
                                                             value.get(), nullptr, &raw, "application",

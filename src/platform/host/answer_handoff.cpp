@@ -7,7 +7,7 @@
 
 #include "app/assets/asset_serving.h"
 #include "common/tokens.h"
-#include "platform/host/glib_ptr.h"
+#include "platform/glib_ptr.h"
 
 namespace corvala::host {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/glib_ptr.h"
+#include "platform/glib_ptr.h"
 
 namespace corvala::host {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "build_settings.h"
 #include "common/semver.h"
-#include "platform/host/glib_ptr.h"
+#include "platform/glib_ptr.h"
 
 namespace corvala::host {
 namespace {

@@ -11,9 +11,9 @@
 #include "app/commands/command_message.h"
 #include "common/tokens.h"
 #include "native_answer_decoder.h"
+#include "platform/glib_ptr.h"
 #include "platform/host/answer_handoff.h"
 #include "platform/host/bridge_names.h"
-#include "platform/host/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
 
 namespace corvala::host {

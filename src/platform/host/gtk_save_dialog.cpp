@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/host/glib_ptr.h"
+#include "platform/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
 
 namespace corvala::host {

@@ -9,10 +9,10 @@
 
 #include "app/assets/asset_serving.h"
 #include "build_settings.h"
+#include "platform/glib_ptr.h"
 #include "platform/host/asset_scheme.h"
 #include "platform/host/automation.h"
 #include "platform/host/command_bridge.h"
-#include "platform/host/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
 #include "platform/host/gtk_save_dialog.h"
 #include "platform/host/main_window.h"

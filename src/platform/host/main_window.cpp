@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/assets/asset_serving.h"
-#include "platform/host/glib_ptr.h"
+#include "platform/glib_ptr.h"
 
 namespace corvala::host {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/host/webkit_browsing_data.h"
 
-#include "platform/host/glib_ptr.h"
+#include "platform/glib_ptr.h"
 
 #include <gtk/gtk.h>
 

@@ -18,9 +18,9 @@
 #include "app/commands/command_failures.h"
 #include "app/commands/command_grants.h"
 #include "build_settings.h"
+#include "platform/glib_ptr.h"
 #include "platform/host/answer_handoff.h"
 #include "platform/host/command_bridge.h"
-#include "platform/host/glib_ptr.h"
 #include "platform/host/host.h"
 #include "support/main_loop.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "lifecycle/browsing_data.h"
-#include "platform/host/glib_ptr.h"
+#include "platform/glib_ptr.h"
 #include "platform/host/webkit_browsing_data.h"
 #include "support/main_loop.h"
 

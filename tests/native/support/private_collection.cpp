@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/glib_ptr.h"
+
 namespace corvala::test {
 namespace {
 
@@ -12,13 +14,7 @@ constexpr const char* service_interface = "org.freedesktop.Secret.Service";
 constexpr const char* keyring_interface = "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface";
 constexpr char password[] = "locked-keyring-test";
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct VariantUnref {
-  void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+using VariantPtr = OwnedPtr<GVariant, g_variant_unref>;
 
 class SecretBus {
  public:
@@ -55,7 +51,7 @@ class SecretBus {
   }
 
  private:
-  std::unique_ptr<GDBusConnection, ObjectUnref> connection_;
+  GObjectPtr<GDBusConnection> connection_;
 };
 
 std::string object_path_of(const VariantPtr& reply) {

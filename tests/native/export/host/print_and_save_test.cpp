@@ -17,7 +17,7 @@
 #include "app/commands/main_thread.h"
 #include "export/print_result.h"
 #include "export/save_export.h"
-#include "platform/host/glib_ptr.h"
+#include "platform/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
 #include "platform/host/gtk_save_dialog.h"
 #include "platform/host/print_to_pdf.h"

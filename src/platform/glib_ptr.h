@@ -1,5 +1,6 @@
 #pragma once
-// Owners of GLib and GObject references, so that every path releases what it took exactly once.
+// Owners of GLib and GObject references, so that every path releases what it took exactly once. Shared
+// by the platform layers (window and view, credential store).
 
 #include <glib-object.h>
 
@@ -7,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace corvala::host {
+namespace corvala {
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -42,4 +43,4 @@ inline GBytesPtr bytes_owning(std::string text) {
       owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
 }
 
-}  // namespace corvala::host
+}  // namespace corvala
