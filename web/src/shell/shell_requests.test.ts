@@ -1,9 +1,10 @@
 import { ConsentStore } from "../privacy/consent_store";
 import type { ClientRequestFunction } from "../native/request_client";
 import { make_shell_requests } from "./shell_requests";
+import { ReplyDropped } from "./store/scoped_requests";
 import { SnapshotSequence } from "./snapshot_sequence";
 
-function setup(options: { allowed?: boolean; consent?: unknown } = {}) {
+function setup(options: { allowed?: boolean; consent?: unknown; signingOut?: () => Promise<boolean> | null } = {}) {
   const sent: Array<[string, unknown]> = [];
   const service = Object.assign(
     vi.fn(async (path: string, body?: unknown) => {
@@ -23,6 +24,7 @@ function setup(options: { allowed?: boolean; consent?: unknown } = {}) {
     onConsentNeeded: vi.fn(),
     onGuidedConsentNeeded: vi.fn(),
     onAccountGone: vi.fn(),
+    signingOut: options.signingOut ?? (() => null),
   };
   const requests = make_shell_requests({ service_request: service, long_service_request: service }, hooks);
   return { sent, hooks, requests };
@@ -105,5 +107,44 @@ describe("snapshot order", () => {
     sequence.drop();
     expect(sequence.accept(before)).toBe(false);
     expect(sequence.accept(sequence.issue())).toBe(true);
+  });
+});
+
+describe("while the sign-out's /logout is on its way", () => {
+  // A sign-out the test settles: whether it signed the account out.
+  function signing_out() {
+    let settle: (signedOut: boolean) => void = () => undefined;
+    let pending: Promise<boolean> | null = new Promise<boolean>((resolve) => (settle = resolve));
+    const end = (signedOut: boolean) => {
+      pending = null;
+      settle(signedOut);
+    };
+    return { signingOut: () => pending, end };
+  }
+
+  it("a call waits unsent, and goes out as asked when the sign-out failed", async () => {
+    const sign_out = signing_out();
+    const { sent, requests } = setup({ signingOut: sign_out.signingOut });
+    const reply = requests.shell_request("/me");
+    const download = requests.shell_request.download("t-1", "txt");
+    await Promise.resolve();
+    expect(sent).toEqual([]);
+    sign_out.end(false);
+    await expect(reply).resolves.toEqual({ ok: true });
+    await download;
+    expect(sent).toEqual([["/me", undefined]]);
+    await requests.shell_request("/tasks");
+    expect(sent.at(-1)).toEqual(["/tasks", undefined]);
+  });
+
+  it("a call is dropped unsent once the sign-out went through", async () => {
+    const sign_out = signing_out();
+    const { sent, requests } = setup({ signingOut: sign_out.signingOut });
+    const reply = requests.shell_request("/tasks");
+    const long_reply = requests.long_shell_request("/learning");
+    sign_out.end(true);
+    await expect(reply).rejects.toBeInstanceOf(ReplyDropped);
+    await expect(long_reply).rejects.toBeInstanceOf(ReplyDropped);
+    expect(sent).toEqual([]);
   });
 });

@@ -3,6 +3,7 @@ import { path_before_query, refused_unsent } from "../native/request_error";
 import type { ConsentStore } from "../privacy/consent_store";
 import { ai_consent_gate, deletion_guard, is_ai_consent_current } from "../privacy/request_guards";
 import type { ServiceRequests } from "./service_requests";
+import { around_each_call, ReplyDropped } from "./store/scoped_requests";
 
 export interface ShellRequests {
   shell_request: ClientRequestFunction;
@@ -18,21 +19,41 @@ export interface ShellRequestHooks {
   onConsentNeeded: (long: boolean) => void;
   onGuidedConsentNeeded: () => void;
   onAccountGone: () => void;
+  /** The sign-out's POST /logout while it is on its way, settling to whether it signed the account
+   *  out; null otherwise. */
+  signingOut: () => Promise<boolean> | null;
 }
 
 const GUIDED_AI_ACTIONS = new Set(["continue", "resume", "select_topic", "select_script"]);
 const TEXT_GUIDED_CONSENT = "请先阅读并明确同意当前 AI 使用说明。";
 
-/** The shell's request functions, layered once: the deletion guard outermost,
- *  then the AI-consent gate, then the consent store, then the service client. */
+/** Calls made while the sign-out's POST /logout is on its way wait for its answer. The native core
+ *  clears the login state before it asks the service, so such a call would go out without it, come
+ *  back 401 and end the session under the sign-out, which would then fail. After a sign-out that
+ *  went through they are dropped unsent; after one that failed they are sent as asked. */
+function after_sign_out(request: ClientRequestFunction, signingOut: () => Promise<boolean> | null) {
+  return around_each_call(request, (call) => {
+    const pending = signingOut();
+    if (pending === null) return call();
+    return pending.then((signedOut) => {
+      if (signedOut) throw new ReplyDropped();
+      return call();
+    });
+  });
+}
+
+/** The shell's request functions, layered once: the deletion guard outermost, then the AI-consent
+ *  gate, then the consent store, then the wait for a sign-out on its way, then the service client. */
 export function make_shell_requests(service: ServiceRequests, hooks: ShellRequestHooks): ShellRequests {
-  const { allowed, store, onAccountGone } = hooks;
+  const { allowed, store, onAccountGone, signingOut } = hooks;
+  const service_request = after_sign_out(service.service_request, signingOut);
+  const long_service_request = after_sign_out(service.long_service_request, signingOut);
   const shell_request = deletion_guard(
-    ai_consent_gate(store.wrap(service.service_request), store.read, () => hooks.onConsentNeeded(false), onAccountGone),
+    ai_consent_gate(store.wrap(service_request), store.read, () => hooks.onConsentNeeded(false), onAccountGone),
     allowed,
   );
   const long_shell_request = deletion_guard(
-    ai_consent_gate(service.long_service_request, store.read, () => hooks.onConsentNeeded(true), onAccountGone),
+    ai_consent_gate(long_service_request, store.read, () => hooks.onConsentNeeded(true), onAccountGone),
     allowed,
   );
   const guided = (path: string, body?: unknown) => {

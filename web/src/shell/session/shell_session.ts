@@ -84,6 +84,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     marks.allowed = false;
     links.current.onStopped();
   };
+  let logout_on_its_way: Promise<boolean> | null = null;
   const layered = make_shell_requests(links.current.requests, {
     allowed: () => marks.allowed && !marks.removed,
     store: consentStore,
@@ -97,6 +98,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
       setNotice(TEXT_GUIDED_CONSENT_NOTICE, "info");
     },
     onAccountGone: stop_account_access,
+    signingOut: () => logout_on_its_way,
   });
   const owns = (account: string) => !marks.removed && current_account() === account;
   const requests = scope_requests(layered, { owner: current_account, owns });
@@ -156,15 +158,19 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
   /** Ends the session on the service and drops the account; `replace` replaces the entry. */
   const logOut = async (replace: boolean) => {
     invalidate_print_job();
-    // The native core clears the login state before it asks the service; a poll sent meanwhile would
-    // come back 401 and end the session under this sign-out, which would then fail.
-    state.set({ loggingOut: true });
+    const logout = requests.shell_request("/logout", {});
+    // Calls made from here on wait until the account is forgotten or kept (the shell's request layers).
+    let settle: (signedOut: boolean) => void = () => undefined;
+    logout_on_its_way = new Promise<boolean>((resolve) => (settle = resolve));
+    let signedOut = false;
     try {
-      await requests.shell_request("/logout", {});
+      await logout;
+      forgetAccount(replace);
+      signedOut = true;
     } finally {
-      state.set({ loggingOut: false });
+      logout_on_its_way = null;
+      settle(signedOut);
     }
-    forgetAccount(replace);
   };
 
   const signOutFlight = single_flight();

@@ -39,16 +39,19 @@ function settle_for<T>(asker: string, owner: ReplyOwner, call: () => Promise<T>)
   );
 }
 
-function scoped(request: ClientRequestFunction, owner: ReplyOwner): ClientRequestFunction {
-  const call = (path: string, body?: unknown) => {
-    const asker = owner.owner();
-    return settle_for(asker, owner, () => (body === undefined ? request(path) : request(path, body)));
-  };
-  const download = (id: string, format: ExportFormat) => {
-    const asker = owner.owner();
-    return settle_for(asker, owner, () => request.download(id, format));
-  };
+/** `request` with each of its calls, downloads included, made through `around`. */
+export function around_each_call(
+  request: ClientRequestFunction,
+  around: <T>(call: () => Promise<T>) => Promise<T>,
+): ClientRequestFunction {
+  const call = (path: string, body?: unknown) =>
+    around(() => (body === undefined ? request(path) : request(path, body)));
+  const download = (id: string, format: ExportFormat) => around(() => request.download(id, format));
   return Object.assign(call as ClientRequestFunction, { download });
+}
+
+function scoped(request: ClientRequestFunction, owner: ReplyOwner): ClientRequestFunction {
+  return around_each_call(request, (call) => settle_for(owner.owner(), owner, call));
 }
 
 /** The shell's request functions as views get them: every reply, success or failure, is dropped

@@ -48,8 +48,6 @@ export interface ShellState {
   /** A user operation runs. */
   busy: boolean;
   signingOut: boolean;
-  /** POST /logout is on its way. */
-  loggingOut: boolean;
   consent: AiConsentRecord | undefined;
   profileGate: ProfileGateState | null;
   /** Bumped to restart the polling. */
@@ -72,7 +70,6 @@ export function initial_shell_state(): ShellState {
     notice: null,
     busy: false,
     signingOut: false,
-    loggingOut: false,
     consent: undefined,
     profileGate: null,
     refresh: 0,

@@ -110,17 +110,4 @@ describe("polling the account and the task list", () => {
     expect(changed).not.toBe(second);
     expect(changed.status).toBe("done");
   });
-
-  it("sends no poll while the sign-out's /logout is on its way, and polls again when it failed", async () => {
-    const { service, shell } = mount_polled();
-    await poll_cycles(0);
-    act(() => shell.state.set({ loggingOut: true }));
-    const sent = service.sent.length;
-    await poll_cycles(2);
-    expect(service.sent.slice(sent)).toEqual([]);
-
-    act(() => shell.state.set({ loggingOut: false }));
-    await poll_cycles(1);
-    expect(service.sent.slice(sent)).toEqual(expect.arrayContaining(["/me", "/tasks"]));
-  });
 });

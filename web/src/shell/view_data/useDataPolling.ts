@@ -10,7 +10,7 @@ export const POLL_INTERVAL_MS = 2_500;
 /** Keeps the account snapshot and the open view's data current while an account is signed in and
  *  not refused: one cycle at once, then every 2,500 ms. A change of account, view, refresh counter
  *  or refusal restarts it and drops the replies of the old cycle; a reply is stored only for the
- *  account that asked. No cycle starts while the sign-out's POST /logout is on its way. */
+ *  account that asked. */
 export function useDataPolling(session: ShellSession): void {
   const accountId = useShellState(account_id_of);
   const role = useShellState((state) => state.snapshot?.account.role ?? "");
@@ -24,7 +24,6 @@ export function useDataPolling(session: ShellSession): void {
     const wanted = () => live;
     const { requests, fillRecords, reloadAccountIf } = session;
     const cycle = () => {
-      if (session.state.get().loggingOut) return; // the sign-out's reply decides what comes next
       if (reads_tasks(role, view)) {
         requests.shell_request("/tasks").then(
           (tasks) => {
