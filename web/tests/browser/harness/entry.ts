@@ -35,6 +35,7 @@ const shell = make_shell_requests(make_service_requests(), {
   onConsentNeeded: (long) => shell_reactions.push(long ? "consent-needed-long" : "consent-needed"),
   onGuidedConsentNeeded: () => shell_reactions.push("guided-consent-needed"),
   onAccountGone: () => shell_reactions.push("account-gone"),
+  signingOut: () => null, // the harness never signs out
 });
 
 Object.assign(window, {
