@@ -1,3 +1,4 @@
+import { CONVERSATION_FRONT_DOOR } from "../shell/view_paths";
 import { ArrowRightIcon } from "../ui/icons";
 import { conversation_route } from "./conversation_api";
 import type { ConversationSession, PageState } from "./conversation_session";
@@ -32,7 +33,7 @@ export function ConversationList({ session, state, navigate }: Props) {
           <p>Selvane会话</p>
           <h1>历史记录</h1>
         </div>
-        <button type="button" onClick={() => navigate("/home")}>
+        <button type="button" onClick={() => navigate(CONVERSATION_FRONT_DOOR)}>
           新对话 <ArrowRightIcon aria-hidden="true" />
         </button>
       </div>

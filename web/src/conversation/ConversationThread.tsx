@@ -1,5 +1,6 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import type { RequestFunction } from "../native/request_client";
+import { CONVERSATION_FRONT_DOOR } from "../shell/view_paths";
 import { ArrowRightIcon } from "../ui/icons";
 import { capability_name } from "../workflow/api/workflow_records";
 import { ConversationComposer } from "./ConversationComposer";
@@ -120,7 +121,7 @@ export function ConversationThread({ accountId, conversationId, session, state, 
     <section className="conversation-thread" aria-label="Selvane会话">
       <div className="conversation-page-head">
         <strong>{detail?.title || "会话"}</strong>
-        <button type="button" onClick={() => navigate("/home")}>
+        <button type="button" onClick={() => navigate(CONVERSATION_FRONT_DOOR)}>
           新对话 <ArrowRightIcon aria-hidden="true" />
         </button>
       </div>

@@ -5,6 +5,7 @@ import { ArrowRightIcon } from "../ui/icons";
 import { useSingleFlight } from "../ui/useSingleFlight";
 import { COST_BILLING_BASIS } from "../workflow/api/labels";
 import type { CatalogSnapshot, WorkflowRecord, WorkflowStep } from "../workflow/api/records";
+import { find_capability } from "../workflow/catalogue/capabilities";
 import { workflow_api, type WorkflowActionBody } from "../workflow/api/workflow_api";
 import {
   candidates_of,
@@ -12,6 +13,7 @@ import {
   generation_origin_note,
   selection_candidates,
 } from "../workflow/api/workflow_records";
+import { CAPABILITY_UNAVAILABLE_TEXT } from "../workflow/fields/metadata";
 import { StepFieldControl } from "../workflow/fields/StepFieldControl";
 import { list_value, record_value, text_value, type FormValues } from "../workflow/fields/values";
 import { action_body } from "../workflow/page/workflow_actions";
@@ -375,13 +377,17 @@ export function ConversationWorkflowCard(props: ConversationWorkflowCardProps) {
           onConfirm={(action) => send(action as unknown as ActionFields)}
         />
         {supplement && last ? (
-          <ConversationSupplementForm
-            key={workflow.id + ":" + workflow.expectedVersion}
-            workflow={workflow}
-            step={last}
-            locked={locked}
-            onSend={(input) => send({ action: "continue", input })}
-          />
+          find_capability(last.toolId) ? (
+            <ConversationSupplementForm
+              key={workflow.id + ":" + workflow.expectedVersion}
+              workflow={workflow}
+              step={last}
+              locked={locked}
+              onSend={(input) => send({ action: "continue", input })}
+            />
+          ) : (
+            <p className="conversation-workflow-progress">{CAPABILITY_UNAVAILABLE_TEXT}</p>
+          )
         ) : allowed("continue") ? (
           <button type="button" className="button" disabled={locked} onClick={() => void send({ action: "continue" })}>
             {continue_action_label(workflow)}

@@ -23,18 +23,23 @@ import {
   type BusinessProfileSnapshot,
 } from "./profile_editor";
 import { useOnboardingViewport } from "./useOnboardingViewport";
+import { useUnsavedProfileEdits } from "./unsaved_profile_edits";
 
 export interface BusinessProfileEditorProps {
   snapshot: BusinessProfileSnapshot;
   nickname: string;
   request: RequestFunction;
-  onSaved: (snapshot: BusinessProfileSnapshot) => Promise<void>;
+  /** Takes the saved snapshot and the success line, which a host that starts the editor afresh
+   *  for the new version hands to the new editor as `savedText`. */
+  onSaved: (snapshot: BusinessProfileSnapshot, successText: string) => Promise<void>;
+  savedText?: string;
   onReload: () => Promise<unknown>;
   onLogout?: () => void;
   firstUse?: boolean;
 }
 
 const FIELD_LIMIT = 2000;
+const TEXT_CHECKED = "已读取最新保存状态。";
 
 function FactField({
   row,
@@ -99,12 +104,13 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
   const [confirmed, setConfirmed] = useState(false);
   const [unknown, setUnknown] = useState(false);
   const [error, setError] = useState("");
-  const [success, setSuccess] = useState("");
+  const [success, setSuccess] = useState(props.savedText ?? "");
   const requestId = useRef(crypto.randomUUID());
   const flight = useSingleFlight();
   const busy = flight.busy !== null;
   const root = useRef<HTMLElement>(null);
   useOnboardingViewport(root, firstUse);
+  useUnsavedProfileEdits(snapshot, props.nickname, { nickname, profile, platforms, publicAddress });
   const locked = busy || unknown;
 
   const edited = () => {
@@ -141,8 +147,9 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
       try {
         if (nickname.trim() !== props.nickname.trim()) await request("/account/nickname", { name: nickname.trim() });
         const saved = read_profile_snapshot(await request("/business-profile", body));
-        await onSaved(saved);
-        setSuccess(firstUse ? "资料已保存，可以进入工作台。" : "资料已保存。");
+        const text = firstUse ? "资料已保存，可以进入工作台。" : "资料已保存。";
+        await onSaved(saved, text);
+        setSuccess(text);
         setConfirmed(false);
       } catch (failure) {
         setError(profile_save_error_text(failure));
@@ -157,8 +164,8 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
         const reply = read_profile_snapshot(await onReload());
         setUnknown(false);
         if (reply.version !== snapshot.version || (firstUse && reply.ready)) {
-          await onSaved(reply);
-          setSuccess("已读取最新保存状态。");
+          await onSaved(reply, TEXT_CHECKED);
+          setSuccess(TEXT_CHECKED);
         } else {
           setError("尚未查到本次资料更新。请核对填写内容后重试。");
         }

@@ -1,5 +1,7 @@
+import { useEffect, useState } from "react";
 import {
   useAccount,
+  useAccountScopedState,
   useNavigate,
   usePath,
   useProfileGate,
@@ -21,6 +23,13 @@ function checked(snapshot: GateSnapshot): BusinessProfileSnapshot | Error {
   }
 }
 
+// The success line of a save, kept across the editor's restart on the saved version.
+const SAVED_TEXT_KEY = "profile.savedText";
+interface SavedText {
+  version: number;
+  text: string;
+}
+
 /** The business profile editor inside the shell's profile area (and its onboarding frame). */
 export default function ProfileEditorMount({ snapshot, onSignOut }: { snapshot: GateSnapshot; onSignOut: () => void }) {
   const account = useAccount();
@@ -31,11 +40,18 @@ export default function ProfileEditorMount({ snapshot, onSignOut }: { snapshot: 
   const navigate = useNavigate();
   const path = usePath();
   const read = checked(snapshot);
+  const version = read instanceof Error ? undefined : read.version;
+  const [carried, setCarried] = useAccountScopedState<SavedText | null>(SAVED_TEXT_KEY, null);
+  const [savedText] = useState(() => (carried && carried.version === version ? carried.text : ""));
+  useEffect(() => {
+    if (carried && carried.version === version) setCarried(null);
+  }, [carried, version, setCarried]);
   if (read instanceof Error) return <ErrorAlert text={read.message} />;
   const name = account.account.name ?? "";
   const firstUse = !read.ready || name.trim() === "";
 
-  const onSaved = async (saved: BusinessProfileSnapshot) => {
+  const onSaved = async (saved: BusinessProfileSnapshot, successText: string) => {
+    setCarried({ version: saved.version, text: successText });
     storeLoaded({ ...saved });
     const reloaded = await reloadAccount();
     selectProfile(saved.profileId);
@@ -51,6 +67,7 @@ export default function ProfileEditorMount({ snapshot, onSignOut }: { snapshot: 
       request={shell_request}
       firstUse={firstUse}
       onSaved={onSaved}
+      savedText={savedText}
       onReload={reload}
       onLogout={onSignOut}
     />

@@ -105,7 +105,7 @@ export function WorkspaceFrame({ path, profileArea, profileBackPath }: Props) {
   const role = snapshot.account.role;
   const member = role === "member";
   const costBased = is_cost_based(snapshot);
-  const items = nav_items(role, costBased);
+  const items = nav_items(role, costBased, is_content_mode(snapshot));
   const menu = useShellMenu(path);
   const labels = runtime_status_labels(status);
   const securityPath = is_account_security_path(path) ? path : "";

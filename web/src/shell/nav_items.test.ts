@@ -1,4 +1,4 @@
-import { BookIcon, ClockIcon, GearIcon, HomeIcon, ShieldCheckIcon, UsersIcon, WalletIcon } from "../ui/icons";
+import { BookIcon, ClockIcon, GearIcon, HomeIcon, SendIcon, ShieldCheckIcon, UsersIcon, WalletIcon } from "../ui/icons";
 import { account_label, bottom_nav_items, is_nav_current, nav_items } from "./nav_items";
 
 const labels = (role: string, costBased = false) => nav_items(role, costBased).map((item) => item.label);
@@ -37,6 +37,25 @@ describe("menu entries", () => {
   });
 
   it.each([
+    ["member", true, ["工作台", "对话", "全部能力", "我的成果", "会员与积分", "门店与账号", "我的学习", "我的 / 关于"]],
+    ["member", false, ["工作台", "全部能力", "我的成果", "会员与积分", "门店与账号", "我的学习", "我的 / 关于"]],
+    ["teacher", true, ["工作台", "课程发布", "我的 / 关于"]],
+    ["technical", true, ["工作台", "业务管理", "班级与带教", "工作人员", "工具设置", "我的 / 关于"]],
+  ] as const)(
+    "%s in the content mode (%s) sees the conversations entry only as a member",
+    (role, content, expected) => {
+      const items = nav_items(role, false, content);
+      expect(items.map((item) => item.label)).toEqual(expected);
+      expect(items.find((item) => item.id === "conversation")?.Icon).toBe(
+        content && role === "member" ? SendIcon : undefined,
+      );
+      expect(bottom_nav_items(items, role).some((item) => item.id === "conversation")).toBe(
+        content && role === "member",
+      );
+    },
+  );
+
+  it.each([
     ["member", ["home", "tools", "history", "account"]],
     ["teacher", ["home", "learn", "account"]],
     ["assistant", ["home", "learn", "account"]],
@@ -53,6 +72,8 @@ describe("menu entries", () => {
     ["tools", "tools", true],
     ["history", "tool", false],
     ["home", "r1", false],
+    ["conversation", "conversation", true],
+    ["conversation", "home", false],
   ] as const)("%s is current on %s: %s", (item, view, current) => {
     expect(is_nav_current(item, view)).toBe(current);
   });

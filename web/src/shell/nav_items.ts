@@ -4,6 +4,7 @@ import {
   ClockIcon,
   GearIcon,
   HomeIcon,
+  SendIcon,
   ShieldCheckIcon,
   UsersIcon,
   WalletIcon,
@@ -38,12 +39,14 @@ function learn_label(role: string): string {
   return "我的学习";
 }
 
-/** The side menu's entries for a role and billing model, in menu order. */
-export function nav_items(role: string, costBased: boolean): NavItem[] {
+/** The side menu's entries for a role, billing model and task mode, in menu order. Conversations
+ *  have an entry of their own for members in the content mode only. */
+export function nav_items(role: string, costBased: boolean, contentMode = false): NavItem[] {
   const member = role === "member";
   const technical = role === "technical";
   const items: Array<NavItem | false> = [
     { id: "home", label: "工作台", Icon: HomeIcon },
+    member && contentMode && { id: "conversation", label: "对话", Icon: SendIcon },
     member && { id: "tools", label: "全部能力", Icon: BookIcon },
     member && { id: "history", label: "我的成果", Icon: ClockIcon },
     member && { id: "wallet", label: costBased ? "会员与额度" : "会员与积分", Icon: WalletIcon },
@@ -58,9 +61,9 @@ export function nav_items(role: string, costBased: boolean): NavItem[] {
   return items.filter((item): item is NavItem => item !== false);
 }
 
-/** The entries the bottom navigation offers, per role. */
+/** The entries the bottom navigation offers, per role; an entry shows only when the menu has it. */
 export function bottom_nav_keys(role: string): readonly ViewKey[] {
-  if (role === "member") return ["home", "tools", "history", "account"];
+  if (role === "member") return ["home", "conversation", "tools", "history", "account"];
   if (role === "teacher" || role === "assistant") return ["home", "learn", "account"];
   if (role === "agent") return ["home", "manage", "account"];
   return ["home", "manage", "teaching", "account"];

@@ -32,6 +32,9 @@ export const ViewPaths: Partial<Record<ViewKey, string>> = {
   account: "/account",
 };
 
+// The conversation front door; the view's own path is the conversation list.
+export const CONVERSATION_FRONT_DOOR = "/conversations/";
+
 // The views each role may open; `r1` is open to every role and not listed.
 export const RoleViews: Record<string, readonly ViewKey[]> = {
   member: ["home", "conversation", "tools", "tool", "history", "wallet", "profile", "learn", "account"],

@@ -203,6 +203,40 @@ describe("conversations", () => {
     );
   });
 
+  it("the menu's 对话 entry opens the front door, and a first message lands in the new conversation", async () => {
+    const page = await guided_member();
+    await go(page, "/home");
+    const menu = page.getByRole("navigation", { name: "工作台导航" });
+    const entries = await menu.getByRole("button").evaluateAll((buttons) => buttons.map((b) => b.ariaLabel));
+    assert.deepEqual(entries.slice(0, 2), ["工作台", "对话"]);
+    await menu.getByRole("button", { name: "对话" }).click();
+    await page.waitForURL((url) => url.pathname === "/conversations/");
+    await page.getByRole("heading", { name: "今天想做什么？" }).waitFor();
+    assert.equal(await menu.getByRole("button", { name: "对话" }).getAttribute("aria-current"), "page");
+    await page.getByRole("combobox", { name: "当前门店与账号" }).waitFor();
+    await page.getByRole("textbox", { name: "描述你的任务" }).fill(FIRST);
+    await page.getByRole("button", { name: "发送需求" }).click();
+    await page.waitForURL(/\/conversations\/[^/]+$/);
+    const [created] = sent("POST", "/api/conversations");
+    const [message] = sent("POST", "/api/conversations/message");
+    assert.equal(message.body.text, FIRST);
+    assert.equal(path_of(page), "/conversations/" + encodeURIComponent(message.body.conversationId));
+    assert.ok(created, "the conversation was created first");
+    assert.equal(await menu.getByRole("button", { name: "对话" }).getAttribute("aria-current"), "page");
+    // 新对话 leads back to the front door, not to the guided-mode home.
+    await page.getByRole("button", { name: "新对话" }).click();
+    await page.waitForURL((url) => url.pathname === "/conversations/");
+    await page.getByRole("heading", { name: "今天想做什么？" }).waitFor();
+  });
+
+  it("members outside the content mode see no 对话 entry", async () => {
+    await suite.set_account({ consent: ACCEPTED_CONSENT });
+    const page = await suite.signed_in({ viewport: DESKTOP });
+    const menu = page.getByRole("navigation", { name: "工作台导航" });
+    await menu.getByRole("button", { name: "工作台" }).waitFor();
+    assert.equal(await menu.getByRole("button", { name: "对话" }).count(), 0);
+  });
+
   it("the history lists conversations and searches their titles", async () => {
     const page = await guided_member();
     await start_conversation(page, FIRST);

@@ -67,6 +67,26 @@ describe("the guided content workflow", () => {
     assert.equal(account.tasks.filter((task) => task.kind === "r1").length, 1, "the service holds one creation");
   });
 
+  it("a creation whose reply names no workflow keeps its body and typed values until a re-check", async () => {
+    const page = await guided_member("/prompt-r1/tool/M04-01");
+    await page.getByRole("heading", { name: "智能选题库" }).waitFor();
+    const count = page.getByRole("spinbutton", { name: "选题数量" });
+    await count.fill("4");
+    script({ method: "POST", path: "/api/tasks", status: 200, body: { id: "task-without-r1", kind: "r1" } });
+    await page.getByRole("button", { name: "确认本次内容并提交" }).click();
+    await page.getByRole("heading", { name: "正在等待原操作结果" }).waitFor();
+    assert.equal(await count.inputValue(), "4", "the typed values stay");
+    // Away and back: the stored body is offered for its re-check only.
+    await go(page, "/prompt-r1");
+    await go(page, "/prompt-r1/tool/M04-01");
+    await page.getByText("上次提交结果尚未确认").waitFor();
+    await page.getByRole("button", { name: "按原请求核对结果" }).click();
+    await page.waitForURL(/\/prompt-r1\/workflows\//);
+    const [first, second] = guided_tasks();
+    assert.equal(guided_tasks().length, 2);
+    assert.deepEqual(second.body, first.body, "the re-check sends the same body");
+  });
+
   it("a workflow is polled through its steps: a topic chosen, a review confirmed", async () => {
     const page = await guided_member("/prompt-r1/tool/M04-01");
     await start_topics(page);
@@ -153,6 +173,97 @@ describe("the guided content workflow", () => {
     assert.equal(guided_tasks().length, before + 1);
     assert.equal(rewrites.length, 2);
     assert.equal(rewrites[0].body.idem, rewrites[1].body.idem, "the re-check sends the same body");
+  });
+
+  it("a supplement sends its typed material under sources", async () => {
+    const page = await guided_member();
+    const account = [...suite.service.state.accounts.values()].find((entry) => entry.phone === "13800000000");
+    suite.service.state.workflows ??= new Map();
+    suite.service.state.workflows.set("wf-supplement", {
+      id: "wf-supplement",
+      accountId: account.id,
+      version: 2,
+      expectedVersion: 2,
+      state: "needs_input",
+      mode: "single",
+      settlement: { kind: "none", state: "reserved", units: 0 },
+      profileId: "store-1",
+      platformAccountId: "douyin-1",
+      steps: [{ taskId: "task-supplement", toolId: "M04-05", stepKey: "single", status: "completed", result: "" }],
+      allowedActions: ["continue", "cancel"],
+      selectedTopicId: null,
+      selectedCopyVersionId: null,
+      deliveryChecklist: ["M04-05"],
+      missingFields: ["referenceSourceIds"],
+      reviewConfirmations: [],
+    });
+    await go(page, "/prompt-r1/workflows/wf-supplement");
+    await page.getByRole("heading", { name: "补充当前步骤资料" }).waitFor();
+    await page.getByRole("textbox", { name: "对标文案或视频文字材料", exact: true }).fill("同行原文：先看锅底再下单。");
+    await page.getByRole("textbox", { name: "核对与修改意见" }).fill("按材料改");
+    await page.getByRole("button", { name: "提交补充并继续当前步骤" }).click();
+    await page.getByText("补充当前步骤资料").waitFor({ state: "detached" });
+    const [action] = sent("POST", "/api/prompt-r1/workflow/action");
+    assert.equal(action.body.action, "continue");
+    assert.equal(action.body.expectedVersion, 2);
+    assert.deepEqual(action.body.input, {
+      reviewFeedback: "按材料改",
+      sources: [
+        { field: "referenceSourceIds", kind: "text", sourceType: "manual", content: "同行原文：先看锅底再下单。" },
+      ],
+    });
+    assert.equal(action.status, 200);
+  });
+
+  it("a profile save whose reply was dropped is re-checked with the first request's idem", async () => {
+    const page = await guided_member("/prompt-r1");
+    await page.getByRole("heading", { name: "全部能力", level: 1 }).waitFor();
+    await page.getByRole("button", { name: "核对门店资料" }).click();
+    await page.getByRole("checkbox", { name: "我已核对以上 12 项真实资料" }).check();
+    script({ method: "POST", path: "/api/prompt-r1/profile", drop: "after" });
+    await page.getByRole("button", { name: "确认并保存档案" }).click();
+    await page.getByRole("heading", { name: "正在等待原操作结果" }).waitFor();
+    await page.getByRole("button", { name: "按原请求核对结果" }).click();
+    await page.getByRole("heading", { name: "正在等待原操作结果" }).waitFor({ state: "detached" });
+    const [first, again] = sent("POST", "/api/prompt-r1/profile");
+    assert.ok(again, "the re-check sent the request again");
+    assert.deepEqual(again.body, first.body, "the same request with the same body");
+    assert.equal(again.status, 200);
+    assert.equal(await page.getByRole("alert").count(), 0);
+  });
+
+  it("choosing a capability closes the profile form", async () => {
+    const page = await guided_member("/prompt-r1");
+    await page.getByRole("heading", { name: "全部能力", level: 1 }).waitFor();
+    await page.getByRole("button", { name: "核对门店资料" }).click();
+    const form_box = page.getByRole("checkbox", { name: "我已核对以上 12 项真实资料" });
+    await form_box.waitFor();
+    await go(page, "/prompt-r1/tool/M04-01");
+    await page.getByRole("heading", { name: "智能选题库" }).waitFor();
+    assert.equal(await form_box.count(), 0, "the profile form closed");
+    await page.getByRole("button", { name: "核对门店资料" }).waitFor();
+  });
+
+  it("a saved business profile says so after the editor starts again on the new version", async () => {
+    const page = await guided_member("/profiles");
+    await page.getByRole("heading", { name: "我的经营资料" }).waitFor();
+    await page.getByRole("group", { name: "行业大类常用选项" }).getByRole("button", { name: "餐饮美食" }).click();
+    await page.getByRole("group", { name: "目标客群常用选项" }).getByRole("button", { name: "上班族" }).click();
+    await page.getByRole("group", { name: "主营项目常用选项" }).getByRole("button", { name: "火锅" }).click();
+    await page.getByRole("checkbox", { name: "抖音" }).check();
+    await page.getByRole("checkbox", { name: "我已核对本页填写的经营资料真实、准确" }).check();
+    await page.getByRole("button", { name: "保存资料" }).click();
+    await page.getByRole("status").filter({ hasText: "资料已保存。" }).waitFor();
+    const [saved] = sent("POST", "/api/business-profile");
+    assert.equal(saved.status, 200);
+    assert.equal(saved.body.expectedVersion, 1);
+    // The editor now works on the saved version: the next save expects version 2.
+    await page.getByRole("checkbox", { name: "小红书" }).check();
+    assert.equal(await page.getByText("资料已保存。").count(), 0, "an edit clears the success line");
+    await page.getByRole("checkbox", { name: "我已核对本页填写的经营资料真实、准确" }).check();
+    await page.getByRole("button", { name: "保存资料" }).click();
+    await page.getByRole("status").filter({ hasText: "资料已保存。" }).waitFor();
+    assert.equal(sent("POST", "/api/business-profile").at(-1).body.expectedVersion, 2);
   });
 
   it("the onboarding profile is saved with its version and a conflict is shown", async () => {

@@ -16,6 +16,17 @@ describe("the guided workflow under cost-based billing", () => {
   const shown = (page, text) => page.getByText(text, { exact: true }).waitFor();
   const absent = async (page, text) => assert.equal(await page.getByText(text).count(), 0, `"${text}" is not shown`);
 
+  it("查看或修改经营资料 opens /business-profile with the way back to the guided page", async () => {
+    await set_account({ me: { newTaskRoute: "prompt-r1", billingBasis: COST }, consent: ACCEPTED_CONSENT });
+    const page = await suite.signed_in({ viewport: DESKTOP });
+    await go(page, "/prompt-r1");
+    await page.getByRole("button", { name: "查看或修改经营资料" }).click();
+    await page.waitForURL((url) => url.pathname === "/business-profile");
+    await page.getByRole("heading", { name: "我的经营资料" }).waitFor();
+    await page.getByRole("button", { name: "← 返回本次工具" }).click();
+    await page.waitForURL((url) => url.pathname === "/prompt-r1");
+  });
+
   it("words billing by model cost and sends the target platform and profile version", async () => {
     await set_account({ me: { newTaskRoute: "prompt-r1", billingBasis: COST }, consent: ACCEPTED_CONSENT });
     const page = await suite.signed_in({ viewport: DESKTOP });

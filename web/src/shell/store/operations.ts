@@ -15,6 +15,8 @@ export interface CoreShellOperations {
   /** Menu navigation: makes the view current, goes to its path, clears the page error and the
    *  current task. */
   go_to_view: (key: ViewKey) => void;
+  /** The business profile page ("/business-profile"), remembering a guided page as the way back. */
+  open_business_profile: () => void;
   /** From a result back to where it was opened from. */
   return_to_results: () => void;
   /** The back button's text on a result page. */

@@ -54,6 +54,23 @@ describe("workflow_api requests", () => {
     await expect(workflow_api(request).action(body)).rejects.toThrow(TEXT_BAD_REPLY);
   });
 
+  it.each([
+    ["without r1", { id: "task-1", kind: "r1" }],
+    ["without an id", { r1: { workflowId: "wf-1" } }],
+    ["that is no record", "accepted"],
+  ])("leaves a creation whose reply comes %s with an unknown outcome", async (_case, reply) => {
+    const request = vi.fn().mockResolvedValue(reply);
+    await expect(workflow_api(request).create({} as never)).rejects.toMatchObject({
+      message: TEXT_BAD_REPLY,
+      outcomeUnknown: true,
+    });
+  });
+
+  it("reads a creation's workflow", async () => {
+    const request = vi.fn().mockResolvedValue({ id: "task-1", r1: { workflowId: "wf-1", toolId: "M04-01" } });
+    expect((await workflow_api(request).create({} as never)).r1.workflowId).toBe("wf-1");
+  });
+
   it("passes a failure through unchanged", async () => {
     const failure = Object.assign(new Error("dropped"), { outcomeUnknown: true });
     const request = vi.fn().mockRejectedValue(failure);

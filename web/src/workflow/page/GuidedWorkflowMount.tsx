@@ -56,7 +56,7 @@ export default function GuidedWorkflowMount() {
     <GuidedWorkflowPage
       request={guided_request}
       navigate={(to) => navigate(to)}
-      openBusinessProfile={() => operations.go_to_view("profile")}
+      openBusinessProfile={operations.open_business_profile}
       accountId={account.account.id}
       memory={{ formDrafts, pendingCreates, setFormDrafts, setPendingCreates }}
       workflowId={onResult ? undefined : segment_after(path, "/prompt-r1/workflows/")}

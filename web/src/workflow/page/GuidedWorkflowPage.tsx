@@ -49,6 +49,12 @@ export function GuidedWorkflowPage(props: GuidedWorkflowPageProps) {
   const scopeRef = useRef<WorkflowScope | null>(null);
   const catalogLoads = useRef(0);
   const [capability, setCapability] = useState<string | null>(null);
+  const [profileOpen, setProfileOpen] = useState(false);
+  // Choosing a capability closes the profile form.
+  const chooseCapability = useCallback((id: string | null) => {
+    setCapability(id);
+    if (id !== null) setProfileOpen(false);
+  }, []);
 
   const setScope = useCallback((next: WorkflowScope | null) => {
     scopeRef.current = next;
@@ -78,7 +84,7 @@ export function GuidedWorkflowPage(props: GuidedWorkflowPageProps) {
     if (scopeRef.current) loadCatalog(scopeRef.current).catch(() => undefined);
   });
   const { setPageError } = operation;
-  const polling = useWorkflowPolling(api, workflowId, taskId);
+  const polling = useWorkflowPolling(api, workflowId, taskId, setPageError);
   const locked = operation.pending || operation.unknown;
 
   // Opening: the catalogue and the submitted tasks; closing drops every late reply.
@@ -213,7 +219,13 @@ export function GuidedWorkflowPage(props: GuidedWorkflowPageProps) {
         {!catalog && !operation.pageError ? <p role="status">正在读取账号权限与资料…</p> : null}
         {catalog ? (
           <>
-            <ScopeSection mode={mode} capability={capability} clearCapability={() => setCapability(null)} />
+            <ScopeSection
+              mode={mode}
+              capability={capability}
+              clearCapability={() => setCapability(null)}
+              profileOpen={profileOpen}
+              setProfileOpen={setProfileOpen}
+            />
             {!catalog.library ? <p role="status">新内容服务尚未启用。已有成果仍可查看和导出。</p> : null}
             {!scope ? <p className="r1-callout">当前没有已授权的门店与平台账号，请先核对账号范围。</p> : null}
             {resultMode ? (
@@ -221,7 +233,7 @@ export function GuidedWorkflowPage(props: GuidedWorkflowPageProps) {
             ) : (
               <StartViews
                 capability={capability}
-                setCapability={setCapability}
+                setCapability={chooseCapability}
                 initialCapability={props.initialCapability}
               />
             )}

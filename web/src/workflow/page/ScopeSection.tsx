@@ -1,4 +1,3 @@
-import { useState } from "react";
 import { BusinessProfileFields, unconfirmed_profile_fields, type BusinessProfile } from "../catalogue/business_profile";
 import { PlatformLabels } from "../api/labels";
 import type { WorkflowScope } from "../api/records";
@@ -14,13 +13,14 @@ interface Props {
   mode: "home" | "tool" | "result";
   capability: string | null;
   clearCapability: () => void;
+  profileOpen: boolean;
+  setProfileOpen: (open: boolean | ((held: boolean) => boolean)) => void;
 }
 
 /** The store and platform account the page works in, with its profile confirmation. */
-export function ScopeSection({ mode, capability, clearCapability }: Props) {
+export function ScopeSection({ mode, capability, clearCapability, profileOpen, setProfileOpen }: Props) {
   const page = useGuidedPage();
   const { catalog, scope, costBilling, locked } = page;
-  const [profileOpen, setProfileOpen] = useState(false);
   if (!catalog) return null;
   const workflowShown = mode === "result";
 
@@ -32,18 +32,21 @@ export function ScopeSection({ mode, capability, clearCapability }: Props) {
     page.loadCatalog(next).catch(() => undefined);
   };
 
-  const saveProfile = (edited: BusinessProfile, current: WorkflowScope) =>
-    page.run(async () => {
-      const saved = await page.api.saveProfile({
-        profileId: current.profileId,
-        platformAccountId: current.platformAccountId,
-        expectedVersion: current.profileVersion,
-        idem: crypto.randomUUID(),
-        profile: edited,
-        confirmedProfileFields: BusinessProfileFields.map((row) => row.key),
-      });
+  // The body is fixed when the member saves, so a re-check sends this very request again.
+  const saveProfile = (edited: BusinessProfile, current: WorkflowScope) => {
+    const body = {
+      profileId: current.profileId,
+      platformAccountId: current.platformAccountId,
+      expectedVersion: current.profileVersion,
+      idem: crypto.randomUUID(),
+      profile: edited,
+      confirmedProfileFields: BusinessProfileFields.map((row) => row.key),
+    };
+    return page.run(async () => {
+      const saved = await page.api.saveProfile(body);
       if (page.isOpen()) page.setScope(saved);
     });
+  };
 
   if (costBilling) {
     return (
@@ -82,23 +85,27 @@ export function ScopeSection({ mode, capability, clearCapability }: Props) {
   const serviceCount = capability?.startsWith("V") ? catalog.balances.serviceRemaining[capability] : undefined;
   return (
     <section className="panel r1-scope">
-      <label className="r1-field">
-        <span>门店与平台账号</span>
-        <select
-          aria-label="当前门店与平台账号"
-          value={scope ? scope_key(scope) : ""}
-          disabled={locked || workflowShown}
-          onChange={(event) => choose(event.target.value)}
-        >
-          <option value="">请选择授权账号</option>
-          {catalog.scopes.map((entry) => (
-            <option key={scope_key(entry)} value={scope_key(entry)}>
-              {entry.profileName} · {PlatformLabels[entry.platform] ?? entry.platform}
-            </option>
-          ))}
-        </select>
-      </label>
-      {scope ? <span className="r1-tag">{scope.positioningVersion ? "定位已确认" : "定位待确认"}</span> : null}
+      <div className="r1-context-row">
+        <label className="r1-field">
+          <span>门店与平台账号</span>
+          <select
+            aria-label="当前门店与平台账号"
+            value={scope ? scope_key(scope) : ""}
+            disabled={locked || workflowShown}
+            onChange={(event) => choose(event.target.value)}
+          >
+            <option value="">请选择授权账号</option>
+            {catalog.scopes.map((entry) => (
+              <option key={scope_key(entry)} value={scope_key(entry)}>
+                {entry.profileName} · {PlatformLabels[entry.platform] ?? entry.platform}
+              </option>
+            ))}
+          </select>
+        </label>
+        {scope ? (
+          <span className="r1-positioning">{scope.positioningVersion ? "定位已确认" : "定位待确认"}</span>
+        ) : null}
+      </div>
       {editable ? (
         <button type="button" className="text-button" disabled={locked} onClick={() => setProfileOpen((held) => !held)}>
           {profileOpen ? "收起门店资料" : "核对门店资料"}

@@ -15,7 +15,6 @@ export function useTaskCreation() {
         if (!page.isOpen()) return;
         page.memory.setPendingCreates((held) => without_entry(held, key));
         if (dropDraft) page.memory.setFormDrafts((held) => without_entry(held, key));
-        if (!task.r1) throw new Error("服务返回的数据格式无效，请稍后重试。");
         page.navigate(workflow_route(task.r1.workflowId));
       } catch (failure) {
         if (!is_outcome_unknown(failure)) page.memory.setPendingCreates((held) => without_entry(held, key));

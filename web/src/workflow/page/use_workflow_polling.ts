@@ -8,8 +8,14 @@ export const POLL_INTERVAL_MS = 4_000;
 const TEXT_POLL_FAILED = "暂时无法获取最新进度。原任务不因此失败，请勿重复提交。";
 
 /** Keeps the shown workflow fresh: read at once, then every 4,000 ms while the page shows it,
- *  through one poller per workflow (or task) id. A reply never takes the record back. */
-export function useWorkflowPolling(api: WorkflowApi, workflowId: string | undefined, taskId: string | undefined) {
+ *  through one poller per workflow (or task) id. A reply never takes the record back; another
+ *  workflow starts with a clean page. */
+export function useWorkflowPolling(
+  api: WorkflowApi,
+  workflowId: string | undefined,
+  taskId: string | undefined,
+  setPageError: (text: string) => void,
+) {
   const [workflow, setShown] = useState<WorkflowRecord | null>(null);
   const [pollError, setPollError] = useState("");
   const poller = useRef<TaskPoller | null>(null);
@@ -18,6 +24,7 @@ export function useWorkflowPolling(api: WorkflowApi, workflowId: string | undefi
 
   useEffect(() => {
     setShown(null);
+    setPageError("");
     setPollError("");
     if (!workflowId && !taskId) return;
     const fetch = async () => {
@@ -42,7 +49,7 @@ export function useWorkflowPolling(api: WorkflowApi, workflowId: string | undefi
       window.clearInterval(timer);
       if (poller.current === current) poller.current = null;
     };
-  }, [api, workflowId, taskId, take]);
+  }, [api, workflowId, taskId, take, setPageError]);
 
   const pollNow = useCallback(() => void poller.current?.run(), []);
   const invalidate = useCallback(() => poller.current?.invalidate(), []);

@@ -7,6 +7,7 @@ import {
   has_content,
   locked_supplement_fields,
   TEXT_FEEDBACK_TOO_LONG,
+  TEXT_MATERIAL_TOO_LONG,
   TEXT_REVIEW_INCOMPLETE,
   TEXT_SUPPLEMENT_EMPTY,
 } from "./step_rules";
@@ -61,6 +62,37 @@ describe("build_supplement_input", () => {
     expect(build_supplement_input("T01", { workCount: "0" })).toEqual({ workCount: 0 });
     expect(() => build_supplement_input("M04-02", { selectedTopic: "x" }, ["selectedTopic"])).toThrow(
       TEXT_SUPPLEMENT_EMPTY,
+    );
+  });
+});
+
+describe("build_supplement_input with the material control's one material", () => {
+  const material = (content: string) => ({ content, description: "来源", period: "" });
+  it.each([
+    [
+      { referenceSourceIds: material(" 原文 ") },
+      {
+        sources: [
+          {
+            field: "referenceSourceIds",
+            kind: "text",
+            sourceType: "manual",
+            content: " 原文 ",
+            description: "来源",
+            period: "",
+          },
+        ],
+      },
+    ],
+    [{ referenceSourceIds: material("   "), reviewFeedback: "改" }, { reviewFeedback: "改" }],
+  ])("%j → %j", (values, expected) => expect(build_supplement_input("M04-05", values)).toEqual(expected));
+
+  it("refuses a blank material alone and one over 30000 characters", () => {
+    expect(() => build_supplement_input("M04-05", { referenceSourceIds: material(" ") })).toThrow(
+      TEXT_SUPPLEMENT_EMPTY,
+    );
+    expect(() => build_supplement_input("M04-05", { referenceSourceIds: material("字".repeat(30_001)) })).toThrow(
+      TEXT_MATERIAL_TOO_LONG,
     );
   });
 });

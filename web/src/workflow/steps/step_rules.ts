@@ -1,7 +1,7 @@
 // The rules the step panels share: when positioning candidates may be offered, the continue
 // button's wording, what a supplement may hold and send, and the review confirmation.
 import { capability_fields } from "../fields/metadata";
-import { list_value, record_value, type FormValues } from "../fields/values";
+import { record_value, type FormValues } from "../fields/values";
 import { build_metrics_value, check_matrix_accounts, parse_non_negative, SOURCE_MAX_LENGTH } from "../form/value_rules";
 import type { ReviewConfirmation, StepOutput, WorkflowRecord } from "../api/records";
 
@@ -83,17 +83,16 @@ export function build_supplement_input(
     const value = values[field.key];
     if (!has_content(value)) continue;
     if (field.kind === "sources") {
-      for (const entry of list_value(value)) {
-        const material = record_value(entry);
-        const content = typeof material.content === "string" ? material.content : "";
-        if (content.trim() === "") continue;
-        if (content.length > SOURCE_MAX_LENGTH) throw new Error(TEXT_MATERIAL_TOO_LONG);
-        const parts = Object.fromEntries(
-          MATERIAL_PARTS.filter((part) => part in material).map((part) => [part, material[part]]),
-        );
-        const sources = (input.sources ??= []) as unknown[];
-        sources.push({ field: field.key, kind: "text", sourceType: "manual", content, ...parts });
-      }
+      // The material control holds one material per field.
+      const material = record_value(value);
+      const content = typeof material.content === "string" ? material.content : "";
+      if (content.trim() === "") continue;
+      if (content.length > SOURCE_MAX_LENGTH) throw new Error(TEXT_MATERIAL_TOO_LONG);
+      const parts = Object.fromEntries(
+        MATERIAL_PARTS.filter((part) => part in material).map((part) => [part, material[part]]),
+      );
+      const sources = (input.sources ??= []) as unknown[];
+      sources.push({ field: field.key, kind: "text", sourceType: "manual", content, ...parts });
     } else if (field.kind === "number") {
       input[field.key] = parse_non_negative(value);
     } else if (field.kind === "matrix" && cost_billing && tool_id === "V03") {
