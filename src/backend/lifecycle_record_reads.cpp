@@ -1,5 +1,6 @@
 #include "backend/lifecycle_record_reads.h"
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -11,7 +12,14 @@ struct LifecycleRecordReads::Round {
   explicit Round(const secure_store::LifecycleRecordStore& s) : store(&s) {}
   const secure_store::LifecycleRecordStore* store;
   bool started = false;
+  bool settled = false;
   std::optional<Loaded> result;
+  std::exception_ptr thrown;  // what the read threw instead, for every caller of the round
+
+  Loaded outcome() const {
+    if (thrown) std::rethrow_exception(thrown);
+    return *result;
+  }
 };
 
 Loaded LifecycleRecordReads::load(const secure_store::LifecycleRecordStore& store) {
@@ -20,7 +28,7 @@ Loaded LifecycleRecordReads::load(const secure_store::LifecycleRecordStore& stor
     running_ = std::make_shared<Round>(store);
     auto round = running_;
     run(lock, round);
-    return *round->result;
+    return round->outcome();
   }
   if (!queued_) queued_ = std::make_shared<Round>(store);
   // Only a read of the same record can stand for this caller's own.
@@ -29,18 +37,27 @@ Loaded LifecycleRecordReads::load(const secure_store::LifecycleRecordStore& stor
     return secure_store::load_lifecycle_record(store);
   }
   auto round = queued_;
-  round_ended_.wait(lock, [&] { return round->result || (running_ == round && !round->started); });
-  if (!round->result) run(lock, round);
-  return *round->result;
+  round_ended_.wait(lock, [&] { return round->settled || (running_ == round && !round->started); });
+  if (!round->settled) run(lock, round);
+  return round->outcome();
 }
 
-// With the lock held on entry and on return; the read itself runs without it.
+// With the lock held on entry and on return; the read itself runs without it. A read that throws
+// settles its round too, or every later caller would wait for it forever.
 void LifecycleRecordReads::run(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Round>& round) {
   round->started = true;
   lock.unlock();
-  Loaded loaded = secure_store::load_lifecycle_record(*round->store);
+  std::optional<Loaded> loaded;
+  std::exception_ptr thrown;
+  try {
+    loaded = secure_store::load_lifecycle_record(*round->store);
+  } catch (...) {
+    thrown = std::current_exception();
+  }
   lock.lock();
   round->result = std::move(loaded);
+  round->thrown = std::move(thrown);
+  round->settled = true;
   // The callers that came during this read now have theirs started, by the first of them to wake.
   running_ = std::exchange(queued_, nullptr);
   round_ended_.notify_all();

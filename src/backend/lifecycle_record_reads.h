@@ -17,6 +17,8 @@ namespace corvala::backend {
 class LifecycleRecordReads {
  public:
   // `load_lifecycle_record(store)`, read no earlier than this call; blocks for the credential store.
+  // A read that fails or throws fails (or throws to) every caller of its round, and is nobody's answer
+  // after it: the next caller starts a new read.
   std::expected<secure_store::LifecycleRecord, std::string> load(const secure_store::LifecycleRecordStore& store);
 
  private:

@@ -1,8 +1,11 @@
 #include "platform/credentials/secret_service_store.h"
 #include "common/try.h"
+#include "platform/credentials/secret_service_changes.h"
 #include "platform/glib_ptr.h"
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
 
 // The object-path calls skip the item and collection proxies, whose set-up costs several round trips
 // per read; they are part of libsecret's public interface, marked as open to change.
@@ -94,9 +97,8 @@ std::expected<void, std::string> unlock_paths(SecretService* service, const gcha
 }
 
 // A locked collection hides whether an item exists: it is unlocked first, and an unlock that fails is
-// a failure, never an empty store. Read as the alias and one property, since this runs before every
-// request the page makes.
-std::expected<void, std::string> unlock_default_collection(SecretService* service) {
+// a failure, never an empty store. Read as the alias and one property.
+std::expected<void, std::string> look_up_and_unlock_default_collection(SecretService* service) {
   GError* raw = nullptr;
   GCharPtr path(secret_service_read_alias_dbus_path_sync(service, SECRET_COLLECTION_DEFAULT, nullptr, &raw));
   if (raw != nullptr) return std::unexpected(failure(raw, "secret collection unavailable"));
@@ -111,34 +113,86 @@ std::expected<void, std::string> unlock_default_collection(SecretService* servic
   return unlock_paths(service, paths);
 }
 
+// The items of the target, unlocked and locked apart. Locked items are listed too: only two empty
+// lists are a confirmed "not found".
+struct FoundItems {
+  PathList unlocked;
+  PathList locked;
+};
+
+bool holds_any(const PathList& paths) { return paths && paths.get()[0] != nullptr; }
+
+std::expected<FoundItems, std::string> find_items(SecretService* service, const std::string& key) {
+  OwnedPtr<GHashTable, g_hash_table_unref> attributes(secret_attributes_build(
+      credential_schema(), "application", secret_application_id, "target", key.c_str(), nullptr));
+  GError* raw = nullptr;
+  gchar** unlocked = nullptr;
+  gchar** locked = nullptr;
+  const gboolean searched = secret_service_search_for_dbus_paths_sync(service, credential_schema(), attributes.get(),
+                                                                      nullptr, &unlocked, &locked, &raw);
+  FoundItems found{PathList(unlocked), PathList(locked)};
+  if (!searched || raw != nullptr) return std::unexpected(failure(raw, "secret lookup failed"));
+  return found;
+}
+
 }  // namespace
+
+struct SecretServiceStore::KnownCollection {
+  std::mutex mutex;
+  std::unique_ptr<SecretServiceChanges> changes;  // watched from the first look-up on
+  std::optional<std::uint64_t> unlocked_as_of;    // the count of changes when last found unlocked
+};
+
+SecretServiceStore::SecretServiceStore() : known_(std::make_unique<KnownCollection>()) {}
+SecretServiceStore::~SecretServiceStore() = default;
+
+// This runs before every request the page makes: the look-up is skipped while no change was announced
+// since the collection was last found unlocked. Gives the count of changes as of which it is known.
+std::expected<std::uint64_t, std::string> SecretServiceStore::unlock_default_collection(SecretService* service) {
+  std::uint64_t as_of = 0;
+  {
+    std::lock_guard lock(known_->mutex);
+    if (!known_->changes) {
+      known_->changes = std::make_unique<SecretServiceChanges>(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)));
+    }
+    // Taken before the look-up: a change announced meanwhile moves the count past it.
+    as_of = known_->changes->count();
+    if (known_->unlocked_as_of == as_of) return as_of;
+  }
+  CORVALA_TRY(look_up_and_unlock_default_collection(service));
+  std::lock_guard lock(known_->mutex);
+  known_->unlocked_as_of = as_of;
+  return as_of;
+}
+
+bool SecretServiceStore::changed_since(std::uint64_t as_of) const {
+  std::lock_guard lock(known_->mutex);
+  return known_->changes->count() != as_of;
+}
 
 std::expected<std::optional<common::SecretText>, std::string> SecretServiceStore::read(std::string_view target) {
   if (!valid_attribute(target)) return std::unexpected("target is not a text");
   auto service = CORVALA_TRY(open_service(SECRET_SERVICE_OPEN_SESSION));
-  CORVALA_TRY(unlock_default_collection(service.get()));
   const std::string key(target);
-  OwnedPtr<GHashTable, g_hash_table_unref> attributes(secret_attributes_build(
-      credential_schema(), "application", secret_application_id, "target", key.c_str(), nullptr));
-  GError* raw = nullptr;
-  gchar** unlocked_found = nullptr;
-  gchar** locked_found = nullptr;
-  // Locked items are listed too and unlocked here: only an empty list is a confirmed "not found".
-  const gboolean searched = secret_service_search_for_dbus_paths_sync(
-      service.get(), credential_schema(), attributes.get(), nullptr, &unlocked_found, &locked_found, &raw);
-  PathList unlocked(unlocked_found);
-  PathList locked(locked_found);
-  if (!searched || raw != nullptr) return std::unexpected(failure(raw, "secret lookup failed"));
+  const auto as_of = CORVALA_TRY(unlock_default_collection(service.get()));
+  auto found = CORVALA_TRY(find_items(service.get(), key));
+  // A found item shows its own lock; "not found" stands only if no change (a lock among them) was
+  // announced since the collection was known unlocked, else it is asked again after a fresh look-up.
+  if (!holds_any(found.unlocked) && !holds_any(found.locked) && changed_since(as_of)) {
+    CORVALA_TRY(unlock_default_collection(service.get()));
+    found = CORVALA_TRY(find_items(service.get(), key));
+  }
   const gchar* item = nullptr;
-  if (unlocked && unlocked.get()[0] != nullptr) {
-    item = unlocked.get()[0];
-  } else if (locked && locked.get()[0] != nullptr) {
-    item = locked.get()[0];
+  if (holds_any(found.unlocked)) {
+    item = found.unlocked.get()[0];
+  } else if (holds_any(found.locked)) {
+    item = found.locked.get()[0];
     const gchar* paths[] = {item, nullptr};
     CORVALA_TRY(unlock_paths(service.get(), paths));
   } else {
     return std::optional<common::SecretText>{};
   }
+  GError* raw = nullptr;
   ValuePtr value(secret_service_get_secret_for_dbus_path_sync(service.get(), item, nullptr, &raw));
   if (!value) return std::unexpected(failure(raw, "secret unreadable"));
   gsize length = 0;
@@ -164,12 +218,20 @@ std::expected<void, std::string> SecretServiceStore::write(std::string_view targ
 
 std::expected<void, std::string> SecretServiceStore::remove(std::string_view target) {
   if (!valid_attribute(target)) return std::unexpected("target is not a text");
-  const std::string key(target);
-  GError* raw = nullptr;
-  // FALSE without an error means nothing matched, or the match was locked: the read below tells which.
-  secret_password_clear_sync(credential_schema(), nullptr, &raw, "application", secret_application_id, "target",
-                             key.c_str(), nullptr);
-  if (raw != nullptr) return std::unexpected(failure(raw, "secret removal failed"));
+  auto service = CORVALA_TRY(open_service(SECRET_SERVICE_NONE));
+  // Only unlocked items can be deleted: the collection and any locked item are unlocked first, as for a
+  // read, and an unlock that fails is a failure.
+  CORVALA_TRY(unlock_default_collection(service.get()));
+  const auto found = CORVALA_TRY(find_items(service.get(), std::string(target)));
+  if (holds_any(found.locked)) CORVALA_TRY(unlock_paths(service.get(), const_cast<const gchar**>(found.locked.get())));
+  for (const PathList* list : {&found.unlocked, &found.locked}) {
+    for (gchar** path = list->get(); path != nullptr && *path != nullptr; ++path) {
+      GError* raw = nullptr;
+      if (!secret_service_delete_item_dbus_path_sync(service.get(), *path, nullptr, &raw)) {
+        return std::unexpected(failure(raw, "secret removal failed"));
+      }
+    }
+  }
   // Proven by reading back: only a confirmed "not found" counts as removed.
   auto left = read(target);
   if (!left) return std::unexpected("secret removal unconfirmed: " + left.error());

@@ -1,19 +1,38 @@
 #pragma once
 // The credential store of the desktop session: the Secret Service (gnome-keyring and others), via libsecret.
 // One item per target, in the default collection, with the attributes "application" and "target".
+// Whether the default collection is unlocked is looked up again only after the service announced a
+// change of its collections, so a read is one search and one secret fetch in the session kept open.
 
 #include "platform/credentials/credential_store.h"
 
+#include <cstdint>
 #include <memory>
+
+typedef struct _SecretService SecretService;
 
 namespace corvala::credentials {
 
 class SecretServiceStore final : public CredentialStore {
  public:
+  SecretServiceStore();
+  ~SecretServiceStore() override;
+  SecretServiceStore(const SecretServiceStore&) = delete;
+  SecretServiceStore& operator=(const SecretServiceStore&) = delete;
+
   std::expected<std::optional<common::SecretText>, std::string> read(std::string_view target) override;
   std::expected<void, std::string> write(std::string_view target, std::string_view secret) override;
   std::expected<void, std::string> remove(std::string_view target) override;
   std::expected<std::vector<std::optional<std::string>>, std::string> enumerate(std::string_view prefix) override;
+
+ private:
+  struct KnownCollection;
+  // The default collection unlocked, as found since the last announced change or made so now; gives
+  // the count of changes as of which that is known.
+  std::expected<std::uint64_t, std::string> unlock_default_collection(SecretService* service);
+  bool changed_since(std::uint64_t as_of) const;
+
+  std::unique_ptr<KnownCollection> known_;
 };
 
 // The value of the "application" attribute that marks this application's items.

@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,9 @@ using secure_store::LifecycleRecord;
 
 const std::string scope(64, 'c');
 
+// How one read goes wrong.
+enum class Misread { fails, throws };
+
 // A slot whose reads take the stored text when they start, then wait until the test lets them end.
 class HeldSlot : public secure_store::CredentialSlot {
  public:
@@ -27,6 +33,10 @@ class HeldSlot : public secure_store::CredentialSlot {
     auto text = stored_;
     changed_.notify_all();
     changed_.wait(lock, [&] { return released_ > index; });
+    if (const auto misread = misreads_.find(index); misread != misreads_.end()) {
+      if (misread->second == Misread::throws) throw std::runtime_error("store crashed");
+      text.reset();
+    }
     if (!text) return std::unexpected("store unreachable");
     return std::optional<common::SecretText>(std::in_place, *text);
   }
@@ -41,9 +51,15 @@ class HeldSlot : public secure_store::CredentialSlot {
     std::lock_guard lock(mutex_);
     stored_.reset();
   }
-  void wait_for_reads(int count) {
+  // The read with this index (0 for the first) goes wrong when it is released.
+  void misread(int index, Misread how) {
+    std::lock_guard lock(mutex_);
+    misreads_[index] = how;
+  }
+  // False when that many reads have not started within seconds.
+  bool wait_for_reads(int count) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return started_ >= count; });
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return started_ >= count; });
   }
   void release_one() {
     std::lock_guard lock(mutex_);
@@ -59,6 +75,7 @@ class HeldSlot : public secure_store::CredentialSlot {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<std::string> stored_;
+  std::map<int, Misread> misreads_;
   int started_ = 0;
   int released_ = 0;
 };
@@ -122,6 +139,66 @@ TEST_F(LifecycleRecordReadsTest, AFailedReadIsNotKeptForLaterCallers) {
   again.join();
   ASSERT_TRUE(failed.has_value()) << failed.error();
   EXPECT_TRUE(failed->cleanupPending);
+}
+
+// One request's read on a thread of its own, as a text: "read", the failure, or what it threw. The
+// thread holds what it uses, so a read that never ends fails the test instead of hanging it.
+std::future<std::string> ask(std::shared_ptr<LifecycleRecordReads> reads,
+                             std::shared_ptr<const secure_store::LifecycleRecordStore> store) {
+  std::promise<std::string> promise;
+  auto outcome = promise.get_future();
+  std::thread([reads, store, promise = std::move(promise)]() mutable {
+    try {
+      const auto loaded = reads->load(*store);
+      promise.set_value(loaded ? std::string("read") : loaded.error());
+    } catch (const std::exception& thrown) {
+      promise.set_value(std::string("threw: ") + thrown.what());
+    }
+  }).detach();
+  return outcome;
+}
+
+std::string settled(std::future<std::string>& outcome) {
+  if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return "still waiting";
+  return outcome.get();
+}
+
+TEST_F(LifecycleRecordReadsTest, AReadThatFailsOrThrowsFailsItsRoundAndTheNextCallerReadsAgain) {
+  for (const auto& [how, failure] :
+       {std::pair{Misread::fails, "store unreachable"}, std::pair{Misread::throws, "threw: store crashed"}}) {
+    SCOPED_TRACE(failure);
+    auto held = std::make_shared<HeldSlot>();
+    held->write(secure_store::serialize_lifecycle_record(secure_store::empty_lifecycle_record(scope))->view());
+    auto shared_reads = std::make_shared<LifecycleRecordReads>();
+    auto record_store = std::make_shared<const secure_store::LifecycleRecordStore>(scope, held);
+
+    // The first read goes wrong with its only caller.
+    held->misread(0, how);
+    auto alone = ask(shared_reads, record_store);
+    ASSERT_TRUE(held->wait_for_reads(1)) << "no read started";
+    held->release_one();
+    EXPECT_EQ(settled(alone), failure);
+
+    // The next caller starts a read of its own; the callers who come meanwhile share the one after,
+    // which goes wrong for all of them.
+    auto next = ask(shared_reads, record_store);
+    ASSERT_TRUE(held->wait_for_reads(2)) << "no read started";
+    std::vector<std::future<std::string>> sharing;
+    for (int i = 0; i < 3; ++i) sharing.push_back(ask(shared_reads, record_store));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // they reach their wait
+    held->misread(2, how);
+    held->release_one();
+    EXPECT_EQ(settled(next), "read");
+    ASSERT_TRUE(held->wait_for_reads(3)) << "no read started";
+    held->release_one();
+    for (auto& outcome : sharing) EXPECT_EQ(settled(outcome), failure);
+
+    auto after = ask(shared_reads, record_store);
+    ASSERT_TRUE(held->wait_for_reads(4)) << "no read started";
+    held->release_one();
+    EXPECT_EQ(settled(after), "read") << "a read that went wrong is nobody's answer after it";
+    EXPECT_EQ(held->started(), 4);
+  }
 }
 
 }  // namespace

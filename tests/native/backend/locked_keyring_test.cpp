@@ -1,5 +1,5 @@
-// The gateway over the session's real Secret Service while its collection is locked and the unlock
-// cannot complete: nothing may pass as "nothing stored".
+// The gateway over the session's real Secret Service while its collection is locked: when the unlock
+// cannot complete nothing may pass as "nothing stored"; when the user unlocks, the first sign-out is done.
 
 #include "backend/login_session.h"
 #include "backend/request_gate.h"
@@ -78,6 +78,26 @@ TEST(LockedKeyring, TheGateRefusesSendsNothingAndSignOutIsNotReportedDone) {
 
   ASSERT_TRUE(keyring.unlock()) << keyring.failure();
   EXPECT_TRUE(secure_store::load_lifecycle_record(lifecycle).value().cleanupPending) << "the pending clean-up stayed";
+}
+
+TEST(LockedKeyring, WithAnUnlockThatSucceedsTheFirstSignOutClearsTheLoginState) {
+  test::PrivateCollection keyring(test::PrivateCollection::Unlock::without_prompt);
+  ASSERT_TRUE(keyring.ok()) << keyring.failure();
+  auto store = std::make_shared<credentials::SecretServiceStore>();
+  test::TlsTestServer server;
+  auto slot = secure_store::open_session_slot(store, new_scope()).value();
+  auto client = build_service_client(test::TlsTestServer::service_url(), std::nullopt, slot,
+                                     {server.transport(), {}, [] { return std::uint64_t{1'700'000'000}; }})
+                    .value();
+  ASSERT_TRUE(slot->write("stored login state"));
+  ASSERT_TRUE(keyring.lock()) << keyring.failure();
+
+  const auto signed_out = reset_login_session(*client);
+  EXPECT_TRUE(signed_out.has_value()) << signed_out.error();
+  ASSERT_TRUE(keyring.unlock()) << keyring.failure();
+  const auto left = slot->read();
+  ASSERT_TRUE(left.has_value()) << left.error();
+  EXPECT_FALSE(left->has_value()) << "the login state is gone";
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 
 #include "common/uuid.h"
 
+#include <gio/gio.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
 
 #include "support/private_collection.h"
 
@@ -104,6 +109,100 @@ TEST_F(SecretServiceStoreTest, ALockedCollectionIsAFailureNeverAbsent) {
 
   ASSERT_TRUE(keyring.unlock()) << keyring.failure();
   EXPECT_EQ(store.read(stored).value(), "token") << "nothing was removed while locked";
+}
+
+// Only unlocked items can be deleted: a removal unlocks first, so with a keyring the user unlocks the
+// first removal is already done, and its read-back finds nothing.
+TEST_F(SecretServiceStoreTest, RemovalUnlocksALockedCollectionFirst) {
+  test::PrivateCollection keyring(test::PrivateCollection::Unlock::without_prompt);
+  ASSERT_TRUE(keyring.ok()) << keyring.failure();
+  const std::string target = prefix + std::string(64, 'f');
+  ASSERT_TRUE(store.write(target, "token"));
+  ASSERT_TRUE(keyring.lock()) << keyring.failure();
+
+  const auto removed = store.remove(target);
+  EXPECT_TRUE(removed.has_value()) << removed.error();
+  ASSERT_TRUE(keyring.unlock()) << keyring.failure();
+  EXPECT_EQ(store.read(target).value(), std::nullopt);
+}
+
+// Counts this process's calls to the Secret Service on the session bus, as they leave (addressed to
+// its well-known name or, as proxies do, to its owner's unique name).
+class ServiceCalls {
+ public:
+  ServiceCalls() : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    GVariant* owner =
+        g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetNameOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (owner != nullptr) {
+      const gchar* name = nullptr;
+      g_variant_get(owner, "(&s)", &name);
+      counted_.owner = name;
+      g_variant_unref(owner);
+    }
+    filter_ = g_dbus_connection_add_filter(bus_, count, &counted_, nullptr);
+  }
+  ~ServiceCalls() {
+    g_dbus_connection_remove_filter(bus_, filter_);
+    g_object_unref(bus_);
+  }
+  int during(const std::function<void()>& work) {
+    const int before = counted_.calls.load();
+    work();
+    return counted_.calls.load() - before;
+  }
+
+ private:
+  struct Counted {
+    std::string owner;
+    std::atomic<int> calls{0};
+  };
+  static GDBusMessage* count(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
+    auto* counted = static_cast<Counted*>(data);
+    const gchar* destination = g_dbus_message_get_destination(message);
+    if (!incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+        destination != nullptr &&
+        (std::strcmp(destination, "org.freedesktop.secrets") == 0 || destination == counted->owner)) {
+      ++counted->calls;
+    }
+    return message;
+  }
+  GDBusConnection* bus_;
+  Counted counted_;
+  guint filter_ = 0;
+};
+
+// A read runs before every request the page makes: once the collection is known unlocked, it is one
+// search, and one secret fetch when something is stored.
+TEST_F(SecretServiceStoreTest, AReadIsOneSearchAndOneFetchOnceTheCollectionIsKnown) {
+  const std::string stored = prefix + std::string(64, '7');
+  const std::string absent = prefix + std::string(64, '8');
+  ASSERT_TRUE(store.write(stored, "token"));
+  ASSERT_TRUE(store.read(stored));  // the collection looked up after the write changed it
+
+  ServiceCalls calls;
+  EXPECT_EQ(calls.during([&] { EXPECT_EQ(store.read(stored).value(), "token"); }), 2);
+  EXPECT_EQ(calls.during([&] { EXPECT_EQ(store.read(absent).value(), std::nullopt); }), 1);
+}
+
+// Skipping the look-up must never hide a lock: the service announces it, and the next read asks again.
+TEST_F(SecretServiceStoreTest, ALockAfterReadsFailsTheNextRead) {
+  const std::string stored = prefix + std::string(64, '9');
+  const std::string never_stored = prefix + std::string(64, 'a');
+  test::PrivateCollection keyring;
+  ASSERT_TRUE(keyring.ok()) << keyring.failure();
+  ASSERT_TRUE(store.write(stored, "token"));
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(store.read(stored).value(), "token");
+  ASSERT_TRUE(keyring.lock()) << keyring.failure();
+
+  for (const auto& target : {never_stored, stored}) {
+    SCOPED_TRACE(target);
+    const auto read = store.read(target);
+    ASSERT_FALSE(read.has_value()) << "read as " << (read.value() ? "present" : "absent");
+    EXPECT_TRUE(read.error().starts_with("secret collection locked")) << read.error();
+  }
+  ASSERT_TRUE(keyring.unlock()) << keyring.failure();
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ namespace {
 constexpr const char* service_path = "/org/freedesktop/secrets";
 constexpr const char* service_interface = "org.freedesktop.Secret.Service";
 constexpr const char* keyring_interface = "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface";
-constexpr char password[] = "locked-keyring-test";
 
 using VariantPtr = OwnedPtr<GVariant, g_variant_unref>;
 
@@ -39,14 +38,14 @@ class SecretBus {
   }
 
   // The password as a secret of a plain (unencrypted) session, which gnome-keyring's interface takes.
-  GVariant* password_secret(std::string& failure) {
+  GVariant* password_secret(const std::string& password, std::string& failure) {
     auto session = call(service_path, service_interface, "OpenSession",
                         g_variant_new("(sv)", "plain", g_variant_new_string("")), failure);
     if (!session) return nullptr;
     const gchar* session_path = nullptr;
     g_variant_get(session.get(), "(v&o)", nullptr, &session_path);
     return g_variant_new("(o@ay@ays)", session_path, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
-                         g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, sizeof password - 1, 1),
+                         g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password.data(), password.size(), 1),
                          "text/plain");
   }
 
@@ -62,13 +61,14 @@ std::string object_path_of(const VariantPtr& reply) {
 
 }  // namespace
 
-PrivateCollection::PrivateCollection() {
+PrivateCollection::PrivateCollection(Unlock unlock)
+    : password_(unlock == Unlock::needs_prompt ? "locked-keyring-test" : "") {
   SecretBus bus;
   auto alias = bus.call(service_path, service_interface, "ReadAlias", g_variant_new("(s)", "default"), failure_);
   if (!alias) return;
   earlier_default_ = object_path_of(alias);
 
-  GVariant* secret = bus.password_secret(failure_);
+  GVariant* secret = bus.password_secret(password_, failure_);
   if (secret == nullptr) return;
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
@@ -91,7 +91,7 @@ bool PrivateCollection::lock() {
 
 bool PrivateCollection::unlock() {
   SecretBus bus;
-  GVariant* secret = bus.password_secret(failure_);
+  GVariant* secret = bus.password_secret(password_, failure_);
   return secret != nullptr && bus.call(service_path, keyring_interface, "UnlockWithMasterPassword",
                                        g_variant_new("(o@(oayays))", collection_.c_str(), secret), failure_) != nullptr;
 }

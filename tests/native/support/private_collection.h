@@ -4,6 +4,10 @@
 // that was never unlocked leaves it, and unlock it again. At the end the earlier default is restored
 // and the collection deleted. Needs gnome-keyring (the test command's scripts/with-keyring).
 //
+// With `Unlock::needs_prompt` an unlock asked through the Secret Service waits for a prompt that nobody
+// answers here, so it fails; with `Unlock::without_prompt` the collection has an empty password, which
+// gnome-keyring tries before it prompts, so such an unlock succeeds as if the user had answered.
+//
 //   PrivateCollection keyring;  ASSERT_TRUE(keyring.ok()) << keyring.failure();
 //   ...; ASSERT_TRUE(keyring.lock()); ...; ASSERT_TRUE(keyring.unlock());
 
@@ -13,7 +17,9 @@ namespace corvala::test {
 
 class PrivateCollection {
  public:
-  PrivateCollection();
+  enum class Unlock { needs_prompt, without_prompt };
+
+  explicit PrivateCollection(Unlock unlock = Unlock::needs_prompt);
   ~PrivateCollection();
   PrivateCollection(const PrivateCollection&) = delete;
   PrivateCollection& operator=(const PrivateCollection&) = delete;
@@ -25,6 +31,7 @@ class PrivateCollection {
   const std::string& failure() const { return failure_; }
 
  private:
+  std::string password_;
   std::string earlier_default_;
   std::string collection_;
   std::string failure_;

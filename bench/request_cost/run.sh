@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the application's release test build and measures the CPU of one page request under a
+# virtual display. Run by hand: bench/request_cost/run.sh [rounds] [calls] [<label>=<earlier build>]
+# An earlier build (for example one made from an older commit) alternates with this one round by round,
+# and the table gives the ratio of each to the first. The build folder is $CORVALA_BENCH_BUILD (default
+# build-release); the fake service listens on a free port given to the application in its environment.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${CORVALA_BENCH_BUILD:-build-release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TEST_BUILD=ON >/dev/null
+cmake --build "$build" -j2 --target corvala-native
+scripts/make-test-certs "$build/test-certs"
+[ -d tests/node_modules ] || (cd tests && npm ci --no-audit --no-fund >/dev/null)
+export CORVALA_APP="$PWD/$build/corvala-native"
+earlier=()
+[ -n "${3:-}" ] && earlier=("$3")
+xvfb-run -a dbus-run-session -- \
+  node bench/request_cost/request_cost.mjs "${1:-5}" "${2:-600}" "${earlier[@]}" "this=$CORVALA_APP"
