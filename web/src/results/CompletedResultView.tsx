@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import type { ClientRequestFunction } from "../native/request_client";
 import { copy_text } from "./clipboard";
 import { NextBatchPanel } from "./NextBatchPanel";
@@ -19,8 +19,8 @@ import {
 import { TopicGuidance } from "./TopicGuidance";
 import { TopicList } from "./TopicList";
 import { Reader } from "../shell/Reader";
-import { ResultMarkdown } from "../ui/ResultMarkdown";
 import { result_display_text } from "../ui/result_display_text";
+import { ResultBody } from "./ResultBody";
 import { ToolCode } from "./tool_codes";
 
 export type CompletedResultViewProps = {
@@ -63,18 +63,38 @@ function CompletedResult({ task, modules, notify, fail, onContinue, request }: C
     void onContinue(writer, next_tool_prefill(ToolCode.videoScript, topicText), task);
   }
 
+  const text = task.result ?? "";
+  const mode = origin_mode(task);
+  const origin_line = useMemo(
+    () =>
+      origin ? (
+        <p className="result-origin">
+          {origin}
+          {mode === "model" ? " · 内容请结合实际情况核对" : ""}
+        </p>
+      ) : null,
+    [origin, mode],
+  );
+  // The reader reads its chapters again whenever its content changes: a result's body is the same
+  // element for as long as its text is the same.
+  const result_body = useMemo(
+    () => (
+      <>
+        {origin_line}
+        <ResultBody text={text} title={tool?.name} moduleId={task.module_id} />
+      </>
+    ),
+    [origin_line, text, tool?.name, task.module_id],
+  );
+  const section_text = useMemo(() => result_display_text(text, title), [text, title]);
+
   const actions = { task, title, notify, fail, download: request.download };
   return (
     <>
       <Reader actions={<ResultActions {...actions} compact />}>
-        {origin ? (
-          <p className="result-origin">
-            {origin}
-            {origin_mode(task) === "model" ? " · 内容请结合实际情况核对" : ""}
-          </p>
-        ) : null}
         {items ? (
           <>
+            {origin_line}
             <TopicList
               items={items}
               selected={chosen}
@@ -95,11 +115,11 @@ function CompletedResult({ task, modules, notify, fail, onContinue, request }: C
             />
           </>
         ) : (
-          <ResultMarkdown text={task.result ?? ""} title={tool?.name} moduleId={task.module_id} />
+          result_body
         )}
       </Reader>
       <ResultActions {...actions} />
-      {items ? null : <SectionCopy text={result_display_text(task.result ?? "", title)} notify={notify} fail={fail} />}
+      {items ? null : <SectionCopy text={section_text} notify={notify} fail={fail} />}
       <NextSteps
         task={task}
         modules={modules}

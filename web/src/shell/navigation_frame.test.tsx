@@ -89,13 +89,15 @@ describe("in-page index", () => {
       panel.innerHTML = "<h2>三</h2>";
       document.getElementById("later")!.append(panel);
     });
-    await waitFor(() => expect(screen.getByText("本页内容 3 项")).toBeInTheDocument());
+    await waitFor(() =>
+      expect(document.querySelector(".cv-page-sections > summary")).toHaveTextContent("本页内容 3 项"),
+    );
     expect(screen.getByRole("navigation", { name: "页内定位" })).toBeInTheDocument();
   });
 });
 
 describe("reader", () => {
-  it("numbers twelve chapters and shows none for one", () => {
+  it("numbers twelve chapters once the list is opened and shows none for one", async () => {
     const headings = Array.from({ length: 12 }, (_, index) => <h2 key={index}>第{index + 1}节</h2>);
     const { rerender } = render(
       <Reader>
@@ -103,7 +105,8 @@ describe("reader", () => {
       </Reader>,
     );
     expect(screen.getByText("章节导航 12 节")).toBeInTheDocument();
-    expect(screen.getByText("01")).toBeInTheDocument();
+    fireEvent.click(screen.getByText("章节导航 12 节"));
+    expect(await screen.findByText("01")).toBeInTheDocument();
     expect(screen.getByText("12")).toBeInTheDocument();
     rerender(
       <Reader>

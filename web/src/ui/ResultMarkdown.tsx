@@ -6,7 +6,12 @@ const MODULE_CLASSES: Record<string, string> = {
   P06: "compliance-result",
 };
 
-export function ResultMarkdown({ text, title, moduleId }: { text: string; title?: string; moduleId?: string }) {
+/** The classes of the block that holds a result of the tool `moduleId`. */
+export function result_markdown_class(moduleId?: string): string {
   const extra = moduleId ? MODULE_CLASSES[moduleId] : undefined;
-  return <SafeMarkdown text={result_display_text(text, title)} className={extra ? `markdown ${extra}` : "markdown"} />;
+  return extra ? `markdown ${extra}` : "markdown";
+}
+
+export function ResultMarkdown({ text, title, moduleId }: { text: string; title?: string; moduleId?: string }) {
+  return <SafeMarkdown text={result_display_text(text, title)} className={result_markdown_class(moduleId)} />;
 }

@@ -32,13 +32,20 @@ export function SafeMarkdown({
   className: string;
   elements?: Components;
 }): ReactNode {
-  const drawn = elements ? { ...components, ...elements, img: components.img } : components;
   return (
     <div className={className}>
-      <Markdown remarkPlugins={remark_plugins} components={drawn}>
-        {text}
-      </Markdown>
+      <SafeMarkdownContent text={text} elements={elements} />
     </div>
+  );
+}
+
+/** The elements of `SafeMarkdown` without its block, for a caller that draws one text in parts. */
+export function SafeMarkdownContent({ text, elements }: { text: string; elements?: Components }): ReactNode {
+  const drawn = elements ? { ...components, ...elements, img: components.img } : components;
+  return (
+    <Markdown remarkPlugins={remark_plugins} components={drawn}>
+      {text}
+    </Markdown>
   );
 }
 

@@ -55,9 +55,16 @@ export function split_text_sections(text: string): TextSection[] {
   if (text.slice(0, headings[0].start).trim() !== "") {
     sections.push({ label: "开头说明", start: 0, end: headings[0].start });
   }
-  headings.forEach((heading, index) => {
-    const next = headings.slice(index + 1).find((later) => later.level <= heading.level);
-    sections.push({ label: heading.label, start: heading.start, end: next ? next.start : text.length });
-  });
+  // A section ends where the next heading of its level or a higher one starts: walking back from
+  // the end, a stack holds the nearest later heading of each level.
+  const ends: number[] = [];
+  const later: Heading[] = [];
+  for (let index = headings.length - 1; index >= 0; index -= 1) {
+    const heading = headings[index];
+    while (later.length > 0 && later[later.length - 1].level > heading.level) later.pop();
+    ends[index] = later.length > 0 ? later[later.length - 1].start : text.length;
+    later.push(heading);
+  }
+  headings.forEach((heading, index) => sections.push({ label: heading.label, start: heading.start, end: ends[index] }));
   return sections;
 }

@@ -81,14 +81,14 @@ describe("results against the fake service", () => {
     const steps = [{ status: "running" }, { status: "completed", result: SCRIPT_RESULT }];
     const { page } = await member_at("/results/t-run", [task({ id: "t-run", status: "queued", advance: steps })]);
     await page.getByRole("heading", { name: "正在排队，请稍候" }).waitFor();
-    assert.equal(await page.locator(".result-head .tag").innerText(), "排队中");
+    assert.equal(await page.locator(".cv-result-meta .tag").innerText(), "排队中");
     await page.getByRole("heading", { name: "正在生成，请稍候" }).waitFor();
     await assert_accessible(page, "progress");
     await photograph(page, `${SHOTS}/progress`);
 
     await page.getByRole("heading", { name: "60秒口播脚本", level: 1 }).waitFor();
     await page.getByText("AI 生成 · 内容请结合实际情况核对").waitFor();
-    await page.locator(".result-head .tag", { hasText: "已完成" }).waitFor();
+    await page.locator(".cv-result-meta .tag", { hasText: "已完成" }).waitFor();
     assert.equal(await page.getByRole("heading", { name: "修改这份结果" }).isVisible(), true);
     const reads = sent("GET", "/api/task").length;
     await page.waitForTimeout(2_700);
@@ -115,10 +115,53 @@ describe("results against the fake service", () => {
 
     await page.getByRole("button", { name: "取消本次生成" }).click();
     await page.getByRole("button", { name: "确认取消生成" }).click();
-    await page.locator(".result-head .tag", { hasText: "已取消" }).waitFor();
+    await page.locator(".cv-result-meta .tag", { hasText: "已取消" }).waitFor();
     const [cancel] = sent("POST", "/api/tasks/cancel");
     assert.deepEqual(cancel.body, { id: "t-c" });
     await page.getByRole("button", { name: "用原内容重新生成" }).waitFor();
+  });
+
+  it("reads the task, the task list and the account after a cancellation, and shows a failed read", async () => {
+    const { page } = await member_at("/results/t-cr", [task({ id: "t-cr", status: "running" })]);
+    await page.getByRole("heading", { name: "正在生成，请稍候" }).waitFor();
+    const road = new Set(["POST /api/tasks/cancel", "GET /api/task", "GET /api/tasks", "GET /api/me"]);
+    const road_since = (first) =>
+      suite.service.requests
+        .slice(first)
+        .map((entry) => `${entry.method} ${entry.pathname}`)
+        .filter((entry) => road.has(entry));
+    const failed_lists = () => sent("GET", "/api/tasks").filter((entry) => entry.status === 503).length;
+
+    // The service accepts the cancellation but still shows the task running, and the task list
+    // cannot be read (twice, so that a poll falling in between cannot take the only failure).
+    suite.service.script({ method: "POST", path: "/api/tasks/cancel", status: 200, body: { ok: true } });
+    suite.service.script({ method: "GET", path: "/api/tasks", status: 503, body: { error: "维护中" }, times: 2 });
+    const before = suite.service.requests.length;
+    await page.getByRole("button", { name: "取消本次生成" }).click();
+    await page.getByRole("button", { name: "确认取消生成" }).click();
+    await page.getByRole("alert").filter({ hasText: "取消结果尚未确认，请重新读取进度后核对。" }).waitFor();
+    const first = road_since(before);
+    const cancelled = first.indexOf("POST /api/tasks/cancel");
+    assert.deepEqual(first.slice(cancelled, cancelled + 3), [
+      "POST /api/tasks/cancel",
+      "GET /api/task",
+      "GET /api/tasks",
+    ]);
+    assert.equal(await page.getByRole("button", { name: "确认取消生成" }).isEnabled(), true);
+
+    // Once the list reads again, a second cancellation goes all the way, the account read last.
+    while (failed_lists() < 2) await page.waitForTimeout(200);
+    const again = suite.service.requests.length;
+    await page.getByRole("button", { name: "确认取消生成" }).click();
+    await page.locator(".cv-result-meta .tag", { hasText: "已取消" }).waitFor();
+    const second = road_since(again);
+    const start = second.indexOf("POST /api/tasks/cancel");
+    assert.deepEqual(second.slice(start, start + 4), [
+      "POST /api/tasks/cancel",
+      "GET /api/task",
+      "GET /api/tasks",
+      "GET /api/me",
+    ]);
   });
 
   it("checks a retry whose reply was lost instead of sending it again, also after a reload", async () => {

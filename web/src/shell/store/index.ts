@@ -8,6 +8,7 @@ import type { ProfileGateState } from "../profile_gate";
 import type { TaskStub } from "../route_gate";
 import type { ShellRequests } from "../shell_requests";
 import type { ViewKey } from "../view_paths";
+import { changed_fields } from "./keep_unchanged";
 import type { ShellOperations } from "./operations";
 import type { LearningSnapshot, ManagementSnapshot, TaskList } from "./replies";
 import {
@@ -175,9 +176,27 @@ export function useCurrentTask(): TaskStub | null {
   return useRecord("currentTask");
 }
 
-export function useSetCurrentTask(): (task: TaskStub | null) => void {
+/** Stores one of the account's records; a reply equal to the stored one keeps the stored object,
+ *  so a poll that brings nothing new re-renders nothing. */
+function useSetRecord<K extends keyof AccountRecords>(key: K): (value: AccountRecords[K]) => void {
   const { state } = useShellCore();
-  return useCallback((task) => state.set(({ records }) => ({ records: { ...records, currentTask: task } })), [state]);
+  return useCallback(
+    (value) =>
+      state.set(({ records }) => {
+        const changed = changed_fields(records, { [key]: value } as Partial<AccountRecords>);
+        return Object.keys(changed).length === 0 ? {} : { records: { ...records, ...changed } };
+      }),
+    [state, key],
+  );
+}
+
+export function useSetCurrentTask(): (task: TaskStub | null) => void {
+  return useSetRecord("currentTask");
+}
+
+/** Stores the task list read by a view (the shell's own polls store theirs). */
+export function useSetTasks(): (tasks: TaskList) => void {
+  return useSetRecord("tasks");
 }
 
 export function useSelectedModule(): string | null {
@@ -218,6 +237,8 @@ export function useAccountScopedState<T>(key: string, initial: T): [T, (next: T 
       state.set(({ records }) => {
         const previous = Object.hasOwn(records.scoped, key) ? (records.scoped[key] as T) : initialRef.current;
         const value = typeof next === "function" ? (next as (previous: T) => T)(previous) : next;
+        // Setting what is already stored (a poll clearing a mark that is clear) changes nothing.
+        if (Object.hasOwn(records.scoped, key) && Object.is(value, previous)) return {};
         return { records: { ...records, scoped: { ...records.scoped, [key]: value } } };
       }),
     [state, key],

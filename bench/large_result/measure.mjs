@@ -1,0 +1,148 @@
+// The large-result scenario, the same in the real application and in headless Chromium: a signed-in
+// member opens a completed result of one case's size and heading count; the page records when the
+// first of the text is on screen, when the whole text is drawn (the chapter list shown), and every
+// stall of its own timers; then the page is left open through the polls that follow.
+//
+// A driver gives: run(fn, arg) (a function run in the page, its value back), pageProcess() (the
+// process that runs the page: { rssMiB, ticks } with CPU ticks of 10 ms), polls() (the reads of the
+// open result that reached the service).
+
+import { readFileSync } from "node:fs";
+import { resultText } from "./fixture.mjs";
+
+const ALL_CASES = [
+  { name: "1 MiB, 11,039 headings", bytes: 1 << 20, headings: 11_039 },
+  { name: "1 MiB, 5 headings", bytes: 1 << 20, headings: 5 },
+  { name: "5 MiB, 500 headings", bytes: 5 << 20, headings: 500 },
+];
+
+/** The cases to run: all, or those numbered (from 1) in $LARGE_RESULT_CASES, e.g. "1,3". */
+export const CASES = process.env.LARGE_RESULT_CASES
+  ? process.env.LARGE_RESULT_CASES.split(",").map(
+      (number) => ALL_CASES[Number(number) - 1],
+    )
+  : ALL_CASES;
+
+export const TASK_ID = "large-result";
+const POLL_MS = 2_500;
+const WATCHED_POLLS = 6;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The completed task the service holds for a case. */
+export function largeTask(bench) {
+  return {
+    id: TASK_ID,
+    module_id: "P08",
+    kind: "tool",
+    status: "completed",
+    created: Date.now() - 3_600_000,
+    input: { topic: "经营要点" },
+    generation_origin: { mode: "model" },
+    result: resultText(bench.bytes, bench.headings),
+  };
+}
+
+// In the page: a 10 ms timer whose late runs are the page's stalls, and a frame watch for the text.
+function installWatch() {
+  const watch = { stalls: [], tasks: null, last: performance.now() };
+  window.largeResultWatch = watch;
+  // Where the engine reports its long tasks (Chromium), their length is the page's own work alone,
+  // whereas a late timer also counts the time the machine gave to other processes.
+  if (PerformanceObserver.supportedEntryTypes?.includes("longtask")) {
+    watch.tasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries())
+        watch.tasks.push([entry.startTime + entry.duration, entry.duration]);
+    }).observe({ type: "longtask" });
+  }
+  setInterval(() => {
+    const now = performance.now();
+    if (now - watch.last > 40) watch.stalls.push([now, now - watch.last - 10]);
+    watch.last = now;
+  }, 10);
+  const frame = () => {
+    const body = document.querySelector(".cv-result-body .markdown");
+    const now = performance.now();
+    if (watch.shown === undefined && body?.firstElementChild) watch.shown = now;
+    if (watch.shown !== undefined && !body?.hasAttribute("aria-busy"))
+      watch.drawn = now;
+    if (watch.drawn === undefined) requestAnimationFrame(frame);
+  };
+  watch.opened = performance.now();
+  requestAnimationFrame(frame);
+  history.pushState(null, "", "/results/large-result");
+  dispatchEvent(new PopStateEvent("popstate"));
+}
+
+function readWatch() {
+  const watch = window.largeResultWatch;
+  return {
+    now: performance.now(),
+    opened: watch.opened,
+    shown: watch.shown,
+    drawn: watch.drawn,
+    stalls: watch.stalls,
+    tasks: watch.tasks,
+    chapters:
+      document.querySelector(".cv-contents > summary")?.textContent ?? "",
+  };
+}
+
+export const loadAverage = () =>
+  readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+
+/** Opens the large result and follows it: figures in seconds, milliseconds and MiB. */
+export async function measureCase(driver, limitMs) {
+  let rss = driver.pageProcess().rssMiB;
+  const sample = () => {
+    const now = driver.pageProcess();
+    rss = Math.max(rss, now.rssMiB);
+    return now;
+  };
+  await driver.run(installWatch);
+  const started = Date.now();
+  let state = await driver.run(readWatch);
+  while (state.drawn === undefined && Date.now() - started < limitMs) {
+    await sleep(250);
+    sample();
+    state = await driver.run(readWatch);
+  }
+  const drawnAt = state.drawn ?? state.now;
+  const pollsBefore = driver.polls();
+  const ticksBefore = sample().ticks;
+  const watchEnd = Date.now() + WATCHED_POLLS * POLL_MS + 500;
+  while (Date.now() < watchEnd) {
+    await sleep(250);
+    sample();
+  }
+  const polls = driver.polls() - pollsBefore;
+  const cpuMs = (sample().ticks - ticksBefore) * 10;
+  state = await driver.run(readWatch);
+  const worst = (stalls) =>
+    Math.round(Math.max(0, ...stalls.map(([, ms]) => ms)));
+  return {
+    shownSeconds:
+      state.shown === undefined ? null : (state.shown - state.opened) / 1000,
+    drawnSeconds:
+      state.drawn === undefined ? null : (state.drawn - state.opened) / 1000,
+    worstStallWhileDrawingMs: worst(
+      state.stalls.filter(([at]) => at <= drawnAt),
+    ),
+    worstStallAfterDrawnMs:
+      state.drawn === undefined
+        ? null
+        : worst(state.stalls.filter(([at]) => at > drawnAt)),
+    longestTaskWhileDrawingMs:
+      state.tasks && worst(state.tasks.filter(([at]) => at <= drawnAt)),
+    longestTaskAfterDrawnMs:
+      state.tasks && state.drawn !== undefined
+        ? worst(state.tasks.filter(([at]) => at > drawnAt))
+        : null,
+    pollsAfterDrawn: polls,
+    // CPU time of the page's process over those polls, per poll: what a poll costs at most, whatever
+    // else the machine runs.
+    pageCpuMsPerPollAfterDrawn: polls > 0 ? Math.round(cpuMs / polls) : null,
+    chapters: state.chapters,
+    maxRssMiB: Math.round(rss),
+  };
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Opens completed results of 1 MiB (11,039 and 5 headings) and 5 MiB and reports when the text is
+# on screen, when it is drawn whole, the page's longest stall during the polls that follow, and the
+# memory of the process that runs the page. Run by hand:
+#   bench/large_result/run.sh app [limit s]       the release test build under a virtual display
+#   bench/large_result/run.sh chromium [limit s]  the built page in headless Chromium
+# The build folder is $CORVALA_BENCH_BUILD (default build-release).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${CORVALA_BENCH_BUILD:-build-release}
+case "${1:-app}" in
+  chromium)
+    dist=$(mktemp -d)
+    trap 'rm -rf "$dist"' EXIT
+    (cd web && npx vite build --outDir "$dist" --emptyOutDir --logLevel error)
+    node bench/large_result/chromium.mjs "$dist" "${2:-120}"
+    ;;
+  app)
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TEST_BUILD=ON >/dev/null
+    cmake --build "$build" -j2 --target corvala-native
+    scripts/make-test-certs "$build/test-certs"
+    [ -d tests/node_modules ] || (cd tests && npm ci --no-audit --no-fund >/dev/null)
+    export CORVALA_APP="$PWD/$build/corvala-native"
+    xvfb-run -a dbus-run-session -- node bench/large_result/app.mjs "$CORVALA_APP" "${2:-120}"
+    ;;
+  *)
+    echo "usage: $0 app|chromium [limit s]" >&2
+    exit 2
+    ;;
+esac

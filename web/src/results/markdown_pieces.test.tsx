@@ -1,0 +1,48 @@
+import { renderToStaticMarkup } from "react-dom/server";
+import { describe, expect, it } from "vitest";
+import { SafeMarkdownContent } from "../ui/SafeMarkdown";
+import { markdown_pieces, PIECE_CHARS } from "./markdown_pieces";
+
+// A line feed before a block element draws nothing; a cut drops the one at its place. Inside code
+// every "<" is escaped, so only the end of the code is a tag there.
+const html = (text: string) =>
+  renderToStaticMarkup(<SafeMarkdownContent text={text} />).replace(/\n+(?=<(?!\/code>))/g, "");
+
+// Texts where a cut at the wrong blank line would change what is drawn.
+const CASES: Array<[string, string]> = [
+  ["a fence holding blank lines and heading marks", "前言\n\n```\n第一行\n\n# 不是标题\n\n结尾\n```\n\n后文"],
+  ["a tilde fence closed by a longer one", "~~~~\n甲\n\n~~~\n乙\n\n~~~~~\n\n丙"],
+  ["a loose list", "- 甲\n\n- 乙\n\n- 丙\n\n之后"],
+  ["an ordered list with blank lines", "1. 甲\n\n2. 乙\n\n3) 丙\n\n完"],
+  ["a list item with a second paragraph", "- 甲\n\n  甲的补充\n\n正文"],
+  ["a pre block holding blank lines", "<pre>\n甲\n\n## 乙\n\n</pre>\n\n丙"],
+  ["a comment holding blank lines", "<!-- 甲\n\n乙 -->\n\n丙"],
+  ["a table, a quote and a setext heading", "| 甲 | 乙 |\n| --- | --- |\n| 1 | 2 |\n\n> 引\n\n标题\n===\n\n尾"],
+  ["a reference definition", "见[说明][一]。\n\n中间\n\n[一]: https://example.com"],
+  ["a footnote", "正文[^1]。\n\n中间\n\n[^1]: 注释"],
+];
+
+describe("pieces of a Markdown text", () => {
+  it.each(CASES)("%s draws as the whole text does", (_, text) => {
+    const pieces = markdown_pieces(text, 1);
+    expect(pieces.join("")).toBe(text);
+    expect(pieces.map(html).join("")).toBe(html(text));
+  });
+
+  it("cuts a text of paragraphs and headings, each piece as long as asked", () => {
+    const text = Array.from(
+      { length: 50 },
+      (_, index) => `## 第${index + 1}节\n\n${"先看花茎。".repeat(100)}\n\n`,
+    ).join("");
+    const pieces = markdown_pieces(text);
+    expect(pieces.length).toBeGreaterThan(10);
+    expect(pieces.slice(0, -1).every((piece) => piece.length >= PIECE_CHARS)).toBe(true);
+    expect(pieces.join("")).toBe(text);
+    expect(pieces.map(html).join("")).toBe(html(text));
+  });
+
+  it("keeps a text with a definition whole, and a short text whole", () => {
+    expect(markdown_pieces("甲\n\n乙\n\n[^1]: 注", 1)).toHaveLength(1);
+    expect(markdown_pieces("甲\n\n乙")).toEqual(["甲\n\n乙"]);
+  });
+});
