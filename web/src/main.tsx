@@ -2,7 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { start_bridge } from "./native/bridge";
 import { StartupErrorScreen } from "./native/StartupErrorScreen";
-import { AppRoot } from "./shell/AppRoot";
+import { PageRoot } from "./shell/PageRoot";
 import "./styles/index.css";
 
 const root = createRoot(document.getElementById("root")!);
@@ -12,7 +12,7 @@ start_bridge().then(
   () =>
     root.render(
       <StrictMode>
-        <AppRoot />
+        <PageRoot />
       </StrictMode>,
     ),
   (error: unknown) =>

@@ -1,6 +1,7 @@
 import type { FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
 import type { AccountSnapshot } from "../shell/account_records";
+import { PanelBoundary } from "../shell/ErrorBoundary";
 import type { RunOperation } from "../shell/store";
 import { FormButton } from "../ui/FormButton";
 import { LabeledField } from "../ui/LabeledField";
@@ -71,47 +72,56 @@ export function AccountPage({
         <h1>我的 / 关于</h1>
       </div>
       <div className="cv-account-layout">
-        <section className="panel cv-account-overview">
-          <span className="avatar" aria-hidden="true">
-            {Array.from(name)[0] ?? ""}
-          </span>
-          <h2>{name}</h2>
-          <p>{accountLabel}</p>
-          <button type="button" className="button secondary" onClick={() => navigate("/account/security")}>
-            账号与安全
-          </button>
-          <AboutPanel />
-        </section>
-        <section className="panel narrow">
-          <h2>{setup ? "设置登录密码" : "修改登录密码"}</h2>
-          <p>{setup ? "设置后即可用手机号和密码登录，现有记录会保留。" : "修改后，其他设备需要重新登录。"}</p>
-          <form onSubmit={submit}>
-            {!setup && (
-              <LabeledField label="当前密码">
-                <PasswordField name="currentPassword" aria-label="当前密码" autoComplete="current-password" required />
+        <PanelBoundary>
+          <section className="panel cv-account-overview">
+            <span className="avatar" aria-hidden="true">
+              {Array.from(name)[0] ?? ""}
+            </span>
+            <h2>{name}</h2>
+            <p>{accountLabel}</p>
+            <button type="button" className="button secondary" onClick={() => navigate("/account/security")}>
+              账号与安全
+            </button>
+            <AboutPanel />
+          </section>
+        </PanelBoundary>
+        <PanelBoundary>
+          <section className="panel narrow">
+            <h2>{setup ? "设置登录密码" : "修改登录密码"}</h2>
+            <p>{setup ? "设置后即可用手机号和密码登录，现有记录会保留。" : "修改后，其他设备需要重新登录。"}</p>
+            <form onSubmit={submit}>
+              {!setup && (
+                <LabeledField label="当前密码">
+                  <PasswordField
+                    name="currentPassword"
+                    aria-label="当前密码"
+                    autoComplete="current-password"
+                    required
+                  />
+                </LabeledField>
+              )}
+              <LabeledField label="新密码（至少6位）">
+                <PasswordRuleField
+                  Input={PasswordField}
+                  name="password"
+                  aria-label="新密码（至少6位）"
+                  autoComplete="new-password"
+                  required
+                />
               </LabeledField>
-            )}
-            <LabeledField label="新密码（至少6位）">
-              <PasswordRuleField
-                Input={PasswordField}
-                name="password"
-                aria-label="新密码（至少6位）"
-                autoComplete="new-password"
-                required
-              />
-            </LabeledField>
-            <LabeledField label="确认新密码">
-              <PasswordRuleField
-                Input={PasswordField}
-                name="confirmPassword"
-                aria-label="确认新密码"
-                autoComplete="new-password"
-                required
-              />
-            </LabeledField>
-            <FormButton disabled={busy}>保存登录信息</FormButton>
-          </form>
-        </section>
+              <LabeledField label="确认新密码">
+                <PasswordRuleField
+                  Input={PasswordField}
+                  name="confirmPassword"
+                  aria-label="确认新密码"
+                  autoComplete="new-password"
+                  required
+                />
+              </LabeledField>
+              <FormButton disabled={busy}>保存登录信息</FormButton>
+            </form>
+          </section>
+        </PanelBoundary>
       </div>
     </>
   );

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { PanelBoundary } from "../shell/ErrorBoundary";
 
 export type SecuritySubPage = "" | "phone" | "ai" | "data" | "deletion";
 
@@ -14,13 +15,15 @@ interface Props {
 
 function OptionPanel(props: { heading: string; children: ReactNode; button: string; onOpen: () => void }) {
   return (
-    <div className="panel">
-      <h2>{props.heading}</h2>
-      <p>{props.children}</p>
-      <button type="button" className="button secondary" onClick={props.onOpen}>
-        {props.button}
-      </button>
-    </div>
+    <PanelBoundary>
+      <div className="panel">
+        <h2>{props.heading}</h2>
+        <p>{props.children}</p>
+        <button type="button" className="button secondary" onClick={props.onOpen}>
+          {props.button}
+        </button>
+      </div>
+    </PanelBoundary>
   );
 }
 

@@ -18,19 +18,17 @@ export const conversation_operation_factory: ShellOperationFactory = (core) => {
   // The account whose sign-out the user confirmed; its texts go once it has signed out.
   let leaving = "";
 
-  core.registerStep("before-sign-out", async () => {
-    leaving = "";
-    if (!unsent()) return;
-    if (!(await core.operations.ask_before_leaving([TEXT_UNSENT], "logout"))) throw new StepStopped();
-    leaving = account();
-  });
-
-  window.addEventListener("beforeunload", (event) => {
-    if (!unsent()) return;
-    event.preventDefault();
-    // Older engines ask only when a return value is set.
-    event.returnValue = "";
-  });
+  core.registerStep(
+    "before-sign-out",
+    async () => {
+      leaving = "";
+      if (!unsent()) return;
+      if (!(await core.operations.ask_before_leaving([TEXT_UNSENT], "logout"))) throw new StepStopped();
+      leaving = account();
+    },
+    "unsent-conversation",
+  );
+  core.registerLeaveCheck(unsent);
 
   core.registerAccountReset((previous) => {
     if (previous === leaving) drop_conversation_drafts(previous);

@@ -1,6 +1,7 @@
 import type { RequestFunction } from "../native/request_client";
 import type { AccountSnapshot } from "../shell/account_records";
 import { format_day } from "../shell/account_records";
+import { PanelBoundary } from "../shell/ErrorBoundary";
 import { PageSections } from "../shell/PageSections";
 import type { ViewKey } from "../shell/view_paths";
 import { FormButton } from "../ui/FormButton";
@@ -63,74 +64,84 @@ export function WalletView(props: WalletProps) {
       <PageSections key={account.id} />
       <div className="wallet-balances">
         {BALANCE_CARDS.map((card) => (
-          <section className="panel wallet-balance" key={card.key}>
-            <h2>{card.label}</h2>
-            <strong>
-              {balance[card.key] ?? 0}
-              <small>{card.unit}</small>
-            </strong>
-            <p>{card.hint}</p>
-          </section>
+          <PanelBoundary key={card.key}>
+            <section className="panel wallet-balance">
+              <h2>{card.label}</h2>
+              <strong>
+                {balance[card.key] ?? 0}
+                <small>{card.unit}</small>
+              </strong>
+              <p>{card.hint}</p>
+            </section>
+          </PanelBoundary>
         ))}
       </div>
       {snapshot.newTaskRoute === "prompt-r1" ? (
-        <TaskBalancePanel request={props.guidedRequest} find_capability={props.findCapability} />
+        <PanelBoundary>
+          <TaskBalancePanel request={props.guidedRequest} find_capability={props.findCapability} />
+        </PanelBoundary>
       ) : null}
       {props.companion ? null : (
-        <section className="panel">
-          <h2>兑换激活码</h2>
-          <p className="muted">会员从成功兑换时起算。同档提前续费在原到期日延长。</p>
-          <RedeemCodeForm request={request} onRedeemed={onRedeemed} />
-          {inForce ? (
-            <div className="profile-next">
-              {props.missingStoreFields.length > 0 ? (
-                <>
-                  <p>会员已开通。再填写门店资料，就能开始使用。</p>
-                  <FormButton secondary onClick={() => props.goToView("profile")}>
-                    下一步：填写门店资料
-                  </FormButton>
-                </>
-              ) : (
-                <>
-                  <p>会员已开通，门店资料已准备好，可以开始使用。</p>
-                  <FormButton secondary onClick={() => props.goToView("tools")}>
-                    下一步：开始使用工具
-                  </FormButton>
-                </>
-              )}
-            </div>
-          ) : null}
-        </section>
+        <PanelBoundary>
+          <section className="panel">
+            <h2>兑换激活码</h2>
+            <p className="muted">会员从成功兑换时起算。同档提前续费在原到期日延长。</p>
+            <RedeemCodeForm request={request} onRedeemed={onRedeemed} />
+            {inForce ? (
+              <div className="profile-next">
+                {props.missingStoreFields.length > 0 ? (
+                  <>
+                    <p>会员已开通。再填写门店资料，就能开始使用。</p>
+                    <FormButton secondary onClick={() => props.goToView("profile")}>
+                      下一步：填写门店资料
+                    </FormButton>
+                  </>
+                ) : (
+                  <>
+                    <p>会员已开通，门店资料已准备好，可以开始使用。</p>
+                    <FormButton secondary onClick={() => props.goToView("tools")}>
+                      下一步：开始使用工具
+                    </FormButton>
+                  </>
+                )}
+              </div>
+            ) : null}
+          </section>
+        </PanelBoundary>
       )}
-      <PointsLedger
-        request={request}
-        page={props.ledgerPage}
-        onPageChange={(page) => {
-          props.setLedgerPage(page);
-          props.setFocusTaskId(null);
-        }}
-        focusId={props.focusTaskId}
-        onOpen={(taskId) => {
-          props.setFocusTaskId(taskId);
-          props.navigate("/results/" + taskId);
-        }}
-      />
-      <section className="panel">
-        <h2>设备绑定</h2>
-        <p>可同时绑定 1 台 Windows 和 1 台手机（安卓 / iPhone 二选一）。全账号连续72小时内仅允许一次自助换机。</p>
-        <div className="wallet-devices">
-          {(snapshot.devices ?? []).map((device, index) => (
-            <span className="tag" key={index}>
-              {device_label(device.platform) + " 已绑定"}
-            </span>
-          ))}
-        </div>
-        <p>
-          {typeof snapshot.changedDeviceAt === "number" && snapshot.changedDeviceAt !== 0
-            ? "上次换机：" + format_day(snapshot.changedDeviceAt)
-            : "尚未换机"}
-        </p>
-      </section>
+      <PanelBoundary>
+        <PointsLedger
+          request={request}
+          page={props.ledgerPage}
+          onPageChange={(page) => {
+            props.setLedgerPage(page);
+            props.setFocusTaskId(null);
+          }}
+          focusId={props.focusTaskId}
+          onOpen={(taskId) => {
+            props.setFocusTaskId(taskId);
+            props.navigate("/results/" + taskId);
+          }}
+        />
+      </PanelBoundary>
+      <PanelBoundary>
+        <section className="panel">
+          <h2>设备绑定</h2>
+          <p>可同时绑定 1 台 Windows 和 1 台手机（安卓 / iPhone 二选一）。全账号连续72小时内仅允许一次自助换机。</p>
+          <div className="wallet-devices">
+            {(snapshot.devices ?? []).map((device, index) => (
+              <span className="tag" key={index}>
+                {device_label(device.platform) + " 已绑定"}
+              </span>
+            ))}
+          </div>
+          <p>
+            {typeof snapshot.changedDeviceAt === "number" && snapshot.changedDeviceAt !== 0
+              ? "上次换机：" + format_day(snapshot.changedDeviceAt)
+              : "尚未换机"}
+          </p>
+        </section>
+      </PanelBoundary>
     </>
   );
 }

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { is_companion_platform } from "../native/companion";
+import { PanelBoundary } from "../shell/ErrorBoundary";
 import { PageSections } from "../shell/PageSections";
 import {
   useAccount,
@@ -28,6 +29,7 @@ import { LearningProgressPanel } from "./LearningProgressPanel";
 import { LessonPanel } from "./LessonPanel";
 import type { NoteSaveBody } from "./NoteForm";
 import { StudentGuidancePanel } from "./StudentGuidancePanel";
+import type { ToolRecord } from "../results/task_record";
 import { LessonPreparation } from "../teaching/LessonPreparation";
 import { useLearningSave } from "./use_learning_save";
 
@@ -60,7 +62,7 @@ function LearningPage({ snapshot }: { snapshot: LearningSnapshot }) {
   const navigate = useNavigate();
   const setNotice = useSetNotice();
   const busy = useBusy();
-  const { load_view_data } = useShellOperations();
+  const { load_view_data, open_action_tool, continue_with_tool } = useShellOperations();
   const save = useLearningSave();
   const [page, change] = useLearningPageState();
   const enrollment = selectedEnrollment(snapshot, page.selectedEnrollment);
@@ -97,12 +99,19 @@ function LearningPage({ snapshot }: { snapshot: LearningSnapshot }) {
   );
 
   const overview = staff ? (
-    <ClassOverview
-      snapshot={snapshot}
-      onOpen={(id) => change((state) => ({ ...selectEnrollment(state, id), headingRequest: true }))}
-    />
+    <PanelBoundary>
+      <ClassOverview
+        snapshot={snapshot}
+        onOpen={(id) => change((state) => ({ ...selectEnrollment(state, id), headingRequest: true }))}
+      />
+    </PanelBoundary>
   ) : null;
-  const preparation = role === "teacher" ? <LessonPreparation snapshot={snapshot} /> : null;
+  const preparation =
+    role === "teacher" ? (
+      <PanelBoundary>
+        <LessonPreparation snapshot={snapshot} />
+      </PanelBoundary>
+    ) : null;
 
   if (!enrollment) {
     const empty =
@@ -128,8 +137,16 @@ function LearningPage({ snapshot }: { snapshot: LearningSnapshot }) {
   const marks = member ? of_enrollment(snapshot.noteDrafts) : [];
   const openNote = (lessonId: string) => change((state) => openNoteEditor(state, enrollment.id, lessonId));
 
-  const openActionTool = (action: ActionRecord) =>
-    navigate("/tools/" + encodeURIComponent(action.tool_id) + "/action/" + encodeURIComponent(action.id));
+  // Tools open through the shell, so a tool shown before comes up as a fresh form.
+  const toolOf = (id: string) => tools.find((tool) => tool.id === id) as ToolRecord | undefined;
+  const openActionTool = (action: ActionRecord) => {
+    const tool = toolOf(action.tool_id);
+    if (tool) open_action_tool(tool, action.id, enrollment.id);
+  };
+  const openRecommendedTool = (toolId: string) => {
+    const tool = toolOf(toolId);
+    if (tool) void continue_with_tool(tool);
+  };
   const tick = (id: string, done: boolean) => void save(() => shell_request("/action", { id, done }), "打卡已更新");
   const addAction = (action: NewAction) =>
     save(() => shell_request("/action", { ...action, enrollmentId: enrollment.id }), "行动已添加");
@@ -162,88 +179,105 @@ function LearningPage({ snapshot }: { snapshot: LearningSnapshot }) {
           ))}
         </div>
       ) : null}
-      <EnrollmentHeading enrollment={enrollment} progress={progress} member={member} />
-      <LearningProgressPanel progress={progress} tools={tools} />
+      <PanelBoundary>
+        <EnrollmentHeading enrollment={enrollment} progress={progress} member={member} />
+      </PanelBoundary>
+      <PanelBoundary>
+        <LearningProgressPanel progress={progress} tools={tools} />
+      </PanelBoundary>
       {marks.length > 0 ? (
-        <section className="panel">
-          <h2>继续未提交的笔记</h2>
-          <p>以下文字已保存为草稿，确认提交后才计入学习记录。</p>
-          {marks.map((mark) => {
-            const lesson = snapshot.lessons.find((entry) => entry.id === mark.lesson_id);
-            return lesson ? (
-              <button key={mark.lesson_id} type="button" className="text-button" onClick={() => openNote(lesson.id)}>
-                {"继续第" + lesson.day + "天笔记 · " + lesson.title}
-              </button>
-            ) : null;
-          })}
-        </section>
+        <PanelBoundary>
+          <section className="panel">
+            <h2>继续未提交的笔记</h2>
+            <p>以下文字已保存为草稿，确认提交后才计入学习记录。</p>
+            {marks.map((mark) => {
+              const lesson = snapshot.lessons.find((entry) => entry.id === mark.lesson_id);
+              return lesson ? (
+                <button key={mark.lesson_id} type="button" className="text-button" onClick={() => openNote(lesson.id)}>
+                  {"继续第" + lesson.day + "天笔记 · " + lesson.title}
+                </button>
+              ) : null;
+            })}
+          </section>
+        </PanelBoundary>
       ) : null}
       <div className="learning-grid">
         <div>
-          <LessonPanel
-            snapshot={snapshot}
-            enrollment={enrollment}
-            member={member}
-            accountId={account.account.id}
-            tools={tools}
-            openLesson={page.openLesson}
-            focusCount={page.focusCount}
-            onOpenNote={openNote}
-            onCloseNote={() => change((state) => ({ ...state, openLesson: null }))}
-            onOpenTool={(toolId) => navigate("/tools/" + encodeURIComponent(toolId))}
-            saveNote={saveNote}
-            reread={reread}
-            request={shell_request}
-          />
+          <PanelBoundary>
+            <LessonPanel
+              snapshot={snapshot}
+              enrollment={enrollment}
+              member={member}
+              accountId={account.account.id}
+              tools={tools}
+              openLesson={page.openLesson}
+              focusCount={page.focusCount}
+              onOpenNote={openNote}
+              onCloseNote={() => change((state) => ({ ...state, openLesson: null }))}
+              onOpenTool={openRecommendedTool}
+              saveNote={saveNote}
+              reread={reread}
+              request={shell_request}
+            />
+          </PanelBoundary>
         </div>
         <div>
-          <ActionPanel
-            actions={of_enrollment(snapshot.actions)}
-            member={member}
-            busy={busy}
-            tools={tools}
-            offered={offeredTools(tools, account.account.tier)}
-            enrollmentId={enrollment.id}
-            now={Date.now()}
-            onTick={tick}
-            onOpenTool={openActionTool}
-            onOpenSource={(taskId) => navigate("/results/" + encodeURIComponent(taskId))}
-            onAdd={addAction}
-          />
-          <ArchivePanel
-            records={of_enrollment(snapshot.records)}
-            artifacts={of_enrollment(snapshot.artifacts)}
-            tools={tools}
-          />
+          <PanelBoundary>
+            <ActionPanel
+              actions={of_enrollment(snapshot.actions)}
+              member={member}
+              busy={busy}
+              tools={tools}
+              offered={offeredTools(tools, account.account.tier)}
+              enrollmentId={enrollment.id}
+              now={Date.now()}
+              onTick={tick}
+              onOpenTool={openActionTool}
+              onOpenSource={(taskId) => navigate("/results/" + encodeURIComponent(taskId))}
+              onAdd={addAction}
+            />
+          </PanelBoundary>
+          <PanelBoundary>
+            <ArchivePanel
+              records={of_enrollment(snapshot.records)}
+              artifacts={of_enrollment(snapshot.artifacts)}
+              tools={tools}
+            />
+          </PanelBoundary>
         </div>
       </div>
       {member ? (
-        <StudentGuidancePanel
-          followups={of_enrollment(snapshot.followups)}
-          guidance={of_enrollment(snapshot.studentGuidance)}
-          lessons={classLessons}
-        />
+        <PanelBoundary>
+          <StudentGuidancePanel
+            followups={of_enrollment(snapshot.followups)}
+            guidance={of_enrollment(snapshot.studentGuidance)}
+            lessons={classLessons}
+          />
+        </PanelBoundary>
       ) : null}
-      <CoachingPanel
-        key={enrollment.id}
-        enrollment={enrollment}
-        role={role}
-        sessions={of_enrollment(snapshot.coachingSessions)}
-        events={of_enrollment(snapshot.coachingEvents)}
-        busy={busy}
-        save={saveCoaching}
-      />
-      {staff ? (
-        <FollowupList
-          followups={of_enrollment(snapshot.followups)}
-          history={snapshot.followupHistory}
-          guidance={snapshot.studentGuidance}
-          lessons={classLessons}
-          assistant={role === "assistant"}
+      <PanelBoundary key={enrollment.id}>
+        <CoachingPanel
+          enrollment={enrollment}
+          role={role}
+          sessions={of_enrollment(snapshot.coachingSessions)}
+          events={of_enrollment(snapshot.coachingEvents)}
           busy={busy}
-          sendGuidance={sendGuidance}
-          record={recordFollowup}
+          save={saveCoaching}
         />
+      </PanelBoundary>
+      {staff ? (
+        <PanelBoundary>
+          <FollowupList
+            followups={of_enrollment(snapshot.followups)}
+            history={snapshot.followupHistory}
+            guidance={snapshot.studentGuidance}
+            lessons={classLessons}
+            assistant={role === "assistant"}
+            busy={busy}
+            sendGuidance={sendGuidance}
+            record={recordFollowup}
+          />
+        </PanelBoundary>
       ) : null}
     </>
   );

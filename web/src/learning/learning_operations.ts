@@ -1,6 +1,6 @@
-// What the shell does for the learning area whatever view is shown: signing out waits for
-// unsaved notes, leaving or reloading the page asks first while one is kept, and the kept notes
-// of an account are forgotten when it goes.
+// What the shell does for the learning area whatever view is shown: signing out and installing an
+// update wait for unsaved notes, leaving or reloading the page asks first while one is kept, and
+// the kept notes of an account are forgotten when it goes.
 import type { ShellOperationFactory } from "../shell/store/operations";
 import { StepStopped } from "../shell/store/shell_core";
 import { account_id_of } from "../shell/store/shell_state";
@@ -24,7 +24,9 @@ export function hasUnsavedLearningInput(accountId: string): boolean {
 export const learning_operation_factory: ShellOperationFactory = (core) => {
   const account = () => account_id_of(core.state.get());
 
-  core.registerStep("before-sign-out", async () => {
+  // A kept note lives only in this page's memory (its editor may be closed): the member settles
+  // it on the learning page before the account or the application goes.
+  const stop_on_unsaved_note = async () => {
     const kept = unsavedNotes.first(account());
     if (!kept) return;
     core.state.set(({ records }) => {
@@ -35,14 +37,10 @@ export const learning_operation_factory: ShellOperationFactory = (core) => {
     core.navigate(LEARNING_PATH);
     core.setNotice(TEXT_NOTE_UNSAVED, "warning");
     throw new StepStopped();
-  });
-
-  window.addEventListener("beforeunload", (event) => {
-    if (!hasUnsavedLearningInput(account())) return;
-    event.preventDefault();
-    // Older engines ask only when a return value is set.
-    event.returnValue = "";
-  });
+  };
+  core.registerStep("before-sign-out", stop_on_unsaved_note, "unsaved-note");
+  core.registerStep("before-update", stop_on_unsaved_note, "unsaved-note");
+  core.registerLeaveCheck(() => hasUnsavedLearningInput(account()));
 
   core.registerAccountReset((previous) => unsavedNotes.clear(previous));
   return {};

@@ -1,7 +1,8 @@
-import { render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import type { LifecycleState } from "../native/lifecycle";
 import { READY_LIFECYCLE as ready } from "../native/testing/fake_native_host";
 import { AppRoot } from "./AppRoot";
+import { PageRoot } from "./PageRoot";
 import type { ServiceRequests } from "./service_requests";
 
 const native = vi.hoisted(() => ({
@@ -49,6 +50,19 @@ describe("application root: lifecycle state -> screen", () => {
     expect(await screen.findByRole("alert")).toHaveTextContent("安装版安全状态无效，请重新打开软件。");
     expect(screen.getByRole("button", { name: "重新读取设备安全状态" })).toBeInTheDocument();
     expect(screen.queryByText("登录工作台")).toBeNull();
+  });
+
+  it("a receipt that cannot be shown leaves a readable page with a reload, not an empty one", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const reload = vi.fn();
+    vi.spyOn(window, "location", "get").mockReturnValue({ ...window.location, reload });
+    native.state = { ...ready, deletionPending: true };
+    native.receipt = { state: { bad: 1 }, requestedAt: 1, onlineDueAt: 2, backupStatus: "pending" };
+    render(<PageRoot />);
+    expect(await screen.findByRole("heading", { level: 1, name: "页面暂时无法显示" })).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "重新加载" }));
+    expect(reload).toHaveBeenCalledTimes(1);
+    vi.restoreAllMocks();
   });
 
   it("deletion pending without a receipt offers the resolve and says none was found", async () => {

@@ -45,3 +45,26 @@ export function RenderFailure({ text, retryLabel, onRetry, onSignOut, signOutBus
     </div>
   );
 }
+
+const TEXT_PANEL_FAILED = "这部分内容暂时无法显示，页面其他部分仍可使用。";
+
+/** One panel of a view made of independent panels: a render failure (a malformed field, say)
+ *  costs this panel only. */
+export function PanelBoundary({ children }: { children: ReactNode }) {
+  return (
+    <ErrorBoundary
+      fallback={(retry) => (
+        <div className="error" role="alert">
+          <span>{TEXT_PANEL_FAILED}</span>
+          <div className="error-actions">
+            <button type="button" className="text-button" onClick={retry}>
+              重新显示
+            </button>
+          </div>
+        </div>
+      )}
+    >
+      {children}
+    </ErrorBoundary>
+  );
+}

@@ -3,6 +3,7 @@ import { MembershipOpeningPanel } from "../entitlements/MembershipOpeningPanel";
 import { MembershipUpgradePanel } from "../entitlements/MembershipUpgradePanel";
 import type { RequestFunction } from "../native/request_client";
 import type { SnapshotAccount } from "../shell/account_records";
+import { PanelBoundary } from "../shell/ErrorBoundary";
 import { PageSections } from "../shell/PageSections";
 import type { RunOperation } from "../shell/store";
 import { CodeIssuePanel } from "./CodeIssuePanel";
@@ -66,67 +67,81 @@ export function ManagementDesk({
       </div>
       <PageSections key={"sections:" + account.id} />
       {blocks.has("password-recovery") && (
-        <StaffPasswordRecovery
-          key={"recovery:" + account.id}
-          request={request}
-          accounts={accounts}
-          operator={{ id: account.id, username: account.username, role: account.role }}
-        />
+        <PanelBoundary>
+          <StaffPasswordRecovery
+            key={"recovery:" + account.id}
+            request={request}
+            accounts={accounts}
+            operator={{ id: account.id, username: account.username, role: account.role }}
+          />
+        </PanelBoundary>
       )}
       {blocks.has("membership-opening") && (
-        <MembershipOpeningPanel
-          key={"opening:" + account.id}
-          operatorId={account.id}
-          accounts={accounts}
-          request={request}
-          onChanged={services.refreshManagement}
-        />
+        <PanelBoundary>
+          <MembershipOpeningPanel
+            key={"opening:" + account.id}
+            operatorId={account.id}
+            accounts={accounts}
+            request={request}
+            onChanged={services.refreshManagement}
+          />
+        </PanelBoundary>
       )}
       {blocks.has("membership-upgrade") && (
-        <MembershipUpgradePanel
-          key={"upgrade:" + account.id}
-          operatorId={account.id}
-          accounts={accounts}
-          request={request}
-          reload={services.refreshManagement}
-        />
+        <PanelBoundary>
+          <MembershipUpgradePanel
+            key={"upgrade:" + account.id}
+            operatorId={account.id}
+            accounts={accounts}
+            request={request}
+            reload={services.refreshManagement}
+          />
+        </PanelBoundary>
       )}
       {blocks.has("codes-and-purchases") && (
         <div className="management-grid">
-          <CodeIssuePanel
-            request={request}
-            runOperation={runOperation}
-            busy={busy}
-            pointsLabel={pointsLabel}
-            setIssued={services.setIssuedCodes}
-            onIssued={services.loadManagement}
-          >
-            <IssuedCodes
-              codes={services.issuedCodes}
-              onHide={() => services.setIssuedCodes([])}
-              onCopied={() => services.setNotice("已复制激活码")}
-              onCopyFailed={() => services.setPageError("复制失败，请手动选择复制")}
-            />
-          </CodeIssuePanel>
-          <PointsPurchasePanel request={request} runOperation={runOperation} busy={busy} accounts={accounts} />
+          <PanelBoundary>
+            <CodeIssuePanel
+              request={request}
+              runOperation={runOperation}
+              busy={busy}
+              pointsLabel={pointsLabel}
+              setIssued={services.setIssuedCodes}
+              onIssued={services.loadManagement}
+            >
+              <IssuedCodes
+                codes={services.issuedCodes}
+                onHide={() => services.setIssuedCodes([])}
+                onCopied={() => services.setNotice("已复制激活码")}
+                onCopyFailed={() => services.setPageError("复制失败，请手动选择复制")}
+              />
+            </CodeIssuePanel>
+          </PanelBoundary>
+          <PanelBoundary>
+            <PointsPurchasePanel request={request} runOperation={runOperation} busy={busy} accounts={accounts} />
+          </PanelBoundary>
         </div>
       )}
       {blocks.has("agent-stock") && (
-        <AgentStockPanel
-          key={"stock:" + account.id}
-          account={account}
-          accounts={accounts}
-          request={request}
-          onChanged={services.loadManagement}
-        />
+        <PanelBoundary>
+          <AgentStockPanel
+            key={"stock:" + account.id}
+            account={account}
+            accounts={accounts}
+            request={request}
+            onChanged={services.loadManagement}
+          />
+        </PanelBoundary>
       )}
-      <PeopleList
-        accounts={accounts}
-        costBased={costBased}
-        canStopAgents={is_headquarters(account.role) && stop.held === null}
-        busy={busy}
-        onStopAgent={stopAgent}
-      />
+      <PanelBoundary>
+        <PeopleList
+          accounts={accounts}
+          costBased={costBased}
+          canStopAgents={is_headquarters(account.role) && stop.held === null}
+          busy={busy}
+          onStopAgent={stopAgent}
+        />
+      </PanelBoundary>
       {stop.held && (
         <p className="muted" role="status">
           停止合作的结果未确认。
@@ -143,7 +158,11 @@ export function ManagementDesk({
           </button>
         </p>
       )}
-      {blocks.has("code-records") && <CodeRecords codes={management.codes} />}
+      {blocks.has("code-records") && (
+        <PanelBoundary>
+          <CodeRecords codes={management.codes} />
+        </PanelBoundary>
+      )}
     </>
   );
 }

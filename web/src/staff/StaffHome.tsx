@@ -1,5 +1,6 @@
 import type { AccountSnapshot } from "../shell/account_records";
 import { role_label } from "../shell/account_records";
+import { PanelBoundary } from "../shell/ErrorBoundary";
 import { ArrowRightIcon, UsersIcon } from "../ui/icons";
 import { home_hero, is_cost_based, role_boundary } from "./staff_roles";
 
@@ -39,28 +40,34 @@ export function StaffHome({
         </div>
         <span className="outline-tag">{label}</span>
       </div>
-      <section className="hero management-hero">
-        <div>
-          <p className="eyebrow">{label + "工作区"}</p>
-          <h2>{hero.heading}</h2>
-          <p>{hero.line}</p>
-          <button type="button" className="button" onClick={() => goToView(hero.workView)}>
-            进入工作区 <ArrowRightIcon aria-hidden="true" />
-          </button>
-        </div>
-        <UsersIcon className="hero-symbol" aria-hidden="true" />
-      </section>
-      <section className="panel">
-        <h2>当前身份的工作边界</h2>
-        <p>{role_boundary(account.role, costBased)}</p>
-      </section>
-      {notices.length > 0 && (
-        <section className="panel">
-          <h2>需要处理</h2>
-          {notices.map((notice) => (
-            <p key={notice.id}>{notice.title}</p>
-          ))}
+      <PanelBoundary>
+        <section className="hero management-hero">
+          <div>
+            <p className="eyebrow">{label + "工作区"}</p>
+            <h2>{hero.heading}</h2>
+            <p>{hero.line}</p>
+            <button type="button" className="button" onClick={() => goToView(hero.workView)}>
+              进入工作区 <ArrowRightIcon aria-hidden="true" />
+            </button>
+          </div>
+          <UsersIcon className="hero-symbol" aria-hidden="true" />
         </section>
+      </PanelBoundary>
+      <PanelBoundary>
+        <section className="panel">
+          <h2>当前身份的工作边界</h2>
+          <p>{role_boundary(account.role, costBased)}</p>
+        </section>
+      </PanelBoundary>
+      {notices.length > 0 && (
+        <PanelBoundary>
+          <section className="panel">
+            <h2>需要处理</h2>
+            {notices.map((notice) => (
+              <p key={notice.id}>{notice.title}</p>
+            ))}
+          </section>
+        </PanelBoundary>
       )}
     </>
   );

@@ -11,23 +11,21 @@ const LEARNING_PATH = "/learning";
 export const lesson_draft_operations: ShellOperationFactory = (core) => {
   const account = () => account_id_of(core.state.get());
 
-  core.registerStep("before-sign-out", async () => {
-    try {
-      await flushLessonDrafts(account());
-    } catch (failure) {
-      // The sign-out stops with the failure on the error strip, beside the draft it concerns.
-      core.navigate(LEARNING_PATH);
-      throw failure;
-    }
-  });
-  core.registerStep("before-update", () => flushLessonDrafts(account()));
-
-  window.addEventListener("beforeunload", (event) => {
-    if (!hasUnsavedLessonDrafts(account())) return;
-    event.preventDefault();
-    // Older engines ask only when a return value is set.
-    event.returnValue = "";
-  });
+  core.registerStep(
+    "before-sign-out",
+    async () => {
+      try {
+        await flushLessonDrafts(account());
+      } catch (failure) {
+        // The sign-out stops with the failure on the error strip, beside the draft it concerns.
+        core.navigate(LEARNING_PATH);
+        throw failure;
+      }
+    },
+    "lesson-drafts",
+  );
+  core.registerStep("before-update", () => flushLessonDrafts(account()), "lesson-drafts");
+  core.registerLeaveCheck(() => hasUnsavedLessonDrafts(account()));
 
   core.registerAccountReset((previous) => forgetLessonDrafts(previous));
   return {};

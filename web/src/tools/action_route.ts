@@ -15,6 +15,10 @@ function decoded(segment: string): string {
   }
 }
 
+export function action_path(toolId: string, actionId: string): string {
+  return "/tools/" + encodeURIComponent(toolId) + "/action/" + encodeURIComponent(actionId);
+}
+
 export function read_action_route(path: string): ActionRoute | null {
   const match = ACTION_ROUTE.exec(path);
   return match ? { toolId: decoded(match[1]), actionId: decoded(match[2]) } : null;

@@ -87,7 +87,7 @@ export interface DraftBookHooks {
 }
 
 /** The draft keeper of the tool form. One per signed-in shell: its entries live until the page
- *  closes or the draft key becomes empty. */
+ *  closes, the account changes or the draft key becomes empty. */
 export class ToolDraftBook {
   private entries = new Map<string, Entry>();
   private current: Entry | null = null;
@@ -97,7 +97,6 @@ export class ToolDraftBook {
   private timer: ReturnType<typeof setTimeout> | undefined;
   private listeners = new Set<() => void>();
   private view: DraftView = NOT_READY;
-  private guarding = false;
   private readonly hooks: DraftBookHooks;
 
   constructor(hooks: DraftBookHooks) {
@@ -128,26 +127,13 @@ export class ToolDraftBook {
         offersRetry: status.includes("尚未") || status.includes("失败"),
       };
     }
-    this.guard_leaving();
     for (const listener of [...this.listeners]) listener();
   }
 
-  /** True while a draft has changes the service has not acknowledged. */
+  /** True while a draft has changes the service has not acknowledged; the shell asks before the
+   *  page is closed then. */
   has_unsaved(): boolean {
     return [...this.entries.values()].some((entry) => entry.dirty || entry.saving !== null);
-  }
-
-  private readonly ask_before_leaving = (event: BeforeUnloadEvent) => {
-    event.preventDefault();
-    event.returnValue = "";
-  };
-
-  private guard_leaving() {
-    const wanted = this.has_unsaved();
-    if (wanted === this.guarding) return;
-    this.guarding = wanted;
-    if (wanted) window.addEventListener("beforeunload", this.ask_before_leaving);
-    else window.removeEventListener("beforeunload", this.ask_before_leaving);
   }
 
   /** The account the keeper works for; saves of another account's drafts stop. */
@@ -162,14 +148,12 @@ export class ToolDraftBook {
     const nonce = key.seed?.nonce ?? "";
     if (this.current !== null && wanted === this.current.key && nonce === this.seedNonce) return;
     if (this.current === null && wanted === "" && this.entries.size === 0) return;
-    this.seedNonce = nonce;
-    this.leave_current();
     if (wanted === "") {
-      this.entries.clear();
-      this.current = null;
-      this.changed();
+      this.forget();
       return;
     }
+    this.seedNonce = nonce;
+    this.leave_current();
     let entry = this.entries.get(wanted);
     if (!entry) {
       entry = {
@@ -196,6 +180,17 @@ export class ToolDraftBook {
   /** The form closed: its unsaved edits are saved now rather than after the delay. */
   release() {
     this.leave_current();
+    this.current = null;
+    this.seedNonce = "";
+    this.changed();
+  }
+
+  /** The account changed or there is no draft key: every draft kept so far is forgotten, so none
+   *  of a former account holds up the next one's flushes. An unsaved one is sent once more first
+   *  and fails as the former account's. */
+  forget() {
+    this.leave_current();
+    this.entries.clear();
     this.current = null;
     this.seedNonce = "";
     this.changed();

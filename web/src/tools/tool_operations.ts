@@ -8,7 +8,7 @@ import type { ShellCore } from "../shell/store/shell_core";
 import type { ShellOperationFactory } from "../shell/store/operations";
 import { read_task_list } from "../shell/store/replies";
 import { account_id_of, type AccountRecords, type ShellState } from "../shell/store/shell_state";
-import { action_waiting } from "./action_route";
+import { action_path, action_waiting } from "./action_route";
 import { create_tool_task, fetch_tool_draft } from "./tools_api";
 import { ToolDraftBook } from "./tool_drafts";
 import {
@@ -35,6 +35,9 @@ declare module "../shell/store/operations" {
   interface ShellOperations {
     /** Shows a tool's form; with a source result the prefill is handed to its draft. */
     open_tool: (tool: ToolRecord, prefill?: ToolValues, source?: TaskRecord, expectedVersion?: number) => void;
+    /** A learning action's tool: a fresh form on the action's route, its tasks filed under the
+     *  enrolment. */
+    open_action_tool: (tool: ToolRecord, actionId: string, enrollmentId: string) => void;
     /** The hand-over from a result, the directory or a learning action to a tool. */
     continue_with_tool: (tool: ToolRecord, prefill?: ToolValues, source?: TaskRecord) => Promise<void>;
     /** The form's submit, or a revision of a result of the selected tool. */
@@ -75,10 +78,11 @@ export const tool_operation_factory: ShellOperationFactory = (core) => {
   const account = () => account_id_of(core.state.get());
   book.set_account(account());
   core.state.subscribe(() => book.set_account(account()));
-  core.registerAccountReset(() => book.release());
+  core.registerAccountReset(() => book.forget());
   for (const step of ["before-home", "before-sign-out", "before-update"] as const) {
-    core.registerStep(step, () => book.flush(true));
+    core.registerStep(step, () => book.flush(true), "tool-drafts");
   }
+  core.registerLeaveCheck(() => book.has_unsaved());
 
   let handing_over = false;
   let last: SubmissionMemory | null = null;
@@ -129,6 +133,13 @@ export const tool_operation_factory: ShellOperationFactory = (core) => {
     core.state.set({ view: "tool" });
     core.navigate("/tools/" + encodeURIComponent(tool.id));
     core.setPageError("");
+  };
+
+  const open_action_tool = (tool: ToolRecord, actionId: string, enrollmentId: string) => {
+    open_tool(tool);
+    if (content_mode()) return;
+    set_tool_state(core, TOOL_STATE.course, enrollmentId);
+    core.navigate(action_path(tool.id, actionId), { replace: true });
   };
 
   const continue_with_tool = async (tool: ToolRecord, prefill: ToolValues = {}, source?: TaskRecord) => {
@@ -244,6 +255,7 @@ export const tool_operation_factory: ShellOperationFactory = (core) => {
 
   return {
     open_tool,
+    open_action_tool,
     continue_with_tool,
     submit_tool_task,
     answer_draft_replacement,

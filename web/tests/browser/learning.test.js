@@ -211,6 +211,30 @@ describe("the learning page against the fake service", () => {
     await context.getByRole("button", { name: "返回这条行动" }).click();
     await page.waitForURL((url) => url.pathname === "/learning");
     await page.locator("#action-action-1").waitFor();
+
+    // Opened again, the same tool comes up as a fresh form, not with the task just sent.
+    await page.locator("#action-action-1").getByRole("button", { name: "打开工具：账号定位诊断" }).click();
+    await page.waitForURL((url) => url.pathname === "/tools/P01/action/action-1");
+    await page.getByRole("heading", { name: "这次想完成什么" }).waitFor();
+    await page.waitForFunction((button) => !button.disabled, await submit.elementHandle());
+    assert.equal(await page.getByRole("heading", { name: "排队中" }).count(), 0);
+    assert.equal(await page.locator(".tool-input").isVisible(), true);
+    await page.goBack();
+    await page.waitForURL((url) => url.pathname === "/learning");
+  });
+
+  it("a recommended tool whose generation is closed says why and stays on the learning page", async () => {
+    const reason = "口播脚本暂未开放生成，请稍后再试。";
+    const page = await open_learning(
+      "member",
+      {},
+      {
+        me: { modules: [TOOLS[0], { ...TOOLS[1], generation: { available: false, reason } }] },
+      },
+    );
+    await page.getByRole("group", { name: "推荐工具" }).getByRole("button", { name: "口播脚本" }).click();
+    await page.getByRole("alert").filter({ hasText: reason }).waitFor();
+    assert.equal(path_of(page), "/learning");
   });
 
   it("keeps submission closed on a tool page whose action belongs to another tool", async () => {

@@ -5,14 +5,17 @@
 // Each screen is checked with axe-core and photographed at both sizes.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
+import { add_account } from "../../../tests/service/service_state.js";
 import {
   ACCEPTED_CONSENT,
   assert_accessible,
   built_page_suite,
+  DEMO,
   go,
   path_of,
   photograph,
   SCRIPT_TOOL,
+  sign_in,
   style_of,
 } from "./support.js";
 
@@ -232,6 +235,29 @@ describe("direct tools against the fake service", () => {
     await draft_status(page).getByText("草稿已保存").waitFor();
     assert.equal(await topic(page).inputValue(), "另一台电脑写的");
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "视频主题：这台电脑写的\n\n发布平台：抖音");
+  });
+
+  it("lets the next account sign out after the session ended over a draft that could not be saved", async () => {
+    const { page } = await member_at("/tools/P08");
+    await draft_status(page).getByText("填写后自动保存").waitFor();
+    suite.service.script({ method: "POST", path: "/api/tool-draft", status: 503, body: { error: "服务暂时繁忙" } });
+    await topic(page).fill("旧账号没存上的");
+    await draft_status(page).getByText("草稿尚未保存").waitFor();
+    // The service ends the session; another member signs in on the same page.
+    suite.service.state.sessions.clear();
+    await page.getByRole("heading", { name: "登录工作台" }).waitFor({ timeout: 6_000 });
+    const other = "13900000000";
+    add_account(suite.service.state, { phone: other, password: DEMO.password, username: other, name: "第二家店" });
+    await set_account({ consent: ACCEPTED_CONSENT }, other);
+    await sign_in(page, { phone: other });
+    await page.locator(".app-shell .user strong").filter({ hasText: "第二家店" }).waitFor();
+
+    await page.getByRole("button", { name: "退出登录" }).click();
+    await page.getByRole("heading", { name: "登录工作台" }).waitFor();
+    assert.equal(path_of(page), "/login");
+    assert.equal(sent("POST", "/api/logout").length, 1);
+    assert.equal(await page.getByText(/登录账号已变更/).count(), 0);
+    assert.equal(sent("POST", "/api/tool-draft").length, 1, "nothing of the former account was sent again");
   });
 
   it("reads a screenshot job whose upload reply was lost after a reload, without uploading again", async () => {

@@ -7,7 +7,7 @@ import type { AccountSnapshot } from "../account_records";
 import type { RootLinks } from "../AppRoot";
 import { make_back_navigation } from "../navigation/back_navigation";
 import { make_view_navigation } from "../navigation/view_navigation";
-import { OPERATION_TABLE } from "../operation_table";
+import { OPERATION_TABLE, STEP_ORDER } from "../operation_table";
 import { make_run_operation } from "../operations/run_operation";
 import { navigate as navigate_to } from "../path_router";
 import { make_profile_gate, type ProfileGate } from "../profile_gate";
@@ -20,7 +20,7 @@ import { read_account_snapshot } from "../store/replies";
 import { scope_requests } from "../store/scoped_requests";
 import type { Navigate, ShellCore } from "../store/shell_core";
 import { account_id_of, FRESH_RECORDS, initial_shell_state, type AccountRecords } from "../store/shell_state";
-import { account_reset_registry, step_registry } from "../store/steps";
+import { account_reset_registry, leave_guard, step_registry } from "../store/steps";
 import { make_view_data_loader } from "../view_data/load_view_data";
 
 const TEXT_CONSENT_NOTICE = "请先阅读当前 AI 使用说明；已有资料与成果仍可使用。";
@@ -60,7 +60,10 @@ export interface ShellSession extends ShellCore {
   /** The sign-out of the refused-role frame: no draft checks, the entry replaced. */
   signOutRefused: () => Promise<void>;
   refused: () => boolean;
-  /** The shell is removed: the per-account drops run, the notice timer stops. */
+  /** The shell is shown (also again, after a strict-mode remount): the page-leave guard listens. */
+  begin: () => void;
+  /** The shell is removed: the per-account drops run, the notice timer and the page-leave guard
+   *  stop. */
   end: () => void;
 }
 
@@ -69,8 +72,10 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
   const state = create_external_store(initial_shell_state());
   const marks: SessionMarks = { allowed: true, removed: false, resetStarted: false };
   const sequence = new SnapshotSequence();
-  const steps = step_registry();
+  const steps = step_registry(STEP_ORDER);
   const resets = account_reset_registry();
+  // Armed by `begin` once the shell is shown: a shell React makes and drops unshown leaves nothing.
+  const leaving = leave_guard();
   const companion = is_companion_platform();
   const current_account = () => account_id_of(state.get());
 
@@ -215,6 +220,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     runStep: steps.run,
     registerStep: steps.register,
     registerAccountReset: resets.register,
+    registerLeaveCheck: leaving.register,
     links,
     marks,
     layered,
@@ -232,8 +238,10 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     },
     signOutRefused,
     refused,
+    begin: leaving.arm,
     end() {
       notices.dispose();
+      leaving.disarm();
       resets.run(current_account());
     },
   };

@@ -9,12 +9,13 @@ import type { ShellSession } from "./shell_session";
 
 // The session's steps as hooks, in the order the shell runs them.
 
-/** Removal: the session reported inactive, a password reset abandoned, requests refused and the
- *  per-account drops run. Used before every hook that sends, so that a strict-mode remount has
- *  re-armed the shell before they run again. */
+/** Removal: the session reported inactive, a password reset abandoned, requests refused, the
+ *  page-leave guard removed and the per-account drops run. Used before every hook that sends, so
+ *  that a strict-mode remount has re-armed the shell before they run again. */
 export function useShellLifetime(session: ShellSession): void {
   useEffect(() => {
     session.marks.removed = false;
+    session.begin();
     return () => {
       session.marks.removed = true;
       session.links.current.onSessionActive(false);

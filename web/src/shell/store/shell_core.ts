@@ -2,6 +2,7 @@ import { createContext } from "react";
 import type { ConsentStore } from "../../privacy/consent_store";
 import type { NoticeKind } from "../../ui/notices";
 import type { AccountSnapshot } from "../account_records";
+import type { StepSlot } from "../operation_table";
 import type { BusinessProfileSnapshot } from "../profile_gate";
 import type { ShellRequests } from "../shell_requests";
 import type { ExternalStore } from "./external_store";
@@ -24,6 +25,9 @@ export type RunOperation = <T>(
  *  signs out, before the way home, before an update restarts the application. */
 export type ShellStep = "before-sign-out" | "before-home" | "before-update";
 export type StepRun = () => Promise<void>;
+
+/** Whether the page holds work that closing it would lose. */
+export type LeaveCheck = () => boolean;
 
 /** A step's run throws this to stop the step quietly: it has told the user itself (a notice, a
  *  question answered "keep editing") and no error is shown. */
@@ -62,8 +66,12 @@ export interface ShellCore {
   operations: ShellOperations;
   /** Runs every run registered for `step`, in order; the first failure fails the step. */
   runStep: (step: ShellStep) => Promise<void>;
-  registerStep: (step: ShellStep, run: StepRun) => () => void;
+  /** An area's run takes its `slot` in the operation table's step order; a view's own runs go
+   *  after those. */
+  registerStep: (step: ShellStep, run: StepRun, slot?: StepSlot) => () => void;
   registerAccountReset: (reset: AccountReset) => () => void;
+  /** While `unsaved` answers true, closing or reloading the page asks first. */
+  registerLeaveCheck: (unsaved: LeaveCheck) => () => void;
 }
 
 export const ShellContext = createContext<ShellCore | null>(null);

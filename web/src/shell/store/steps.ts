@@ -1,19 +1,23 @@
-import type { AccountReset, ShellStep, StepRun } from "./shell_core";
+import type { AccountReset, LeaveCheck, ShellStep, StepRun } from "./shell_core";
 
-/** The runs views register for the shell's steps, in registration order. */
-export function step_registry() {
-  const runs = new Map<ShellStep, Set<StepRun>>();
+/** The runs areas and views register for the shell's steps. Runs with a slot go in the order of
+ *  `order` (the operation table's), whatever order they were registered in; runs without one
+ *  (a view's own) follow, in registration order. */
+export function step_registry<Slot extends string>(order: readonly Slot[]) {
+  const runs = new Map<ShellStep, Set<{ run: StepRun; rank: number }>>();
   return {
-    register(step: ShellStep, run: StepRun): () => void {
-      const list = runs.get(step) ?? new Set<StepRun>();
+    register(step: ShellStep, run: StepRun, slot?: Slot): () => void {
+      const list = runs.get(step) ?? new Set();
       runs.set(step, list);
-      list.add(run);
+      const entry = { run, rank: slot === undefined ? order.length : order.indexOf(slot) };
+      list.add(entry);
       return () => {
-        list.delete(run);
+        list.delete(entry);
       };
     },
     async run(step: ShellStep): Promise<void> {
-      for (const run of [...(runs.get(step) ?? [])]) await run();
+      const ordered = [...(runs.get(step) ?? [])].sort((a, b) => a.rank - b.rank);
+      for (const { run } of ordered) await run();
     },
   };
 }
@@ -32,5 +36,29 @@ export function account_reset_registry() {
       if (previousAccountId === "") return;
       for (const reset of [...resets]) reset(previousAccountId);
     },
+  };
+}
+
+/** The page-leave guard of one shell: while any registered check finds unsaved work, closing or
+ *  reloading the page asks the browser's confirmation. One listener, there only while the shell
+ *  is, so replaced shells leave none behind. */
+export function leave_guard() {
+  const checks = new Set<LeaveCheck>();
+  const ask = (event: BeforeUnloadEvent) => {
+    if (![...checks].some((unsaved) => unsaved())) return;
+    event.preventDefault();
+    // Older engines ask only when a return value is set.
+    event.returnValue = "";
+  };
+  return {
+    register(check: LeaveCheck): () => void {
+      checks.add(check);
+      return () => {
+        checks.delete(check);
+      };
+    },
+    /** Adding the same listener twice keeps one, so a strict-mode remount may arm again. */
+    arm: () => window.addEventListener("beforeunload", ask),
+    disarm: () => window.removeEventListener("beforeunload", ask),
   };
 }

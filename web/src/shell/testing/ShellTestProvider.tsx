@@ -37,7 +37,8 @@ function fake_client(request: TestShellOptions["request"]): ClientRequestFunctio
 }
 
 /** A signed-in shell for a view under test, with the state the options give; the session is
- *  returned so a test can read or change the shell's state. */
+ *  returned so a test can read or change the shell's state. It counts as shown: its page-leave
+ *  guard listens until `end`. */
 export function create_test_shell(options: TestShellOptions = {}): ShellSession {
   const client = fake_client(options.request);
   const root: RootLinks = {
@@ -63,6 +64,7 @@ export function create_test_shell(options: TestShellOptions = {}): ShellSession 
     records: { ...records, ...options.records },
   }));
   if (options.path !== undefined) navigate(options.path, true);
+  session.begin();
   return session;
 }
 

@@ -1,0 +1,19 @@
+import { render, screen } from "@testing-library/react";
+import type { AccountSnapshot } from "../shell/account_records";
+import { StaffHome } from "./StaffHome";
+
+describe("the staff home", () => {
+  it("loses only the panel whose field cannot be shown", () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const snapshot = {
+      account: { id: "s1", username: "13900000000", name: "韩工", role: "technical" },
+      notices: [{ id: "n1", title: { bad: 1 } }],
+    } as unknown as AccountSnapshot;
+    render(<StaffHome snapshot={snapshot} goToView={() => undefined} />);
+    expect(screen.getByRole("alert")).toHaveTextContent("这部分内容暂时无法显示，页面其他部分仍可使用。");
+    expect(screen.getByRole("heading", { name: "韩工，你好" })).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "当前身份的工作边界" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: /进入工作区/ })).toBeInTheDocument();
+    vi.restoreAllMocks();
+  });
+});
