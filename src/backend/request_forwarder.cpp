@@ -55,12 +55,11 @@ Outcome confirm_logout_generation(ServiceClient& client, std::uint64_t snapshot)
   return native(session_changed_reply());
 }
 
-// A 2xx sign-in reply: its session cookie becomes the login state, and the account it names is
-// bound to it. A reply without a valid account binds nothing.
+// A 2xx sign-in reply: its session cookie becomes the login state, and the account it names
+// (read before the lock was taken) is bound to it. A reply without a valid account binds nothing.
 std::expected<void, std::string> take_sign_in(LoginSession& session, const common::ResponseHead& head,
-                                              const std::string& body) {
+                                              std::optional<secure_store::SessionAccount> account) {
   if (auto captured = capture_login_state(session, head.header_lines, session.clock()); !captured) return captured;
-  auto account = keep_valid_account(read_reply_account(parse_reply_json(body)));
   if (!account) return {};
   return bind_session_account(session, std::move(*account));
 }
@@ -187,6 +186,15 @@ Outcome finish_request(ServiceClient& client, const SentRequest& request, Transf
   NativeResponse reply{static_cast<std::uint16_t>(head.status), header_text(head.header("Content-Type")).value_or(""),
                        std::move(sent->body)};
 
+  // What the upkeep needs of the body is read first: a large reply is never parsed under the lock,
+  // where it would hold up every other request.
+  const bool takes_sign_in = kind == Kind::sign_in && is_success(reply.status);
+  const bool checks_status = kind == Kind::status_query && request.cookie_sent && reply.status == 200;
+  const std::optional<json> read_body =
+      takes_sign_in || checks_status ? parse_reply_json(reply.bytes) : std::optional<json>();
+  auto named_account = takes_sign_in ? keep_valid_account(read_reply_account(read_body)) : std::nullopt;
+  const bool says_signed_out = checks_status && reply_says_signed_out(read_body);
+
   // Upkeep under the lock again; a session that moved meanwhile is not touched.
   auto session = lock_login_session(client);
   if (request.caller == Caller::interface && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
@@ -194,11 +202,11 @@ Outcome finish_request(ServiceClient& client, const SentRequest& request, Transf
   if (reply.status == 401 && kind != Kind::sign_in) {
     if (auto forgotten = forget_login_state(*session); !forgotten) return failed(std::move(forgotten.error()));
   }
-  if (kind == Kind::sign_in && is_success(reply.status)) {
-    if (auto taken = take_sign_in(*session, head, reply.bytes); !taken) return failed(std::move(taken.error()));
+  if (takes_sign_in) {
+    if (auto taken = take_sign_in(*session, head, std::move(named_account)); !taken)
+      return failed(std::move(taken.error()));
   }
-  if (kind == Kind::status_query && request.cookie_sent && reply.status == 200 &&
-      reply_says_signed_out(parse_reply_json(reply.bytes))) {
+  if (says_signed_out) {
     if (auto forgotten = forget_login_state(*session); !forgotten) return failed(std::move(forgotten.error()));
   }
   return ForwardedReply{std::move(reply), session->generation};

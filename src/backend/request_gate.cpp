@@ -1,6 +1,7 @@
 #include "backend/request_gate.h"
 
 #include "backend/native_replies.h"
+#include "backend/reply_ending.h"
 #include "backend/request_forwarder.h"
 #include "backend/session_reply.h"
 #include "common/try.h"
@@ -11,23 +12,6 @@ namespace {
 using nlohmann::json;
 using secure_store::SessionAccount;
 using Answer = std::expected<NativeResponse, std::string>;
-
-// What a reply says about the account and the session, first rule first.
-enum class Ended { nothing, account, session };
-
-Ended what_ended(const NativeResponse& reply, bool is_status_get) {
-  const auto value = parse_reply_json(reply.bytes);
-  if (value && value->is_object()) {
-    const auto code = value->find("code");
-    if (code != value->end() && code->is_string() &&
-        (*code == "ACCOUNT_DELETED" || *code == "ACCOUNT_DELETION_PENDING")) {
-      return Ended::account;
-    }
-  }
-  if (reply.status == 401) return Ended::session;
-  if (is_status_get && reply_says_signed_out(value)) return Ended::session;
-  return Ended::nothing;
-}
 
 // Records the clean-up as due before any machine-side work starts, so that an interrupted run is
 // finished later.
@@ -145,10 +129,23 @@ void start_request_gate(const GateContext& context, std::string path, std::strin
                         });
 }
 
+namespace {
+
+constexpr const char* reply_too_deep = "结果结构过深，暂无法读取，请联系支持人员";
+
+// The page reads the body as JSON: one nested deeper than any reply of the service is refused here,
+// from its text, rather than handed to the page to choke on.
+std::expected<std::string, std::string> answer_text(const NativeResponse& reply) {
+  if (reply_nests_too_deep(reply.bytes)) return std::unexpected(reply_too_deep);
+  return serialize_native_response(reply);
+}
+
+}  // namespace
+
 std::expected<std::string, std::string> native_request(const GateContext& context, const std::string& path,
                                                        const std::string& method, const std::optional<json>& body) {
-  auto reply = CORVALA_TRY(request_gate(context, path, method, body));
-  return serialize_native_response(reply);
+  const auto reply = CORVALA_TRY(request_gate(context, path, method, body));
+  return answer_text(reply);
 }
 
 void start_native_request(const GateContext& context, std::string path, std::string method,
@@ -158,7 +155,7 @@ void start_native_request(const GateContext& context, std::string path, std::str
                      [done = std::move(done)](Answer reply) {
                        // The answer text (up to 8 MiB as byte values) is written here, off the main thread.
                        if (!reply) return done(std::unexpected(std::move(reply.error())));
-                       done(serialize_native_response(*reply));
+                       done(answer_text(*reply));
                      });
 }
 

@@ -1,5 +1,8 @@
 #include "backend/session_reply.h"
 
+#include "common/json_nesting.h"
+#include "common/record_json.h"
+
 namespace corvala::backend {
 
 using secure_store::SessionAccount;
@@ -39,7 +42,16 @@ bool reply_says_signed_out(const std::optional<nlohmann::json>& reply) {
   return read_authenticated_flag(reply) == false;
 }
 
+bool reply_nests_too_deep(std::string_view body) {
+  return common::json_nests_deeper_than(body, common::record_json::max_depth);
+}
+
 std::optional<nlohmann::json> parse_reply_json(std::string_view body) {
+  // Checked on the text first: the parser would otherwise build the whole hostile tree.
+  if (reply_nests_too_deep(body)) return std::nullopt;
+  // The parser takes a NUL byte for the end of the text and would read what came before it alone; a
+  // JSON text holds none, so such a body is not JSON.
+  if (body.find('\0') != std::string_view::npos) return std::nullopt;
   nlohmann::json value = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;

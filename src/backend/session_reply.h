@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string_view>
 
 namespace corvala::backend {
 
@@ -23,7 +24,11 @@ std::optional<bool> read_authenticated_flag(const std::optional<nlohmann::json>&
 // True exactly when "authenticated" is the boolean false.
 bool reply_says_signed_out(const std::optional<nlohmann::json>& reply);
 
-// The body parsed as JSON, or nothing when it is not JSON.
+// True when the body nests arrays and objects deeper than a stored record may.
+bool reply_nests_too_deep(std::string_view body);
+
+// The body parsed as JSON, or nothing when it is not JSON or nests too deep (refused from the text,
+// before any tree is built).
 std::optional<nlohmann::json> parse_reply_json(std::string_view body);
 
 }  // namespace corvala::backend

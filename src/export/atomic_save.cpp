@@ -73,8 +73,10 @@ std::expected<void, std::string> save_file_atomically(const std::filesystem::pat
     ::unlink(temporary.c_str());
     return std::unexpected(save_failed_text);
   }
-  // Until the folder is flushed a crash can bring back the old entry.
-  if (ops.sync_folder(folder.c_str()) != 0) return std::unexpected(save_failed_text);
+  // The new content is in place once the rename succeeded, so the save is done whatever follows. The
+  // folder flush only narrows the window in which a crash could bring back the old entry; its failure
+  // changes nothing the user could act on, and saying the old file was kept would be untrue.
+  static_cast<void>(ops.sync_folder(folder.c_str()));
   return {};
 }
 

@@ -1,45 +1,32 @@
 #include "platform/host/answer_handoff.h"
 
-#include <algorithm>
+#include <chrono>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "app/assets/asset_serving.h"
-#include "common/tokens.h"
 #include "platform/glib_ptr.h"
+#include "platform/host/answer_address.h"
+#include "platform/host/kept_answers.h"
 
 namespace corvala::host {
 namespace {
 
 constexpr const char* answer_scheme = "ipc";
-constexpr std::string_view answer_address = "ipc://localhost/";
 constexpr const char* registered_key = "corvala-handed-off-answers";
 
-struct KeptAnswer {
-  GBytesPtr text;
-  std::size_t served = 0;  // bytes already read
-};
-
-std::unordered_map<std::string, KeptAnswer>& kept_answers() {
-  static std::unordered_map<std::string, KeptAnswer> answers;
+KeptAnswers& kept_answers() {
+  static KeptAnswers answers;
   return answers;
 }
 
-// The next piece of the answer under the address's token, without a copy; the answer is forgotten
-// once its last piece is out. Null when the token is unknown or used up.
+KeptAnswers::Time now() { return std::chrono::steady_clock::now(); }
+
+// The next piece of the answer under the address's token; null when there is none.
 GBytesPtr take_piece(std::string_view url) {
-  if (!url.starts_with(answer_address)) return nullptr;
-  auto& answers = kept_answers();
-  auto kept = answers.find(std::string(url.substr(answer_address.size())));
-  if (kept == answers.end()) return nullptr;
-  KeptAnswer& answer = kept->second;
-  const std::size_t size = g_bytes_get_size(answer.text.get());
-  const std::size_t length = std::min(answer_piece_size, size - answer.served);
-  GBytesPtr piece(g_bytes_new_from_bytes(answer.text.get(), answer.served, length));
-  answer.served += length;
-  if (answer.served == size) answers.erase(kept);
-  return piece;
+  const auto token = answer_token_of(url);
+  if (!token) return nullptr;
+  return kept_answers().take_piece(*token, now());
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer) {
@@ -59,14 +46,20 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void release_after_lifetime(const std::string& token) {
-  g_timeout_add_seconds_full(
-      G_PRIORITY_DEFAULT, answer_handoff_lifetime_seconds,
-      [](gpointer data) {
-        kept_answers().erase(*static_cast<std::string*>(data));
+// Looks for idle answers once a second while any are kept; a page that stopped reading is let go
+// within a second of its answer's lifetime.
+void sweep_while_kept() {
+  static guint sweeping = 0;
+  if (sweeping != 0) return;
+  sweeping = g_timeout_add_seconds(
+      1,
+      [](gpointer) -> gboolean {
+        kept_answers().release_idle(now());
+        if (!kept_answers().empty()) return G_SOURCE_CONTINUE;
+        sweeping = 0;
         return G_SOURCE_REMOVE;
       },
-      new std::string(token), [](gpointer data) { delete static_cast<std::string*>(data); });
+      nullptr);
 }
 
 }  // namespace
@@ -82,13 +75,12 @@ void serve_handed_off_answers(WebKitWebContext* context) {
 
 std::string handed_off_answer_address() { return std::string(answer_address); }
 
-std::string hand_off_answer(std::string text) {
-  std::string token = common::new_random_token();
-  kept_answers().insert_or_assign(token, KeptAnswer{bytes_owning(std::move(text))});
-  release_after_lifetime(token);
+std::expected<std::string, std::string> hand_off_answer(std::string text) {
+  auto token = kept_answers().keep(std::move(text), now());
+  if (token) sweep_while_kept();
   return token;
 }
 
-void release_handed_off_answers() { kept_answers().clear(); }
+void release_handed_off_answers() { kept_answers().release_all(); }
 
 }  // namespace corvala::host

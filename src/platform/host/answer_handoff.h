@@ -6,21 +6,17 @@
 // content policy lets it connect to. Main thread only.
 
 #include <cstddef>
+#include <expected>
 #include <string>
 
 #include <webkit2/webkit2.h>
+
+#include "platform/host/kept_answers.h"
 
 namespace corvala::host {
 
 // Answers of at least this many bytes of text are handed over by token.
 inline constexpr std::size_t answer_handoff_threshold = 1 << 20;
-
-// An answer is read a piece of at most this many bytes per request: the body of one request reaches
-// the page as a queue of messages that every other reply to the page waits behind.
-inline constexpr std::size_t answer_piece_size = 1 << 18;
-
-// How long an answer waits to be read before it is released (a page reloaded mid-call never reads it).
-inline constexpr unsigned answer_handoff_lifetime_seconds = 60;
 
 // Serves the kept answers on the context to the application origin: each request under a token answers
 // the next piece, and the token is forgotten after the last one; an unknown or used-up token is not
@@ -30,8 +26,9 @@ void serve_handed_off_answers(WebKitWebContext* context);
 // Where answers are read from: this address followed by the token.
 std::string handed_off_answer_address();
 
-// Keeps the answer under a new token (32 random bytes, base64url) and returns the token.
-std::string hand_off_answer(std::string text);
+// Keeps the answer under a new token and returns the token, or the text to show when too much is
+// waiting to be read already (see kept_answers.h for the bounds).
+std::expected<std::string, std::string> hand_off_answer(std::string text);
 
 // Releases every answer not yet read (the page that would read them is gone).
 void release_handed_off_answers();

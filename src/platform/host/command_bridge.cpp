@@ -1,6 +1,7 @@
 #include "platform/host/command_bridge.h"
 
 #include <atomic>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/commands/command_grants.h"
 #include "app/commands/command_message.h"
 #include "common/tokens.h"
+#include "common/try.h"
 #include "native_answer_decoder.h"
 #include "platform/glib_ptr.h"
 #include "platform/host/answer_handoff.h"
@@ -138,22 +140,25 @@ class PendingReply {
   // Main thread only. Only the first answer counts.
   void answer(app::CommandAnswer answer) {
     if (answered_.exchange(true)) return;
-    if (!answer) {
-      webkit_script_message_reply_return_error_message(reply_.get(), answer.error().c_str());
+    auto value = answer ? reply_value(std::move(answer->text)) : std::unexpected(std::move(answer.error()));
+    if (!value) {
+      webkit_script_message_reply_return_error_message(reply_.get(), value.error().c_str());
       return;
     }
-    webkit_script_message_reply_return_value(reply_.get(), reply_value(std::move(answer->text)).get());
+    webkit_script_message_reply_return_value(reply_.get(), value->get());
   }
 
  private:
   // The answer's text, or for a large one the marker {token, size} the bridge reads it with: only this
-  // reply, which goes to the top frame's bridge, carries the token.
-  GObjectPtr<JSCValue> reply_value(std::string text) {
+  // reply, which goes to the top frame's bridge, carries the token. Fails when too much waits unread.
+  std::expected<GObjectPtr<JSCValue>, std::string> reply_value(std::string text) {
     if (text.size() < answer_handoff_threshold)
       return GObjectPtr<JSCValue>(jsc_value_new_string(context_.get(), text.c_str()));
+    const std::size_t text_size = text.size();
+    const std::string handed_off = CORVALA_TRY(hand_off_answer(std::move(text)));
     GObjectPtr<JSCValue> marker(jsc_value_new_object(context_.get(), nullptr, nullptr));
-    GObjectPtr<JSCValue> size(jsc_value_new_number(context_.get(), static_cast<double>(text.size())));
-    GObjectPtr<JSCValue> token(jsc_value_new_string(context_.get(), hand_off_answer(std::move(text)).c_str()));
+    GObjectPtr<JSCValue> size(jsc_value_new_number(context_.get(), static_cast<double>(text_size)));
+    GObjectPtr<JSCValue> token(jsc_value_new_string(context_.get(), handed_off.c_str()));
     jsc_value_object_set_property(marker.get(), "token", token.get());
     jsc_value_object_set_property(marker.get(), "size", size.get());
     return marker;

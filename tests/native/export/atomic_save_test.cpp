@@ -84,7 +84,7 @@ TEST(AtomicSave, KeepsTheReplacedFilesPermissionBits) {
   ::umask(umask_before);
 }
 
-TEST(AtomicSave, FlushesTheFolderAfterTheRenameAndFailsWhenThatFails) {
+TEST(AtomicSave, FlushesTheFolderAfterTheRenameAndReportsTheSaveDoneEvenWhenThatFails) {
   TempDirectory folder;
   const auto destination = folder.path() / "result.txt";
   std::vector<std::string> calls;
@@ -105,8 +105,10 @@ TEST(AtomicSave, FlushesTheFolderAfterTheRenameAndFailsWhenThatFails) {
     return -1;
   };
   const auto saved = save_file_atomically(destination, bytes_of("newer"), SavedFileAccess::as_umask_allows, ops);
-  ASSERT_FALSE(saved.has_value()) << "a save whose folder entry may not survive a crash is not reported as saved";
-  EXPECT_EQ(saved.error(), save_failed_text);
+  EXPECT_TRUE(saved.has_value()) << "the renamed file is in place; the save must not claim the old one was kept";
+  EXPECT_EQ(read_file(destination), "newer");
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".corvala-export-")) << entry.path();
 }
 
 struct FaultCase {

@@ -205,21 +205,42 @@ TEST_F(CommandBridgeFrames, ALargeAnswerIsReadFromTheSchemeExactly) {
 }
 
 TEST_F(CommandBridgeFrames, AHandedOffAnswerIsServedOncePieceByPieceAndOnlyUnderItsToken) {
-  const std::string long_answer = hand_off_answer(std::string(answer_piece_size + 1, 'x'));
+  const std::string long_answer = hand_off_answer(std::string(answer_piece_size + 1, 'x')).value();
   EXPECT_EQ(fetch_handed_off(long_answer), "200 " + std::string(answer_piece_size, 'x'));
   EXPECT_EQ(fetch_handed_off(long_answer), "200 x") << "the next piece";
   EXPECT_EQ(fetch_handed_off(long_answer), "404 answer not found") << "after the last piece";
 
-  const std::string token = hand_off_answer("[1,2]");
+  const std::string token = hand_off_answer("[1,2]").value();
   EXPECT_EQ(fetch_handed_off(token.substr(1)), "404 answer not found") << "a part of the token";
   EXPECT_EQ(fetch_handed_off(token), "200 [1,2]");
   EXPECT_EQ(fetch_handed_off(token), "404 answer not found") << "a used token";
   EXPECT_EQ(fetch_handed_off("unknown"), "404 answer not found");
   EXPECT_EQ(fetch_handed_off(""), "404 answer not found");
 
-  const std::string before_reload = hand_off_answer("[3]");
+  const std::string before_reload = hand_off_answer("[3]").value();
   load([this] { webkit_web_view_load_html(view, page, (std::string(app::application_origin) + "/").c_str()); });
   EXPECT_EQ(fetch_handed_off(before_reload), "404 answer not found") << "released when the page went away";
+}
+
+// Answers waiting unread are bounded: the large answer that would go beyond fails with a text the
+// user can act on, and what waits already stays readable.
+TEST_F(CommandBridgeFrames, ALargeAnswerBeyondWhatMayWaitUnreadFailsAndDropsNothing) {
+  std::vector<std::string> waiting;
+  for (std::size_t held = 0; held < kept_answers_limit; held += answer_handoff_threshold) {
+    waiting.push_back(hand_off_answer(std::string(answer_handoff_threshold, 'w')).value());
+  }
+  const std::string invoke = R"JS(
+    try {
+      return JSON.stringify(await window.__CORVALA__.core.invoke('native_app_version'));
+    } catch (failure) {
+      return 'failed: ' + failure.message;
+    })JS";
+  answer = "\"" + std::string(answer_handoff_threshold, 'a') + "\"";
+  EXPECT_EQ(run(invoke), std::string("failed: ") + too_many_unread_answers_text);
+  answer = "[1]";
+  EXPECT_EQ(run(invoke), "[1]") << "a small answer needs no room";
+  EXPECT_EQ(fetch_handed_off(waiting.front()), "200 " + std::string(answer_piece_size, 'w'));
+  EXPECT_EQ(fetch_handed_off(waiting.back()), "200 " + std::string(answer_piece_size, 'w'));
 }
 
 // A page of another origin cannot read handed-off answers (they are served to the application origin

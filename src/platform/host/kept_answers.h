@@ -1,0 +1,56 @@
+#pragma once
+// The large answers waiting to be read by the page, with their bounds: how much they may hold at once,
+// and how long one may sit without a piece being read. Time is given by the caller; no timers here.
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/glib_ptr.h"
+
+namespace corvala::host {
+
+// At most this many bytes of answers are kept unread at once.
+inline constexpr std::size_t kept_answers_limit = std::size_t{64} << 20;
+
+// An answer is read a piece of at most this many bytes per request: the body of one request reaches
+// the page as a queue of messages that every other reply to the page waits behind.
+inline constexpr std::size_t answer_piece_size = 1 << 18;
+
+// How long an answer waits for its next piece to be read before it is released (a page reloaded
+// mid-call never reads it). A slow page still reading is not cut off: each piece starts the count again.
+inline constexpr std::chrono::seconds answer_idle_lifetime{60};
+
+inline constexpr const char* too_many_unread_answers_text = "尚未读取的结果过多，请等待已打开的结果显示后再试";
+
+class KeptAnswers {
+ public:
+  using Time = std::chrono::steady_clock::time_point;
+
+  // Keeps the answer under a new token (32 random bytes, base64url) and returns the token; fails with
+  // the text to show when it would take the kept answers beyond the limit. Nothing kept is dropped.
+  std::expected<std::string, std::string> keep(std::string text, Time now);
+
+  // The next piece under the token, without a copy; the answer is forgotten once its last piece is
+  // out. Null when the token is unknown or used up.
+  GBytesPtr take_piece(std::string_view token, Time now);
+
+  // Releases the answers whose last piece was read (or which were kept) a lifetime or more before `now`.
+  void release_idle(Time now);
+  void release_all();
+  bool empty() const { return answers_.empty(); }
+
+ private:
+  struct Answer {
+    GBytesPtr text;
+    std::size_t served = 0;  // bytes already read
+    Time last_read;
+  };
+  std::unordered_map<std::string, Answer> answers_;
+  std::size_t held_ = 0;  // bytes of all kept answers, read pieces included: they stay in memory
+};
+
+}  // namespace corvala::host

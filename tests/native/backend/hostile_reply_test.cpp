@@ -1,0 +1,97 @@
+// Service replies that nest arrays without end: refused from their text in milliseconds, and never
+// read while the login-session lock is held, so the requests around them go on as usual.
+
+#include "backend/request_gate.h"
+#include "backend/session_reply.h"
+#include "gateway_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace corvala::backend {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace gateway_test;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* too_deep_text = "结果结构过深，暂无法读取，请联系支持人员";
+
+std::string nested_arrays(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// 8 MiB of brackets, the most the gateway reads of one reply.
+const std::string hostile_body = nested_arrays(4 * 1024 * 1024);
+
+TEST(ReplyJson, RefusesNestingBeyondTheRecordLimitAndReadsEverythingUpToIt) {
+  const std::string within = "{\"a\":" + nested_arrays(126) + "}";
+  const std::string beyond = "{\"a\":" + nested_arrays(127) + "}";
+  EXPECT_TRUE(parse_reply_json(within).has_value());
+  EXPECT_FALSE(parse_reply_json(beyond).has_value());
+  EXPECT_FALSE(parse_reply_json(hostile_body).has_value());
+  // Brackets inside texts are no nesting.
+  EXPECT_TRUE(parse_reply_json("{\"text\":\"" + std::string(1000, '[') + "\"}").has_value());
+}
+
+class HostileReply : public GatewayTest {
+ protected:
+  struct Timed {
+    std::expected<std::string, std::string> answer;
+    Clock::duration work;              // from the start of the work on the reply to the answer
+    Clock::duration neighbour_waited;  // a small request sent when that work started
+  };
+
+  // Sends `path` through the gate; its reply's work runs as a task, and a small request goes out
+  // the moment that task starts.
+  Timed send(const std::string& path) {
+    server.set_handler([path](const test::RecordedRequest& request) {
+      if (request.target == path) return test::ScriptedReply::json(200, hostile_body);
+      return test::ScriptedReply::json(200, R"({"ok":true})");
+    });
+    std::promise<Timed> timed;
+    std::vector<std::thread> threads;
+    std::future<Clock::duration> neighbour;
+    Clock::time_point task_started;
+    const GateContext context = gate();
+    auto run_task = [&](std::function<void()> task) {
+      threads.emplace_back([&, task = std::move(task)] {
+        task_started = Clock::now();
+        neighbour = std::async(std::launch::async, [&] {
+          const auto sent = Clock::now();
+          const auto reply = request_gate(context, "/api/tasks", "GET", std::nullopt);
+          EXPECT_TRUE(reply.has_value() && reply->status == 200);
+          return Clock::now() - sent;
+        });
+        task();
+      });
+    };
+    start_native_request(context, path, "GET", std::nullopt, run_task,
+                         [&](std::expected<std::string, std::string> answer) {
+                           const auto work = Clock::now() - task_started;
+                           timed.set_value(Timed{std::move(answer), work, neighbour.get()});
+                         });
+    auto result = timed.get_future().get();
+    for (auto& thread : threads) thread.join();
+    return result;
+  }
+};
+
+TEST_F(HostileReply, IsRefusedWithinATenthOfASecondAndHoldsUpNoOtherRequest) {
+  store_login_state(token_for(1), now + 3600);
+  // The status query is read for the login state; any other reply only for what it ends.
+  for (const std::string path : {"/api/status", "/api/tasks/7"}) {
+    SCOPED_TRACE(path);
+    const Timed timed = send(path);
+    ASSERT_FALSE(timed.answer.has_value());
+    EXPECT_EQ(timed.answer.error(), too_deep_text);
+    EXPECT_LT(timed.work, 100ms);
+    EXPECT_LT(timed.neighbour_waited, 500ms);
+    EXPECT_EQ(stored_token(), token_for(1)) << "a reply that cannot be read changes no login state";
+  }
+}
+
+}  // namespace
+}  // namespace corvala::backend

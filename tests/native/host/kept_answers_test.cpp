@@ -1,0 +1,77 @@
+// The bounds of the large answers waiting for the page: how much may wait at once, and how long an
+// answer may sit between two pieces read.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/kept_answers.h"
+
+namespace corvala::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t one_mib = std::size_t{1} << 20;
+
+std::string piece_text(const GBytesPtr& piece) {
+  if (!piece) return "none";
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(piece.get(), &size));
+  return std::string(data, size);
+}
+
+TEST(KeptAnswers, RefusesTheAnswerBeyondTheLimitAndDropsNothingKept) {
+  KeptAnswers kept;
+  const KeptAnswers::Time start{};
+  std::vector<std::string> tokens;
+  for (std::size_t index = 0; index < kept_answers_limit / one_mib; ++index) {
+    auto token = kept.keep(std::string(one_mib, static_cast<char>('a' + index % 26)), start);
+    ASSERT_TRUE(token.has_value()) << index;
+    tokens.push_back(*token);
+  }
+  const auto refused = kept.keep("x", start);
+  ASSERT_FALSE(refused.has_value()) << "one byte beyond the limit";
+  EXPECT_EQ(refused.error(), too_many_unread_answers_text);
+
+  // Every kept answer is still there, and one read to its end makes room for as much again.
+  for (std::size_t index = 0; index < tokens.size(); ++index) {
+    EXPECT_EQ(piece_text(kept.take_piece(tokens[index], start)).front(), static_cast<char>('a' + index % 26));
+  }
+  while (kept.take_piece(tokens.front(), start)) {}
+  EXPECT_TRUE(kept.keep(std::string(one_mib, 'z'), start).has_value());
+  EXPECT_FALSE(kept.keep("x", start).has_value());
+
+  kept.release_all();
+  EXPECT_TRUE(kept.keep(std::string(kept_answers_limit, 'y'), start).has_value()) << "released answers hold nothing";
+}
+
+TEST(KeptAnswers, AnAnswerLivesALifetimeFromItsLastPieceRead) {
+  KeptAnswers kept;
+  const KeptAnswers::Time start{};
+  const std::string read_slowly = kept.keep(std::string(3 * answer_piece_size, 'r'), start).value();
+  const std::string never_read = kept.keep("[1]", start).value();
+
+  kept.release_idle(start + answer_idle_lifetime - 1s);
+  EXPECT_EQ(piece_text(kept.take_piece(read_slowly, start + answer_idle_lifetime - 1s)),
+            std::string(answer_piece_size, 'r'));
+
+  kept.release_idle(start + answer_idle_lifetime);
+  EXPECT_EQ(piece_text(kept.take_piece(never_read, start + answer_idle_lifetime)), "none") << "unread for a lifetime";
+
+  // Read last a second before its lifetime since the hand-off: the count starts again there.
+  const auto last_read = start + answer_idle_lifetime - 1s;
+  kept.release_idle(last_read + answer_idle_lifetime - 1s);
+  EXPECT_EQ(piece_text(kept.take_piece(read_slowly, last_read + answer_idle_lifetime - 1s)),
+            std::string(answer_piece_size, 'r'));
+
+  const auto read_again = last_read + answer_idle_lifetime - 1s;
+  kept.release_idle(read_again + answer_idle_lifetime);
+  EXPECT_EQ(piece_text(kept.take_piece(read_slowly, read_again + answer_idle_lifetime)), "none");
+  EXPECT_TRUE(kept.keep(std::string(kept_answers_limit, 'y'), read_again).has_value())
+      << "released answers hold nothing";
+}
+
+}  // namespace
+}  // namespace corvala::host
