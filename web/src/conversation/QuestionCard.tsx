@@ -281,19 +281,21 @@ export function QuestionCard(props: QuestionCardProps) {
           {error}
         </p>
       ) : null}
-      <button type="submit" className="button" disabled={busy || (kind === "profile_confirmation" && !checked)}>
-        {handing ? "正在核对…" : (BUTTON_LABELS[kind] ?? "发送回答")}
-      </button>
-      {kind === "profile_confirmation" ? (
-        <button
-          type="button"
-          className="button secondary"
-          disabled={busy}
-          onClick={() => void onAnswer("revise").catch(() => undefined)}
-        >
-          继续修改门店资料
+      <div className="r1-actions">
+        <button type="submit" className="button" disabled={busy || (kind === "profile_confirmation" && !checked)}>
+          {handing ? "正在核对…" : (BUTTON_LABELS[kind] ?? "发送回答")}
         </button>
-      ) : null}
+        {kind === "profile_confirmation" ? (
+          <button
+            type="button"
+            className="button secondary"
+            disabled={busy}
+            onClick={() => void onAnswer("revise").catch(() => undefined)}
+          >
+            继续修改门店资料
+          </button>
+        ) : null}
+      </div>
     </form>
   );
 }

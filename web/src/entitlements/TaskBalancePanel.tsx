@@ -55,9 +55,9 @@ export function TaskBalancePanel({
 
   const services = Object.entries(balances?.serviceRemaining ?? {});
   return (
-    <section className="panel task-balance" aria-labelledby={heading_id}>
+    <section className="panel r1-balance-summary" aria-labelledby={heading_id}>
       <h2 id={heading_id}>新内容任务次数与服务</h2>
-      <p className="muted">这里显示新内容任务的使用次数，与上方的会员积分分别记录。</p>
+      <p>这里显示新内容任务的使用次数，与上方的会员积分分别记录。</p>
       {error ? (
         <div className="error" role="alert">
           <span>{error}</span>
@@ -69,28 +69,24 @@ export function TaskBalancePanel({
         </div>
       ) : balances ? (
         <>
-          <dl className="task-balance-counts">
-            <div>
-              <dt>剩余体验 </dt>
-              <dd>{count_text(balances.trialRemaining)}</dd>
-            </div>
-            <div>
-              <dt>完整流程可用 </dt>
-              <dd>{count_text(balances.workflowRemaining)}</dd>
-            </div>
-          </dl>
+          <div className="r1-balance-items">
+            <span>
+              剩余体验 <strong>{count_text(balances.trialRemaining)}</strong>
+            </span>
+            <span>
+              完整流程可用 <strong>{count_text(balances.workflowRemaining)}</strong>
+            </span>
+          </div>
           {services.length > 0 && (
-            <>
+            <div className="r1-service-balances">
               <h3>单项服务可用次数</h3>
-              <dl className="task-balance-counts">
-                {services.map(([id, count]) => (
-                  <div key={id}>
-                    <dt>{find_capability(id)?.name ?? id}</dt>
-                    <dd>{count_text(count)}</dd>
-                  </div>
-                ))}
-              </dl>
-            </>
+              {services.map(([id, count]) => (
+                <div key={id}>
+                  <span>{find_capability(id)?.name ?? id}</span>
+                  <strong>{count_text(count)}</strong>
+                </div>
+              ))}
+            </div>
           )}
         </>
       ) : (

@@ -147,29 +147,31 @@ function dayText(row: OverviewRow): string {
 
 function OverviewRowButton({ row, onOpen }: { row: OverviewRow; onOpen: (enrollmentId: string) => void }) {
   const { enrollment, progress, pending } = row;
+  // Each cell: its main text and the small line under it.
+  const cells: ReadonlyArray<readonly [string, string]> = [
+    [enrollment.student, enrollment.title + " · " + dayText(row)],
+    ["笔记", progress ? progress.notes.completed + " / " + progress.notes.expected + " 份" : "暂无"],
+    ["行动", progress ? progress.actions.completed + " / " + progress.actions.total + " 项" : "暂无"],
+    [
+      pending > 0 ? "待跟进 " + pending + " 项" : "暂无待跟进",
+      progress ? "成功使用工具 " + progress.tools.total + " 次" : "暂无工具记录",
+    ],
+  ];
+  // The name starts with exactly what the row shows, so speech input can address it by that text.
+  const shown = cells.map(([main, small]) => main + small).join("");
   return (
     <button
       type="button"
       className="overview-row"
-      aria-label={"查看" + enrollment.student + "的" + enrollment.title + "学习记录"}
+      aria-label={shown + "，查看" + enrollment.student + "的" + enrollment.title + "学习记录"}
       onClick={() => onOpen(enrollment.id)}
     >
-      <span>
-        <strong>{enrollment.student}</strong>
-        <small>{enrollment.title + " · " + dayText(row)}</small>
-      </span>
-      <span>
-        笔记
-        <small>{progress ? progress.notes.completed + " / " + progress.notes.expected + " 份" : "暂无"}</small>
-      </span>
-      <span>
-        行动
-        <small>{progress ? progress.actions.completed + " / " + progress.actions.total + " 项" : "暂无"}</small>
-      </span>
-      <span>
-        {pending > 0 ? "待跟进 " + pending + " 项" : "暂无待跟进"}
-        <small>{progress ? "成功使用工具 " + progress.tools.total + " 次" : "暂无工具记录"}</small>
-      </span>
+      {cells.map(([main, small], index) => (
+        <span key={index}>
+          {index === 0 ? <strong>{main}</strong> : main}
+          <small>{small}</small>
+        </span>
+      ))}
     </button>
   );
 }

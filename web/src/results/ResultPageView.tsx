@@ -161,7 +161,7 @@ function ResultPage() {
   return (
     <>
       {unavailable ? (
-        <div className="warning result-stale" role="status">
+        <div className="r1-callout" role="status">
           <span>进度暂未更新，原任务状态以最新读取为准，请勿重复提交。</span>
           <button type="button" className="text-button" onClick={readNow}>
             重新读取进度
@@ -172,7 +172,7 @@ function ResultPage() {
         <h1>{title}</h1>
       </div>
       <section className="panel result-page">
-        <div className="result-head">
+        <div className="cv-result-meta">
           <button type="button" className="back" onClick={operations.return_to_results}>
             <ArrowLeftIcon aria-hidden="true" width={17} height={17} />
             {operations.results_back_label()}

@@ -140,6 +140,7 @@ export function RetryPanel(props: RetryPanelProps) {
     <section className="retry-panel" aria-label="重新生成">
       <p role="status">
         {task.error || "这次生成未完成。"}
+        <br />
         本次预留额度已退回，原记录会保留。
       </p>
       {retry ? (

@@ -118,6 +118,13 @@ describe("RetryPanel", () => {
     );
     expect(screen.getByRole("button", { name: label })).toBeInTheDocument();
   });
+
+  it("puts the service's reason and the refund note on lines of their own", () => {
+    show(fake_request(async () => ({})));
+    const status = screen.getByRole("status");
+    const lines = status.innerHTML.split("<br>").map((line) => line.trim());
+    expect(lines).toEqual(["生成超时", "本次预留额度已退回，原记录会保留。"]);
+  });
 });
 
 describe("RevisionForm", () => {

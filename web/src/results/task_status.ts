@@ -57,11 +57,18 @@ export function history_entry_title(entry: TaskRecord, modules: readonly ToolRec
   return find_tool(modules, id)?.name || (id ? catalogue_name(id) : undefined) || "成果";
 }
 
+// The history names a step awaiting review in its own word; every other state reads as in the
+// guided workflow.
+const HISTORY_WORKFLOW_STATE_LABELS: Readonly<Record<string, string>> = {
+  ...WorkflowStateLabels,
+  needs_review: "待复核",
+};
+
 export function history_entry_status(entry: TaskRecord): string {
   if (entry.kind !== "r1") return label_of(HISTORY_STATUS_LABELS, entry.status);
   if (entry.status === "failed") return "本步骤未完成";
   if (entry.status === "cancelled") return "本步骤已取消";
-  return label_of(WorkflowStateLabels, workflow_part(entry).state) || "流程状态待确认";
+  return label_of(HISTORY_WORKFLOW_STATE_LABELS, workflow_part(entry).state) || "流程状态待确认";
 }
 
 export function history_entry_failed(entry: TaskRecord): boolean {

@@ -47,7 +47,9 @@ export function PageSections() {
   if (headings.length < 3) return null;
   return (
     <details className="cv-page-sections">
-      <summary>本页内容 {headings.length} 项</summary>
+      <summary>
+        本页内容 <span>{headings.length} 项</span>
+      </summary>
       <nav aria-label="页内定位">
         {headings.map((heading, index) => (
           <button key={index} type="button" onClick={() => go_to_heading(heading.element, false)}>

@@ -11,7 +11,6 @@ export { default as ModeHomeMount } from "../workflow/home/ModeHomeMount";
 export { default as ConversationPage } from "../conversation/ConversationPage";
 export { default as GuidedWorkflowMount } from "../workflow/page/GuidedWorkflowMount";
 export { default as LearningView } from "../learning/LearningView";
-export { default as CourseInbox } from "../learning/CourseInbox";
 export { default as DirectToolHome } from "../tools/DirectToolHome";
 export { default as DirectoryView } from "../tools/DirectoryView";
 export { default as ToolPage } from "../tools/ToolPage";

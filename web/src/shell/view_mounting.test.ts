@@ -17,8 +17,8 @@ const names = (inputs: Partial<MountInputs>) => view_places({ ...base, ...inputs
 
 describe("view mounting", () => {
   it.each<[string, Partial<MountInputs>, string[]]>([
-    ["member home, content mode", { contentMode: true }, ["mode-home", "learning-inbox"]],
-    ["member home, direct tools", {}, ["direct-tool-home", "learning-inbox"]],
+    ["member home, content mode", { contentMode: true }, ["mode-home"]],
+    ["member home, direct tools", {}, ["direct-tool-home"]],
     ["staff home", { role: "agent" }, ["staff-home"]],
     ["conversation outside the content mode", { view: "conversation" }, []],
     ["conversation in the content mode", { view: "conversation", contentMode: true }, ["conversation"]],

@@ -42,12 +42,10 @@ export function view_places(inputs: MountInputs): ViewPlace[] {
   const guidedTask = currentTask?.kind === "r1";
   const places: Array<ViewPlace | false> = [
     view === "home" && member && contentMode && { name: "mode-home" },
-    view === "home" && member && contentMode && { name: "learning-inbox", perAccount: true },
     view === "conversation" && member && contentMode && { name: "conversation", perAccount: true },
     (view === "r1" || (view === "history" && guidedTask)) && { name: "guided-workflow-" + view, perAccount: true },
     view === "staff" && role === "technical" && { name: "staff" },
     view === "home" && member && !contentMode && { name: "direct-tool-home" },
-    view === "home" && member && !contentMode && { name: "learning-inbox", perAccount: true },
     view === "home" && !member && { name: "staff-home" },
     view === "tools" && { name: "tool-directory" },
     view === "tool" && inputs.selectedModule !== null && { name: "tool-form" },

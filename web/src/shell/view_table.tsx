@@ -17,7 +17,6 @@ export const VIEW_TABLE: Readonly<Record<string, LazyExoticComponent<ComponentTy
   "guided-workflow-r1": area_view((views) => views.GuidedWorkflowMount),
   "guided-workflow-history": area_view((views) => views.GuidedWorkflowMount),
   learn: area_view((views) => views.LearningView),
-  "learning-inbox": area_view((views) => views.CourseInbox),
   "direct-tool-home": area_view((views) => views.DirectToolHome),
   "tool-directory": area_view((views) => views.DirectoryView),
   "tool-form": area_view((views) => views.ToolPage),

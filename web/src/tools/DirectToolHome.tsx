@@ -12,6 +12,7 @@ import { ArrowRightIcon, CheckIcon } from "../ui/icons";
 import { missingStoreFields } from "../results/store_fields";
 import { recent_results } from "./tool_availability";
 import { MemberDirectory } from "./DirectoryView";
+import CourseInbox from "../learning/CourseInbox";
 import { useMemberTools } from "./use_member_tools";
 
 function created_text(created: unknown): string {
@@ -80,6 +81,7 @@ export default function DirectToolHome() {
           </button>
         </div>
       ) : null}
+      <CourseInbox key={account.account.id} />
       {!member || gaps.length > 0 ? (
         <section className="panel onboarding" aria-labelledby="onboarding-heading">
           <h2 id="onboarding-heading">开始使用前</h2>

@@ -128,8 +128,15 @@ function ToolForm({ tool }: { tool: ToolRecord }) {
       <ArrowRightIcon aria-hidden="true" width={18} height={18} />
     </>
   );
-  if (pending) submitLabel = <>正在提交，请稍候</>;
-  else if (running) submitLabel = <>{stale ? "等待重新读取进度" : result_status_label(task?.status) + "，请稍候"}</>;
+  const spinner = <span className="button-spinner" aria-hidden="true" />;
+  if (pending) submitLabel = <>{spinner} 正在提交，请稍候</>;
+  else if (running && stale) submitLabel = <>等待重新读取进度</>;
+  else if (running)
+    submitLabel = (
+      <>
+        {spinner} {result_status_label(task?.status)}，请稍候
+      </>
+    );
 
   const submit = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();

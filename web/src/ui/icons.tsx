@@ -122,11 +122,3 @@ export const WalletIcon = stroke_icon(
     <circle cx="16.5" cy="13" r="0.75" fill="currentColor" />
   </>,
 );
-
-export const UserIcon = stroke_icon(
-  "UserIcon",
-  <>
-    <circle cx="12" cy="8" r="4" />
-    <path d="M4.5 20.5c.8-3.8 3.8-6 7.5-6s6.7 2.2 7.5 6" />
-  </>,
-);

@@ -2,7 +2,7 @@ import type { ReactNode } from "react";
 import { result_origin_text } from "../../results/result_origin_text";
 import type { TaskRecord } from "../../results/task_record";
 import { catalogue_name } from "../../tools/catalogue";
-import { ArrowRightIcon, BookIcon, ClockIcon, UserIcon, VideoIcon } from "../../ui/icons";
+import { ArrowRightIcon, BookIcon, GearIcon, SearchIcon, ShieldCheckIcon, VideoIcon } from "../../ui/icons";
 import { find_capability, is_capability_id } from "../catalogue/capabilities";
 
 export interface ModeHomeProps {
@@ -19,7 +19,7 @@ export interface ModeHomeProps {
 }
 
 const QuickStartCapabilities = [
-  { id: "T01", small: "了解账号现状", description: "按当前权限填写账号资料，查看诊断建议。", Icon: UserIcon },
+  { id: "T01", small: "了解账号现状", description: "按当前权限填写账号资料，查看诊断建议。", Icon: SearchIcon },
   { id: "M04-01", small: "准备短视频内容", description: "从真实门店情况出发，选择本次内容任务。", Icon: VideoIcon },
 ] as const;
 
@@ -70,7 +70,7 @@ export function ModeHome(props: ModeHomeProps) {
             选择一个工具 <ArrowRightIcon aria-hidden="true" width={18} height={18} />
           </button>
           <div className="cv-start-note">
-            <ClockIcon aria-hidden="true" width={16} height={16} />
+            <ShieldCheckIcon aria-hidden="true" width={16} height={16} />
             已提交的任务和成果可以回看
           </div>
         </section>
@@ -83,7 +83,7 @@ export function ModeHome(props: ModeHomeProps) {
           </div>
           <div className="cv-profile">
             <span className="cv-profile-icon">
-              <UserIcon aria-hidden="true" width={21} height={21} />
+              <GearIcon aria-hidden="true" width={21} height={21} />
             </span>
             <div>
               <strong>{profileName}</strong>

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { NeedsPanel } from "../../conversation/NeedsPanel";
+import CourseInbox from "../../learning/CourseInbox";
 import { TaskBalancePanel } from "../../entitlements/TaskBalancePanel";
 import { MembershipQuotaSummary } from "../../entitlements/MembershipQuotaSummary";
 import { is_companion_platform } from "../../native/companion";
@@ -65,6 +66,7 @@ export default function ModeHomeMount() {
         onProfile={() => navigate("/profiles")}
       />
       {cost ? null : <TaskBalancePanel request={guided_request} find_capability={find_capability} />}
+      <CourseInbox key={snapshot.account.id} />
     </ModeHome>
   );
 }
