@@ -2,8 +2,8 @@
 # Builds the application's release test build and the minimal window, then runs the idle benchmark
 # under a virtual display. Run by hand: bench/idle/run.sh [rounds] [settle s] [window s], or
 # bench/idle/run.sh profile [seconds] [visited|minimal] to record where the idle time goes (profile.mjs).
-# The build folder is $CORVALA_BENCH_BUILD (default build-release); the fake service listens on the
-# port that folder's build was configured with (CORVALA_TEST_SERVICE_PORT).
+# The build folder is $CORVALA_BENCH_BUILD (default build-release); the fake service listens on a free
+# port that the application is given in its environment (CORVALA_TEST_SERVICE_PORT).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${CORVALA_BENCH_BUILD:-build-release}

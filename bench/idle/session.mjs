@@ -2,8 +2,7 @@
 // the minimal window's ready page, and the member's views visited once each, then home again.
 
 import { openRoute, waitForElement } from "../../tests/e2e/support/page.js";
-import { servicePort, testCerts } from "../../tests/e2e/support/service.js";
-import { start_fake_service } from "../../tests/service/server.js";
+import { startService } from "../../tests/e2e/support/service.js";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -20,15 +19,9 @@ const memberViews = [
   "/home",
 ];
 
-/** The fake service on the build's port, over TLS, keeping idle connections open for 10 minutes. */
+/** The fake service on a free port, over TLS, keeping idle connections open for 10 minutes. */
 export function startKeptOpenService() {
-  return start_fake_service({
-    protocol: "https",
-    host: "127.0.0.1",
-    port: servicePort(),
-    certs: testCerts,
-    keepAliveMs: 10 * 60_000,
-  });
+  return startService({ keepAliveMs: 10 * 60_000 });
 }
 
 export async function waitForMinimalPage(app) {

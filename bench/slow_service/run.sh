@@ -2,15 +2,12 @@
 # Builds the application's release test build and measures, in the real web view under a virtual
 # display and against the fake service, how commands fare while requests wait on a slow service and
 # while an 8 MiB reply is delivered. Run by hand: bench/slow_service/run.sh [runs]
-# CORVALA_BENCH_BUILD names the build folder; CORVALA_BENCH_PORT the loopback port the build reaches
-# the fake service on (the tests read it back from the build's cache), so a run beside the test
-# suites uses a port of its own.
+# CORVALA_BENCH_BUILD names the build folder; the fake service takes a free port, so a run beside the
+# test suites does not collide with them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${CORVALA_BENCH_BUILD:-build-bench-slow}
-port=()
-if [[ -n ${CORVALA_BENCH_PORT:-} ]]; then port=("-DCORVALA_TEST_SERVICE_PORT=$CORVALA_BENCH_PORT"); fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TEST_BUILD=ON "${port[@]}" >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TEST_BUILD=ON >/dev/null
 cmake --build "$build" --target corvala-native
 (cd tests && npm ci --no-audit --no-fund >/dev/null)
 scripts/make-test-certs "$build/test-certs" >/dev/null

@@ -15,6 +15,7 @@ import { startSecretService } from "./support/keyring.js";
 import { openRoute, waitForElement, waitForHeading, waitForXpath } from "./support/page.js";
 import { startSaveDialogs } from "./support/save_dialog.js";
 import { received, startService } from "./support/service.js";
+import { assertTextKept } from "./support/pdf.js";
 import { signIn } from "./support/sign_in_page.js";
 
 const RESULT = "# 60秒口播脚本\n\n## 开头\n今天教你挑花 e2e-marker-4711。\n\n## 正文\n先看花茎，再看花瓣。";
@@ -88,9 +89,12 @@ test("a result is exported as text and Word through the save dialog and saved as
         const [width, height] = (/^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info) ?? []).slice(1).map(Number);
         assert.ok(width > 500 && height > width, `a portrait paper page, not ${width} x ${height}`);
         assert.equal(Number(/^File size:\s+(\d+) bytes$/m.exec(info)?.[1]), statSync(pdf).size);
-        const text = execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" });
-        assert.match(text, /e2e-marker-4711/, "the PDF holds the result");
-        assert.doesNotMatch(text, /退出登录/, "and nothing of the page around it");
+        assertTextKept(pdf, ["60秒口播脚本", "今天教你挑花 e2e-marker-4711。", "先看花茎，再看花瓣。"]);
+        assert.doesNotMatch(
+          execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" }),
+          /退出登录/,
+          "and nothing of the page around it",
+        );
         // The snapshot is gone once the print has ended.
         assert.equal(await app.execute(() => document.getElementById("result-print-snapshot")), null);
       },

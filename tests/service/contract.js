@@ -16,6 +16,7 @@ import {
   SESSION_COOKIE,
   SESSION_SECONDS,
 } from "./service_state.js";
+import { progress_to, read_task, shown, tasks_of } from "./task_progress.js";
 
 const PHONE_RULE = /^(?:\+86)?1[3-9]\d{9}$/;
 const CHALLENGE_PURPOSES = new Set(["login", "register", "recover", "bind", "change_old", "change_new"]);
@@ -144,6 +145,16 @@ function device_refusal(body) {
 }
 
 const DELETION_DAYS = 15;
+const BACKUP_DAYS = 30;
+const LIFECYCLE_TERMS = Object.freeze({
+  state: "active",
+  canDelete: true,
+  deadlineCommitmentPublished: true,
+  onlineDeletionDays: DELETION_DAYS,
+  backupAfterOnlineDays: BACKUP_DAYS,
+  totalDeletionDays: DELETION_DAYS + BACKUP_DAYS,
+  backupRetentionVerified: true,
+});
 const RECEIPT_TOKEN = /^[A-Za-z0-9_-]{43}$/;
 const REQUEST_ID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
@@ -159,6 +170,22 @@ function deletion_status(deletion) {
     backupStatus: "pending",
     deadlineCommitmentPublished: true,
   };
+}
+
+// The business profile saved through POST /api/business-profile is the account's first profile in
+// GET /api/me, under its own identifier; the profiles a test set stay behind it.
+function profiles_of(account) {
+  const set = account.me?.profiles ?? [];
+  const saved = account.businessProfile;
+  if (!saved) return set;
+  const own = { id: saved.profileId, name: account.name, data: saved.profile };
+  return [own, ...set.filter((profile) => profile.id !== own.id)];
+}
+
+// What a generated task's result says: one fixed sentence and the values it was given.
+function generated_text(input) {
+  const values = is_record(input) ? Object.values(input).filter((value) => typeof value === "string") : [];
+  return ["今天教你挑选适合自己的火锅锅底。", ...values].join("\n");
 }
 
 // Task creations of other routes, by the body's `route`: handler(context) answering a reply.
@@ -212,7 +239,6 @@ export const routes = {
         expires: account.expires ?? null,
       },
       modules: [],
-      profiles: [],
       notices: [],
       needsCredentialSetup: false,
       newTaskRoute: "tools",
@@ -220,7 +246,27 @@ export const routes = {
       courseChoices: [],
       // Set through the control endpoint: newTaskRoute, billingBasis, modules, profiles, ...
       ...account.me,
+      profiles: profiles_of(account),
     });
+  }),
+
+  "GET /api/account/lifecycle": signed_in(() => json(200, LIFECYCLE_TERMS)),
+
+  // A new password for the signed-in account: the current one is asked for unless the account still
+  // has to set its sign-in details. Other sessions stay signed in.
+  "POST /api/credentials": signed_in(({ body, session }) => {
+    if (!is_record(body)) return refuse(400, "请求无效");
+    const device = typeof body.deviceId === "string" && body.deviceId !== "" ? undefined : device_refusal({});
+    if (device) return device;
+    const { account } = session;
+    if (!account.me?.needsCredentialSetup && body.currentPassword !== account.password) {
+      return refuse(403, "当前密码不正确。", "CURRENT_PASSWORD_INVALID");
+    }
+    const weak = password_refusal(body.password);
+    if (weak) return weak;
+    if (body.password !== body.confirmPassword) return refuse(400, "两次输入的密码不一致");
+    account.password = body.password;
+    return json(200, { ok: true });
   }),
 
   // A saved profile (the workflow area's POST /api/business-profile) replaces the derived one.
@@ -248,7 +294,12 @@ export const routes = {
     }),
   ),
 
-  "GET /api/tasks": signed_in(({ session }) => json(200, session.account.tasks ?? [])),
+  "GET /api/tasks": signed_in(({ state, session }) =>
+    json(
+      200,
+      tasks_of(session.account).map((task) => read_task(state, session.account, task)),
+    ),
+  ),
 
   // A generation task: refused without current AI consent, recorded once per `idem`. A body
   // naming a `route` goes to the area that registered that route in `task_creators`.
@@ -276,11 +327,12 @@ export const routes = {
             input: is_record(body.input) ? body.input : {},
             created: state.now(),
             idem: body.idem,
+            advance: progress_to(generated_text(body.input)),
             ...(typeof body.sourceId === "string" ? { source_id: body.sourceId } : {}),
             ...(typeof body.enrollmentId === "string" ? { enrollment_id: body.enrollmentId } : {}),
           };
           account.tasks = [task, ...(account.tasks ?? [])];
-          return json(200, task);
+          return json(200, shown(task));
         },
         "idem",
       ),

@@ -86,7 +86,9 @@ int run_app(int argc, char** argv) {
     return fail_start("安装版启动失败，请核对本机配置: " + initialised.error());
   }
 
-  const common::TransportSettings transport = service_transport();
+  std::expected<common::TransportSettings, std::string> reached = service_transport();
+  if (!reached) return fail_start("安装版启动失败，请核对本机配置: " + reached.error());
+  const common::TransportSettings& transport = *reached;
   NativeSetupInputs setup_inputs{
       .service_address = backend::configured_service_address(),
       .application_identifier = context->config.identifier,

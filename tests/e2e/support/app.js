@@ -73,10 +73,12 @@ async function waitForDriver(url, ms) {
   throw new Error(`WebKitWebDriver did not start within ${ms} ms`);
 }
 
-/** A private home for one run, so no test touches the user's data or another run's. */
-function privateEnvironment(extra) {
+/** A private home for one run, so no test touches the user's data or another run's. Without a fake
+ *  service running, the application is sent to a free port where nothing answers. */
+async function privateEnvironment(extra) {
   const home = mkdtempSync(path.join(tmpdir(), "corvala-e2e-"));
   const env = {
+    CORVALA_TEST_SERVICE_PORT: String(await freePort()),
     ...process.env,
     HOME: home,
     XDG_DATA_HOME: path.join(home, "data"),
@@ -112,7 +114,7 @@ function collectOutput(child) {
  * Resolves with { code, signal, stdout, stderr }.
  */
 export async function runApp({ args = [], env = {}, timeoutMs = limits.exit } = {}) {
-  const { home, env: environment } = privateEnvironment(env);
+  const { home, env: environment } = await privateEnvironment(env);
   const child = spawn(appBinary, args, { env: environment, detached: true, stdio: ["ignore", "pipe", "pipe"] });
   const output = collectOutput(child);
   try {
@@ -194,7 +196,7 @@ class AppSession {
  */
 export async function withApp(body, { env = {}, binary = appBinary, name = browserName } = {}) {
   if (!existsSync(binary)) throw new Error(`no application at ${binary}: build the test build first`);
-  const { home, env: environment } = privateEnvironment(env);
+  const { home, env: environment } = await privateEnvironment(env);
   // The driver starts the binary it is given; a wrapper records its process id and the exit code.
   const exitFile = path.join(home, "exit-code");
   const pidFile = path.join(home, "pid");

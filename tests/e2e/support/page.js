@@ -1,7 +1,7 @@
 // What a user does and sees on the page of the real application, through the driver: type into a
 // field, press a button, wait for a text to appear.
 
-import { By, until } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 
 const defaultWait = 10_000;
 
@@ -61,4 +61,37 @@ export function openRoute(app, route) {
     history.pushState(null, "", route);
     dispatchEvent(new PopStateEvent("popstate"));
   }, route);
+}
+
+/** Clicks the element that `xpath` finds, once it is on the page. A page that draws the element
+ *  again between finding and clicking (a reply arriving) is given the click on the new one. */
+export async function clickXpath(app, xpath, ms = defaultWait) {
+  for (let attempt = 1; ; attempt++) {
+    await waitForXpath(app, xpath, ms);
+    try {
+      const element = await app.call(app.driver.findElement(By.xpath(xpath)), `finding ${xpath}`);
+      await app.call(element.click(), `clicking ${xpath}`);
+      return;
+    } catch (error) {
+      if (error.name !== "StaleElementReferenceError" || attempt === 3) throw error;
+    }
+  }
+}
+
+/** An XPath text literal (XPath 1.0 has no escapes; the texts here hold no double quote). */
+export const xpathText = (text) => JSON.stringify(text);
+
+/** XPath of the `tag` field named `label` inside `scope` (an XPath, or the whole page): by its
+ *  aria-label, or by the label that holds it or points at it. */
+export function labelledField(label, { scope = "", tag = "input" } = {}) {
+  const name = xpathText(label);
+  const holder = `${scope}//label[contains(normalize-space(.),${name})]`;
+  return `${scope}//${tag}[@aria-label=${name}] | ${holder}//${tag} | ${scope}//${tag}[@id=${holder}/@for]`;
+}
+
+/** Replaces the value of the field that `xpath` finds with `text`, typed as key presses. */
+export async function typeInto(app, xpath, text) {
+  await waitForXpath(app, xpath);
+  const element = await app.call(app.driver.findElement(By.xpath(xpath)), `finding ${xpath}`);
+  await app.call(element.sendKeys(Key.END, ...Array(40).fill(Key.BACK_SPACE), text), `typing into ${xpath}`);
 }

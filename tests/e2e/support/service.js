@@ -1,11 +1,11 @@
-// The fake service where the test build looks for the service: HTTPS on the loopback port compiled
-// into the build, with the certificates of the build's test CA.
+// The fake service where the test build looks for the service: HTTPS on a free loopback port, with
+// the certificates of the build's test CA. The application reads the port from its environment
+// (CORVALA_TEST_SERVICE_PORT); applications started while the service runs are given it.
 //
 //   const service = await startService();     // requests, state, script(), reset(), wait_for_request()
 //   ...
 //   await service.close();
 
-import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { start_fake_service } from "../../service/server.js";
 import { appBinary } from "./app.js";
@@ -13,18 +13,22 @@ import { appBinary } from "./app.js";
 /** The service address compiled into the application, as it sends it in the Origin header. */
 export const serviceOrigin = "https://api.selvane.kavrin.com";
 
-/** The loopback port the build maps the service host to: its CMake cache says, else the default. */
-export function servicePort() {
-  const cache = path.join(path.dirname(appBinary), "CMakeCache.txt");
-  const found = existsSync(cache) && /^CORVALA_TEST_SERVICE_PORT:[A-Z]+=(\d+)$/m.exec(readFileSync(cache, "utf8"));
-  return found ? Number(found[1]) : 18443;
-}
-
 /** The certificates the build trusts: $CORVALA_TEST_CERTS, else the build folder's test-certs. */
 export const testCerts = process.env.CORVALA_TEST_CERTS ?? path.join(path.dirname(appBinary), "test-certs");
 
-export function startService() {
-  return start_fake_service({ protocol: "https", host: "127.0.0.1", port: servicePort(), certs: testCerts });
+/** The environment variable through which the test build learns the fake service's port. */
+export const servicePortVariable = "CORVALA_TEST_SERVICE_PORT";
+
+/** Options go to the fake service (`keepAliveMs`). */
+export async function startService(options = {}) {
+  const service = await start_fake_service({ protocol: "https", host: "127.0.0.1", certs: testCerts, ...options });
+  process.env[servicePortVariable] = String(service.port);
+  const close = service.close;
+  service.close = () => {
+    if (process.env[servicePortVariable] === String(service.port)) delete process.env[servicePortVariable];
+    return close();
+  };
+  return service;
 }
 
 /** The requests the service received for one method and path (query excluded). */

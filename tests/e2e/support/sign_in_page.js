@@ -11,11 +11,12 @@ import { startService } from "./service.js";
 
 export const signInHeading = "登录工作台";
 
-/** Signs the demo account in on the sign-in screen and waits for the signed-in shell. */
-export async function signIn(app) {
+/** Signs an account (the demo account by default) in on the sign-in screen and waits for the
+ *  signed-in shell. */
+export async function signIn(app, who = DEMO_ACCOUNT) {
   await waitForHeading(app, signInHeading);
-  await type(app, 'input[name="phone"]', DEMO_ACCOUNT.phone);
-  await type(app, 'input[name="password"]', DEMO_ACCOUNT.password);
+  await type(app, 'input[name="phone"]', who.phone);
+  await type(app, 'input[name="password"]', who.password);
   await press(app, "登录");
   await waitForElement(app, ".app-shell .user strong");
 }

@@ -10,6 +10,7 @@
 import { randomUUID } from "node:crypto";
 import { check_challenge, is_record, json, once_per_request, refuse, signed_in } from "../contract.js";
 import { masked_phone } from "../service_state.js";
+import { shown } from "../task_progress.js";
 
 const EXPORT_FORMAT = "selvane-account-export-v1";
 const EXPORT_SECTIONS = ["account", "profiles", "tasks", "notes", "learning", "staff", "ledger", "audit"];
@@ -67,7 +68,7 @@ function section_records(account, section) {
       [`account:${account.id}`, { id: account.id, username: account.username, name: account.name, role: account.role }],
     ],
     profiles: personal.profiles.map((record) => [`profile:${record.id}`, { type: "profile", record }]),
-    tasks: [...personal.tasks, ...(account.tasks ?? [])].map((record) => [record.id, record]),
+    tasks: [...personal.tasks, ...(account.tasks ?? []).map(shown)].map((record) => [record.id, record]),
     notes: personal.notes.map((record) => [`note:${record.id}`, record]),
     learning: [],
     staff: [],

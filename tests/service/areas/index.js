@@ -11,8 +11,7 @@ import { routes as results } from "./results.js";
 import { routes as teaching } from "./teaching.js";
 import { routes as conversation } from "./conversation.js";
 
-// Results come before the guided workflow: both read GET /api/task, and this one also moves a
-// task along its scripted steps. Teaching comes first: it adds its people and records to the
+// Teaching comes first: it adds its people and records to the
 // management and learning snapshots before passing them on.
 const AREAS = [core, teaching, staff, account, learning, results, workflow, tools, conversation];
 

@@ -1,12 +1,10 @@
 // Results: one task read (GET /api/task), cancellation, at most one retry per failed task, the
 // family of a result, the history with search, status filter and pages, the inputs of another
-// topic batch, filing a result under a course, and the text and Word exports.
-//
-// A task may carry `advance`, a list of field changes applied one per read (GET /api/task, or the
-// task listed by GET /api/history): seeded through POST /__fake/account { fields: { tasks } }, it
-// lets a test watch a task go from queued to running to completed. It is never shown.
+// topic batch, filing a result under a course, and the text and Word exports. Each read moves a
+// task along its steps (task_progress.js).
 import { randomUUID } from "node:crypto";
 import { has_current_consent, is_record, json, refuse, signed_in } from "../contract.js";
+import { find_task, read_task, shown, tasks_of } from "../task_progress.js";
 
 const HISTORY_PAGE_SIZE = 10;
 const VERSION_PAGE_SIZE = 5;
@@ -18,25 +16,8 @@ const EXPORT_TYPES = {
 };
 const TASK_NOT_FOUND = () => refuse(404, "没有找到这项任务。", "TASK_NOT_FOUND");
 
-const tasks_of = (account) => account.tasks ?? [];
-const find_task = (account, id) => tasks_of(account).find((task) => task.id === id);
-
-function shown(task) {
-  const { advance: _advance, ...fields } = task;
-  return fields;
-}
-
-// The next scripted step of a task, and the retry link kept in step with its retry.
-function read_task(account, task) {
-  const view = shown(task);
-  if (Array.isArray(task.advance) && task.advance.length > 0) Object.assign(task, task.advance.shift());
-  const retry = is_record(task.retry) ? find_task(account, task.retry.id) : undefined;
-  if (retry) task.retry = { id: retry.id, status: retry.status };
-  return view;
-}
-
-function summary(account, task) {
-  const { result: _result, printText: _print, result_data: _data, ...fields } = read_task(account, task);
+function summary(state, account, task) {
+  const { result: _result, printText: _print, result_data: _data, ...fields } = read_task(state, account, task);
   return fields;
 }
 
@@ -172,9 +153,9 @@ export function export_file(task, format) {
 }
 
 export const routes = {
-  "GET /api/task": signed_in(({ session, query }) => {
+  "GET /api/task": signed_in(({ state, session, query }) => {
     const task = find_task(session.account, query.get("id"));
-    return task ? json(200, read_task(session.account, task)) : TASK_NOT_FOUND();
+    return task ? json(200, read_task(state, session.account, task)) : TASK_NOT_FOUND();
   }),
 
   // No request identifier: the page never repeats a cancellation by itself. A task that already
@@ -222,7 +203,7 @@ export const routes = {
     return json(200, page_of(versions(session.account, task), query.get("page"), VERSION_PAGE_SIZE));
   }),
 
-  "GET /api/history": signed_in(({ session, query }) => {
+  "GET /api/history": signed_in(({ state, session, query }) => {
     const { account } = session;
     const words = (query.get("query") ?? "").trim();
     const status = query.get("status") ?? "all";
@@ -230,7 +211,7 @@ export const routes = {
       (task) => (status === "all" || task.status === status) && matches(account, task, words),
     );
     const reply = page_of(found, query.get("page"), HISTORY_PAGE_SIZE);
-    return json(200, { ...reply, items: reply.items.map((task) => summary(account, task)) });
+    return json(200, { ...reply, items: reply.items.map((task) => summary(state, account, task)) });
   }),
 
   "GET /api/topic-batch-input": signed_in(({ session, query }) => {

@@ -247,13 +247,26 @@ function touch(workflow) {
   if (workflow.task) workflow.task.r1.state = workflow.state;
 }
 
-function advance(workflow) {
+// A completed step is a completed task of the account, so its result can be read, exported and
+// printed by its task identifier; the first step's task is the workflow's own.
+function complete_step_task(account, workflow, step) {
+  let task = (account.tasks ?? []).find((entry) => entry.id === step.taskId);
+  if (!task) {
+    task = { id: step.taskId, kind: "r1", module_id: step.toolId, profile_id: workflow.profileId, created: Date.now() };
+    account.tasks = [task, ...(account.tasks ?? [])];
+  }
+  task.status = "completed";
+  task.result = step.result;
+}
+
+function advance(workflow, account) {
   const step = workflow.steps.find((candidate) => candidate.status === "running");
   if (!step) return;
   step.status = "completed";
   step.output = output_for(step, workflow);
   step.result = step.output.bodyMarkdown;
   step.generationOrigin = { mode: "simulation" };
+  complete_step_task(account, workflow, step);
   if (step.stepKey === "copy") {
     workflow.state = "awaiting_user";
     workflow.reviewConfirmation = { taskId: step.taskId, reviewToken: randomUUID(), notes: step.output.reviewNotes };
@@ -399,15 +412,10 @@ function business_profile_of(account) {
 export const routes = {
   "GET /api/prompt-r1/catalog": signed_in(({ session, query }) => json(200, catalog_reply(session.account, query))),
 
-  "GET /api/task": signed_in(({ session, query }) => {
-    const task = (session.account.tasks ?? []).find((entry) => entry.id === query.get("id"));
-    return task ? json(200, task) : refuse(404, "没有找到这项任务。", "TASK_NOT_FOUND");
-  }),
-
   "GET /api/prompt-r1/workflow": signed_in(({ state, session, query }) => {
     const workflow = own_workflow(state, session.account, query.get("id"));
     if (!workflow) return refuse(404, "没有找到这项任务。", "WORKFLOW_NOT_FOUND");
-    advance(workflow);
+    advance(workflow, session.account);
     return workflow_reply(workflow);
   }),
 

@@ -1,0 +1,45 @@
+// The conversation road in the real application: a member opens it from the menu, sends a request,
+// answers the question card the service asks and starts the task the conversation prepared.
+
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { update_account } from "../service/service_state.js";
+import { clickXpath, type, waitForXpath, xpathText } from "./support/page.js";
+import { ACCEPTED, walkRoad } from "./support/road.js";
+import { received } from "./support/service.js";
+
+const button = (text) => `//button[normalize-space(.)=${xpathText(text)} or @aria-label=${xpathText(text)}]`;
+const shown = (text) => `//*[contains(text(),${xpathText(text)})]`;
+
+async function send(app, box, text) {
+  await type(app, `textarea[aria-label="${box}"]`, text);
+  await clickXpath(app, button("发送需求"));
+}
+
+test("a member opens the conversation from the menu, answers its question and starts the prepared task", async () => {
+  await walkRoad(
+    async ({ app, service, account }) => {
+      await clickXpath(app, `//nav[@aria-label='工作台导航']//button[@aria-label='对话']`);
+      await waitForXpath(app, shown("今天想做什么？"));
+      await send(app, "描述你的任务", "先核对门店资料，再做定位");
+
+      await waitForXpath(app, `//form[@aria-label='当前追问']//h3[normalize-space(.)='请核对门店资料']`, 20_000);
+      await clickXpath(app, `//label[contains(.,'我已逐项核对以上真实资料并同意保存')]`);
+      await clickXpath(app, button("确认并保存门店资料"));
+      await waitForXpath(app, shown("门店资料已确认。接下来可以生成首次定位。"), 20_000);
+      const answered = received(service, "POST", "/api/conversations/message").at(-1);
+      assert.equal(answered.body.answer?.key, "profile_confirmation");
+
+      await clickXpath(app, button("确认并开始制作"), 20_000);
+      await waitForXpath(app, shown("本次任务与使用规则"), 20_000);
+      const [started] = received(service, "POST", "/api/conversations/execute");
+      assert.equal(started.status, 200);
+      assert.equal(started.body.mode, "first_positioning");
+      assert.equal(account.tasks.filter((task) => task.kind === "r1").length, 1, "one task was started");
+    },
+    {
+      prepare: (service, account) =>
+        update_account(service.state, account.phone, { consent: ACCEPTED, me: { newTaskRoute: "prompt-r1" } }),
+    },
+  );
+});

@@ -1,0 +1,43 @@
+// The common frame of a road walked in the real application: the fake service and an unlocked Secret
+// Service running, optionally save dialogs answered, the account prepared and signed in on the page.
+// The application must exit cleanly afterwards, and everything is stopped whatever happened.
+//
+//   await walkRoad(async ({ app, service, dialogs, account }) => { ... }, { prepare, saveDialogs: true });
+
+import assert from "node:assert/strict";
+import { account_by_phone, DEMO_ACCOUNT } from "../../service/service_state.js";
+import { withApp } from "./app.js";
+import { startSecretService } from "./keyring.js";
+import { startSaveDialogs } from "./save_dialog.js";
+import { startService } from "./service.js";
+import { signIn } from "./sign_in_page.js";
+
+/** Current AI consent, as the fake service records it. */
+export const ACCEPTED = Object.freeze({ state: "accepted", acceptedVersion: "2024-11" });
+
+/**
+ * `prepare(service, account)` sets up the service's state for `who` (default the demo account)
+ * before the application starts; `scenario` runs signed in as `who`.
+ */
+export async function walkRoad(scenario, { prepare = () => {}, saveDialogs = false, who = DEMO_ACCOUNT } = {}) {
+  const service = await startService();
+  const secrets = await startSecretService();
+  const dialogs = saveDialogs ? await startSaveDialogs() : undefined;
+  try {
+    const account = account_by_phone(service.state, who.phone);
+    prepare(service, account);
+    const { exitCode } = await withApp(
+      async (app) => {
+        await app.waitForPage();
+        await signIn(app, who);
+        await scenario({ app, service, dialogs, account: account_by_phone(service.state, who.phone) });
+      },
+      { env: { ...secrets.env, ...dialogs?.env } },
+    );
+    assert.equal(exitCode, 0);
+  } finally {
+    dialogs?.stop();
+    secrets.stop();
+    await service.close();
+  }
+}
