@@ -22,12 +22,16 @@ export default defineConfig({
   base: "/",
   plugins: [jsx_runtime_module()],
   resolve: {
-    // Small stand-ins for two of the Markdown renderer's packages (see the modules), for the build
-    // and the tests alike: the full HTML and SVG property tables, and a copy of the platform's
-    // structuredClone.
+    // Small stand-ins for parts of the Markdown renderer (see the modules), for the build and the
+    // tests alike: the full HTML and SVG property tables, a copy of the platform's structuredClone,
+    // a CSS declaration parser for `style` attributes our Markdown never makes, vfile's copy of
+    // Node's path module for files that never have a path, and jQuery's deep `extend`.
     alias: [
       { find: /^property-information$/, replacement: source_path("./src/ui/markdown_aliases/property_information.ts") },
       { find: /^@ungap\/structured-clone$/, replacement: source_path("./src/ui/markdown_aliases/structured_clone.ts") },
+      { find: /^style-to-object$/, replacement: source_path("./src/ui/markdown_aliases/style_to_object.ts") },
+      { find: /^#minpath$/, replacement: source_path("./src/ui/markdown_aliases/vfile_path.ts") },
+      { find: /^extend$/, replacement: source_path("./src/ui/markdown_aliases/extend.ts") },
     ],
   },
   build: {
@@ -54,7 +58,18 @@ export default defineConfig({
     globals: true,
     setupFiles: ["src/test-setup.ts"],
     // Through Vite's resolver, so that the tests render Markdown with the stand-ins the build ships.
-    server: { deps: { inline: ["react-markdown", "remark-rehype", "mdast-util-to-hast", "hast-util-to-jsx-runtime"] } },
+    server: {
+      deps: {
+        inline: [
+          "react-markdown",
+          "remark-rehype",
+          "mdast-util-to-hast",
+          "hast-util-to-jsx-runtime",
+          "unified",
+          "vfile",
+        ],
+      },
+    },
     include: ["src/**/*.test.{ts,tsx}"],
     // jsdom rendering is slow on a loaded machine; a real hang still fails.
     testTimeout: 20_000,

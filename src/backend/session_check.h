@@ -20,6 +20,10 @@ struct VerifiedSession {
 // Whether an account already bound to the stored state is taken as it is, or the service is asked anyway.
 enum class AccountCheck { reuse_bound, ask_service };
 
+// The account a GET "/api/me" reply names, when it passes the account check; failure: the reply to
+// answer instead (the service's normalised error, OUTCOME_UNKNOWN).
+std::expected<secure_store::SessionAccount, NativeResponse> read_session_account_reply(const NativeResponse& reply);
+
 // Never fails: every problem is
 // the reply to answer instead (OUTCOME_UNKNOWN, the service's normalised error, NATIVE_SESSION_CHANGED).
 // Blocks for the network; call it without holding the session lock.

@@ -1,6 +1,7 @@
 #include "common/https_client.h"
 
 #include "common/ascii_text.h"
+#include "common/response_head_reader.h"
 #include "common/secure_zero.h"
 
 #include <curl/curl.h>
@@ -100,34 +101,13 @@ struct Transfer {
 size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
-  std::string_view line(data, length);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (transfer.head_complete) return length;  // trailers after the body are not part of the head
-
-  if (line.starts_with("HTTP/")) {
-    // A new status line: an interim 1xx head before it is forgotten.
-    transfer.head = {};
-    auto space = line.find(' ');
-    if (space != std::string_view::npos) {
-      long status = 0;
-      for (char c : line.substr(space + 1, 3)) {
-        if (c < '0' || c > '9') break;
-        status = status * 10 + (c - '0');
-      }
-      transfer.head.status = status;
-    }
-    return length;
+  if (read_head_line(transfer.head, std::string_view(data, length)) == HeadLine::taken) return length;
+  transfer.head_complete = true;
+  if (transfer.request.on_head && !transfer.request.on_head(transfer.head)) {
+    transfer.stopped = true;
+    return 0;
   }
-  if (line.empty()) {
-    if (transfer.head.status >= 100 && transfer.head.status < 200) return length;
-    transfer.head_complete = true;
-    if (transfer.request.on_head && !transfer.request.on_head(transfer.head)) {
-      transfer.stopped = true;
-      return 0;
-    }
-    return length;
-  }
-  transfer.head.header_lines.emplace_back(line);
   return length;
 }
 
@@ -165,6 +145,27 @@ size_t on_body_data(char* data, size_t size, size_t count, void* user) {
 }
 
 }  // namespace
+
+HeadLine read_head_line(ResponseHead& head, std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    // A new status line: an interim 1xx head before it is forgotten.
+    head = {};
+    auto space = line.find(' ');
+    if (space != std::string_view::npos) {
+      long status = 0;
+      for (char c : line.substr(space + 1, 3)) {
+        if (c < '0' || c > '9') break;
+        status = status * 10 + (c - '0');
+      }
+      head.status = status;
+    }
+    return HeadLine::taken;
+  }
+  if (line.empty()) return head.status >= 100 && head.status < 200 ? HeadLine::taken : HeadLine::completes_head;
+  head.header_lines.emplace_back(line);
+  return HeadLine::taken;
+}
 
 std::vector<std::string> ResponseHead::header_values(std::string_view name) const {
   std::vector<std::string> values;

@@ -31,6 +31,20 @@ std::optional<std::string> text_member(const nlohmann::json& value, const char* 
 
 }  // namespace
 
+std::expected<RequestOutcome, backend::NativeResponse> read_request_outcome(const backend::NativeResponse& reply,
+                                                                            std::string_view kind,
+                                                                            std::string_view request_id) {
+  auto value = backend::normalize_service_reply(reply);
+  if (!value) return std::unexpected(std::move(value.error()));
+  const std::optional<std::string> state = text_member(*value, "state");
+  if (state == closed_without_applying) return RequestOutcome{};
+  if (state != "applied" || text_member(*value, "kind") != kind)
+    return std::unexpected(backend::outcome_unknown_reply());
+  auto status = backend::sanitize_deletion_status(value->value("deletion", nlohmann::json()), request_id);
+  if (!status) return std::unexpected(std::move(status.error()));
+  return RequestOutcome{std::move(*status)};
+}
+
 backend::NativeResponse native_resolve_unknown(const LifecycleContext& context, std::string_view kind) {
   // Retired on this platform: refused before any lock, record or network.
   if (kind == device_recovery) return backend::binding_retired_reply();
@@ -57,11 +71,10 @@ backend::NativeResponse native_resolve_unknown(const LifecycleContext& context, 
   };
   auto reply = backend::post_lifecycle_request(context.client, request_outcome_path, query);
   if (!reply) return backend::outcome_unknown_reply();
-  auto value = backend::normalize_service_reply(*reply);
-  if (!value) return std::move(value.error());
+  auto outcome = read_request_outcome(*reply, kind, operation.requestId);
+  if (!outcome) return std::move(outcome.error());
 
-  const std::optional<std::string> state = text_member(*value, "state");
-  if (state == closed_without_applying) {
+  if (!outcome->applied) {
     // The service has confirmed this deletion before: "closed" now contradicts it.
     if (operation.accepted) return backend::outcome_unknown_reply();
     record->deletion.reset();
@@ -70,14 +83,9 @@ backend::NativeResponse native_resolve_unknown(const LifecycleContext& context, 
                                         context.restart_required.load());
     return backend::json_reply({{"state", closed_without_applying}});
   }
-
-  if (state != "applied" || text_member(*value, "kind") != kind) return backend::outcome_unknown_reply();
-  const nlohmann::json deletion = value->value("deletion", nlohmann::json());
-  auto status = backend::sanitize_deletion_status(deletion, operation.requestId);
-  if (!status) return std::move(status.error());
   return settle_confirmed_deletion(
       context, std::move(*record),
-      backend::json_reply({{"deletion", std::move(*status)}, {"kind", kind}, {"state", "applied"}}));
+      backend::json_reply({{"deletion", std::move(*outcome->applied)}, {"kind", kind}, {"state", "applied"}}));
 }
 
 }  // namespace corvala::lifecycle

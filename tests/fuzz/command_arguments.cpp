@@ -1,12 +1,17 @@
 // The page's command arguments, read by kind for each command of the native table. The first input byte
-// picks the command and whether the managed state is registered; the rest is the "args" JSON as the
-// bridge parses it. Arguments that read are exactly the members given, each under its own kind.
+// picks the command and whether the managed state is registered; the rest is the "args" member of the
+// message the bridge reads with its own reader (nesting limit included), and the command is then found by
+// the name that reader gives, as the dispatcher finds it. A message within the nesting limit is read as
+// the general parser reads it, a deeper one is refused, and arguments that read are exactly the members
+// given, each under its own kind.
 
 #include <nlohmann/json.hpp>
 
 #include "app/commands/command_arguments.h"
+#include "app/commands/command_message.h"
 #include "app/commands/native_commands.h"
 #include "fuzz_support.h"
+#include "json_checks.h"
 
 using namespace corvala::app;
 using corvala::fuzz::require;
@@ -56,18 +61,42 @@ void check_read(const ArgumentSpec& spec, const CommandArguments& read, const js
   }
 }
 
+// What the general parser makes of the message, when it is one the bridge must accept: JSON, an object
+// with a string "cmd", nested no deeper than stored records may be.
+std::optional<json> acceptable_message(std::string_view text) {
+  json message = json::parse(text, nullptr, false);
+  if (message.is_discarded() || !message.is_object() || corvala::fuzz::nested_deeper_than(message, 127)) {
+    return std::nullopt;
+  }
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string()) return std::nullopt;
+  return message;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const auto& table = native_command_table();
-  const NativeCommandSpec& command = table[(data[0] >> 1) % table.size()];
+  const NativeCommandSpec& chosen = table[(data[0] >> 1) % table.size()];
   const ManagedState state = data[0] & 1 ? ManagedState::registered : ManagedState::absent;
-  json arguments = json::parse(corvala::fuzz::text_of(data + 1, size - 1), nullptr, false);
-  if (arguments.is_discarded()) return 0;
+  const std::string text = R"({"cmd":")" + std::string(chosen.name) + R"(","args":)" +
+                           std::string(corvala::fuzz::text_of(data + 1, size - 1)) + "}";
 
-  auto read = extract_arguments(command, arguments, state);
+  auto call = read_command_message(text);
+  const std::optional<json> expected = acceptable_message(text);
+  if (!call) {
+    require(!expected, "a message within the limit refused");
+    return 0;
+  }
+  require(expected.has_value(), "a message beyond the limit or without a command read");
+  require(call->name == expected->at("cmd").get<std::string>(), "another command name read");
+  require(call->arguments == expected->value("args", json::object()), "other arguments read");
+
+  const NativeCommandSpec* command = find_native_command(call->name);
+  if (command == nullptr) return 0;
+  auto read = extract_arguments(*command, call->arguments, state);
   if (!read) return 0;
-  for (const auto& spec : command.arguments) check_read(spec, *read, arguments);
+  for (const auto& spec : command->arguments) check_read(spec, *read, call->arguments);
   return 0;
 }
