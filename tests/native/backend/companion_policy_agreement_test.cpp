@@ -1,5 +1,6 @@
-// The companion policy is kept twice: compiled into the gateway, and as a constant of the interface.
-// This reads the interface's source file and fails when the two documents differ in any key or value.
+// The companion policy is compiled into the gateway; the interface keeps the part it reads (platform,
+// sign-in roles, refusal text) as a constant. This reads the interface's source file and fails when
+// that part differs from the gateway's document in any key or value.
 
 #include <fstream>
 #include <regex>
@@ -39,11 +40,14 @@ TEST(CompanionPolicyAgreement, TheInterfaceConstantIsTheGatewayDocument) {
   const nlohmann::json interface_policy = object_literal_as_json(read_file(CORVALA_COMPANION_POLICY_TS));
   ASSERT_FALSE(interface_policy.is_discarded()) << "the interface's policy constant does not read as a JSON object";
   ASSERT_TRUE(interface_policy.is_object()) << CORVALA_COMPANION_POLICY_TS;
-  ASSERT_FALSE(interface_policy.value("allowedRequests", nlohmann::json::array()).empty());
-
   const nlohmann::json gateway_policy = nlohmann::json::parse(companion_policy_text);
-  EXPECT_EQ(interface_policy, gateway_policy)
-      << "differences (gateway -> interface): " << nlohmann::json::diff(gateway_policy, interface_policy).dump();
+  nlohmann::json gateway_part = nlohmann::json::object();
+  for (const char* key : {"platform", "loginRoles", "unsupportedRoleMessage"}) {
+    ASSERT_TRUE(interface_policy.contains(key)) << "the interface's policy constant lacks " << key;
+    gateway_part[key] = gateway_policy.at(key);
+  }
+  EXPECT_EQ(interface_policy, gateway_part)
+      << "differences (gateway -> interface): " << nlohmann::json::diff(gateway_part, interface_policy).dump();
 }
 
 }  // namespace

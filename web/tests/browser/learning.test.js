@@ -161,8 +161,9 @@ describe("the learning page against the fake service", () => {
 
     await page.getByRole("button", { name: "放弃本次填写" }).click();
     await page.getByRole("button", { name: "确认放弃本次填写" }).click();
+    // The page has more than one way to write a note, so the button alone does not say the editor closed.
+    await note_area(page).waitFor({ state: "detached" });
     await page.getByRole("button", { name: "写笔记 / 记录卡壳点" }).first().waitFor();
-    assert.equal(await note_area(page).count(), 0);
     assert.equal(draft_slot().data, null);
     assert.equal(await leaving_asks(), false);
   });
