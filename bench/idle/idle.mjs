@@ -9,7 +9,6 @@
 // Usage: bench/idle/run.sh [rounds], or
 //        node idle.mjs <application test build> <minimal window> [rounds] [settle s] [window s]
 
-import { readFileSync } from "node:fs";
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
@@ -19,6 +18,7 @@ import {
   visitEveryView,
   waitForMinimalPage,
 } from "./session.mjs";
+import { loadAverage, median } from "../figures.mjs";
 
 const [
   appPath,
@@ -111,15 +111,6 @@ async function measureMinimal() {
   return figures;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2
-    ? sorted[middle]
-    : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const loadAverage = () =>
-  readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 
 const service = await startKeptOpenService();
 const secrets = await startSecretService();

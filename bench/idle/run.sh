@@ -6,12 +6,7 @@
 # port that the application is given in its environment (CORVALA_TEST_SERVICE_PORT).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${CORVALA_BENCH_BUILD:-build-release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TEST_BUILD=ON >/dev/null
-cmake --build "$build" -j2 --target corvala-native
-scripts/make-test-certs "$build/test-certs"
-[ -d tests/node_modules ] || (cd tests && npm ci --no-audit --no-fund >/dev/null)
-export CORVALA_APP="$PWD/$build/corvala-native"
+source bench/release_build.sh
 cc -O2 -o "$build/minimal_window" bench/startup/minimal_window.c $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 if [ "${1:-}" = profile ]; then
   binary=$CORVALA_APP

@@ -7,7 +7,6 @@
 // process that runs the page: { rssMiB, ticks } with CPU ticks of 10 ms), polls() (the reads of the
 // open result that reached the service).
 
-import { readFileSync } from "node:fs";
 import { resultText } from "./fixture.mjs";
 
 const ALL_CASES = [
@@ -88,8 +87,7 @@ function readWatch() {
   };
 }
 
-export const loadAverage = () =>
-  readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+export { loadAverage } from "../figures.mjs";
 
 /** Opens the large result and follows it: figures in seconds, milliseconds and MiB. */
 export async function measureCase(driver, limitMs) {

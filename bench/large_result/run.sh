@@ -7,7 +7,6 @@
 # The build folder is $CORVALA_BENCH_BUILD (default build-release).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${CORVALA_BENCH_BUILD:-build-release}
 case "${1:-app}" in
   chromium)
     dist=$(mktemp -d)
@@ -16,11 +15,7 @@ case "${1:-app}" in
     node bench/large_result/chromium.mjs "$dist" "${2:-120}"
     ;;
   app)
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TEST_BUILD=ON >/dev/null
-    cmake --build "$build" -j2 --target corvala-native
-    scripts/make-test-certs "$build/test-certs"
-    [ -d tests/node_modules ] || (cd tests && npm ci --no-audit --no-fund >/dev/null)
-    export CORVALA_APP="$PWD/$build/corvala-native"
+    source bench/release_build.sh
     xvfb-run -a dbus-run-session -- node bench/large_result/app.mjs "$CORVALA_APP" "${2:-120}"
     ;;
   *)

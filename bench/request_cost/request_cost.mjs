@@ -14,12 +14,12 @@
 // The fake service listens on a free port, or on $CORVALA_BENCH_SERVICE_PORT when set: builds made
 // before the test build read the port from its environment have it compiled in (18443).
 
-import { readFileSync } from "node:fs";
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
 import { processTree, ticksPerSecond } from "../idle/processes.mjs";
 import { startService } from "../../tests/e2e/support/service.js";
+import { loadAverage, median } from "../figures.mjs";
 
 const [roundsText = "5", callsText = "600", ...buildArgs] =
   process.argv.slice(2);
@@ -137,15 +137,6 @@ async function measureBuild(build, secrets) {
   return perCall;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2
-    ? sorted[middle]
-    : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const loadAverage = () =>
-  readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 
 // Idle connections are kept open for 10 minutes, so every call reuses one TLS connection.
 const service = await startService({

@@ -5,10 +5,5 @@
 # environment.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${CORVALA_BENCH_BUILD:-build-release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TEST_BUILD=ON >/dev/null
-cmake --build "$build" -j2 --target corvala-native
-scripts/make-test-certs "$build/test-certs"
-[ -d tests/node_modules ] || (cd tests && npm ci --no-audit --no-fund >/dev/null)
-export CORVALA_APP="$PWD/$build/corvala-native"
+source bench/release_build.sh
 xvfb-run -a dbus-run-session -- node bench/views/views.mjs "${1:-5}" "${2:-2}"

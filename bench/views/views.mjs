@@ -17,6 +17,7 @@ import {
   DEMO_ACCOUNT,
   update_account,
 } from "../../tests/service/service_state.js";
+import { percentile } from "../figures.mjs";
 
 const [roundsText = "5", idleText = "2"] = process.argv.slice(2);
 const rounds = Number(roundsText);
@@ -105,12 +106,6 @@ async function round(role) {
   return times;
 }
 
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[
-    Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)
-  ];
-};
 
 const samples = new Map(); // "role|label|pass" -> ms[]
 for (let i = 0; i < rounds; i += 1) {

@@ -8,17 +8,8 @@ import { update_account } from "../service/service_state.js";
 import { clickXpath, openRoute, press, type, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
 import { ACCEPTED, walkRoad } from "./support/road.js";
 import { received } from "./support/service.js";
+import { SCRIPT_TOOL } from "./support/script_tool.js";
 
-const TOOL = {
-  id: "P08",
-  name: "60秒口播脚本",
-  description: "把选定的视频话题写成一份适合对着镜头说的60秒文字稿。",
-  points: 20,
-  allowed: true,
-  enabled: true,
-  generation: { available: true },
-  fields: [{ name: "topic", label: "视频主题", type: "textarea", required: true }],
-};
 const TOPIC = "母亲节花束预订";
 
 const inPanel = (text) => `//*[contains(@class,'result-panel')]//*[normalize-space(.)=${xpathText(text)}]`;
@@ -30,16 +21,16 @@ test("a member searches a tool, keeps the draft across leaving, follows the task
     async ({ app, service, account }) => {
       await openRoute(app, "/tools");
       await type(app, 'input[aria-label="搜索工具"]', "口播");
-      await clickXpath(app, `//section[@aria-label='工具目录']//button[contains(.,${xpathText(TOOL.name)})]`);
-      await waitForHeading(app, TOOL.name);
+      await clickXpath(app, `//section[@aria-label='工具目录']//button[contains(.,${xpathText(SCRIPT_TOOL.name)})]`);
+      await waitForHeading(app, SCRIPT_TOOL.name);
       await waitForXpath(app, draftStatus("填写后自动保存"));
       await type(app, 'textarea[name="topic"]', TOPIC);
       await waitForXpath(app, draftStatus("草稿已保存"));
 
       await press(app, "返回首页");
-      await waitForXpath(app, "//h1[not(normalize-space(.)=" + xpathText(TOOL.name) + ")]");
+      await waitForXpath(app, "//h1[not(normalize-space(.)=" + xpathText(SCRIPT_TOOL.name) + ")]");
       await openRoute(app, "/tools/P08");
-      await waitForHeading(app, TOOL.name);
+      await waitForHeading(app, SCRIPT_TOOL.name);
       await waitForXpath(app, `//textarea[@name='topic' and .=${xpathText(TOPIC)}]`);
 
       await press(app, "提交演练任务");
@@ -63,7 +54,7 @@ test("a member searches a tool, keeps the draft across leaving, follows the task
           consent: ACCEPTED,
           expires: Date.now() + 30 * 86_400_000,
           me: {
-            modules: [TOOL],
+            modules: [SCRIPT_TOOL],
             profiles: [
               {
                 id: `profile-${account.id}`,

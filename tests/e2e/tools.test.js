@@ -11,19 +11,9 @@ import { startSecretService } from "./support/keyring.js";
 import { press, type, waitForElement, waitForHeading } from "./support/page.js";
 import { received, serviceOrigin, startService } from "./support/service.js";
 import { signInHeading } from "./support/sign_in_page.js";
+import { SCRIPT_TOOL } from "./support/script_tool.js";
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
-
-const TOOL = {
-  id: "P08",
-  name: "60秒口播脚本",
-  description: "把选定的视频话题写成一份适合对着镜头说的60秒文字稿。",
-  points: 20,
-  allowed: true,
-  enabled: true,
-  generation: { available: true },
-  fields: [{ name: "topic", label: "视频主题", type: "textarea", required: true }],
-};
 
 async function waitForXpath(app, xpath, what) {
   await app.call(app.driver.wait(until.elementLocated(By.xpath(xpath)), 10_000), what, 11_000);
@@ -37,7 +27,7 @@ test("a direct-tool task is submitted once through the native gateway", async ()
     consent: { state: "accepted", acceptedVersion: "2024-11" },
     expires: Date.now() + 30 * 86_400_000,
     me: {
-      modules: [TOOL],
+      modules: [SCRIPT_TOOL],
       profiles: [
         {
           id: `profile-${account.id}`,
@@ -61,7 +51,7 @@ test("a direct-tool task is submitted once through the native gateway", async ()
           history.pushState(null, "", "/tools/P08");
           dispatchEvent(new PopStateEvent("popstate"));
         });
-        await waitForHeading(app, TOOL.name);
+        await waitForHeading(app, SCRIPT_TOOL.name);
         await waitForXpath(
           app,
           "//p[contains(@class,'draft-status') and contains(.,'填写后自动保存')]",

@@ -1,0 +1,9 @@
+# Sourced by the benches that drive the real application: builds the release test build in
+# $CORVALA_BENCH_BUILD (default build-release) with its test certificates and the test scripts'
+# packages, and exports its executable as CORVALA_APP. Run from the repository's root.
+build=${CORVALA_BENCH_BUILD:-build-release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TEST_BUILD=ON >/dev/null
+cmake --build "$build" -j2 --target corvala-native
+scripts/make-test-certs "$build/test-certs"
+[ -d tests/node_modules ] || (cd tests && npm ci --no-audit --no-fund >/dev/null)
+export CORVALA_APP="$PWD/$build/corvala-native"
