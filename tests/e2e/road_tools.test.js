@@ -8,7 +8,7 @@ import { update_account } from "../service/service_state.js";
 import { clickXpath, openRoute, press, type, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
 import { ACCEPTED, walkRoad } from "./support/road.js";
 import { received } from "./support/service.js";
-import { SCRIPT_TOOL } from "./support/script_tool.js";
+import { SCRIPT_TOOL, shopProfile } from "./support/member_fixtures.js";
 
 const TOPIC = "母亲节花束预订";
 
@@ -55,13 +55,7 @@ test("a member searches a tool, keeps the draft across leaving, follows the task
           expires: Date.now() + 30 * 86_400_000,
           me: {
             modules: [SCRIPT_TOOL],
-            profiles: [
-              {
-                id: `profile-${account.id}`,
-                name: "老街花店",
-                data: { industry: "花店", city: "成都", priceRange: "100元" },
-              },
-            ],
+            profiles: [shopProfile(account.id)],
           },
         }),
     },

@@ -11,7 +11,7 @@ import { startSecretService } from "./support/keyring.js";
 import { press, type, waitForElement, waitForHeading } from "./support/page.js";
 import { received, serviceOrigin, startService } from "./support/service.js";
 import { signInHeading } from "./support/sign_in_page.js";
-import { SCRIPT_TOOL } from "./support/script_tool.js";
+import { SCRIPT_TOOL, shopProfile } from "./support/member_fixtures.js";
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
@@ -28,13 +28,7 @@ test("a direct-tool task is submitted once through the native gateway", async ()
     expires: Date.now() + 30 * 86_400_000,
     me: {
       modules: [SCRIPT_TOOL],
-      profiles: [
-        {
-          id: `profile-${account.id}`,
-          name: "老街花店",
-          data: { industry: "花店", city: "成都", priceRange: "100元" },
-        },
-      ],
+      profiles: [shopProfile(account.id)],
     },
   });
   try {

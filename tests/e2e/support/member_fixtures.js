@@ -1,4 +1,5 @@
-// The spoken-script tool as the fake service lists it to a member who may use it.
+// What a member who may use the direct tools has: the spoken-script tool as the fake service lists it,
+// and the shop profile those tools ask for.
 export const SCRIPT_TOOL = Object.freeze({
   id: "P08",
   name: "60秒口播脚本",
@@ -8,4 +9,10 @@ export const SCRIPT_TOOL = Object.freeze({
   enabled: true,
   generation: { available: true },
   fields: [{ name: "topic", label: "视频主题", type: "textarea", required: true }],
+});
+
+export const shopProfile = (accountId) => ({
+  id: `profile-${accountId}`,
+  name: "老街花店",
+  data: { industry: "花店", city: "成都", priceRange: "100元" },
 });
