@@ -8,6 +8,7 @@
 #include "backend/native_replies.h"
 #include "backend/service_reply_normalizer.h"
 #include "fuzz_support.h"
+#include "json_reply_input.h"
 
 using namespace corvala::backend;
 using corvala::fuzz::require;
@@ -33,11 +34,9 @@ void check_refusal(const NativeResponse& sent, const NativeResponse& answer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  NativeResponse reply;
-  reply.status = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
-  reply.contentType = "application/json";
-  reply.bytes.assign(corvala::fuzz::text_of(data + 2, size - 2));
+  const auto input = corvala::fuzz::json_reply_of(data, size);
+  if (!input) return 0;
+  const NativeResponse& reply = *input;
 
   auto value = normalize_service_reply(reply);
   if (!value) {

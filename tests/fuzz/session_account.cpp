@@ -9,16 +9,15 @@
 #include "backend/session_check.h"
 #include "backend/session_reply.h"
 #include "fuzz_support.h"
+#include "json_reply_input.h"
 
 using namespace corvala::backend;
 using corvala::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  NativeResponse reply;
-  reply.status = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
-  reply.contentType = "application/json";
-  reply.bytes.assign(corvala::fuzz::text_of(data + 2, size - 2));
+  const auto input = corvala::fuzz::json_reply_of(data, size);
+  if (!input) return 0;
+  const NativeResponse& reply = *input;
   const bool success = reply.status >= 200 && reply.status <= 299;
 
   auto account = read_session_account_reply(reply);
