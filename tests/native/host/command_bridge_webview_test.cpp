@@ -222,6 +222,14 @@ TEST_F(CommandBridgeFrames, AHandedOffAnswerIsServedOncePieceByPieceAndOnlyUnder
   EXPECT_EQ(fetch_handed_off(before_reload), "404 answer not found") << "released when the page went away";
 }
 
+// The page's call of one command, answering its JSON or "failed: " and the rejection's message.
+const char* const invoke_app_version = R"JS(
+    try {
+      return JSON.stringify(await window.__CORVALA__.core.invoke('native_app_version'));
+    } catch (failure) {
+      return 'failed: ' + failure.message;
+    })JS";
+
 // Answers waiting unread are bounded: the large answer that would go beyond fails with a text the
 // user can act on, and what waits already stays readable.
 TEST_F(CommandBridgeFrames, ALargeAnswerBeyondWhatMayWaitUnreadFailsAndDropsNothing) {
@@ -229,16 +237,10 @@ TEST_F(CommandBridgeFrames, ALargeAnswerBeyondWhatMayWaitUnreadFailsAndDropsNoth
   for (std::size_t held = 0; held < kept_answers_limit; held += answer_handoff_threshold) {
     waiting.push_back(hand_off_answer(std::string(answer_handoff_threshold, 'w')).value());
   }
-  const std::string invoke = R"JS(
-    try {
-      return JSON.stringify(await window.__CORVALA__.core.invoke('native_app_version'));
-    } catch (failure) {
-      return 'failed: ' + failure.message;
-    })JS";
   answer = "\"" + std::string(answer_handoff_threshold, 'a') + "\"";
-  EXPECT_EQ(run(invoke), std::string("failed: ") + too_many_unread_answers_text);
+  EXPECT_EQ(run(invoke_app_version), std::string("failed: ") + too_many_unread_answers_text);
   answer = "[1]";
-  EXPECT_EQ(run(invoke), "[1]") << "a small answer needs no room";
+  EXPECT_EQ(run(invoke_app_version), "[1]") << "a small answer needs no room";
   EXPECT_EQ(fetch_handed_off(waiting.front()), "200 " + std::string(answer_piece_size, 'w'));
   EXPECT_EQ(fetch_handed_off(waiting.back()), "200 " + std::string(answer_piece_size, 'w'));
 }
@@ -247,18 +249,12 @@ TEST_F(CommandBridgeFrames, ALargeAnswerBeyondWhatMayWaitUnreadFailsAndDropsNoth
 // only): a small answer still arrives in the reply, and a large one fails as a broken answer does.
 TEST_F(CommandBridgeFrames, OnlyALargeAnswerTravelsOutsideTheReply) {
   load([this] { webkit_web_view_load_html(view, page, "http://localhost/"); });
-  const std::string invoke = R"JS(
-    try {
-      return JSON.stringify(await window.__CORVALA__.core.invoke('native_app_version'));
-    } catch (failure) {
-      return 'failed: ' + failure.message;
-    })JS";
   answer = "\"" + std::string(answer_handoff_threshold - 3, 'a') + "\"";
   EXPECT_EQ(answer.size(), answer_handoff_threshold - 1);
-  EXPECT_TRUE(run(invoke) == answer);
+  EXPECT_TRUE(run(invoke_app_version) == answer);
 
   answer = "\"" + std::string(answer_handoff_threshold - 2, 'a') + "\"";
-  EXPECT_EQ(run(invoke), "failed: the command's answer is not JSON");
+  EXPECT_EQ(run(invoke_app_version), "failed: the command's answer is not JSON");
 }
 
 }  // namespace
