@@ -35,12 +35,6 @@ describe("the programme day the service counts", () => {
   }
 });
 
-// A class overview row is one button named "查看<student>的<course>学习记录" over the figures it
-// shows; that name is the row's own, so axe's label-and-content comparison is left aside for it.
-const OVERVIEW_ROWS = {
-  allow: (id, target) => id === "label-content-name-mismatch" && target.startsWith('button[aria-label="查看'),
-};
-
 describe("the learning page against the fake service", () => {
   const suite = built_page_suite();
   const { sent } = suite;
@@ -327,7 +321,7 @@ describe("the learning page against the fake service", () => {
         assert.equal(await page.getByRole("button", { name: "写笔记 / 记录卡壳点" }).count(), 0);
         assert.equal(await page.getByRole("checkbox", { name: "标记完成" }).count(), 0);
       }
-      await assert_accessible(page, `the ${role}'s learning page`, OVERVIEW_ROWS);
+      await assert_accessible(page, `the ${role}'s learning page`);
       await page.screenshot({ path: `/tmp/learning-${role}-desktop.png` });
       await page.locator(".learning-grid").scrollIntoViewIfNeeded();
       await page.screenshot({ path: `/tmp/learning-${role}-desktop-lessons.png` });
