@@ -1,42 +1,103 @@
-// The account road in the real application: the member accepts the AI notice, reads the deletion
-// terms, requests the deletion with the current password and is shown the deletion's status.
+// The account road in the real application: the member accepts the AI notice, changes the login
+// phone (the old phone's code asked for again once the resend wait has run out, then the new
+// phone's code), reads the deletion terms, requests the deletion with the current password and is
+// shown the deletion's status.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
+import { By } from "selenium-webdriver";
 import { AI_NOTICE } from "../service/contract.js";
-import { DEMO_ACCOUNT } from "../service/service_state.js";
+import { DEMO_ACCOUNT, masked_phone } from "../service/service_state.js";
 import { clickXpath, openRoute, type, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
 import { walkRoad } from "./support/road.js";
 import { received } from "./support/service.js";
 
 const button = (text) => `//button[normalize-space(.)=${xpathText(text)}]`;
 const label = (text) => `//label[contains(normalize-space(.),${xpathText(text)})]`;
+const line = (text) => `//p[normalize-space(.)=${xpathText(text)}]`;
+const sendCode = "//button[not(@disabled) and normalize-space(.)='验证身份并发送验证码']";
+const countdown = "//button[@disabled and substring-after(normalize-space(.),'秒')='后可重新申请']";
 
-test("a member accepts the AI notice, requests the account's deletion and sees its status", async () => {
-  await walkRoad(async ({ app, service }) => {
-    await openRoute(app, "/account/security/ai");
-    await clickXpath(app, label("我已阅读《AI 数据处理说明》"));
-    await clickXpath(app, button("同意使用 AI"));
-    await waitForXpath(app, "//h3[normalize-space(.)='撤回 AI 使用同意']");
-    const [consent] = received(service, "POST", "/api/ai-consent");
-    assert.deepEqual(
-      { action: consent.body.action, version: consent.body.version },
-      {
-        action: "accept",
-        version: AI_NOTICE.version,
-      },
-    );
-    assert.equal(consent.status, 200);
+const NEW_PHONE = "13900000002";
+// Short enough to wait out, long enough to be read before it has run out on a loaded machine.
+const RESEND_MS = 15_000;
 
-    await openRoute(app, "/account/security/deletion");
-    await waitForHeading(app, "注销账号");
-    // The terms the service answered are shown before anything can be confirmed.
-    await waitForXpath(app, `//*[contains(.,'个自然日内清理')]`);
-    await type(app, 'input[aria-label="注销确认的当前密码"]', DEMO_ACCOUNT.password);
-    await clickXpath(app, label("我已了解这是共同账号注销"));
-    await clickXpath(app, button("确认注销共同账号"));
-    await waitForHeading(app, "注销处理状态", 20_000);
-    assert.equal(received(service, "POST", "/api/account/deletion").length, 1);
-    assert.equal(received(service, "GET", "/api/account/lifecycle").at(-1).status, 200);
-  });
+const lastCode = (service, purpose) => service.state.sms_sent.findLast((sms) => sms.purpose === purpose).code;
+
+/** The phone change on the account's security page, from the bound phone to NEW_PHONE. */
+async function changePhone(app, service) {
+  await openRoute(app, "/account/security/phone");
+  await waitForXpath(app, line("已绑定：" + masked_phone(DEMO_ACCOUNT.phone)));
+  await clickXpath(app, button("更换绑定手机号"));
+  await type(app, 'input[aria-label="绑定当前密码"]', DEMO_ACCOUNT.password);
+  await clickXpath(app, sendCode);
+  const sentToOld = line(`验证码已提交发送至 ${masked_phone(DEMO_ACCOUNT.phone)}，请查收。`);
+  await waitForXpath(app, sentToOld);
+
+  // Started again, the flow counts down the wait of the code just sent before it sends another.
+  await clickXpath(app, button("取消本次验证"));
+  await clickXpath(app, button("更换绑定手机号"));
+  await waitForXpath(app, countdown);
+  const shown = await app.call(app.driver.findElement(By.xpath(countdown)).getText(), "reading the countdown");
+  const seconds = Number.parseInt(shown, 10);
+  assert.ok(seconds >= 1 && seconds <= RESEND_MS / 1000, `the countdown starts at the wait left (${seconds} s)`);
+  await type(app, 'input[aria-label="绑定当前密码"]', DEMO_ACCOUNT.password);
+  await clickXpath(app, sendCode, RESEND_MS + 10_000);
+  await waitForXpath(app, sentToOld);
+  await type(app, 'input[aria-label="绑定短信验证码"]', lastCode(service, "change_old"));
+  await clickXpath(app, button("验证原手机号"));
+
+  await waitForXpath(app, line("原手机号已核验，请验证新手机号。"));
+  await type(app, 'input[aria-label="绑定手机号"]', NEW_PHONE);
+  await clickXpath(app, sendCode);
+  await waitForXpath(app, line(`验证码已提交发送至 ${masked_phone(NEW_PHONE)}，请查收。`));
+  await type(app, 'input[aria-label="绑定短信验证码"]', lastCode(service, "change_new"));
+  await clickXpath(app, button("确认更换手机号"));
+
+  await waitForXpath(app, line("手机号已更新，当前登录保留，其他登录已撤销。"));
+  await waitForXpath(app, line("已绑定：" + masked_phone(NEW_PHONE)));
+  const challenges = received(service, "POST", "/api/sms/challenges");
+  assert.deepEqual(
+    challenges.map((request) => [request.body.purpose, request.status]),
+    [
+      ["change_old", 200],
+      ["change_old", 200],
+      ["change_new", 200],
+    ],
+  );
+}
+
+test("a member accepts the AI notice, changes the login phone, requests the account's deletion and sees its status", async () => {
+  await walkRoad(
+    async ({ app, service, account }) => {
+      await openRoute(app, "/account/security/ai");
+      await clickXpath(app, label("我已阅读《AI 数据处理说明》"));
+      await clickXpath(app, button("同意使用 AI"));
+      await waitForXpath(app, "//h3[normalize-space(.)='撤回 AI 使用同意']");
+      const [consent] = received(service, "POST", "/api/ai-consent");
+      assert.deepEqual(
+        { action: consent.body.action, version: consent.body.version },
+        {
+          action: "accept",
+          version: AI_NOTICE.version,
+        },
+      );
+      assert.equal(consent.status, 200);
+
+      await changePhone(app, service);
+      assert.equal(account.phone, NEW_PHONE);
+
+      await openRoute(app, "/account/security/deletion");
+      await waitForHeading(app, "注销账号");
+      // The terms the service answered are shown before anything can be confirmed.
+      await waitForXpath(app, `//*[contains(.,'个自然日内清理')]`);
+      await type(app, 'input[aria-label="注销确认的当前密码"]', DEMO_ACCOUNT.password);
+      await clickXpath(app, label("我已了解这是共同账号注销"));
+      await clickXpath(app, button("确认注销共同账号"));
+      await waitForHeading(app, "注销处理状态", 20_000);
+      assert.equal(received(service, "POST", "/api/account/deletion").length, 1);
+      assert.equal(received(service, "GET", "/api/account/lifecycle").at(-1).status, 200);
+    },
+    { prepare: (service) => (service.state.resend_ms = RESEND_MS) },
+  );
 });

@@ -69,6 +69,27 @@ for (const [read, task_of] of Object.entries(READS)) {
     const done = (await api("GET", "/task?id=" + created.body.id)).body;
     assert.match(done.result, /今天教你挑选适合自己的火锅锅底。/);
   });
+
+  test(`a held task moves on only when the test takes its step, on ${read}`, async () => {
+    const api = await member();
+    const account = [...service.state.accounts.values()].find((entry) => entry.phone === DEMO_ACCOUNT.phone);
+    account.tasks = [
+      { id: "t-held", status: "queued", held: true, advance: [{ status: "running" }, { status: "completed" }] },
+    ];
+    const read_after = async (ms) => {
+      clock += ms;
+      const task = await task_of(api, "t-held");
+      assert.equal("held" in task || "advance" in task, false, "how the task is scripted is never shown");
+      return task.status;
+    };
+    assert.equal(await read_after(0), "queued");
+    assert.equal(await read_after(10 * STEP_MS), "queued", "time alone does not move a held task");
+    service.take_step("t-held");
+    assert.deepEqual([await read_after(10 * STEP_MS), await read_after(0)], ["running", "running"]);
+    service.take_step("t-held");
+    assert.equal(await read_after(0), "completed");
+    assert.throws(() => service.take_step("t-held"), /no step left/);
+  });
 }
 
 test("a guided step's result is a completed task that exports and reads back", async () => {

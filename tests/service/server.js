@@ -7,7 +7,8 @@
 //
 // Tests script replies (service.script or POST /__fake/script) and read every request with
 // its body (service.requests or GET /__fake/requests). `service.connections` holds the time of
-// every connection accepted (after its TLS handshake over HTTPS), so a test sees reuse.
+// every connection accepted (after its TLS handshake over HTTPS), so a test sees reuse. A task
+// seeded with `held: true` moves on only by service.take_step(id).
 import { readFile, stat } from "node:fs/promises";
 import { createServer as create_http_server } from "node:http";
 import { createServer as create_https_server } from "node:https";
@@ -17,6 +18,7 @@ import { find_route } from "./areas/index.js";
 import { signed_in_session } from "./contract.js";
 import { update_account } from "./service_state.js";
 import { create_service_state } from "./service_state.js";
+import { find_task, take_step } from "./task_progress.js";
 
 const CONTROL_PREFIX = "/__fake/";
 const LARGEST_BODY_BYTES = 16 * 1024 * 1024;
@@ -229,6 +231,17 @@ export async function start_fake_service({
       requests.length = 0;
       scripts.length = 0;
       connections.length = 0;
+    },
+    // The next scripted step of a task of any account, for a task seeded with `held: true`.
+    take_step(task_id) {
+      for (const account of state.accounts.values()) {
+        const task = find_task(account, task_id);
+        if (task) {
+          if (!take_step(task)) throw new Error(`task ${task_id} has no step left`);
+          return;
+        }
+      }
+      throw new Error(`no task ${task_id}`);
     },
     // Resolves with the first recorded request that matches, waiting for it when needed.
     wait_for_request(match, timeout_ms = 10_000) {

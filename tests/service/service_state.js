@@ -19,6 +19,8 @@ export const DEMO_ACCOUNT = Object.freeze({
 export function create_service_state({ now = () => Date.now() } = {}) {
   const state = {
     now,
+    // How long a phone waits before another code; a test that walks the wait out shortens it.
+    resend_ms: RESEND_MS,
     accounts: new Map(),
     sessions: new Map(),
     challenges: new Map(),
@@ -80,7 +82,7 @@ export function send_challenge(state, { phone, purpose }) {
     phone,
     code: String(randomInt(0, 1_000_000)).padStart(6, "0"),
     expiresAt: state.now() + CHALLENGE_MS,
-    resendAt: state.now() + RESEND_MS,
+    resendAt: state.now() + state.resend_ms,
     used: false,
   };
   state.challenges.set(challenge.challengeId, challenge);

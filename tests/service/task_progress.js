@@ -2,8 +2,11 @@
 // one at a time on every read path (GET /api/tasks, /api/task, /api/history), so a client polling
 // any of them watches it go from queued to running to completed. Each state is shown for at least
 // STEP_MS from its first read, one poll interval of the interface, so pages and the shell polling
-// side by side all see it, whichever reads first. A test may seed its own list through POST /__fake/account { fields: { tasks } };
-// `advance` and the time of the last step are never shown.
+// side by side all see it, whichever reads first. A test may seed its own list through
+// POST /__fake/account { fields: { tasks } }. A task seeded with `held: true` takes its steps only
+// when the test says so (service.take_step), so a test that checks each state the page shows does
+// not race the page's polls on a slow machine.
+// `advance`, `held` and the time of the last step are never shown.
 import { is_record } from "./contract.js";
 
 export const tasks_of = (account) => account.tasks ?? [];
@@ -14,17 +17,26 @@ export const STEP_MS = 2_500;
 const ENDED = new Set(["completed", "failed", "cancelled"]);
 
 export function shown(task) {
-  const { advance: _advance, stepShownAt: _shown_at, ...fields } = task;
+  const { advance: _advance, held: _held, stepShownAt: _shown_at, ...fields } = task;
   return fields;
 }
 
+const has_step = (task) => Array.isArray(task.advance) && task.advance.length > 0 && !ENDED.has(task.status);
+
+/** Applies the task's next scripted step; false when it has none left or has ended. */
+export function take_step(task) {
+  if (!has_step(task)) return false;
+  Object.assign(task, task.advance.shift());
+  return true;
+}
+
 /** The task as this read shows it: moved on to its next scripted step once the state it shows has
- *  been shown for STEP_MS, and its retry link kept in step. */
+ *  been shown for STEP_MS (unless it is held), and its retry link kept in step. */
 export function read_task(state, account, task) {
-  if (Array.isArray(task.advance) && task.advance.length > 0 && !ENDED.has(task.status)) {
+  if (!task.held && has_step(task)) {
     task.stepShownAt ??= state.now();
     if (state.now() - task.stepShownAt >= STEP_MS) {
-      Object.assign(task, task.advance.shift());
+      take_step(task);
       task.stepShownAt = state.now();
     }
   }
