@@ -3,6 +3,8 @@
 // first of the text is on screen, when the whole text is drawn (the chapter list shown), and every
 // stall of its own timers; then the page is left open through the polls that follow.
 //
+// Values read from the page are null where not yet known: WebDriver hands undefined back as null.
+//
 // A driver gives: run(fn, arg) (a function run in the page, its value back), pageProcess() (the
 // process that runs the page: { rssMiB, ticks } with CPU ticks of 10 ms), polls() (the reads of the
 // open result that reached the service).
@@ -41,9 +43,11 @@ export function largeTask(bench) {
   };
 }
 
-// In the page: a 10 ms timer whose late runs are the page's stalls, and a frame watch for the text.
+// In the page, started by the same script that opens the result, all on that document's clock: a
+// 10 ms timer whose late runs are the page's stalls, and a look for the text at every frame and at
+// every run of that timer (a window the engine takes for hidden may get no frames).
 function installWatch() {
-  const watch = { stalls: [], tasks: null, last: performance.now() };
+  const watch = { stalls: [], tasks: null, shown: null, drawn: null };
   window.largeResultWatch = watch;
   // Where the engine reports its long tasks (Chromium), their length is the page's own work alone,
   // whereas a late timer also counts the time the machine gave to other processes.
@@ -54,20 +58,26 @@ function installWatch() {
         watch.tasks.push([entry.startTime + entry.duration, entry.duration]);
     }).observe({ type: "longtask" });
   }
+  const look = () => {
+    if (watch.drawn !== null) return;
+    const body = document.querySelector(".cv-result-body .markdown");
+    const now = performance.now();
+    if (watch.shown === null && body?.firstElementChild) watch.shown = now;
+    if (watch.shown !== null && !body?.hasAttribute("aria-busy"))
+      watch.drawn = now;
+  };
+  const frame = () => {
+    look();
+    if (watch.drawn === null) requestAnimationFrame(frame);
+  };
+  watch.opened = performance.now();
+  watch.last = watch.opened;
   setInterval(() => {
     const now = performance.now();
     if (now - watch.last > 40) watch.stalls.push([now, now - watch.last - 10]);
     watch.last = now;
+    look();
   }, 10);
-  const frame = () => {
-    const body = document.querySelector(".cv-result-body .markdown");
-    const now = performance.now();
-    if (watch.shown === undefined && body?.firstElementChild) watch.shown = now;
-    if (watch.shown !== undefined && !body?.hasAttribute("aria-busy"))
-      watch.drawn = now;
-    if (watch.drawn === undefined) requestAnimationFrame(frame);
-  };
-  watch.opened = performance.now();
   requestAnimationFrame(frame);
   history.pushState(null, "", "/results/large-result");
   dispatchEvent(new PopStateEvent("popstate"));
@@ -100,7 +110,7 @@ export async function measureCase(driver, limitMs) {
   await driver.run(installWatch);
   const started = Date.now();
   let state = await driver.run(readWatch);
-  while (state.drawn === undefined && Date.now() - started < limitMs) {
+  while (state.drawn === null && Date.now() - started < limitMs) {
     await sleep(250);
     sample();
     state = await driver.run(readWatch);
@@ -120,20 +130,20 @@ export async function measureCase(driver, limitMs) {
     Math.round(Math.max(0, ...stalls.map(([, ms]) => ms)));
   return {
     shownSeconds:
-      state.shown === undefined ? null : (state.shown - state.opened) / 1000,
+      state.shown === null ? null : (state.shown - state.opened) / 1000,
     drawnSeconds:
-      state.drawn === undefined ? null : (state.drawn - state.opened) / 1000,
+      state.drawn === null ? null : (state.drawn - state.opened) / 1000,
     worstStallWhileDrawingMs: worst(
       state.stalls.filter(([at]) => at <= drawnAt),
     ),
     worstStallAfterDrawnMs:
-      state.drawn === undefined
+      state.drawn === null
         ? null
         : worst(state.stalls.filter(([at]) => at > drawnAt)),
     longestTaskWhileDrawingMs:
       state.tasks && worst(state.tasks.filter(([at]) => at <= drawnAt)),
     longestTaskAfterDrawnMs:
-      state.tasks && state.drawn !== undefined
+      state.tasks && state.drawn !== null
         ? worst(state.tasks.filter(([at]) => at > drawnAt))
         : null,
     pollsAfterDrawn: polls,

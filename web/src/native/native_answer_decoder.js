@@ -47,38 +47,66 @@ export async function decode_native_answer(text, pause) {
   if (!starts_with(char_at, bytes_head, at)) return undefined;
   at += bytes_head.length;
   const end = length - 2;
-  // Each byte takes at least two characters ("7,") but the last.
+  // Each byte takes at least two characters ("7,") but the last; the body is handed over as a view
+  // of this buffer, not copied again.
   const bytes = new Uint8Array((end - at + 1) >> 1);
-  let count = 0;
-  let next_pause = at + slice;
-  while (at < end) {
-    const first = char_at(at);
-    let value;
-    if (first === 48) {
-      value = 0;
-      at += 1;
-    } else if (first >= 49 && first <= 57) {
-      value = first - 48;
-      at += 1;
-      for (let digits = 1; digits < 3 && is_digit(char_at(at)); digits += 1) {
-        value = value * 10 + char_at(at) - 48;
-        at += 1;
+  // The number being read is carried across the seams between pieces.
+  const run = { bytes, count: 0, value: 0, digits: 0 };
+  let budget = slice;
+  let piece_start = 0;
+  for (const piece of pieces) {
+    let index = Math.max(at - piece_start, 0);
+    const piece_end = Math.min(end - piece_start, piece.length);
+    while (index < piece_end) {
+      const stop = Math.min(piece_end, index + budget);
+      if (!read_bytes(piece, index, stop, run)) return undefined;
+      budget -= stop - index;
+      index = stop;
+      if (budget === 0) {
+        await pause();
+        budget = slice;
       }
-    } else {
-      return undefined;
     }
-    if (value > 255 || is_digit(char_at(at))) return undefined;
-    bytes[count] = value;
-    count += 1;
-    if (at === end) break;
-    if (char_at(at) !== 44 || at + 1 === end) return undefined;
-    at += 1;
-    if (at >= next_pause) {
-      await pause();
-      next_pause = at + slice;
+    piece_start += piece.length;
+    if (piece_start >= end) break;
+  }
+  if (run.digits !== 0) {
+    bytes[run.count] = run.value;
+    run.count += 1;
+  } else if (end > at) {
+    return undefined;
+  }
+  return { status, contentType, bytes: bytes.subarray(0, run.count) };
+}
+
+// Reads the byte list's characters from `from` to `to` of one piece into `run`; false at anything
+// but canonical numbers 0-255 and single commas. A synchronous loop of its own: the engine makes
+// fast code of it, which it does not of the same loop inside the awaiting reader.
+function read_bytes(piece, from, to, run) {
+  const bytes = run.bytes;
+  let { count, value, digits } = run;
+  for (let index = from; index < to; index += 1) {
+    const code = piece.charCodeAt(index);
+    if (code === 44) {
+      if (digits === 0) return false;
+      bytes[count] = value;
+      count += 1;
+      value = 0;
+      digits = 0;
+    } else if (code >= 48 && code <= 57) {
+      // No leading zero, nothing above 255 (which also keeps a number to three digits).
+      if (digits !== 0 && value === 0) return false;
+      value = value * 10 + code - 48;
+      digits += 1;
+      if (value > 255) return false;
+    } else {
+      return false;
     }
   }
-  return { status, contentType, bytes: bytes.slice(0, count) };
+  run.count = count;
+  run.value = value;
+  run.digits = digits;
+  return true;
 }
 
 function is_digit(code) {

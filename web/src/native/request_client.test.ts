@@ -186,6 +186,70 @@ describe("one call", () => {
   );
 });
 
+describe("a read that brings the same reply again", () => {
+  const record = (result: string) => ({ id: "t1", status: "completed", result });
+
+  it("gives the value parsed before without parsing, and parses any other reply anew", async () => {
+    const replies = [
+      ["/task?id=t1", record("正文")],
+      ["/task?id=t1", record("正文")],
+      ["/tasks", [record("正文")]],
+      ["/task?id=t1", record("正文")],
+      ["/task?id=t1", record("改过的正文")],
+      ["/task?id=t1", record("改过的正文")],
+    ] as const;
+    let at = 0;
+    const { request } = client_with(async () => json_reply(200, replies[at][1]));
+    const parse = vi.spyOn(JSON, "parse");
+    const values: unknown[] = [];
+    for (; at < replies.length; at += 1) values.push(await request(replies[at][0]));
+    const parses = parse.mock.calls.length;
+    parse.mockRestore();
+
+    replies.forEach(([, reply], index) => expect(values[index]).toEqual(reply));
+    expect(values[1]).toBe(values[0]);
+    expect(values[3]).toBe(values[0]);
+    expect(values[4]).not.toBe(values[0]);
+    expect(values[5]).toBe(values[4]);
+    // Parsed: the first read of t1, the task list, and the changed record.
+    expect(parses).toBe(3);
+  });
+
+  it.each([
+    ["the last byte", { n: "a1" }, { n: "a2" }],
+    ["a byte within the first four", { n: 1 }, { n: 2 }],
+    ["a byte in the middle of a long reply", { n: "x".repeat(999) + "a" + "x" }, { n: "x".repeat(999) + "b" + "x" }],
+  ])("a reply that differs from the last in %s is read anew", async (_case, before, after) => {
+    let reply: unknown = before;
+    const { request } = client_with(async () => json_reply(200, reply));
+    await request("/task?id=t1");
+    reply = after;
+    expect(await request("/task?id=t1")).toEqual(after);
+  });
+
+  it.each([
+    ["a write", { x: 1 }, 200],
+    ["a failed read", undefined, 500],
+  ])("%s is parsed every time", async (_case, body, status) => {
+    const { request } = client_with(async () => json_reply(status, { error: "服务忙", items: [] }));
+    const first = await request("/tasks", body).catch((failure: RequestError) => failure.details ?? failure.message);
+    const parse = vi.spyOn(JSON, "parse");
+    await request("/tasks", body).catch(() => undefined);
+    const parses = parse.mock.calls.length;
+    parse.mockRestore();
+    expect(first).toBeDefined();
+    expect(parses).toBe(1);
+  });
+
+  it("keeps the last replies of a few paths only", async () => {
+    const { request } = client_with(async () => json_reply(200, { items: [] }));
+    const first = await request("/history?page=1");
+    for (let page = 2; page <= 9; page += 1) await request(`/history?page=${page}`);
+    expect(await request("/history?page=9")).toBe(await request("/history?page=9"));
+    expect(await request("/history?page=1")).not.toBe(first);
+  });
+});
+
 describe("download", () => {
   const docx = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 

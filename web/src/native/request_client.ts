@@ -1,3 +1,4 @@
+import { kept_reads } from "./kept_reads";
 import { path_before_query, RequestError } from "./request_error";
 import type { GetReply, PostReply } from "./service_replies";
 
@@ -134,6 +135,7 @@ export function RequestClient(options: ClientOptions = {}): ClientRequestFunctio
   build_api_url(origin, "/status");
   const fetch_impl: FetchFunction = options.fetchImpl ?? ((input, init) => fetch(input, init));
   const on_session_expired = options.onSessionExpired ?? (() => window.dispatchEvent(new Event(SESSION_EXPIRED_EVENT)));
+  const parse_read = kept_reads();
 
   async function call(path: string, body: unknown, download?: ExportFormat): Promise<unknown> {
     let url: string;
@@ -160,7 +162,9 @@ export function RequestClient(options: ClientOptions = {}): ClientRequestFunctio
       let payload: unknown;
       try {
         reply = await fetch_impl(url, init);
-        payload = download && reply.ok ? await reply.blob() : await reply.json();
+        if (download && reply.ok) payload = await reply.blob();
+        else if (!has_body && reply.ok) payload = parse_read(path, await reply.arrayBuffer());
+        else payload = await reply.json();
       } catch {
         throw unanswered_error(path, has_body, false);
       }

@@ -1,5 +1,5 @@
 import { memo, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { ReaderBodyDrawn } from "../shell/Reader";
+import { ReaderBodyDrawn } from "../ui/Reader";
 import { result_display_text } from "../ui/result_display_text";
 import { result_markdown_class } from "../ui/ResultMarkdown";
 import { SafeMarkdownContent } from "../ui/SafeMarkdown";
@@ -13,9 +13,17 @@ const SLICE_BUDGET_MS = 24;
 const FIRST_CHARS_PER_MS = 80;
 /** A slice never holds more than this, however fast the last one went. */
 const MOST_SLICE_CHARS = 12_000;
+/** Pieces laid out in full per turn once the whole text is drawn. */
+const LAYOUT_PIECES = 8;
 
-const Piece = memo(function Piece({ text }: { text: string }) {
-  return <SafeMarkdownContent text={text} />;
+// Each piece is a box of its own so that the engine can skip the layout and painting of the pieces
+// off screen while the text is drawn (results.css): each slice then costs what the screen shows.
+const Piece = memo(function Piece({ text, deferred }: { text: string; deferred: boolean }) {
+  return (
+    <div className={deferred ? "cv-result-piece cv-result-piece-deferred" : "cv-result-piece"}>
+      <SafeMarkdownContent text={text} />
+    </div>
+  );
 });
 
 function pieces_within(pieces: readonly string[], from: number, chars: number): number {
@@ -62,13 +70,35 @@ function useDrawnPieces(pieces: readonly string[]): number {
   return current.drawn;
 }
 
+/** How many pieces are laid out in full, the rest left to the engine to skip while off screen. A
+ *  text drawn in slices is laid out in full only once drawn whole, a few pieces per turn, so that
+ *  no single turn lays out the whole text; one drawn at once is laid out at once. */
+function useLaidOutPieces(pieces: readonly string[], drawn: number): number {
+  const first = (list: readonly string[]) => ({ pieces: list, count: drawn >= list.length ? list.length : 0 });
+  const [layout, setLayout] = useState(() => first(pieces));
+  const current = layout.pieces === pieces ? layout : first(pieces);
+  if (current !== layout) setLayout(current);
+
+  useEffect(() => {
+    if (drawn < pieces.length || current.count >= pieces.length) return;
+    const timer = window.setTimeout(
+      () => setLayout({ pieces, count: Math.min(current.count + LAYOUT_PIECES, pieces.length) }),
+      0,
+    );
+    return () => window.clearTimeout(timer);
+  }, [current, drawn, pieces]);
+
+  return current.count;
+}
+
 /** A result's text as Markdown, prepared for display (`result_display_text`). The text is parsed
  *  once: pieces already drawn are kept while the page re-renders, and a long text fills in slices
  *  so the page stays usable meanwhile. The reader around it hears when the whole text is drawn. */
 export function ResultBody({ text, title, moduleId }: { text: string; title?: string; moduleId?: string }) {
   const pieces = useMemo(() => markdown_pieces(result_display_text(text, title)), [text, title]);
   const drawn = useDrawnPieces(pieces);
-  const complete = drawn >= pieces.length;
+  const laidOut = useLaidOutPieces(pieces, drawn);
+  const complete = laidOut >= pieces.length;
   const bodyDrawn = useContext(ReaderBodyDrawn);
   const mounted = useRef(false);
 
@@ -81,7 +111,7 @@ export function ResultBody({ text, title, moduleId }: { text: string; title?: st
   return (
     <div className={result_markdown_class(moduleId)} aria-busy={complete ? undefined : true}>
       {pieces.slice(0, drawn).map((piece, index) => (
-        <Piece key={index} text={piece} />
+        <Piece key={index} text={piece} deferred={index >= laidOut} />
       ))}
     </div>
   );

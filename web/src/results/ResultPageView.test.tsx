@@ -1,21 +1,20 @@
 import { act, render, screen } from "@testing-library/react";
-import type { ComponentProps } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ShellTestProvider } from "../shell/testing/ShellTestProvider";
+import { ShellTestProvider } from "../shell/testing";
 import ResultPageView from "./ResultPageView";
 import { completed_task, tool } from "./testing/records";
 import type { TaskRecord } from "./task_record";
 import { RESULT_POLL_MS } from "./useResultPolling";
 
-// Every parse of a Markdown text is one call of the renderer.
+// Every parse of a Markdown text is one call of the Markdown reader.
 const parses = vi.hoisted(() => ({ count: 0 }));
-vi.mock("react-markdown", async (importOriginal) => {
-  const real = await importOriginal<typeof import("react-markdown")>();
+vi.mock("mdast-util-from-markdown", async (importOriginal) => {
+  const real = await importOriginal<typeof import("mdast-util-from-markdown")>();
   return {
     ...real,
-    default: (props: ComponentProps<typeof real.default>) => {
+    fromMarkdown: (...args: Parameters<typeof real.fromMarkdown>) => {
       parses.count += 1;
-      return real.default(props);
+      return real.fromMarkdown(...args);
     },
   };
 });
@@ -91,8 +90,9 @@ describe("the open result under its polls", () => {
     expect(screen.queryByRole("heading", { name: "第60节" })).toBeNull();
     expect(screen.queryByText(/章节导航/)).toBeNull();
 
-    // Each slice is drawn in a later task; the page is given time until the last one is in.
-    for (let step = 0; step < 100 && !screen.queryByRole("heading", { name: "第60节" }); step += 1) await wait(50);
+    // Each slice is drawn in a later task, and the chapter list is read once the last one is laid
+    // out; the page is given time until then.
+    for (let step = 0; step < 100 && !screen.queryByText(/章节导航/); step += 1) await wait(50);
     expect(screen.getByRole("heading", { name: "第60节" })).toBeInTheDocument();
     expect(screen.getByText("章节导航 60 节")).toBeInTheDocument();
     const parsed = parses.count;
