@@ -22,16 +22,10 @@ export default defineConfig({
   base: "/",
   plugins: [jsx_runtime_module()],
   resolve: {
-    // Small stand-ins for parts of the Markdown renderer (see the modules), for the build and the
-    // tests alike: the full HTML and SVG property tables, a copy of the platform's structuredClone,
-    // a CSS declaration parser for `style` attributes our Markdown never makes, vfile's copy of
-    // Node's path module for files that never have a path, and jQuery's deep `extend`.
+    // The Markdown-to-HTML step's copy of `@ungap/structured-clone` is replaced by the platform's
+    // own structuredClone, for the build and the tests alike (see the module).
     alias: [
-      { find: /^property-information$/, replacement: source_path("./src/ui/markdown_aliases/property_information.ts") },
       { find: /^@ungap\/structured-clone$/, replacement: source_path("./src/ui/markdown_aliases/structured_clone.ts") },
-      { find: /^style-to-object$/, replacement: source_path("./src/ui/markdown_aliases/style_to_object.ts") },
-      { find: /^#minpath$/, replacement: source_path("./src/ui/markdown_aliases/vfile_path.ts") },
-      { find: /^extend$/, replacement: source_path("./src/ui/markdown_aliases/extend.ts") },
     ],
   },
   build: {
@@ -42,7 +36,7 @@ export default defineConfig({
     // Two compress passes of Terser pack about 2.4 KB (brotli) tighter than the default minifier.
     minify: "terser",
     terserOptions: { compress: { passes: 2 } },
-    // The area views are one lazily loaded chunk on purpose (`shell/area_views.ts`); the bundle's
+    // The area views are one lazily loaded chunk on purpose (`app/area_views.ts`); the bundle's
     // budget is checked by bench/bundle/run.sh, not by this warning.
     chunkSizeWarningLimit: 700,
     rollupOptions: {
@@ -57,17 +51,10 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     setupFiles: ["src/test-setup.ts"],
-    // Through Vite's resolver, so that the tests render Markdown with the stand-ins the build ships.
+    // Through Vite's resolver, so that the tests render Markdown with the stand-in the build ships.
     server: {
       deps: {
-        inline: [
-          "react-markdown",
-          "remark-rehype",
-          "mdast-util-to-hast",
-          "hast-util-to-jsx-runtime",
-          "unified",
-          "vfile",
-        ],
+        inline: ["mdast-util-to-hast"],
       },
     },
     include: ["src/**/*.test.{ts,tsx}"],

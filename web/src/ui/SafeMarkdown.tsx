@@ -1,25 +1,12 @@
 import type { ReactNode } from "react";
-import Markdown, { type Components } from "react-markdown";
-import { remark_gfm_reading } from "./remark_gfm_reading";
-
-type MarkdownNode = { type: string; value?: string; children?: MarkdownNode[] };
-
-// HTML written in a service text is shown as the text it is, never as markup.
-function remark_html_as_text() {
-  const visit = (node: MarkdownNode) => {
-    if (node.type === "html") node.type = "text";
-    node.children?.forEach(visit);
-  };
-  return (tree: MarkdownNode) => visit(tree);
-}
+import type { Components } from "react-markdown";
+import { markdown_to_react } from "./markdown_to_react";
 
 // Images render nothing and links render as their plain text, with no target to follow.
 const components: Components = {
   img: () => null,
   a: ({ children }) => <>{children}</>,
 };
-
-const remark_plugins = [remark_gfm_reading, remark_html_as_text];
 
 // Shows a Markdown text from the service as GitHub-flavoured Markdown inside a block of the
 // given classes. A caller may draw some elements its own way; images never render.
@@ -42,11 +29,7 @@ export function SafeMarkdown({
 /** The elements of `SafeMarkdown` without its block, for a caller that draws one text in parts. */
 export function SafeMarkdownContent({ text, elements }: { text: string; elements?: Components }): ReactNode {
   const drawn = elements ? { ...components, ...elements, img: components.img } : components;
-  return (
-    <Markdown remarkPlugins={remark_plugins} components={drawn}>
-      {text}
-    </Markdown>
-  );
+  return markdown_to_react(text, drawn);
 }
 
 // The address of a link the interface may open in a new window: https only.

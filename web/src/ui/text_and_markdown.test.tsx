@@ -92,6 +92,18 @@ describe("Markdown from the service", () => {
     expect(container).toHaveTextContent("官网 https://example.com");
   });
 
+  it("hands a caller's link element only addresses of safe kinds", () => {
+    const addresses: string[] = [];
+    render(
+      <SafeMarkdown
+        text={"[甲](https://a.example/x) [乙](javascript:alert(1)) [丙](/local?q=a:b) [丁](data:text/html,x)"}
+        className="markdown"
+        elements={{ a: ({ href }) => (addresses.push(String(href)), null) }}
+      />,
+    );
+    expect(addresses).toEqual(["https://a.example/x", "", "/local?q=a:b", ""]);
+  });
+
   it("ResultMarkdown renders GFM with the module's class and the display text", () => {
     const { container } = render(
       <ResultMarkdown

@@ -3,8 +3,9 @@ import { describe, expect, it } from "vitest";
 import type { Components } from "react-markdown";
 import { SafeMarkdown } from "../SafeMarkdown";
 
-// Every element and property the GFM reader makes: the renderer's property table and tree copy
-// are the small stand-ins in this folder, so the exact markup is pinned here.
+// Every element and property the GFM reader makes: the tree is drawn by our own small step
+// (`ui/html_tree_to_react.ts`) and copied by the stand-in in this folder, so the exact markup is
+// pinned here.
 const BLOCKS = [
   "# 标题",
   "",
