@@ -20,7 +20,7 @@ export default tseslint.config(
     },
   },
   {
-    files: ["tests/**/*.{js,mjs}", "vite.config.ts", "eslint.config.js"],
+    files: ["tests/**/*.{js,mjs}", "vite.config.ts", "eslint.config.js", ".dependency-cruiser.cjs"],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {

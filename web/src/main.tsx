@@ -1,8 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { PageRoot } from "./app";
 import { start_bridge } from "./native/bridge";
 import { StartupErrorScreen } from "./native/StartupErrorScreen";
-import { PageRoot } from "./shell/PageRoot";
 import "./styles/index.css";
 
 const root = createRoot(document.getElementById("root")!);

@@ -2,7 +2,7 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { RequestError } from "../native/request_error";
 import { AccountDeletionPage } from "./AccountDeletionPage";
 import { processing_notice } from "./AccountDeletionSubPage";
-import { DeletionProgress } from "./DeletionProgress";
+import { DeletionProgress } from "../shell";
 
 function page(onConfirm: (password: string) => Promise<unknown>) {
   const onCheckStatus = vi.fn();

@@ -2,7 +2,7 @@ import { useState, type FormEvent, type ReactNode } from "react";
 import { error_message, is_outcome_unknown } from "../native/request_error";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { useSingleFlight } from "../ui/useSingleFlight";
-import { PasswordField } from "./PasswordField";
+import { PasswordField } from "../ui/PasswordField";
 
 interface Props {
   username: string;

@@ -1,7 +1,6 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import type { RequestFunction } from "../native/request_client";
-import type { AccountSnapshot } from "../shell/account_records";
-import type { RunOperation } from "../shell/store";
+import type { AccountSnapshot, RunOperation } from "../shell";
 import { AccountPage } from "./AccountPage";
 
 function show(snapshot: Partial<AccountSnapshot> = {}, reply: Promise<unknown> = Promise.resolve({ ok: true })) {

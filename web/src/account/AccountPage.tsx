@@ -1,13 +1,11 @@
 import type { FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
-import type { AccountSnapshot } from "../shell/account_records";
-import { PanelBoundary } from "../shell/ErrorBoundary";
-import type { RunOperation } from "../shell/store";
+import { type AccountSnapshot, PanelBoundary, type RunOperation } from "../shell";
 import { FormButton } from "../ui/FormButton";
 import { LabeledField } from "../ui/LabeledField";
 import { read_form } from "../ui/read_form";
 import { AboutPanel } from "../update/AboutPanel";
-import { PasswordField } from "./PasswordField";
+import { PasswordField } from "../ui/PasswordField";
 import { PasswordRuleField } from "./PasswordRuleField";
 import { new_password_complaint } from "./sms_rules";
 

@@ -1,6 +1,13 @@
 import { is_companion_platform, is_companion_role_refused } from "../native/companion";
-import { useAccount, useConsent, useNavigate, usePath, useRequests, useShellOperations } from "../shell/store";
-import { path_segment_after } from "../shell/view_paths";
+import {
+  path_segment_after,
+  useAccount,
+  useConsent,
+  useNavigate,
+  usePath,
+  useRequests,
+  useShellOperations,
+} from "../shell";
 import { AccountDataPage } from "./AccountDataPage";
 import { AccountSecurityPage } from "./AccountSecurityPage";
 import type { SecuritySubPage } from "./SecurityOverview";

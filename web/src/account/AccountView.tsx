@@ -1,6 +1,14 @@
 import { login_device } from "../native/bridge";
-import { account_label, is_cost_based } from "../shell/nav_items";
-import { useAccount, useBusy, useNavigate, useRequests, useRunOperation, useSetPageError } from "../shell/store";
+import {
+  account_label,
+  is_cost_based,
+  useAccount,
+  useBusy,
+  useNavigate,
+  useRequests,
+  useRunOperation,
+  useSetPageError,
+} from "../shell";
 import { AccountPage } from "./AccountPage";
 
 /** The account view at /account, mounted by the shell's view table. */

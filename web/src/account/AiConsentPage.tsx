@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { error_message, is_outcome_unknown } from "../native/request_error";
 import { is_ai_consent_current } from "../privacy/request_guards";
-import type { AiNotice } from "../shell/account_records";
+import type { AiNotice } from "../shell";
 import { ai_consent_state_label } from "./ai_consent_status";
 import { next_consent_change, type ConsentAction, type ConsentChange } from "./ai_consent_change";
 import { AiConsentPanel } from "./AiConsentPanel";

@@ -1,4 +1,4 @@
-import type { AiNotice } from "../shell/account_records";
+import type { AiNotice } from "../shell";
 import { safe_https_url } from "./ai_notice";
 
 /** What the outside AI service receives and keeps, as the notice states it. */

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { PasswordField } from "./PasswordField";
+import { PasswordField } from "../ui/PasswordField";
 import { PasswordRuleField } from "./PasswordRuleField";
 
 /** A labelled field for a password being set, under the password rule; `children` follow the input. */

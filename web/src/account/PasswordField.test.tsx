@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { LabeledField } from "../ui/LabeledField";
-import { PasswordField } from "./PasswordField";
+import { PasswordField } from "../ui/PasswordField";
 import { PasswordRuleField } from "./PasswordRuleField";
 
 describe("password fields inside a labelled field", () => {

@@ -1,6 +1,6 @@
 import { useEffect, useId, useRef, useState, type ComponentType } from "react";
 import { takes_field_label } from "../ui/LabeledField";
-import type { InputProps } from "./PasswordField";
+import type { InputProps } from "../ui/PasswordField";
 import { password_rule } from "./sms_rules";
 
 type Props = InputProps & { Input?: ComponentType<InputProps> | "input" };

@@ -1,4 +1,4 @@
-import type { InputProps } from "./PasswordField";
+import type { InputProps } from "../ui/PasswordField";
 
 /** A labelled phone number input of the signed-out screens. */
 export function PhoneField({ label, ...props }: InputProps & { label: string }) {

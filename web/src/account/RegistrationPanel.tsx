@@ -1,12 +1,12 @@
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
-import type { AiNotice } from "../shell/account_records";
+import type { AiNotice } from "../shell";
 import { useActionRunner } from "./action_runner";
 import { ActionRunnerStatus } from "./ActionRunnerStatus";
 import { AiDataDisclosure } from "./AiDataDisclosure";
 import { registration_ai_notice } from "./ai_notice";
 import { NewPasswordField } from "./NewPasswordField";
-import { PasswordField } from "./PasswordField";
+import { PasswordField } from "../ui/PasswordField";
 import { PhoneField } from "./PhoneField";
 import { SmsCodeField } from "./SmsCodeField";
 import { SmsPrivacyNotice } from "./SmsPrivacyNotice";

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { PanelBoundary } from "../shell/ErrorBoundary";
+import { PanelBoundary } from "../shell";
 
 export type SecuritySubPage = "" | "phone" | "ai" | "data" | "deletion";
 

@@ -1,31 +1,18 @@
 import { useEffect, useState, type FormEvent, type MouseEvent, type ReactNode } from "react";
 import { login_device } from "../native/bridge";
-import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
-import type { RuntimeStatus } from "../shell/account_records";
+import { BRAND, BrandBlock, runtime_status_labels, type SignInPageProps } from "../shell";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { useSingleFlight } from "../ui/useSingleFlight";
-import { BRAND } from "./brand";
-import { BrandBlock } from "./BrandBlock";
-import { PasswordField } from "./PasswordField";
-import { PasswordResetPanel, type SmsResetHooks } from "./PasswordResetPanel";
+import { PasswordField } from "../ui/PasswordField";
+import { PasswordResetPanel } from "./PasswordResetPanel";
 import { PhoneField } from "./PhoneField";
 import { RegistrationPanel } from "./RegistrationPanel";
-import { runtime_status_labels } from "./runtime_status_labels";
 import type { DeviceFields } from "./sms_challenge";
 import { is_valid_phone } from "./sms_rules";
 
-export interface SignInPageProps {
-  path: string;
-  navigate: (path: string, replace?: boolean) => void;
-  request: RequestFunction;
-  onLogin: () => Promise<unknown>;
-  /** The device identifier to send. */
-  device: () => string;
-  runtimeStatus: RuntimeStatus | null;
-  iosCompanion: boolean;
-  resetSession?: SmsResetHooks;
-}
+// The props are what the shell gives the page shown while nobody is signed in.
+export type { SignInPageProps };
 
 type Mode = "login" | "register" | "help";
 

@@ -1,7 +1,6 @@
-import type { ShellOperationFactory } from "../shell/store";
-import type { ShellSession } from "../shell/session/shell_session";
+import type { ShellOperationFactory, ShellSession } from "../shell";
 
-declare module "../shell/store/operations" {
+declare module "../shell" {
   interface ShellOperations {
     /** The application root's account deletion; absent outside the installed application. */
     delete_account: ((currentPassword: string) => Promise<unknown>) | undefined;

@@ -1,4 +1,4 @@
-import type { AiNotice } from "../shell/account_records";
+import type { AiNotice } from "../shell";
 
 const nonBlank = (value: unknown): value is string => typeof value === "string" && value.trim() !== "";
 const textList = (value: unknown): value is string[] =>

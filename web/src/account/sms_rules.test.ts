@@ -1,5 +1,5 @@
 import { password_rule, is_valid_phone, new_password_complaint, sms_retry_at } from "./sms_rules";
-import { runtime_status_labels } from "./runtime_status_labels";
+import { runtime_status_labels } from "../shell";
 
 describe("phone rule", () => {
   it.each([

@@ -1,7 +1,8 @@
-import { CONVERSATION_FRONT_DOOR } from "../shell/view_paths";
+import { CONVERSATION_FRONT_DOOR } from "../shell";
 import { ArrowRightIcon } from "../ui/icons";
-import { conversation_route } from "./conversation_api";
-import type { ConversationSession, PageState } from "./conversation_session";
+import { conversation_route } from "./conversation_paths";
+import type { ConversationSession } from "./conversation_session";
+import type { PageState } from "./page_state";
 
 /** The conversation's date with month, day, hour and minute on a 24-hour clock. */
 export function format_conversation_time(value: unknown): string {

@@ -1,20 +1,15 @@
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
-import {
-  useAccount,
-  useAccountScopedState,
-  useNavigate,
-  usePath,
-  useRequests,
-  useShellOperations,
-} from "../shell/store";
+import { useAccount, useAccountScopedState, useNavigate, usePath, useRequests, useShellOperations } from "../shell";
 import { PlatformLabels, is_cost_billing } from "../workflow/api/labels";
 import { workflow_api } from "../workflow/api/workflow_api";
 import { scope_key } from "../workflow/api/workflow_records";
-import { conversation_api, conversation_route } from "./conversation_api";
+import { conversation_api } from "./conversation_api";
 import { ConversationHome, type ScopeOption } from "./ConversationHome";
 import { ConversationList } from "./ConversationList";
-import { ConversationSession, thread_id_of, type PageState } from "./conversation_session";
+import { conversation_route, thread_id_of } from "./conversation_paths";
+import { ConversationSession } from "./conversation_session";
 import { ConversationThread } from "./ConversationThread";
+import { any_pending, type PageState } from "./page_state";
 
 export const COMPOSER_TEXT_KEY = "conversation.composerText";
 const COST_SCOPE = "actual-cost:";
@@ -36,8 +31,8 @@ function FrontDoor({
     return { key: scope_key(scope), label: cost ? platform : scope.profileName + " · " + platform };
   });
   const selected = scopes.some((scope) => scope_key(scope) === state.selectedScopeKey);
-  const { pendingSend, pendingExecute, pendingConfirmation } = state;
-  const anyPending = Boolean(pendingSend || pendingExecute || pendingConfirmation);
+  const { pendingExecute, pendingConfirmation } = state;
+  const anyPending = any_pending(state);
   const elsewhere = pendingConfirmation?.conversationId ?? pendingExecute?.conversationId;
   const recheck = () => {
     if (elsewhere !== undefined) session.navigate_to(conversation_route(elsewhere));

@@ -1,14 +1,16 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import type { RequestFunction } from "../native/request_client";
-import { CONVERSATION_FRONT_DOOR } from "../shell/view_paths";
+import { CONVERSATION_FRONT_DOOR } from "../shell";
 import { ArrowRightIcon } from "../ui/icons";
 import { capability_name } from "../workflow/api/workflow_records";
 import { ConversationComposer } from "./ConversationComposer";
 import { latest_user_message, type ConversationDetail, type ConversationMessage } from "./conversation_records";
-import type { ConversationSession, PageState } from "./conversation_session";
+import type { ConversationSession } from "./conversation_session";
 import { decision_facts, prepared_count } from "./decision_rules";
 import { DecisionPanel } from "./DecisionPanel";
-import { ConversationWorkflowCard, TaskStatusLabels } from "./ConversationWorkflowCard";
+import { ConversationWorkflowCard } from "./ConversationWorkflowCard";
+import { any_pending, type PageState } from "./page_state";
+import { task_status_label } from "./task_status";
 
 interface Props {
   accountId: string;
@@ -40,7 +42,7 @@ function turn_owners(messages: readonly ConversationMessage[]): Array<Conversati
 export function ConversationThread({ accountId, conversationId, session, state, request, navigate }: Props) {
   const detail = state.detail?.id === conversationId ? state.detail : null;
   const latest = latest_user_message(detail);
-  const anyPending = Boolean(state.pendingSend || state.pendingExecute || state.pendingConfirmation);
+  const anyPending = any_pending(state);
   const lastTask = detail?.tasks.at(-1);
   const lastWorkflow = lastTask ? state.workflows[lastTask.workflowId] : undefined;
   const scrollKey =
@@ -161,7 +163,7 @@ export function ConversationThread({ accountId, conversationId, session, state, 
               {others.map((task) => (
                 <div key={task.taskId || task.workflowId}>
                   <span>
-                    {capability_name(task.toolId)} · {TaskStatusLabels[task.status] ?? task.status}
+                    {capability_name(task.toolId)} · {task_status_label(task.status)}
                   </span>
                   <button type="button" onClick={() => session.open_task_workflow(task.workflowId)}>
                     查看任务 <ArrowRightIcon aria-hidden="true" />

@@ -2,7 +2,8 @@ import { useState } from "react";
 import { capability_name } from "../workflow/api/workflow_records";
 import { ArrowRightIcon } from "../ui/icons";
 import type { ConversationDetail, ConversationMessage, PreparedSource } from "./conversation_records";
-import type { ConversationSession, PageState } from "./conversation_session";
+import type { ConversationSession } from "./conversation_session";
+import { invalidated_entry_key } from "./conversation_storage";
 import {
   ContentBiasOptions,
   ConversationModeLabels,
@@ -20,6 +21,7 @@ import {
   usage_rule_text,
   type PanelInputs,
 } from "./decision_rules";
+import { any_pending, type PageState } from "./page_state";
 import { QuestionCard } from "./QuestionCard";
 
 interface Props {
@@ -56,9 +58,9 @@ export function DecisionPanel({ session, state, detail, message }: Props) {
   const change = (part: Partial<PanelInputs>) => setInputs((held) => ({ ...held, ...part }));
   const facts = decision_facts(detail, message, decision, state.scopeCatalog, inputs);
   const prepared = decision.prepared;
-  const anyPending = Boolean(state.pendingSend || state.pendingExecute || state.pendingConfirmation);
+  const anyPending = any_pending(state);
   const busy = state.sending || state.confirming;
-  const invalidated = state.invalidated[detail.id + ":" + message.id];
+  const invalidated = state.invalidated[invalidated_entry_key(detail.id, message.id)];
   const question = decision.question;
   const topicTask = facts.capability === TOPIC_CAPABILITY && facts.mode !== "rewrite";
   const preparedCount = prepared_count(decision);

@@ -40,10 +40,6 @@ export function detail_path(id: string): string {
   return "/conversations/detail?id=" + encodeURIComponent(id);
 }
 
-export function conversation_route(id: string): string {
-  return "/conversations/" + encodeURIComponent(id);
-}
-
 export function conversation_api(request: RequestFunction): ConversationApi {
   return {
     list: async () => read_summaries(await request("/conversations")),

@@ -2,9 +2,7 @@
 // first, leaving or reloading the page asks while some is kept, and a confirmed sign-out forgets
 // the account's composer texts. Pending requests stay: they belong to their account only and are
 // re-checked when it signs in again in this tab.
-import type { ShellOperationFactory } from "../shell/store/operations";
-import { StepStopped } from "../shell/store/shell_core";
-import { account_id_of } from "../shell/store/shell_state";
+import { account_id_of, type ShellOperationFactory, StepStopped } from "../shell";
 import { drop_conversation_drafts, has_unsent_conversation_text } from "./conversation_storage";
 
 export const TEXT_UNSENT = "首页或历史会话中有尚未发送的文字。";

@@ -11,7 +11,9 @@ import {
   write_conversation_draft,
   type PendingConfirmation,
 } from "./conversation_storage";
-import { ConversationSession, DETAIL_POLL_MS, TEXT_SEND_PENDING, TEXT_UNSETTLED } from "./conversation_session";
+import { ConversationSession } from "./conversation_session";
+import { DETAIL_POLL_MS } from "./page_reads";
+import { TEXT_SEND_PENDING, TEXT_UNSETTLED } from "./session_texts";
 
 const ACCOUNT = "acc-1";
 const unknown = () => new RequestError("网络中断", { retryable: false, outcomeUnknown: true });

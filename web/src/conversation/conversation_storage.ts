@@ -1,12 +1,14 @@
 // What the conversation page keeps in this tab's sessionStorage so that typed text is never lost
 // and a request whose outcome is unknown is re-sent unchanged instead of made anew: unsent
-// composer texts, the account's three pending requests and the confirmations that took effect
-// after their chat question had gone. Every storage access is guarded; drafts also live in a
-// memory copy so that they survive a storage that refuses writes.
+// composer texts, the account's three pending requests, the confirmations that took effect
+// after their chat question had gone, and the thread a workflow page was opened from. Every
+// storage access is guarded; drafts also live in a memory copy so that they survive a storage
+// that refuses writes.
 
 const DRAFT_PREFIX = "selvane-conversation-draft:";
 const PENDING_PREFIX = "selvane-conversation-pending:";
 const INVALIDATED_PREFIX = "selvane-conversation-invalidated-confirmation:";
+const WORKFLOW_RETURN_PREFIX = "selvane-conversation-workflow:";
 const HOME_DRAFT = "home";
 
 export interface StructuredAnswer {
@@ -86,7 +88,8 @@ function storage_set(key: string, value: string | null): void {
     if (value === null) sessionStorage.removeItem(key);
     else sessionStorage.setItem(key, value);
   } catch {
-    // The page's own copy still holds the value for this page life.
+    // Drafts keep their memory copy; a pending record then lives in the page's state only, and a
+    // workflow page opened from a thread offers no way back.
   }
 }
 
@@ -203,63 +206,25 @@ export function store_invalidated_confirmations(accountId: string, map: Invalida
   storage_set(invalidated_key(accountId), JSON.stringify(map));
 }
 
+/** The entry of a confirmation that took effect after the question of this user message had gone. */
+export function invalidated_entry_key(conversationId: string, messageId: string): string {
+  return conversationId + ":" + messageId;
+}
+
 /** The map without this conversation's entries other than the one of its latest user message. */
 export function keep_latest_invalidated(
   map: InvalidatedConfirmations,
   conversationId: string,
   latestMessageId: string,
 ): InvalidatedConfirmations {
-  const prefix = conversationId + ":";
-  const latest = prefix + latestMessageId;
+  const prefix = invalidated_entry_key(conversationId, "");
+  const latest = invalidated_entry_key(conversationId, latestMessageId);
   return Object.fromEntries(Object.entries(map).filter(([key]) => !key.startsWith(prefix) || key === latest));
 }
 
-// ---- ordering aids
+// ---- the way back from a workflow page
 
-/** Advances whenever the page's path changes: an action speaks only while its captured value is
- *  current, so a late failure never writes into a page the user has moved on from. */
-export class ViewTicket {
-  private count = 0;
-  constructor(private path: string) {}
-  route(path: string): void {
-    if (path === this.path) return;
-    this.path = path;
-    this.count += 1;
-  }
-  capture(): number {
-    return this.count;
-  }
-  isCurrent(value: number): boolean {
-    return value === this.count;
-  }
-}
-
-/** Orders detail reads: a read applies its reply only while no newer read or write started. */
-export class ReadTicket {
-  private count = 0;
-  start(): number {
-    this.count += 1;
-    return this.count;
-  }
-  invalidate(): void {
-    this.count += 1;
-  }
-  isCurrent(value: number): boolean {
-    return value === this.count;
-  }
-}
-
-/** Skips a job while the previous one still runs. */
-export class SingleRunGuard {
-  private busy = false;
-  async run(job: () => Promise<void>): Promise<boolean> {
-    if (this.busy) return false;
-    this.busy = true;
-    try {
-      await job();
-    } finally {
-      this.busy = false;
-    }
-    return true;
-  }
+/** Lets the workflow page opened from a thread offer the way back to it. */
+export function remember_workflow_return(workflowId: string, conversationId: string): void {
+  storage_set(WORKFLOW_RETURN_PREFIX + workflowId, conversationId);
 }

@@ -1,4 +1,4 @@
-import { useRequests } from "../shell/store";
+import { useRequests } from "../shell";
 import { MembershipQuotaPage } from "./MembershipQuotaPage";
 
 /** The wallet under cost-based billing: only the membership and quota page. */

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
-import { keep_unchanged } from "../shell/store/keep_unchanged";
+import { keep_unchanged } from "../shell";
 import {
   balance_kind_label,
   entry_change_text,

@@ -1,4 +1,4 @@
-import { format_beijing_second, tier_label, type UpgradeRecord } from "./membership_upgrade";
+import { BEIJING_TIME, format_beijing_second, tier_label, type UpgradeRecord } from "./membership_upgrade";
 
 export function UpgradeHistory({
   history,
@@ -33,12 +33,15 @@ export function UpgradeHistory({
                   format_beijing_second(item.before_expires) +
                   "；新到期：" +
                   format_beijing_second(item.after_expires) +
-                  "（北京时间）"}
+                  BEIJING_TIME}
               </p>
               <p>{"额外赠送 " + item.gift_points + " 积分 · 业务单号：" + item.reference}</p>
               <p className="preserve">{item.reason}</p>
               <p>
-                {format_beijing_second(item.created) + "（北京时间） · 经办：" + (item.operator_name || "总部工作人员")}
+                {format_beijing_second(item.created) +
+                  BEIJING_TIME +
+                  " · 经办：" +
+                  (item.operator_name || "总部工作人员")}
               </p>
             </article>
           ))}

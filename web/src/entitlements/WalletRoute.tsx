@@ -8,7 +8,7 @@ import {
   useSelectedProfile,
   useSetNotice,
   useShellOperations,
-} from "../shell/store";
+} from "../shell";
 import { missingStoreFields } from "../results/store_fields";
 import { find_capability } from "../workflow/catalogue/capabilities";
 import { WalletView } from "./WalletView";

@@ -1,9 +1,6 @@
 import type { RequestFunction } from "../native/request_client";
-import type { AccountSnapshot } from "../shell/account_records";
-import { format_day } from "../shell/account_records";
-import { PanelBoundary } from "../shell/ErrorBoundary";
-import { PageSections } from "../shell/PageSections";
-import type { ViewKey } from "../shell/view_paths";
+import { type AccountSnapshot, format_day, PanelBoundary, type ViewKey } from "../shell";
+import { PageSections } from "../ui/PageSections";
 import { FormButton } from "../ui/FormButton";
 import { MembershipQuotaPage } from "./MembershipQuotaPage";
 import { PointsLedger } from "./PointsLedger";

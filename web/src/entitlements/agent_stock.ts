@@ -2,7 +2,7 @@
 // stock paths checked where they enter, and the small formats of the stock panel.
 import { RequestError } from "../native/request_error";
 import { is_number, is_record, is_text } from "../native/reply_guards";
-import { read_code_record, type CodeTerms } from "../staff/code_record";
+import { read_code_record, type CodeTerms } from "./code_record";
 
 export type AllocationKind = "purchase" | "trial";
 

@@ -45,6 +45,21 @@ export interface UpgradeMember {
   expires?: number | null;
 }
 
+export interface UpgradeAccount extends UpgradeMember {
+  role: string;
+  status: string;
+}
+
+/** What the operator is shown once the upgrade is known to be saved. */
+export type UpgradeReceipt = Pick<UpgradePlan, "name" | "username" | "tier" | "expires" | "giftPoints" | "reference">;
+
+export const BEIJING_TIME = "（北京时间）";
+
+/** Only active members can be upgraded. */
+export function upgradable_members<T extends UpgradeAccount>(accounts: readonly T[]): T[] {
+  return accounts.filter((account) => account.role === "member" && account.status === "active");
+}
+
 export const UPGRADE_PENDING_KEY = "membership-upgrade-pending:v1:";
 
 export function allowed_targets(tier: string | undefined): string[] {
@@ -183,6 +198,16 @@ export function upgrade_matches_plan(record: UpgradeRecord, plan: UpgradePlan): 
 export function upgrade_body(plan: UpgradePlan) {
   const { name: _name, username: _username, ...body } = plan;
   return { ...body, confirmed: true };
+}
+
+/** The service's reply fills in what it changed; the plan stands for the rest. */
+export function upgrade_receipt(sent: UpgradePlan, reply: unknown): UpgradeReceipt {
+  return { ...sent, ...(typeof reply === "object" && reply !== null ? (reply as Partial<UpgradeReceipt>) : {}) };
+}
+
+/** A receipt from the record found when a lost reply is checked by its reference. */
+export function recorded_receipt(sent: UpgradePlan, found: UpgradeRecord): UpgradeReceipt {
+  return { ...sent, tier: found.after_tier, expires: found.after_expires, giftPoints: found.gift_points };
 }
 
 export function upgrades_path(accountId: string, reference?: string): string {

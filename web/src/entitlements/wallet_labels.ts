@@ -1,4 +1,4 @@
-import { format_day, TierLabels } from "../shell/account_records";
+import { format_day, TierLabels } from "../shell";
 
 const DEVICE_LABELS: Record<string, string> = { windows: "Windows", android: "安卓", ios: "iPhone" };
 

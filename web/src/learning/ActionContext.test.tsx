@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { current_route_path } from "../shell/path_router";
-import { create_test_shell, ShellTestProvider } from "../shell/testing/ShellTestProvider";
+import { current_route_path } from "../shell";
+import { create_test_shell, ShellTestProvider } from "../shell/testing";
 import { ActionContext } from "./ActionContext";
 import { LEARNING_PAGE_KEY } from "./learning_page_state";
 

@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from "react";
-import { useRequests } from "../shell/store";
-import { formatBeijingTime } from "../results/formatting";
-import { fetchLearning, type ActionRecord } from "./learning_api";
+import { useRequests } from "../shell";
+import { formatBeijingTime } from "../ui/formatting";
+import type { ActionRecord } from "./learning_records";
+import { fetchLearning } from "./learning_snapshot_reply";
 import { useOpenLearning } from "./learning_page_state";
 
 type Shown = { state: "reading" } | { state: "found"; action: ActionRecord } | { state: "missing"; text: string };

@@ -1,5 +1,5 @@
-import { formatBeijingTime } from "../results/formatting";
-import type { ActionRecord } from "./learning_api";
+import { formatBeijingTime } from "../ui/formatting";
+import type { ActionRecord } from "./learning_records";
 import { actionStateText, actionToolLine, hasTool, toolName, type ToolEntry } from "./learning_rules";
 import { ActionPlanForm, type NewAction } from "./ActionPlanForm";
 

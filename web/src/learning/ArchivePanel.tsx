@@ -1,7 +1,7 @@
 import { catalogue_name } from "../tools/catalogue";
 import { ResultMarkdown } from "../ui/ResultMarkdown";
-import { formatBeijingDate, formatBeijingTime } from "../results/formatting";
-import type { ArtifactRecord, StudyRecord } from "./learning_api";
+import { formatBeijingDate, formatBeijingTime } from "../ui/formatting";
+import type { ArtifactRecord, StudyRecord } from "./learning_records";
 import { toolName, type ToolEntry } from "./learning_rules";
 import { NoteVersions } from "./NoteVersions";
 

@@ -7,7 +7,7 @@ import {
   pageCount,
   type OverviewRow,
 } from "./class_overview";
-import type { LearningSnapshot } from "./learning_api";
+import type { LearningSnapshot } from "./learning_records";
 
 /** "班级学习概况": the staff's enrolments with progress and open follow-ups. */
 export function ClassOverview({

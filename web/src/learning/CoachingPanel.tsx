@@ -1,8 +1,8 @@
 import { useState, type FormEvent } from "react";
-import { formatBeijingTime } from "../results/formatting";
-import { readBeijingInput } from "./beijing_time";
+import { formatBeijingTime } from "../ui/formatting";
+import { readBeijingInput } from "../ui/beijing_time";
 import { cardControls, coachingStateLabel, isOpenSession } from "./coaching_rules";
-import type { CoachingEventRecord, CoachingSessionRecord, EnrollmentRecord } from "./learning_api";
+import type { CoachingEventRecord, CoachingSessionRecord, EnrollmentRecord } from "./learning_records";
 import { freshIdentity, identityFor } from "./request_identity";
 
 export type CoachingChange =

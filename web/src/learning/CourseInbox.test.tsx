@@ -1,6 +1,6 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { create_test_shell, ShellTestProvider } from "../shell/testing/ShellTestProvider";
+import { create_test_shell, ShellTestProvider } from "../shell/testing";
 import CourseInbox from "./CourseInbox";
 
 const session = (index: number) => ({

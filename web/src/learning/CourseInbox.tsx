@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from "react";
-import { useRequests } from "../shell/store";
-import { formatBeijingTime } from "../results/formatting";
+import { useRequests } from "../shell";
+import { formatBeijingTime } from "../ui/formatting";
 import { isPastSession } from "./coaching_rules";
 import { questionText } from "./guidance_rules";
-import { fetchInbox, type CourseInboxReply, type InboxGuidance, type InboxSession } from "./learning_api";
+import { fetchInbox, type CourseInboxReply, type InboxGuidance, type InboxSession } from "./course_inbox_reply";
 import { useOpenLearning } from "./learning_page_state";
 
 export const INBOX_PERIOD_MS = 30_000;

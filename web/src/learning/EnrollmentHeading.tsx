@@ -1,6 +1,6 @@
-import { format_day } from "../shell/account_records";
-import type { EnrollmentRecord, EnrollmentProgress } from "./learning_api";
-import { courseLabel } from "../results/formatting";
+import { format_day } from "../shell";
+import type { EnrollmentRecord, EnrollmentProgress } from "./learning_records";
+import { courseLabel } from "../ui/formatting";
 
 /** The selected enrolment's heading with its day counter. */
 export function EnrollmentHeading({

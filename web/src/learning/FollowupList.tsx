@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
-import { formatLocalDateTime } from "./beijing_time";
-import type { FollowupHistoryEntry, FollowupRecord, GuidanceRecord, LessonRecord } from "./learning_api";
+import { formatLocalDateTime } from "../ui/beijing_time";
+import type { FollowupHistoryEntry, FollowupRecord, GuidanceRecord, LessonRecord } from "./learning_records";
 import { GuidanceEditor, type GuidanceBody } from "./GuidanceEditor";
 
 export interface FollowupBody {

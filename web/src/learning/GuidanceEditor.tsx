@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from "react";
-import type { FollowupRecord, GuidanceRecord, LessonRecord } from "./learning_api";
+import type { FollowupRecord, GuidanceRecord, LessonRecord } from "./learning_records";
 import { GuidanceMessage } from "./GuidanceMessage";
 import { guidanceBaseline, guidanceOf, isBaselineOutdated, questionText } from "./guidance_rules";
 

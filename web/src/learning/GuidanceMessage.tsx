@@ -1,5 +1,5 @@
-import { formatBeijingTime } from "../results/formatting";
-import type { GuidanceRecord, LessonRecord } from "./learning_api";
+import { formatBeijingTime } from "../ui/formatting";
+import type { GuidanceRecord, LessonRecord } from "./learning_records";
 
 /** One guidance record with the lesson it refers to. */
 export function GuidanceMessage({ record, lessons }: { record: GuidanceRecord; lessons: readonly LessonRecord[] }) {

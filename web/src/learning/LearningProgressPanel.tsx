@@ -1,4 +1,4 @@
-import type { EnrollmentProgress } from "./learning_api";
+import type { EnrollmentProgress } from "./learning_records";
 import { progressRate } from "./class_overview";
 import { toolName, type ToolEntry } from "./learning_rules";
 

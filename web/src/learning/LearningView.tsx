@@ -1,8 +1,7 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { is_companion_platform } from "../native/companion";
-import { PanelBoundary } from "../shell/ErrorBoundary";
-import { PageSections } from "../shell/PageSections";
 import {
+  PanelBoundary,
   useAccount,
   useBusy,
   useLearning,
@@ -10,7 +9,8 @@ import {
   useRequests,
   useSetNotice,
   useShellOperations,
-} from "../shell/store";
+} from "../shell";
+import { PageSections } from "../ui/PageSections";
 import { EmptyNote } from "../ui/EmptyNote";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { ActionPanel } from "./ActionPanel";
@@ -21,9 +21,11 @@ import { CoachingPanel, type CoachingChange } from "./CoachingPanel";
 import { EnrollmentHeading } from "./EnrollmentHeading";
 import { FollowupList, type FollowupBody } from "./FollowupList";
 import type { GuidanceBody } from "./GuidanceEditor";
-import { readLearningSnapshot, readVersionReply, type ActionRecord, type LearningSnapshot } from "./learning_api";
+import type { ActionRecord, LearningSnapshot } from "./learning_records";
+import { readLearningSnapshot } from "./learning_snapshot_reply";
+import { readVersionReply } from "./saved_version_replies";
 import { openNoteEditor, selectEnrollment, useLearningPageState, type LearningPageState } from "./learning_page_state";
-import { courseLabel } from "../results/formatting";
+import { courseLabel } from "../ui/formatting";
 import { offeredTools, selectedEnrollment, type ToolEntry } from "./learning_rules";
 import { LearningProgressPanel } from "./LearningProgressPanel";
 import { LessonPanel } from "./LessonPanel";

@@ -1,8 +1,8 @@
 import type { RequestFunction } from "../native/request_client";
 import { EmptyNote } from "../ui/EmptyNote";
 import { PencilIcon } from "../ui/icons";
-import { formatBeijingTime } from "../results/formatting";
-import type { EnrollmentRecord, LearningSnapshot, LessonRecord, NoteRecord } from "./learning_api";
+import { formatBeijingTime } from "../ui/formatting";
+import type { EnrollmentRecord, LearningSnapshot, LessonRecord, NoteRecord } from "./learning_records";
 import { hasTool, toolName, type ToolEntry } from "./learning_rules";
 import { NoteForm, type NoteSaveBody } from "./NoteForm";
 import { NoteVersions } from "./NoteVersions";

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
-import { useShellStep } from "../shell/store";
+import { useShellStep } from "../shell";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { useSingleFlight } from "../ui/useSingleFlight";
-import { formatBeijingTime } from "../results/formatting";
-import type { LessonRecord, NoteRecord } from "./learning_api";
+import { formatBeijingTime } from "../ui/formatting";
+import type { LessonRecord, NoteRecord } from "./learning_records";
 import { createNoteDraftSync } from "./note_draft_sync";
 import { isNoteChanged, newNoteEditorState, readNoteDraft, type NoteEditorState } from "./note_draft";
 import { unsavedNotes } from "./unsaved_note_store";

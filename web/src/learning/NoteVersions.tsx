@@ -1,5 +1,5 @@
-import { formatBeijingTime } from "../results/formatting";
-import type { NoteVersion } from "./learning_api";
+import { formatBeijingTime } from "../ui/formatting";
+import type { NoteVersion } from "./learning_records";
 
 /** Earlier versions of a note, newest first as delivered; nothing without any. */
 export function NoteVersions({ versions }: { versions: readonly NoteVersion[] }) {

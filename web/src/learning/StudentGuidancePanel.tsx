@@ -1,4 +1,4 @@
-import type { FollowupRecord, GuidanceRecord, LessonRecord } from "./learning_api";
+import type { FollowupRecord, GuidanceRecord, LessonRecord } from "./learning_records";
 import { GuidanceMessage } from "./GuidanceMessage";
 import { questionText, studentQuestions } from "./guidance_rules";
 

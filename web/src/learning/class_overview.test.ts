@@ -1,5 +1,5 @@
 import { buildOverviewRows, filterOverviewRows, overviewRate, pageCount, progressRate } from "./class_overview";
-import type { EnrollmentProgress, EnrollmentRecord, FollowupRecord } from "./learning_api";
+import type { EnrollmentProgress, EnrollmentRecord, FollowupRecord } from "./learning_records";
 
 const enrollment = (
   id: string,

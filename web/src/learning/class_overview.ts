@@ -1,5 +1,5 @@
 // The class overview's rows, totals, rates, filters and pages.
-import type { EnrollmentProgress, EnrollmentRecord, FollowupRecord } from "./learning_api";
+import type { EnrollmentProgress, EnrollmentRecord, FollowupRecord } from "./learning_records";
 
 export const OVERVIEW_PAGE_SIZE = 10;
 

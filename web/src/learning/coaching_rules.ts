@@ -1,5 +1,5 @@
 // Coaching sessions: labels, which controls each role gets on a card, and the inbox headline.
-import type { CoachingSessionRecord } from "./learning_api";
+import type { CoachingSessionRecord } from "./learning_records";
 
 export const coachingStateLabels: Record<string, string> = {
   proposed: "等学员确认时间",

@@ -3,7 +3,7 @@
 // each other unseen. Shared by the note editor and the lesson editor.
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
-import { readStoredDraft, readVersionReply, type StoredDraft } from "./learning_api";
+import { readStoredDraft, readVersionReply, type StoredDraft } from "./saved_version_replies";
 
 export const DRAFT_SAVE_DELAY_MS = 500;
 const VERSION_CONFLICT = "已有更新";

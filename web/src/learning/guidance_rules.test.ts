@@ -1,5 +1,5 @@
 import { isBaselineOutdated, guidanceBaseline, studentQuestions } from "./guidance_rules";
-import type { FollowupRecord, GuidanceRecord } from "./learning_api";
+import type { FollowupRecord, GuidanceRecord } from "./learning_records";
 
 const followup = (id: string, title: string, reason = ""): FollowupRecord => ({
   id,

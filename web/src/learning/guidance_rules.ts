@@ -1,5 +1,5 @@
 // Which questions a student sees with which guidance, and the assistant editor's baseline.
-import type { FollowupRecord, GuidanceRecord } from "./learning_api";
+import type { FollowupRecord, GuidanceRecord } from "./learning_records";
 
 const STUCK_PREFIX = "学员卡壳：";
 

@@ -1,9 +1,7 @@
 // What the shell does for the learning area whatever view is shown: signing out and installing an
 // update wait for unsaved notes, leaving or reloading the page asks first while one is kept, and
 // the kept notes of an account are forgotten when it goes.
-import type { ShellOperationFactory } from "../shell/store/operations";
-import { StepStopped } from "../shell/store/shell_core";
-import { account_id_of } from "../shell/store/shell_state";
+import { account_id_of, type ShellOperationFactory, StepStopped } from "../shell";
 import {
   INITIAL_PAGE_STATE,
   LEARNING_PAGE_KEY,

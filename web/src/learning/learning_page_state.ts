@@ -2,7 +2,7 @@
 // switching views: the selected enrolment, the open note editor with its focus counter, and
 // three one-shot scroll targets.
 import { useCallback } from "react";
-import { useAccountScopedState, useNavigate } from "../shell/store";
+import { useAccountScopedState, useNavigate } from "../shell";
 
 export interface LearningPageState {
   selectedEnrollment: string;

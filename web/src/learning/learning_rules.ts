@@ -1,6 +1,6 @@
 // Small rules of the learning page: the enrolment selection, tool names, the tools an
 // action may name, and an action's state.
-import type { ActionRecord, EnrollmentRecord, LearningSnapshot } from "./learning_api";
+import type { ActionRecord, EnrollmentRecord, LearningSnapshot } from "./learning_records";
 
 export interface ToolEntry {
   id: string;

@@ -1,5 +1,5 @@
 // The note editor's state and the note draft it keeps on the service.
-import type { NoteRecord } from "./learning_api";
+import type { NoteRecord } from "./learning_records";
 import { is_text } from "../native/reply_guards";
 
 export interface NoteBaseline {

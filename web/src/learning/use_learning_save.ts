@@ -1,7 +1,7 @@
 // The learning page's changes: sent through the shell's operation runner (busy flag, error strip,
 // account re-read, notice), with the snapshot read again before the notice shows.
 import { useCallback, useState } from "react";
-import { useRunOperation, useShellOperations } from "../shell/store";
+import { useRunOperation, useShellOperations } from "../shell";
 import { single_flight } from "../ui/single_flight";
 
 export type LearningSave = <T>(operation: () => Promise<T>, notice: string) => Promise<T | undefined>;

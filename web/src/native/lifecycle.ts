@@ -1,4 +1,4 @@
-import { native_invoke } from "./bridge";
+import { native_invoke } from "./native_invoke";
 import { clear_local_data } from "./local_data";
 import { native_response_from, parse_native_body } from "./native_response";
 import { is_record } from "./reply_guards";

@@ -1,4 +1,4 @@
-import { is_native_host } from "./bridge";
+import { is_native_host } from "./native_invoke";
 
 export const ACCOUNT_CLEARED_EVENT = "selvane-native-account-cleared";
 export const SESSION_CLEARED_EVENT = "selvane-native-session-cleared";

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import {
+  type BusinessProfileSnapshot as GateSnapshot,
   useAccount,
   useAccountScopedState,
   useNavigate,
@@ -8,8 +9,7 @@ import {
   useReloadAccount,
   useRequests,
   useSelectProfile,
-} from "../shell/store";
-import type { BusinessProfileSnapshot as GateSnapshot } from "../shell/profile_gate";
+} from "../shell";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { error_message } from "../native/request_error";
 import { BusinessProfileEditor } from "./BusinessProfileEditor";

@@ -1,9 +1,7 @@
 // What the shell does for unsaved business-profile edits whatever view is shown: signing out
 // stops on the profile being edited, leaving or reloading the page asks first, and the edits of
 // an account are forgotten when it goes.
-import type { ShellOperationFactory } from "../shell/store/operations";
-import { StepStopped } from "../shell/store/shell_core";
-import { account_id_of } from "../shell/store/shell_state";
+import { account_id_of, type ShellOperationFactory, StepStopped } from "../shell";
 import { unsavedProfileEdits } from "./unsaved_profile_edits";
 
 const PROFILES_PATH = "/profiles";

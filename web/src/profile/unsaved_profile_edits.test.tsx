@@ -1,7 +1,6 @@
 import { fireEvent, render, screen } from "@testing-library/react";
-import type { AccountSnapshot } from "../shell/account_records";
-import { StepStopped } from "../shell/store/shell_core";
-import { create_test_shell, ShellTestProvider } from "../shell/testing/ShellTestProvider";
+import { type AccountSnapshot, StepStopped } from "../shell";
+import { create_test_shell, ShellTestProvider } from "../shell/testing";
 import { BusinessProfileEditor } from "./BusinessProfileEditor";
 import { UnsavedProfileEdits, unsavedProfileEdits } from "./unsaved_profile_edits";
 

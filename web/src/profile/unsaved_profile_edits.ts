@@ -1,8 +1,7 @@
 // The business-profile edits not yet saved, per account and profile, for the shell's sign-out
 // and page-leave checks. In memory only: a reload empties it, as it empties the editor.
 import { useContext, useEffect } from "react";
-import { ShellContext } from "../shell/store/shell_core";
-import { account_id_of } from "../shell/store/shell_state";
+import { account_id_of, ShellContext } from "../shell";
 import type { BusinessProfile } from "../workflow/catalogue/business_profile";
 import type { BusinessProfileSnapshot } from "./profile_editor";
 

@@ -4,7 +4,7 @@ import type { RequestFunction } from "../native/request_client";
 import { LabeledField } from "../ui/LabeledField";
 import { SingleSelect } from "../ui/SingleSelect";
 import { useSingleFlight } from "../ui/useSingleFlight";
-import { courseLabel, type Enrollment } from "./formatting";
+import { courseLabel, type Enrollment } from "../ui/formatting";
 import { fetch_enrollments } from "./results_api";
 
 const CHAPTER = "工具成果";

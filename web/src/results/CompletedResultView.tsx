@@ -1,6 +1,6 @@
 import { useMemo, useState } from "react";
 import type { ClientRequestFunction } from "../native/request_client";
-import { copy_text } from "./clipboard";
+import { copy_text } from "../ui/clipboard";
 import { NextBatchPanel } from "./NextBatchPanel";
 import { next_tool_prefill } from "./next_step";
 import { NextSteps } from "./NextSteps";
@@ -18,7 +18,7 @@ import {
 } from "./task_record";
 import { TopicGuidance } from "./TopicGuidance";
 import { TopicList } from "./TopicList";
-import { Reader } from "../shell/Reader";
+import { Reader } from "../ui/Reader";
 import { result_display_text } from "../ui/result_display_text";
 import { ResultBody } from "./ResultBody";
 import { ToolCode } from "./tool_codes";

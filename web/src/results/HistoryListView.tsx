@@ -1,4 +1,4 @@
-import { useAccount, useCurrentTask, useNavigate, useRequests, useSetCurrentTask } from "../shell/store";
+import { useAccount, useCurrentTask, useNavigate, useRequests, useSetCurrentTask } from "../shell";
 import { ResultHistory, type Profile } from "./ResultHistory";
 import type { TaskRecord, ToolRecord } from "./task_record";
 

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { RequestError } from "../native/request_error";
 import { install_fake_native_host } from "../native/testing/fake_native_host";
-import { invalidate_print_job } from "./print_job";
+import { invalidate_print_job } from "../shell";
 import { ResultActions } from "./ResultActions";
 
 const task = { id: "task-1", result: "# 口播\n\n正文 <b>粗</b>", printText: "打印正文" };

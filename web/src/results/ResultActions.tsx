@@ -1,6 +1,6 @@
 import { CopyIcon } from "../ui/icons";
 import { result_display_text } from "../ui/result_display_text";
-import { copy_text } from "./clipboard";
+import { copy_text } from "../ui/clipboard";
 import { ResultExportButtons, type DownloadResult } from "./ResultExportButtons";
 import { ResultPrintButtons } from "./ResultPrintButtons";
 import { ResultShareButton } from "./ResultShareButton";

@@ -3,7 +3,7 @@ import type { RequestFunction } from "../native/request_client";
 import { LabeledField } from "../ui/LabeledField";
 import { SearchIcon } from "../ui/icons";
 import { SingleSelect } from "../ui/SingleSelect";
-import { format_local_time } from "./formatting";
+import { format_local_time } from "../ui/formatting";
 import { PageBar } from "./PageBar";
 import { result_origin_text } from "./result_origin_text";
 import { fetch_history, type HistoryPage } from "./results_api";

@@ -13,12 +13,12 @@ import {
   useSetPageError,
   useShellOperations,
   useShellState,
-} from "../shell/store";
+} from "../shell";
 import { TOOL_STATE } from "../tools/tool_session";
 import { ArrowLeftIcon } from "../ui/icons";
 import { ArchiveToCourse } from "./ArchiveToCourse";
 import { CompletedResultView } from "./CompletedResultView";
-import { courseLabel, type Enrollment } from "./formatting";
+import { courseLabel, type Enrollment } from "../ui/formatting";
 import { RetryPanel } from "./RetryPanel";
 import { RevisionForm } from "./RevisionForm";
 import { RevisionNote } from "./RevisionNote";

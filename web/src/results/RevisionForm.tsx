@@ -1,7 +1,6 @@
 import { useRef, useState, type FormEvent } from "react";
-import { runtime_status_labels } from "../account/runtime_status_labels";
+import { runtime_status_labels, type RuntimeStatus } from "../shell";
 import type { RequestFunction } from "../native/request_client";
-import type { RuntimeStatus } from "../shell/account_records";
 import { useSingleFlight } from "../ui/useSingleFlight";
 import { read_task_record } from "./results_api";
 import { revision_key, type RevisionMemory } from "./revision_key";

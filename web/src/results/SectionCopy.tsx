@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { LabeledField } from "../ui/LabeledField";
 import { SingleSelect } from "../ui/SingleSelect";
 import { split_text_sections } from "../ui/split_text_sections";
-import { copy_text } from "./clipboard";
+import { copy_text } from "../ui/clipboard";
 
 /** "分段复制": copy one chapter of a long result instead of the whole. */
 export function SectionCopy({

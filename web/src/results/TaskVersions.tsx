@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import type { RequestFunction } from "../native/request_client";
-import { format_version_time } from "./formatting";
+import { format_version_time } from "../ui/formatting";
 import { PageBar } from "./PageBar";
 import { fetch_versions, type TaskVersion, type VersionPage } from "./results_api";
 import { version_status_label } from "./task_status";

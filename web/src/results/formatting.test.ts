@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { courseLabel, formatBeijingTime, format_version_time } from "./formatting";
+import { courseLabel, formatBeijingTime, format_version_time } from "../ui/formatting";
 import { revision_key } from "./revision_key";
 
 // 2024-03-01 16:05:09 UTC is 2024-03-02 00:05:09 in Beijing.

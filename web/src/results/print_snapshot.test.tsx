@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { invalidate_print_job, track_print_account } from "./print_job";
+import { invalidate_print_job, track_print_account } from "../shell";
 import { create_print_snapshot, wait_for_after_print } from "./print_snapshot";
 
 const snapshot_section = () => document.getElementById("result-print-snapshot");

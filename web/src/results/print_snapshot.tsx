@@ -8,7 +8,7 @@ import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_da
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
 import { SESSION_EXPIRED_EVENT } from "../native/request_client";
 import { SafeMarkdown } from "../ui/SafeMarkdown";
-import { end_print_job, hold_print_job, print_job_open } from "./print_job";
+import { end_print_job, hold_print_job, print_job_open } from "../shell";
 
 export type PrintSnapshot = {
   release(): void;

@@ -1,7 +1,7 @@
 // The result area's service calls, each reply checked where it enters.
 import type { RequestFunction } from "../native/request_client";
 import { read_task_record } from "../tools/tools_api";
-import type { Enrollment } from "./formatting";
+import type { Enrollment } from "../ui/formatting";
 import { type TaskRecord } from "./task_record";
 import { is_record } from "../native/reply_guards";
 

@@ -1,33 +1,9 @@
-// A generation task and a tool entry of the account snapshot, as the result pieces read them.
+// A tool entry of the account snapshot, as the result pieces read it.
 // Service records are read leniently: every field may be missing or of another type.
+import type { TaskRecord } from "../shell";
 
-export type ResultData = {
-  type?: unknown;
-  output?: unknown;
-  input?: unknown;
-  items?: unknown;
-  guidance?: unknown;
-  [field: string]: unknown;
-};
-
-export interface TaskRecord {
-  id: string;
-  account_id?: string;
-  module_id?: string;
-  profile_id?: string;
-  kind?: string;
-  status?: string;
-  created?: number;
-  input?: Record<string, unknown>;
-  result?: string;
-  printText?: string;
-  result_data?: ResultData | null;
-  generation_origin?: { mode?: unknown } | null;
-  error?: string;
-  source_id?: string;
-  enrollment_id?: string;
-  [field: string]: unknown;
-}
+// The task record is the shell's (it keeps the account's task list); the result pieces read it here.
+export type { ResultData, TaskRecord } from "../shell";
 
 export interface ToolRecord {
   id: string;

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef } from "react";
-import { useAccount, useAccountScopedState, usePath, useRequests, useSetCurrentTask } from "../shell/store";
+import { useAccount, useAccountScopedState, usePath, useRequests, useSetCurrentTask } from "../shell";
 import { fetch_task } from "./results_api";
 import { clear_poll_failure, task_poller, type PollFailure, type TaskPoller } from "./task_poller";
 

@@ -1,5 +1,4 @@
-import { read_task_list } from "../shell/store/replies";
-import { useReloadAccount, useRequests, useSetCurrentTask, useSetTasks } from "../shell/store";
+import { read_task_list, useReloadAccount, useRequests, useSetCurrentTask, useSetTasks } from "../shell";
 import { fetch_task } from "./results_api";
 
 /** The cancellation behind `TaskProgress`: the task is asked to stop and read again as the current

@@ -1,43 +1,24 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { BrandBlock } from "../account/BrandBlock";
-import { DeletionProgress } from "../account/DeletionProgress";
-import { DeletionStatusScreen } from "../account/DeletionStatusScreen";
 import { current_device, is_native_host, start_bridge } from "../native/bridge";
 import { lifecycle_state, type LifecycleState } from "../native/lifecycle";
 import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_data";
-import { invalidate_print_job } from "../results/print_job";
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
 import { error_message } from "../native/request_error";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { useSingleFlight } from "../ui/useSingleFlight";
+import { BrandBlock } from "./BrandBlock";
 import { LifecycleScreen } from "./LifecycleScreen";
 import { choose_screen, SCREEN_TEXTS, type SessionScreenKind } from "./lifecycle_screens";
 import { navigate } from "./path_router";
 import { make_service_requests, type ServiceRequests } from "./service_requests";
 import { ErrorBoundary } from "./ErrorBoundary";
+import { invalidate_print_job } from "./print_job";
 import { ShellFailure } from "./ShellFailure";
+import { DeletionProgress } from "./root/DeletionProgress";
+import { DeletionStatusScreen } from "./root/DeletionStatusScreen";
 import { useDeletionReceipt } from "./root/useDeletionReceipt";
 import { usePasswordReset } from "./root/usePasswordReset";
 import { SignedInShell } from "./SignedInShell";
-
-/** The hooks a password reset by SMS uses to end with a clean sign-in. */
-export interface RootResetHooks {
-  started: () => void;
-  confirm: () => Promise<void>;
-  finish: () => void;
-  abandoned: () => void;
-}
-
-/** What the application root gives the signed-in shell. */
-export interface RootLinks {
-  requests: ServiceRequests;
-  lifecycle: LifecycleState | null;
-  onSessionActive: (active: boolean) => void;
-  onStopped: () => void;
-  onReceipt: () => void;
-  onDeletion?: (currentPassword: string) => Promise<unknown>;
-  reset: RootResetHooks;
-}
 
 function is_ready_without_pending(state: LifecycleState): boolean {
   return (

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { BrandBlock } from "../account/BrandBlock";
+import { BrandBlock } from "./BrandBlock";
 import { ErrorAlert } from "../ui/ErrorAlert";
 
 interface Props {

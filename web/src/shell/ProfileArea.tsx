@@ -1,15 +1,13 @@
 import { Suspense } from "react";
 import { ErrorAlert } from "../ui/ErrorAlert";
-import type { ProfileGateState } from "./profile_gate";
-import { area_view } from "./area_view";
+import { registered_views } from "./areas";
+import type { ProfileGateState } from "./store/shell_state";
 
 interface Props {
   gate: ProfileGateState | null;
   onRetry: () => void;
   onSignOut: () => void;
 }
-
-const ProfileEditorMount = area_view((views) => views.ProfileEditorMount);
 
 /** The member's business profile area: loading, the read failure, or the editor. */
 export function ProfileArea({ gate, onRetry, onSignOut }: Props) {
@@ -34,10 +32,11 @@ export function ProfileArea({ gate, onRetry, onSignOut }: Props) {
       </section>
     );
   }
+  const { ProfileEditor } = registered_views();
   // A new account or a new stored version starts the editor afresh from the snapshot.
   return (
     <Suspense fallback={<p role="status">正在读取经营资料…</p>}>
-      <ProfileEditorMount
+      <ProfileEditor
         key={gate.accountId + "#" + String(gate.snapshot.version)}
         snapshot={gate.snapshot}
         onSignOut={onSignOut}

@@ -1,4 +1,4 @@
-import { BrandBlock } from "../account/BrandBlock";
+import { BrandBlock } from "./BrandBlock";
 import { IOS_COMPANION_POLICY } from "../native/ios_companion_policy";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { role_label, type SnapshotAccount } from "./account_records";

@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { BrandBlock } from "../account/BrandBlock";
+import { BrandBlock } from "./BrandBlock";
 import { error_message } from "../native/request_error";
-import { invalidate_print_job } from "../results/print_job";
+import { invalidate_print_job } from "./print_job";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { useSingleFlight } from "../ui/useSingleFlight";
 import { RenderFailure } from "./ErrorBoundary";

@@ -1,4 +1,4 @@
-import { BrandBlock } from "../account/BrandBlock";
+import { BrandBlock } from "./BrandBlock";
 import { ChevronDownIcon, LogOutIcon } from "../ui/icons";
 import { is_nav_current, type NavItem } from "./nav_items";
 import type { ViewKey } from "./view_paths";

@@ -1,8 +1,7 @@
 import { useEffect, useRef, useState } from "react";
-import { SignInPage } from "../account/SignInPage";
 import { is_companion_platform } from "../native/companion";
 import { login_device } from "../native/bridge";
-import type { RootLinks } from "./AppRoot";
+import { registered_views } from "./areas";
 import { LeaveConfirmDialog } from "./LeaveConfirmDialog";
 import { useBackHandling } from "./navigation/useBackHandling";
 import { useProfileReturnPath } from "./navigation/useProfileReturnPath";
@@ -10,7 +9,9 @@ import { useRouteCheck } from "./navigation/useRouteCheck";
 import { ProfileArea } from "./ProfileArea";
 import { is_first_use, useProfileGateLoader } from "./profile_gate";
 import { RefusedRoleFrame } from "./RefusedRoleFrame";
-import { create_shell_session, type ShellSession } from "./session/shell_session";
+import type { RootLinks } from "./root/root_links";
+import { create_shell_session } from "./session/shell_session";
+import type { ShellSession } from "./session/session_types";
 import { useAccountChange, useSessionEvents, useShellLifetime, useShellStart } from "./session/useShellSession";
 import { usePath, useShellState } from "./store";
 import { ShellContext } from "./store/shell_core";
@@ -80,6 +81,7 @@ function ShellFrame({ session, path, refused }: { session: ShellSession; path: s
   const profileReturnPath = useShellState((state) => state.profileReturnPath);
   const [companion] = useState(is_companion_platform);
   const { navigate, operations } = session;
+  const { SignInPage } = registered_views();
 
   if (opening) return <main className="startup">正在打开工作台…</main>;
 

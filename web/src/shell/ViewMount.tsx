@@ -1,7 +1,7 @@
 import { Suspense } from "react";
+import { registered_views } from "./areas";
 import { useBusy, useShellOperations } from "./store";
 import { ErrorBoundary, RenderFailure } from "./ErrorBoundary";
-import { VIEW_TABLE } from "./view_table";
 import { shows_loading, view_places, type MountInputs } from "./view_mounting";
 
 const TEXT_VIEW_FAILED = "此页面暂时无法显示，请重新加载。";
@@ -13,7 +13,7 @@ interface Props extends MountInputs {
 /** One place's view inside its own error boundary; a failure offers to render it again or to
  *  sign out. */
 function PlaceView({ name }: { name: string }) {
-  const View = VIEW_TABLE[name];
+  const View = registered_views().places[name];
   const { sign_out, load_view_data } = useShellOperations();
   const busy = useBusy();
   if (!View) return null;

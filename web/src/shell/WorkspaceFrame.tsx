@@ -1,14 +1,13 @@
 import { useEffect, type ReactNode } from "react";
-import { runtime_status_labels } from "../account/runtime_status_labels";
 import { is_ai_consent_current } from "../privacy/request_guards";
 import { ShieldCheckIcon } from "../ui/icons";
 import { NoticeToast } from "../ui/notices";
-import { DraftReplaceQuestion } from "../tools/DraftReplaceQuestion";
-import { UpdateNotice } from "../update/UpdateNotice";
+import { registered_views } from "./areas";
 import { LeaveConfirmDialog } from "./LeaveConfirmDialog";
 import { MobileNav } from "./MobileNav";
 import { account_label, bottom_nav_items, is_content_mode, is_cost_based, nav_items } from "./nav_items";
 import { useShellMenu } from "./navigation/useShellMenu";
+import { runtime_status_labels } from "./runtime_status_labels";
 import { SideMenu } from "./SideMenu";
 import {
   useAccount,
@@ -101,6 +100,7 @@ export function WorkspaceFrame({ path, profileArea, profileBackPath }: Props) {
   const pageError = useShellState((state) => state.pageError);
   const leaveQuestion = useShellState((state) => state.leaveQuestion);
   const { go_to_view, sign_out } = useShellOperations();
+  const { MemberQuestion, WorkspaceNotice } = registered_views();
 
   const role = snapshot.account.role;
   const member = role === "member";
@@ -130,7 +130,7 @@ export function WorkspaceFrame({ path, profileArea, profileBackPath }: Props) {
   return (
     <div className={classes.filter(Boolean).join(" ")}>
       {leaveQuestion ? <LeaveConfirmDialog {...leaveQuestion} /> : null}
-      {member ? <DraftReplaceQuestion /> : null}
+      {member ? <MemberQuestion /> : null}
       {menu.open ? (
         <button type="button" className="cv-menu-backdrop" aria-label="关闭菜单" onClick={menu.dismiss} />
       ) : null}
@@ -163,7 +163,7 @@ export function WorkspaceFrame({ path, profileArea, profileBackPath }: Props) {
               <span>{labels.notice}</span>
             </div>
           )}
-          <UpdateNotice />
+          <WorkspaceNotice />
           <PageErrorStrip />
           <NoticeToast notice={notice} onClose={() => setNotice("")} />
           {member && CONSENT_VIEWS.has(view) && !is_ai_consent_current(consent.record) ? (

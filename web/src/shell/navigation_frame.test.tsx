@@ -3,8 +3,8 @@ import { HomeIcon } from "../ui/icons";
 import { collect_leave_messages, BEFORE_LEAVE_EVENT } from "./leave_confirmation";
 import { LeaveConfirmDialog } from "./LeaveConfirmDialog";
 import { MobileNav } from "./MobileNav";
-import { PageSections } from "./PageSections";
-import { Reader } from "./Reader";
+import { PageSections } from "../ui/PageSections";
+import { Reader } from "../ui/Reader";
 import { is_wide_field } from "./wide_field";
 
 describe("bottom bar", () => {

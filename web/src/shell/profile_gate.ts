@@ -2,22 +2,12 @@ import { useEffect } from "react";
 import type { RequestFunction } from "../native/request_client";
 import type { ExternalStore } from "./store/external_store";
 import type { ProfileGateActions } from "./store/shell_core";
-import { account_id_of, type ShellState } from "./store/shell_state";
-
-/** The member's business profile as the gate reads it (GET /business-profile). */
-export interface BusinessProfileSnapshot {
-  profileId?: string;
-  ready?: boolean;
-  version?: unknown;
-  [key: string]: unknown;
-}
-
-export interface ProfileGateState {
-  accountId: string;
-  loading: boolean;
-  snapshot?: BusinessProfileSnapshot;
-  error?: string;
-}
+import {
+  account_id_of,
+  type BusinessProfileSnapshot,
+  type ProfileGateState,
+  type ShellState,
+} from "./store/shell_state";
 
 const TEXT_READ_FAILED = "经营资料读取失败。";
 

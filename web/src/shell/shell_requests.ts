@@ -3,13 +3,7 @@ import { path_before_query, refused_unsent } from "../native/request_error";
 import type { ConsentStore } from "../privacy/consent_store";
 import { ai_consent_gate, deletion_guard, is_ai_consent_current } from "../privacy/request_guards";
 import type { ServiceRequests } from "./service_requests";
-import { around_each_call, ReplyDropped } from "./store/scoped_requests";
-
-export interface ShellRequests {
-  shell_request: ClientRequestFunction;
-  long_shell_request: ClientRequestFunction;
-  guided_request: ClientRequestFunction;
-}
+import { around_each_call, ReplyDropped, type ShellRequests } from "./store/scoped_requests";
 
 export interface ShellRequestHooks {
   /** False once account access has stopped: nothing more is sent. */

@@ -1,6 +1,6 @@
 import type { FormEvent, ReactNode } from "react";
 import type { RequestFunction } from "../native/request_client";
-import type { RunOperation } from "../shell/store";
+import type { RunOperation } from "../shell";
 import { FormButton } from "../ui/FormButton";
 import { LabeledField } from "../ui/LabeledField";
 import { read_form } from "../ui/read_form";

@@ -1,4 +1,4 @@
-import { TierLabels } from "../shell/account_records";
+import { TierLabels } from "../shell";
 import type { ManagementCode } from "./management_api";
 import { RecordTable } from "../ui/DataTable";
 

@@ -1,11 +1,10 @@
+import { Fragment, type ReactNode } from "react";
 import { AgentStockPanel } from "../entitlements/AgentStockPanel";
 import { MembershipOpeningPanel } from "../entitlements/MembershipOpeningPanel";
 import { MembershipUpgradePanel } from "../entitlements/MembershipUpgradePanel";
 import type { RequestFunction } from "../native/request_client";
-import type { SnapshotAccount } from "../shell/account_records";
-import { PanelBoundary } from "../shell/ErrorBoundary";
-import { PageSections } from "../shell/PageSections";
-import type { RunOperation } from "../shell/store";
+import { PanelBoundary, type RunOperation, type SnapshotAccount } from "../shell";
+import { PageSections } from "../ui/PageSections";
 import { CodeIssuePanel } from "./CodeIssuePanel";
 import { CodeRecords } from "./CodeRecords";
 import { IssuedCodes } from "./IssuedCodes";
@@ -13,8 +12,8 @@ import type { IssuedCode, ManagementSnapshot } from "./management_api";
 import { PeopleList } from "./PeopleList";
 import { PointsPurchasePanel } from "./PointsPurchasePanel";
 import { StaffPasswordRecovery } from "./StaffPasswordRecovery";
-import { desk_blocks, desk_line, desk_title, is_headquarters } from "./staff_roles";
-import { useHeldWrite } from "./useHeldWrite";
+import { desk_blocks, desk_line, desk_title, is_headquarters, type DeskBlock } from "./staff_roles";
+import { useHeldWrite, type HeldWriteState } from "./useHeldWrite";
 
 export interface DeskServices {
   request: RequestFunction;
@@ -29,6 +28,143 @@ export interface DeskServices {
   issuedCodes: readonly IssuedCode[];
   setIssuedCodes: (codes: IssuedCode[]) => void;
 }
+
+/** What every block of the desk is drawn from. */
+interface Desk {
+  account: SnapshotAccount;
+  costBased: boolean;
+  pointsLabel: string;
+  management: ManagementSnapshot;
+  services: DeskServices;
+  stop: HeldWriteState;
+  stopAgent: (id: string) => void;
+}
+
+type DeskPanel = (desk: Desk) => ReactNode;
+
+interface DeskEntry {
+  /** Each panel has its own boundary; the panels of a block with several share one grid row. */
+  panels: readonly DeskPanel[];
+  /** Shown under the block, outside its boundaries. */
+  after?: DeskPanel;
+}
+
+/** Each block's panels; which blocks a desk shows, and in what order, is `desk_blocks`. */
+const DESK: Record<DeskBlock, DeskEntry> = {
+  "password-recovery": {
+    panels: [
+      ({ account, management, services }) => (
+        <StaffPasswordRecovery
+          key={"recovery:" + account.id}
+          request={services.request}
+          accounts={management.accounts}
+          operator={{ id: account.id, username: account.username, role: account.role }}
+        />
+      ),
+    ],
+  },
+  "membership-opening": {
+    panels: [
+      ({ account, management, services }) => (
+        <MembershipOpeningPanel
+          key={"opening:" + account.id}
+          operatorId={account.id}
+          accounts={management.accounts}
+          request={services.request}
+          onChanged={services.refreshManagement}
+        />
+      ),
+    ],
+  },
+  "membership-upgrade": {
+    panels: [
+      ({ account, management, services }) => (
+        <MembershipUpgradePanel
+          key={"upgrade:" + account.id}
+          operatorId={account.id}
+          accounts={management.accounts}
+          request={services.request}
+          reload={services.refreshManagement}
+        />
+      ),
+    ],
+  },
+  "codes-and-purchases": {
+    panels: [
+      ({ pointsLabel, services }) => (
+        <CodeIssuePanel
+          request={services.request}
+          runOperation={services.runOperation}
+          busy={services.busy}
+          pointsLabel={pointsLabel}
+          setIssued={services.setIssuedCodes}
+          onIssued={services.loadManagement}
+        >
+          <IssuedCodes
+            codes={services.issuedCodes}
+            onHide={() => services.setIssuedCodes([])}
+            onCopied={() => services.setNotice("已复制激活码")}
+            onCopyFailed={() => services.setPageError("复制失败，请手动选择复制")}
+          />
+        </CodeIssuePanel>
+      ),
+      ({ management, services }) => (
+        <PointsPurchasePanel
+          request={services.request}
+          runOperation={services.runOperation}
+          busy={services.busy}
+          accounts={management.accounts}
+        />
+      ),
+    ],
+  },
+  "agent-stock": {
+    panels: [
+      ({ account, management, services }) => (
+        <AgentStockPanel
+          key={"stock:" + account.id}
+          account={account}
+          accounts={management.accounts}
+          request={services.request}
+          onChanged={services.loadManagement}
+        />
+      ),
+    ],
+  },
+  people: {
+    panels: [
+      ({ account, costBased, management, services, stop, stopAgent }) => (
+        <PeopleList
+          accounts={management.accounts}
+          costBased={costBased}
+          canStopAgents={is_headquarters(account.role) && stop.held === null}
+          busy={services.busy}
+          onStopAgent={stopAgent}
+        />
+      ),
+    ],
+    after: ({ services, stop, stopAgent }) =>
+      stop.held && (
+        <p className="muted" role="status">
+          停止合作的结果未确认。
+          <button
+            type="button"
+            className="text-button"
+            disabled={services.busy}
+            onClick={() => {
+              const body = stop.held?.body as { id: string };
+              stopAgent(body.id);
+            }}
+          >
+            按原请求核对
+          </button>
+        </p>
+      ),
+  },
+  "code-records": {
+    panels: [({ management }) => <CodeRecords codes={management.codes} />],
+  },
+};
 
 /** The business desk of technical, operations and agent staff: its blocks follow the role and
  *  the billing model. */
@@ -45,17 +181,16 @@ export function ManagementDesk({
   management: ManagementSnapshot;
   services: DeskServices;
 }) {
-  const { request, runOperation, busy } = services;
-  const blocks = new Set(desk_blocks(account.role, costBased));
-  const { accounts } = management;
   const stop = useHeldWrite();
 
   const stopAgent = (id: string) => {
-    void runOperation(async () => {
-      await stop.send(request, "/agent/stop", { id });
+    void services.runOperation(async () => {
+      await stop.send(services.request, "/agent/stop", { id });
       await services.loadManagement();
     }, "代理已停用，客户权益保持不变");
   };
+
+  const desk: Desk = { account, costBased, pointsLabel, management, services, stop, stopAgent };
 
   return (
     <>
@@ -66,103 +201,16 @@ export function ManagementDesk({
         </div>
       </div>
       <PageSections key={"sections:" + account.id} />
-      {blocks.has("password-recovery") && (
-        <PanelBoundary>
-          <StaffPasswordRecovery
-            key={"recovery:" + account.id}
-            request={request}
-            accounts={accounts}
-            operator={{ id: account.id, username: account.username, role: account.role }}
-          />
-        </PanelBoundary>
-      )}
-      {blocks.has("membership-opening") && (
-        <PanelBoundary>
-          <MembershipOpeningPanel
-            key={"opening:" + account.id}
-            operatorId={account.id}
-            accounts={accounts}
-            request={request}
-            onChanged={services.refreshManagement}
-          />
-        </PanelBoundary>
-      )}
-      {blocks.has("membership-upgrade") && (
-        <PanelBoundary>
-          <MembershipUpgradePanel
-            key={"upgrade:" + account.id}
-            operatorId={account.id}
-            accounts={accounts}
-            request={request}
-            reload={services.refreshManagement}
-          />
-        </PanelBoundary>
-      )}
-      {blocks.has("codes-and-purchases") && (
-        <div className="management-grid">
-          <PanelBoundary>
-            <CodeIssuePanel
-              request={request}
-              runOperation={runOperation}
-              busy={busy}
-              pointsLabel={pointsLabel}
-              setIssued={services.setIssuedCodes}
-              onIssued={services.loadManagement}
-            >
-              <IssuedCodes
-                codes={services.issuedCodes}
-                onHide={() => services.setIssuedCodes([])}
-                onCopied={() => services.setNotice("已复制激活码")}
-                onCopyFailed={() => services.setPageError("复制失败，请手动选择复制")}
-              />
-            </CodeIssuePanel>
-          </PanelBoundary>
-          <PanelBoundary>
-            <PointsPurchasePanel request={request} runOperation={runOperation} busy={busy} accounts={accounts} />
-          </PanelBoundary>
-        </div>
-      )}
-      {blocks.has("agent-stock") && (
-        <PanelBoundary>
-          <AgentStockPanel
-            key={"stock:" + account.id}
-            account={account}
-            accounts={accounts}
-            request={request}
-            onChanged={services.loadManagement}
-          />
-        </PanelBoundary>
-      )}
-      <PanelBoundary>
-        <PeopleList
-          accounts={accounts}
-          costBased={costBased}
-          canStopAgents={is_headquarters(account.role) && stop.held === null}
-          busy={busy}
-          onStopAgent={stopAgent}
-        />
-      </PanelBoundary>
-      {stop.held && (
-        <p className="muted" role="status">
-          停止合作的结果未确认。
-          <button
-            type="button"
-            className="text-button"
-            disabled={busy}
-            onClick={() => {
-              const body = stop.held?.body as { id: string };
-              stopAgent(body.id);
-            }}
-          >
-            按原请求核对
-          </button>
-        </p>
-      )}
-      {blocks.has("code-records") && (
-        <PanelBoundary>
-          <CodeRecords codes={management.codes} />
-        </PanelBoundary>
-      )}
+      {desk_blocks(account.role, costBased).map((block) => {
+        const { panels, after } = DESK[block];
+        const bounded = panels.map((panel, index) => <PanelBoundary key={index}>{panel(desk)}</PanelBoundary>);
+        return (
+          <Fragment key={block}>
+            {bounded.length > 1 ? <div className="management-grid">{bounded}</div> : bounded}
+            {after?.(desk)}
+          </Fragment>
+        );
+      })}
     </>
   );
 }

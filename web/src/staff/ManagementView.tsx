@@ -1,6 +1,6 @@
 import { useCallback, useMemo } from "react";
-import { runtime_status_labels } from "../account/runtime_status_labels";
 import {
+  runtime_status_labels,
   useAccount,
   useAccountScopedState,
   useBusy,
@@ -11,7 +11,7 @@ import {
   useSetNotice,
   useSetPageError,
   useShellOperations,
-} from "../shell/store";
+} from "../shell";
 import { error_message } from "../native/request_error";
 import { ManagementDesk, type DeskServices } from "./ManagementDesk";
 import { read_management_snapshot, type IssuedCode } from "./management_api";

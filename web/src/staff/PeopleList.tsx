@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { format_day, role_label, TierLabels } from "../shell/account_records";
+import { format_day, role_label, TierLabels } from "../shell";
 import type { ManagementAccount } from "./management_api";
 import { DataTable } from "../ui/DataTable";
 

@@ -1,5 +1,4 @@
-import { runtime_status_labels } from "../account/runtime_status_labels";
-import { useAccount, useReloadAccount, useRequests, useRuntimeStatus } from "../shell/store";
+import { runtime_status_labels, useAccount, useReloadAccount, useRequests, useRuntimeStatus } from "../shell";
 import { ShieldCheckIcon } from "../ui/icons";
 import { PromptMaintenancePanel } from "./PromptMaintenancePanel";
 import { ToolSettingsPanel } from "./ToolSettingsPanel";

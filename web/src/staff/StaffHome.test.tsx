@@ -1,5 +1,5 @@
 import { render, screen } from "@testing-library/react";
-import type { AccountSnapshot } from "../shell/account_records";
+import type { AccountSnapshot } from "../shell";
 import { StaffHome } from "./StaffHome";
 
 describe("the staff home", () => {

@@ -1,6 +1,4 @@
-import type { AccountSnapshot } from "../shell/account_records";
-import { role_label } from "../shell/account_records";
-import { PanelBoundary } from "../shell/ErrorBoundary";
+import { type AccountSnapshot, PanelBoundary, role_label } from "../shell";
 import { ArrowRightIcon, UsersIcon } from "../ui/icons";
 import { home_hero, is_cost_based, role_boundary } from "./staff_roles";
 

@@ -1,4 +1,4 @@
-import { useAccount, useShellOperations } from "../shell/store";
+import { useAccount, useShellOperations } from "../shell";
 import { StaffHome } from "./StaffHome";
 
 /** The home of the staff roles, as the shell mounts it. */

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useState } from "react";
-import { formatLocalDateTime } from "../learning/beijing_time";
+import { formatLocalDateTime } from "../ui/beijing_time";
 import { error_message } from "../native/request_error";
-import { copy_text } from "../results/clipboard";
-import { useRequests } from "../shell/store";
+import { copy_text } from "../ui/clipboard";
+import { useRequests } from "../shell";
 import { LabeledField } from "../ui/LabeledField";
 import { SingleSelect } from "../ui/SingleSelect";
 import { useSingleFlight } from "../ui/useSingleFlight";

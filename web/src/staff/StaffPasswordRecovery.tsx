@@ -1,5 +1,5 @@
 import { useRef, useState, type FormEvent } from "react";
-import { PasswordField } from "../account/PasswordField";
+import { PasswordField } from "../ui/PasswordField";
 import type { RequestFunction } from "../native/request_client";
 import { error_message } from "../native/request_error";
 import { ErrorAlert } from "../ui/ErrorAlert";

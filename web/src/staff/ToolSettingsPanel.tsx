@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from "react";
 import { error_message } from "../native/request_error";
 import type { RequestFunction } from "../native/request_client";
-import { read_account_snapshot } from "../shell/store/replies";
+import { read_account_snapshot } from "../shell";
 import { SingleSelect } from "../ui/SingleSelect";
 import { useSingleFlight } from "../ui/useSingleFlight";
 import {

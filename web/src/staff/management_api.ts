@@ -1,7 +1,7 @@
 // The business desk's service replies, checked where they enter.
 import { RequestError } from "../native/request_error";
 import { is_number, is_record, is_text } from "../native/reply_guards";
-import { read_code_record, type CodeTerms } from "./code_record";
+import { read_code_record, type CodeTerms } from "../entitlements/code_record";
 
 export interface ManagementAccount {
   id: string;

@@ -1,7 +1,6 @@
-import type { ShellOperationFactory } from "../shell/store";
-import { read_snapshot_record } from "../shell/store/replies";
+import { read_snapshot_record, type ShellOperationFactory } from "../shell";
 
-declare module "../shell/store/operations" {
+declare module "../shell" {
   interface ShellOperations {
     /** Reads the management snapshot again, then the account; failures reach the caller, so a
      *  panel can say that its own write is saved while the page is not yet refreshed. */

@@ -132,6 +132,28 @@ export function readSaveReply(reply: unknown): { version: number; overview: Prom
   return { version: saved.version, overview: readOverview(saved.overview) };
 }
 
+/** Whether this account holds the maintenance right; anything but a plain yes is a no. */
+export function readAccess(reply: unknown): boolean {
+  return is_record(reply) && reply.available === true;
+}
+
+/** The shown overview with a further page of versions after its own. */
+export function withOlderVersions(
+  shown: PromptOverview | null,
+  page: Pick<PromptOverview, "versions" | "nextVersionsBefore">,
+): PromptOverview | null {
+  return (
+    shown && { ...shown, versions: [...shown.versions, ...page.versions], nextVersionsBefore: page.nextVersionsBefore }
+  );
+}
+
+export function withOlderEvents(
+  shown: PromptOverview | null,
+  page: Pick<PromptOverview, "events" | "nextEventsBefore">,
+): PromptOverview | null {
+  return shown && { ...shown, events: [...shown.events, ...page.events], nextEventsBefore: page.nextEventsBefore };
+}
+
 export function readPublishReply(reply: unknown): PromptOverview {
   return readOverview(fields(reply).overview);
 }

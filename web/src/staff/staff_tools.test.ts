@@ -1,5 +1,4 @@
-import { nav_items } from "../shell/nav_items";
-import { RoleViews } from "../shell/view_paths";
+import { nav_items, RoleViews } from "../shell";
 import {
   canSubmitTest,
   eventLabel,

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { freshIdentity, identityFor } from "../learning/request_identity";
-import type { EnrollmentRecord } from "../learning/learning_api";
+import type { EnrollmentRecord } from "../learning/learning_records";
 import type { ManagementAccount } from "../staff/management_api";
 import { LabeledField } from "../ui/LabeledField";
 import { read_form } from "../ui/read_form";

@@ -1,11 +1,12 @@
 import { useEffect, useState, type FormEvent } from "react";
 import type { ResolveChoice } from "../learning/draft_sync";
-import { readVersionReply, type LessonRecord } from "../learning/learning_api";
+import type { LessonRecord } from "../learning/learning_records";
+import { readVersionReply } from "../learning/saved_version_replies";
 import { toolName, type ToolEntry } from "../learning/learning_rules";
 import { useDraftSync } from "../learning/use_draft_sync";
 import { useLearningSave } from "../learning/use_learning_save";
 import { error_message } from "../native/request_error";
-import { useBusy, useRequests, useSetNotice, useSetPageError } from "../shell/store";
+import { useBusy, useRequests, useSetNotice, useSetPageError } from "../shell";
 import { LabeledField } from "../ui/LabeledField";
 import { lessonToDraft, readLessonDraft, toggleRecommended, type LessonDraft } from "./lesson_draft";
 import { createLessonDraftSync } from "./lesson_draft_sync";

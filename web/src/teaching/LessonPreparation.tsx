@@ -1,7 +1,7 @@
 import { useState } from "react";
-import type { LearningSnapshot } from "../learning/learning_api";
+import type { LearningSnapshot } from "../learning/learning_records";
 import type { ToolEntry } from "../learning/learning_rules";
-import { useAccount, useBusy } from "../shell/store";
+import { useAccount, useBusy } from "../shell";
 import { LabeledField } from "../ui/LabeledField";
 import { SingleSelect } from "../ui/SingleSelect";
 import { readLessonDay } from "./lesson_draft";

@@ -1,5 +1,5 @@
 import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { ShellTestProvider } from "../shell/testing/ShellTestProvider";
+import { ShellTestProvider } from "../shell/testing";
 import TeachingView from "./TeachingView";
 
 const TECHNICAL = {

@@ -1,8 +1,8 @@
 import { useMemo, useState } from "react";
-import type { EnrollmentRecord } from "../learning/learning_api";
+import type { EnrollmentRecord } from "../learning/learning_records";
 import { error_message } from "../native/request_error";
-import { PageSections } from "../shell/PageSections";
-import { useBusy, useLearning, useManagement } from "../shell/store";
+import { useBusy, useLearning, useManagement } from "../shell";
+import { PageSections } from "../ui/PageSections";
 import { RecordTable } from "../ui/DataTable";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { AssistantHandoverForm, ClassAdjustForm, NewClassForm } from "./ClassForms";

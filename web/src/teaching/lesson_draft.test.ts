@@ -1,4 +1,4 @@
-import type { LessonRecord } from "../learning/learning_api";
+import type { LessonRecord } from "../learning/learning_records";
 import { lessonToDraft, readLessonDay, readLessonDraft, sameLessonDraft, toggleRecommended } from "./lesson_draft";
 import { LessonDraftStore, lessonDraftKey } from "./lesson_draft_store";
 import { confirmationLabel, hasNewerLesson, lessonEditorNote, submitText } from "./lesson_publishing";

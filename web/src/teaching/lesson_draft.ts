@@ -1,5 +1,5 @@
 // A teacher's draft of one lesson, and how it is compared, stored and restored.
-import type { LessonRecord } from "../learning/learning_api";
+import type { LessonRecord } from "../learning/learning_records";
 
 export interface LessonDraft {
   title: string;

@@ -1,6 +1,6 @@
 // The lesson editor's draft on /lesson-draft.
 import { DraftSync } from "../learning/draft_sync";
-import type { LessonRecord } from "../learning/learning_api";
+import type { LessonRecord } from "../learning/learning_records";
 import type { RequestFunction } from "../native/request_client";
 import { lessonToDraft, readLessonDraft, sameLessonDraft, type LessonDraft } from "./lesson_draft";
 

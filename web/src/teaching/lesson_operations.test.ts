@@ -1,4 +1,4 @@
-import { create_test_shell } from "../shell/testing/ShellTestProvider";
+import { create_test_shell } from "../shell/testing";
 import { lessonToDraft } from "./lesson_draft";
 import { lessonDraftKey, lessonDrafts } from "./lesson_draft_store";
 

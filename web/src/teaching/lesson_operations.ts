@@ -2,8 +2,7 @@
 // saved before signing out (a failure opens the learning page and keeps the account signed in)
 // and before an update installs, leaving or reloading the page asks first while one is unsaved,
 // and the drafts of an account are forgotten when it goes.
-import type { ShellOperationFactory } from "../shell/store/operations";
-import { account_id_of } from "../shell/store/shell_state";
+import { account_id_of, type ShellOperationFactory } from "../shell";
 import { flushLessonDrafts, forgetLessonDrafts, hasUnsavedLessonDrafts } from "./lesson_draft_store";
 
 const LEARNING_PATH = "/learning";

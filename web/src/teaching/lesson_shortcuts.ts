@@ -1,6 +1,6 @@
 // The "continue" shortcuts of the lesson preparation: the drafts the service keeps for the
 // teacher, then the copies kept on this page, each class and day once, for listed classes only.
-import type { ClassRecord } from "../learning/learning_api";
+import type { ClassRecord } from "../learning/learning_records";
 import type { KeptDraftPlace } from "./lesson_draft_store";
 
 export interface DraftShortcut {

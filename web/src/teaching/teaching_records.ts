@@ -1,6 +1,7 @@
 // What the teaching page reads of the two snapshots the shell keeps, checked where it enters: the
 // staff accounts of GET /management, the classes and enrolments of GET /learning.
-import { readLearningSnapshot, type EnrollmentRecord } from "../learning/learning_api";
+import type { EnrollmentRecord } from "../learning/learning_records";
+import { readLearningSnapshot } from "../learning/learning_snapshot_reply";
 import { read_management_snapshot, type ManagementAccount } from "../staff/management_api";
 
 export interface TeachingClass {

@@ -1,4 +1,4 @@
-import type { EnrollmentRecord } from "../learning/learning_api";
+import type { EnrollmentRecord } from "../learning/learning_records";
 import type { ManagementAccount } from "../staff/management_api";
 import { readTeachingRecords } from "./teaching_records";
 import { activeOfRole, classChoiceLabel, enrollBody, matchingEnrollments, personName } from "./teaching_rules";

@@ -1,8 +1,8 @@
 // The small rules of the teaching page: who can be chosen, how people and classes are named,
 // which enrolments a search shows, and the bodies the forms send.
-import { formatBeijingDate } from "../results/formatting";
-import type { EnrollmentRecord } from "../learning/learning_api";
-import { format_day } from "../shell/account_records";
+import { formatBeijingDate } from "../ui/formatting";
+import type { EnrollmentRecord } from "../learning/learning_records";
+import { format_day } from "../shell";
 import type { ManagementAccount } from "../staff/management_api";
 import type { TeachingClass } from "./teaching_records";
 

@@ -1,7 +1,7 @@
 // A save of the teaching page: sent through the shell's operation runner (busy flag, error strip,
 // account re-read, success notice) with both snapshots read again before the notice shows.
 import { useCallback } from "react";
-import { useRequests, useRunOperation, useShellOperations } from "../shell/store";
+import { useRequests, useRunOperation, useShellOperations } from "../shell";
 import { useSingleFlight } from "../ui/useSingleFlight";
 
 /** Resolves true when the save succeeded; a failure is on the error strip already. */

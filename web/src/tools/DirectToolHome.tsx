@@ -1,13 +1,6 @@
 import { result_origin_text } from "../results/result_origin_text";
 import type { TaskRecord, ToolRecord } from "../results/task_record";
-import {
-  useAccount,
-  useNavigate,
-  useProfileGate,
-  useSetCurrentTask,
-  useShellOperations,
-  useTasks,
-} from "../shell/store";
+import { useAccount, useNavigate, useProfileGate, useSetCurrentTask, useShellOperations, useTasks } from "../shell";
 import { ArrowRightIcon, CheckIcon } from "../ui/icons";
 import { missingStoreFields } from "../results/store_fields";
 import { recent_results } from "./tool_availability";

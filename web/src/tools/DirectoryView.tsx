@@ -1,4 +1,4 @@
-import { useShellOperations } from "../shell/store";
+import { useShellOperations } from "../shell";
 import { ToolDirectory } from "./ToolDirectory";
 import { TOOL_STATE } from "./tool_session";
 import { useMemberTools } from "./use_member_tools";

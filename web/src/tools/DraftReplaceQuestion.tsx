@@ -1,4 +1,4 @@
-import { useAccount, useShellOperations } from "../shell/store";
+import { useAccount, useShellOperations } from "../shell";
 import { DraftReplaceDialog } from "./DraftReplaceDialog";
 import { TOOL_STATE } from "./tool_session";
 import { useToolState } from "./use_tool_state";

@@ -1,11 +1,7 @@
 import { useMemo, useRef, type FormEvent } from "react";
-import { runtime_status_labels } from "../account/runtime_status_labels";
-import { is_ai_consent_current } from "../privacy/request_guards";
-import { ActionContext } from "../learning/ActionContext";
-import { courseLabel } from "../results/formatting";
-import type { TaskRecord, ToolRecord } from "../results/task_record";
-import { is_in_progress, result_status_label } from "../results/task_status";
 import {
+  is_wide_field,
+  runtime_status_labels,
   useAccount,
   useBusy,
   useConsent,
@@ -19,8 +15,12 @@ import {
   useSelectedProfile,
   useShellOperations,
   useTasks,
-} from "../shell/store";
-import { is_wide_field } from "../shell/wide_field";
+} from "../shell";
+import { is_ai_consent_current } from "../privacy/request_guards";
+import { ActionContext } from "../learning/ActionContext";
+import { courseLabel } from "../ui/formatting";
+import type { TaskRecord, ToolRecord } from "../results/task_record";
+import { is_in_progress, result_status_label } from "../results/task_status";
 import { ArrowLeftIcon, ArrowRightIcon } from "../ui/icons";
 import { LabeledField } from "../ui/LabeledField";
 import { SingleSelect } from "../ui/SingleSelect";

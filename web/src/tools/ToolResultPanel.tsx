@@ -8,8 +8,8 @@ import { TaskVersions } from "../results/TaskVersions";
 import { tool_usable, type TaskRecord, type ToolRecord } from "../results/task_record";
 import { result_status_label } from "../results/task_status";
 import { useTaskCancel } from "../results/useTaskCancel";
-import { format_day } from "../shell/account_records";
 import {
+  format_day,
   useAccount,
   useBusy,
   useNavigate,
@@ -20,7 +20,7 @@ import {
   useSetNotice,
   useSetPageError,
   useShellOperations,
-} from "../shell/store";
+} from "../shell";
 import { TOOL_STATE } from "./tool_session";
 import { useToolState } from "./use_tool_state";
 

@@ -1,5 +1,5 @@
-import type { AccountSnapshot } from "../shell/account_records";
-import { create_test_shell } from "../shell/testing/ShellTestProvider";
+import type { AccountSnapshot } from "../shell";
+import { create_test_shell } from "../shell/testing";
 
 const member = (id: string): AccountSnapshot => ({
   account: { id, username: "1380000" + id, name: "门店" + id, role: "member" },

@@ -3,11 +3,15 @@
 import { error_message } from "../native/request_error";
 import type { TaskRecord, ToolRecord } from "../results/task_record";
 import { is_in_progress } from "../results/task_status";
-import { current_route_path } from "../shell/path_router";
-import type { ShellCore } from "../shell/store/shell_core";
-import type { ShellOperationFactory } from "../shell/store/operations";
-import { read_task_list } from "../shell/store/replies";
-import { account_id_of, type AccountRecords, type ShellState } from "../shell/store/shell_state";
+import {
+  account_id_of,
+  type AccountRecords,
+  current_route_path,
+  read_task_list,
+  type ShellCore,
+  type ShellOperationFactory,
+  type ShellState,
+} from "../shell";
 import { action_path, action_waiting } from "./action_route";
 import { create_tool_task, fetch_tool_draft } from "./tools_api";
 import { ToolDraftBook } from "./tool_drafts";
@@ -31,7 +35,7 @@ export interface ReviseRequest {
   instruction: string;
 }
 
-declare module "../shell/store/operations" {
+declare module "../shell" {
   interface ShellOperations {
     /** Shows a tool's form; with a source result the prefill is handed to its draft. */
     open_tool: (tool: ToolRecord, prefill?: ToolValues, source?: TaskRecord, expectedVersion?: number) => void;

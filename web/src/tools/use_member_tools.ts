@@ -1,6 +1,5 @@
-import { runtime_status_labels } from "../account/runtime_status_labels";
+import { runtime_status_labels, useAccount, useRuntimeStatus } from "../shell";
 import type { ToolRecord } from "../results/task_record";
-import { useAccount, useRuntimeStatus } from "../shell/store";
 import { shown_tools } from "./tool_availability";
 
 /** The tools the directory shows and the word for their price. */

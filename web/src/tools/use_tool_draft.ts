@@ -1,5 +1,5 @@
 import { useEffect, useSyncExternalStore } from "react";
-import { useShellOperations } from "../shell/store";
+import { useShellOperations } from "../shell";
 import type { DraftView, HandoffSeed } from "./tool_drafts";
 import type { ToolDraftBook } from "./tool_drafts";
 import type { ToolField } from "./tool_fields";

@@ -1,4 +1,4 @@
-import { useAccountScopedState } from "../shell/store";
+import { useAccountScopedState } from "../shell";
 import { TOOL_STATE_INITIAL, type ToolStateValues } from "./tool_session";
 
 /** One piece of the direct-tool state the shell keeps for the account. */

@@ -1,6 +1,5 @@
 import { useEffect, useState } from "react";
-import { BrandBlock } from "../account/BrandBlock";
-import { BRAND } from "../account/brand";
+import { BRAND, BrandBlock } from "../shell";
 import { is_native_host } from "../native/bridge";
 import { UpdatePanel } from "./UpdatePanel";
 import { read_app_version } from "./update_commands";

@@ -2,7 +2,7 @@ import { act, fireEvent, render as render_plain, screen, waitFor } from "@testin
 import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { install_fake_native_host, type CommandHandler } from "../native/testing/fake_native_host";
-import type { ShellSession } from "../shell/session/shell_session";
+import type { ShellSession } from "../shell";
 
 // The shared check and the announced versions live for one page load: each test loads the
 // views afresh, as a reload would.
@@ -11,8 +11,8 @@ let views: {
   UpdateNotice: typeof import("./UpdateNotice").UpdateNotice;
   UpdatePanel: typeof import("./UpdatePanel").UpdatePanel;
 };
-let testing: typeof import("../shell/testing/ShellTestProvider");
-let StepStopped: typeof import("../shell/store").StepStopped;
+let testing: typeof import("../shell/testing");
+let StepStopped: typeof import("../shell").StepStopped;
 let shell: ShellSession;
 let host: ReturnType<typeof install_fake_native_host> | undefined;
 
@@ -24,8 +24,8 @@ beforeEach(async () => {
     UpdatePanel: (await import("./UpdatePanel")).UpdatePanel,
   };
   // The views live in the signed-in shell, from the same fresh modules.
-  testing = await import("../shell/testing/ShellTestProvider");
-  StepStopped = (await import("../shell/store")).StepStopped;
+  testing = await import("../shell/testing");
+  StepStopped = (await import("../shell")).StepStopped;
   shell = testing.create_test_shell();
 });
 afterEach(() => {

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { failure_text, is_native_host } from "../native/bridge";
-import { StepStopped, useRunShellStep } from "../shell/store";
+import { StepStopped, useRunShellStep } from "../shell";
 import { useSingleFlight } from "../ui/useSingleFlight";
 import { progress_text, read_update_progress, start_update_install, type UpdateInfo } from "./update_commands";
 import { renew_update_check, shared_update_check } from "./update_session";

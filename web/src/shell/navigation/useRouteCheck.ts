@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import type { ShellSession } from "../session/shell_session";
+import type { ShellSession } from "../session/session_types";
 import { route_gate } from "../route_gate";
 import { usePath, useShellState } from "../store";
 

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import type { DeletionReceipt } from "../../account/deletion_receipt";
+import type { DeletionReceipt } from "./deletion_receipt";
 import { is_native_host } from "../../native/bridge";
 import {
   deletion_status,

@@ -1,5 +1,5 @@
 import { useState, type RefObject } from "react";
-import type { RootResetHooks } from "../AppRoot";
+import type { RootResetHooks } from "./root_links";
 import type { ServiceRequests } from "../service_requests";
 import { read_runtime_status } from "../store/replies";
 

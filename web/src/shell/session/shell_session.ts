@@ -1,71 +1,34 @@
 import { is_companion_platform, is_companion_role_refused } from "../../native/companion";
 import { ConsentStore } from "../../privacy/consent_store";
-import { invalidate_print_job, track_print_account } from "../../results/print_job";
 import { notice_holder } from "../../ui/notices";
 import { single_flight } from "../../ui/single_flight";
 import type { AccountSnapshot } from "../account_records";
-import type { RootLinks } from "../AppRoot";
+import { shell_operation_factories } from "../areas";
+import type { RootLinks } from "../root/root_links";
 import { make_back_navigation } from "../navigation/back_navigation";
 import { make_view_navigation } from "../navigation/view_navigation";
-import { OPERATION_TABLE, STEP_ORDER } from "../operation_table";
 import { make_run_operation } from "../operations/run_operation";
 import { navigate as navigate_to } from "../path_router";
-import { make_profile_gate, type ProfileGate } from "../profile_gate";
-import { make_shell_requests, type ShellRequests } from "../shell_requests";
+import { invalidate_print_job, track_print_account } from "../print_job";
+import { make_profile_gate } from "../profile_gate";
+import { make_shell_requests } from "../shell_requests";
 import { SnapshotSequence } from "../snapshot_sequence";
 import { create_external_store } from "../store/external_store";
 import { changed_fields, keep_unchanged } from "../store/keep_unchanged";
 import type { CoreShellOperations, ShellOperations } from "../store/operations";
 import { read_account_snapshot } from "../store/replies";
 import { scope_requests } from "../store/scoped_requests";
-import type { Navigate, ShellCore } from "../store/shell_core";
+import type { Navigate } from "../store/shell_core";
 import { account_id_of, FRESH_RECORDS, initial_shell_state, type AccountRecords } from "../store/shell_state";
+import { STEP_ORDER } from "../store/step_order";
 import { account_reset_registry, leave_guard, step_registry } from "../store/steps";
 import { make_view_data_loader } from "../view_data/load_view_data";
+import type { SessionMarks, ShellSession } from "./session_types";
 
 const TEXT_CONSENT_NOTICE = "请先阅读当前 AI 使用说明；已有资料与成果仍可使用。";
 const TEXT_CONSENT_NOTICE_LONG = "请先阅读当前 AI 使用说明。";
 const TEXT_GUIDED_CONSENT_NOTICE = "请先阅读并明确同意当前 AI 使用说明；已有成果仍可查看和导出。";
 const AI_CONSENT_PATH = "/account/security/ai";
-
-/** Session marks: never reset inside one shell; the root replaces the shell to start again. */
-export interface SessionMarks {
-  /** False once account access stopped: nothing more is sent. */
-  allowed: boolean;
-  /** Kept apart from `allowed`: in a development build strict mode removes and mounts a component
-   *  once straight away, and only a real removal may keep requests refused. */
-  removed: boolean;
-  /** A password reset by SMS started: a session expiry leaves the path alone. */
-  resetStarted: boolean;
-}
-
-/** The shell's core with what only the shell itself uses. */
-export interface ShellSession extends ShellCore {
-  links: { current: RootLinks };
-  marks: SessionMarks;
-  profile: ProfileGate;
-  /** The request layers without the reply check: the shell's own reads check ownership themselves. */
-  layered: ShellRequests;
-  /** GET /me; `wanted` tells whether the reply may still be applied. */
-  reloadAccountIf: (wanted: () => boolean) => Promise<AccountSnapshot>;
-  /** Stores fields of `account`'s records; false (nothing stored) when that account is no longer
-   *  the signed-in one of a live shell. */
-  fillRecords: (account: string, fields: Partial<AccountRecords>) => boolean;
-  /** Drops the account and goes to the sign-in page. */
-  forgetAccount: (replace: boolean) => void;
-  /** The session expired: the account is dropped and, unless a reset runs, the sign-in page shown. */
-  expire: () => void;
-  /** The native core cleared the account: nothing more is sent, per-account drops run. */
-  accountCleared: () => void;
-  /** The sign-out of the refused-role frame: no draft checks, the entry replaced. */
-  signOutRefused: () => Promise<void>;
-  refused: () => boolean;
-  /** The shell is shown (also again, after a strict-mode remount): the page-leave guard listens. */
-  begin: () => void;
-  /** The shell is removed: the per-account drops run, the notice timer and the page-leave guard
-   *  stop. */
-  end: () => void;
-}
 
 /** Creates one shell's state and operations. `links` follows the root's latest links. */
 export function create_shell_session(links: { current: RootLinks }): ShellSession {
@@ -253,7 +216,8 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     restart_polling: () => state.set(({ refresh }) => ({ refresh: refresh + 1 })),
     stop_account_access,
   };
-  // Complete once every area that declares an operation has its factory in the table.
-  session.operations = Object.assign(base, ...OPERATION_TABLE.map((factory) => factory(session))) as ShellOperations;
+  // Complete once every area that declares an operation has registered its factory.
+  const added = shell_operation_factories().map((factory) => factory(session));
+  session.operations = Object.assign(base, ...added) as ShellOperations;
   return session;
 }

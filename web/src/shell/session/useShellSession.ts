@@ -5,7 +5,7 @@ import { SESSION_EXPIRED_EVENT } from "../../native/request_client";
 import { error_message } from "../../native/request_error";
 import { read_runtime_status } from "../store/replies";
 import { account_id_of } from "../store/shell_state";
-import type { ShellSession } from "./shell_session";
+import type { ShellSession } from "./session_types";
 
 // The session's steps as hooks, in the order the shell runs them.
 

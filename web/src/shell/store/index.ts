@@ -4,13 +4,12 @@
 import { useCallback, useContext, useEffect, useMemo, useRef, useSyncExternalStore } from "react";
 import type { AiConsentRecord } from "../../privacy/request_guards";
 import type { AccountSnapshot, RuntimeStatus } from "../account_records";
-import type { ProfileGateState } from "../profile_gate";
 import type { TaskStub } from "../route_gate";
-import type { ShellRequests } from "../shell_requests";
 import type { ViewKey } from "../view_paths";
 import { changed_fields } from "./keep_unchanged";
 import type { ShellOperations } from "./operations";
 import type { LearningSnapshot, ManagementSnapshot, TaskList } from "./replies";
+import type { ShellRequests } from "./scoped_requests";
 import {
   ShellContext,
   type AccountReset,
@@ -22,15 +21,22 @@ import {
   type ShellStep,
   type StepRun,
 } from "./shell_core";
-import type { AccountRecords, ShellState } from "./shell_state";
+import type { AccountRecords, ProfileGateState, ShellState } from "./shell_state";
 
 export type { AccountSnapshot, RuntimeStatus } from "../account_records";
-export type { ShellRequests } from "../shell_requests";
-export type { ShellOperations, ShellOperationFactory } from "./operations";
+export type { ShellOperations } from "./operations";
 export type { LearningSnapshot, ManagementSnapshot, TaskList } from "./replies";
-export { is_reply_dropped, ReplyDropped } from "./scoped_requests";
+export { is_reply_dropped, ReplyDropped, type ShellRequests } from "./scoped_requests";
 export { StepStopped } from "./shell_core";
-export type { AccountReset, Navigate, RunOperation, SetNotice, ShellStep, StepRun } from "./shell_core";
+export type {
+  AccountReset,
+  Navigate,
+  RunOperation,
+  SetNotice,
+  ShellOperationFactory,
+  ShellStep,
+  StepRun,
+} from "./shell_core";
 export type { AccountRecords } from "./shell_state";
 export type { NoticeKind } from "../../ui/notices";
 

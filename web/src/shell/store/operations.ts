@@ -1,16 +1,15 @@
 import type { LeaveAction } from "../LeaveConfirmDialog";
 import type { ViewKey } from "../view_paths";
-import type { ShellCore } from "./shell_core";
 
 /** What the shell does for its views besides reading state: `CoreShellOperations` are the shell's
  *  own; an area that builds a shell
  *  operation (open a tool, submit a task, open a result...) adds its name here by augmentation
  *
- *    declare module "../shell/store/operations" {
+ *    declare module "../shell" {
  *      interface ShellOperations { open_tool: (moduleId: string) => void }
  *    }
  *
- *  and its factory with one line in `web/src/shell/operation_table.ts`. */
+ *  and its factory with one line in `web/src/app/operation_table.ts`. */
 export interface CoreShellOperations {
   /** Menu navigation: makes the view current, goes to its path, clears the page error and the
    *  current task. */
@@ -39,6 +38,3 @@ export interface CoreShellOperations {
 
 // eslint-disable-next-line @typescript-eslint/no-empty-object-type -- areas add their operations by declaration merging
 export interface ShellOperations extends CoreShellOperations {}
-
-/** Builds some of the operations from the shell's core; runs once per shell. */
-export type ShellOperationFactory = (core: ShellCore) => Partial<ShellOperations>;

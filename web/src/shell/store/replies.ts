@@ -1,4 +1,3 @@
-import type { TaskRecord } from "../../results/task_record";
 import type { AccountSnapshot, RuntimeStatus, SnapshotAccount } from "../account_records";
 import { is_record } from "../../native/reply_guards";
 
@@ -7,6 +6,37 @@ import { is_record } from "../../native/reply_guards";
 // reply never reaches a view as a React child or a missing record.
 
 const TEXT_ACCOUNT_UNREADABLE = "账号资料读取失败，请稍后重试。";
+
+/** A task's result as the service stores it. */
+export type ResultData = {
+  type?: unknown;
+  output?: unknown;
+  input?: unknown;
+  items?: unknown;
+  guidance?: unknown;
+  [field: string]: unknown;
+};
+
+/** A generation task as the service lists it; read leniently: every field may be missing or of
+ *  another type. */
+export interface TaskRecord {
+  id: string;
+  account_id?: string;
+  module_id?: string;
+  profile_id?: string;
+  kind?: string;
+  status?: string;
+  created?: number;
+  input?: Record<string, unknown>;
+  result?: string;
+  printText?: string;
+  result_data?: ResultData | null;
+  generation_origin?: { mode?: unknown } | null;
+  error?: string;
+  source_id?: string;
+  enrollment_id?: string;
+  [field: string]: unknown;
+}
 
 export type TaskList = TaskRecord[];
 

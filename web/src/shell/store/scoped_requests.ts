@@ -1,5 +1,11 @@
 import type { ClientRequestFunction, ExportFormat } from "../../native/request_client";
-import type { ShellRequests } from "../shell_requests";
+
+/** The request functions of one signed-in shell. */
+export interface ShellRequests {
+  shell_request: ClientRequestFunction;
+  long_shell_request: ClientRequestFunction;
+  guided_request: ClientRequestFunction;
+}
 
 const TEXT_REPLY_DROPPED = "账号已变更，本次结果不再显示。";
 

@@ -2,12 +2,11 @@ import { createContext } from "react";
 import type { ConsentStore } from "../../privacy/consent_store";
 import type { NoticeKind } from "../../ui/notices";
 import type { AccountSnapshot } from "../account_records";
-import type { StepSlot } from "../operation_table";
-import type { BusinessProfileSnapshot } from "../profile_gate";
-import type { ShellRequests } from "../shell_requests";
 import type { ExternalStore } from "./external_store";
 import type { ShellOperations } from "./operations";
-import type { ShellState } from "./shell_state";
+import type { ShellRequests } from "./scoped_requests";
+import type { BusinessProfileSnapshot, ShellState } from "./shell_state";
+import type { StepSlot } from "./step_order";
 
 export type Navigate = (path: string, options?: { replace?: boolean }) => void;
 export type SetNotice = (text: string, kind?: NoticeKind) => void;
@@ -73,5 +72,8 @@ export interface ShellCore {
   /** While `unsaved` answers true, closing or reloading the page asks first. */
   registerLeaveCheck: (unsaved: LeaveCheck) => () => void;
 }
+
+/** Builds some of the operations from the shell's core; runs once per shell. */
+export type ShellOperationFactory = (core: ShellCore) => Partial<ShellOperations>;
 
 export const ShellContext = createContext<ShellCore | null>(null);

@@ -2,10 +2,24 @@ import type { AiConsentRecord } from "../../privacy/request_guards";
 import type { Notice } from "../../ui/notices";
 import type { LeaveQuestion } from "../LeaveConfirmDialog";
 import type { AccountSnapshot, RuntimeStatus } from "../account_records";
-import type { ProfileGateState } from "../profile_gate";
 import type { TaskStub } from "../route_gate";
 import type { ViewKey } from "../view_paths";
 import type { LearningSnapshot, ManagementSnapshot, TaskList } from "./replies";
+
+/** The member's business profile as the gate reads it (GET /business-profile). */
+export interface BusinessProfileSnapshot {
+  profileId?: string;
+  ready?: boolean;
+  version?: unknown;
+  [key: string]: unknown;
+}
+
+export interface ProfileGateState {
+  accountId: string;
+  loading: boolean;
+  snapshot?: BusinessProfileSnapshot;
+  error?: string;
+}
 
 /** The one list of per-account state: everything here starts over, in the same change that
  *  replaces the snapshot, whenever the signed-in account changes (sign-in, sign-out, expiry),

@@ -1,9 +1,10 @@
 import { useEffect, useState, type ReactNode } from "react";
 import type { ClientRequestFunction } from "../../native/request_client";
 import type { AccountSnapshot, RuntimeStatus } from "../account_records";
-import type { RootLinks } from "../AppRoot";
+import type { RootLinks } from "../root/root_links";
 import { navigate } from "../path_router";
-import { create_shell_session, type ShellSession } from "../session/shell_session";
+import { create_shell_session } from "../session/shell_session";
+import type { ShellSession } from "../session/session_types";
 import { ShellContext } from "../store/shell_core";
 import type { AccountRecords, ShellState } from "../store/shell_state";
 

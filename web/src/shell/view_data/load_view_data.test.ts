@@ -57,3 +57,53 @@ describe("view data belongs to the account that asked", () => {
     expect(is_reply_dropped(await afterRemoval)).toBe(true);
   });
 });
+
+describe("the management desk's reads", () => {
+  const operator = { ...accountA, account: { ...accountA.account, role: "operations" } };
+
+  // A service whose /management answer waits until the test settles it.
+  function held_management() {
+    let settle: { resolve: (reply: unknown) => void; reject: (failure: unknown) => void } | null = null;
+    const request = vi.fn((path: string) => {
+      if (path === "/management") return new Promise((resolve, reject) => (settle = { resolve, reject }));
+      if (path === "/learning") return Promise.resolve({ courses: ["课程"] });
+      return Promise.resolve(operator);
+    });
+    const sent = () => request.mock.calls.map(([path]) => path);
+    return { request, sent, settle: () => settle as NonNullable<typeof settle> };
+  }
+
+  it.each(["manage", "teaching"] as const)("%s: /learning is sent before /management answers", async (view) => {
+    const service = held_management();
+    const shell = create_test_shell({ account: operator, request: service.request });
+    const loading = shell.operations.load_view_data(view);
+    await Promise.resolve();
+    expect(service.sent()).toEqual(["/management", "/learning"]);
+
+    service.settle().resolve({ accounts: [] });
+    await loading;
+    expect(shell.state.get().records.management).toEqual({ accounts: [] });
+    expect(shell.state.get().records.learning).toEqual({ courses: ["课程"] });
+  });
+
+  it("a failed management read leaves the learning reply unstored and shows the page error", async () => {
+    const service = held_management();
+    const shell = create_test_shell({ account: operator, request: service.request });
+    const loading = shell.operations.load_view_data("manage");
+    service.settle().reject("服务暂不可用");
+    await loading;
+    expect(shell.state.get().records.management).toBeNull();
+    expect(shell.state.get().records.learning).toBeNull();
+    expect(shell.state.get().pageError).toContain("页面加载失败");
+  });
+
+  it("an agent's desk reads no learning programme", async () => {
+    const agent = { ...accountA, account: { ...accountA.account, role: "agent" } };
+    const service = held_management();
+    const shell = create_test_shell({ account: agent, request: service.request });
+    const loading = shell.operations.load_view_data("manage");
+    service.settle().resolve({ accounts: [] });
+    await loading;
+    expect(service.sent()).toEqual(["/management"]);
+  });
+});

@@ -2,7 +2,7 @@ import { error_message } from "../../native/request_error";
 import { read_snapshot_record, read_task_list } from "../store/replies";
 import { is_reply_dropped } from "../store/scoped_requests";
 import { account_id_of } from "../store/shell_state";
-import type { ShellSession } from "../session/shell_session";
+import type { ShellSession } from "../session/session_types";
 import type { ViewKey } from "../view_paths";
 
 const TEXT_VIEW_LOAD_FAILED = "页面加载失败：";
@@ -11,7 +11,7 @@ export function reads_tasks(role: string, view: ViewKey): boolean {
   return role === "member" && (view === "home" || view === "history" || view === "tool");
 }
 
-/** Loads the data a view needs, one read after another; the first failure stops the rest. A reply
+/** Loads the data a view needs; the first failure stops the rest from being stored. A reply
  *  is stored only while the account that asked is still the signed-in one of this shell. */
 export function make_view_data_loader(session: Pick<ShellSession, "state" | "requests" | "fillRecords" | "refused">) {
   const { state, requests, fillRecords, refused } = session;
@@ -33,9 +33,13 @@ export function make_view_data_loader(session: Pick<ShellSession, "state" | "req
         return;
       }
       if (key === "manage" || key === "teaching") {
-        if (!fillRecords(account, { management: read_snapshot_record(await shell_request("/management")) })) return;
-        if (role !== "agent")
-          fillRecords(account, { learning: read_snapshot_record(await shell_request("/learning")) });
+        // Neither read needs the other's reply, so both are sent at once; they are stored in
+        // order, and a failed management read still stops the learning one from being stored.
+        const management = shell_request("/management");
+        const learning = role === "agent" ? null : shell_request("/learning");
+        void learning?.catch(() => undefined);
+        if (!fillRecords(account, { management: read_snapshot_record(await management) })) return;
+        if (learning) fillRecords(account, { learning: read_snapshot_record(await learning) });
       }
     } catch (failure) {
       if (is_reply_dropped(failure) || account_id_of(state.get()) !== account) return;

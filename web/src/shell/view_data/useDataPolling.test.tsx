@@ -1,6 +1,6 @@
 import { act, render, screen } from "@testing-library/react";
 import { useAccount, useTasks } from "../store";
-import type { ShellSession } from "../session/shell_session";
+import type { ShellSession } from "../session/session_types";
 import { create_test_shell, ShellTestProvider } from "../testing/ShellTestProvider";
 import { POLL_INTERVAL_MS, useDataPolling } from "./useDataPolling";
 

@@ -1,7 +1,7 @@
 import { useEffect } from "react";
 import { read_snapshot_record, read_task_list } from "../store/replies";
 import { account_id_of } from "../store/shell_state";
-import type { ShellSession } from "../session/shell_session";
+import type { ShellSession } from "../session/session_types";
 import { useShellState } from "../store";
 import { reads_tasks } from "./load_view_data";
 

@@ -5,8 +5,9 @@ import { TaskBalancePanel } from "../../entitlements/TaskBalancePanel";
 import { MembershipQuotaSummary } from "../../entitlements/MembershipQuotaSummary";
 import { is_companion_platform } from "../../native/companion";
 import { is_ai_consent_current } from "../../privacy/request_guards";
-import { account_label, is_cost_based } from "../../shell/nav_items";
 import {
+  account_label,
+  is_cost_based,
   useAccount,
   useConsent,
   useNavigate,
@@ -14,7 +15,7 @@ import {
   useRequests,
   useSetCurrentTask,
   useTasks,
-} from "../../shell/store";
+} from "../../shell";
 import { missingStoreFields } from "../../results/store_fields";
 import { find_capability } from "../catalogue/capabilities";
 import { membership_expired } from "./membership";

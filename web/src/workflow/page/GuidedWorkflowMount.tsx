@@ -10,8 +10,8 @@ import {
   useSetNotice,
   useSetPageError,
   useShellOperations,
-} from "../../shell/store";
-import { workflow_return_conversation } from "../../shell/workflow_return_conversation";
+  workflow_return_conversation,
+} from "../../shell";
 import { FORM_DRAFTS_KEY, PENDING_CREATES_KEY, type FormDrafts, type PendingCreates } from "./guided_memory";
 import { GuidedWorkflowPage } from "./GuidedWorkflowPage";
 import type { StepResultTask } from "./page_context";

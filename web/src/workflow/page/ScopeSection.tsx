@@ -4,8 +4,11 @@ import type { WorkflowScope } from "../api/records";
 import { scope_key } from "../api/workflow_records";
 import { ProfileFactConfirmForm } from "../steps/ProfileFactConfirmForm";
 import { useGuidedPage } from "./page_context";
+import { ScopeSelect } from "./ScopeSelect";
 
 const COST_SCOPE_PREFIX = "actual-cost:";
+
+const platform_label = (scope: WorkflowScope) => PlatformLabels[scope.platform] ?? scope.platform;
 
 const count_text = (value: number | undefined) => (value === undefined ? "未配置" : String(value));
 
@@ -22,7 +25,9 @@ export function ScopeSection({ mode, capability, clearCapability, profileOpen, s
   const page = useGuidedPage();
   const { catalog, scope, costBilling, locked } = page;
   if (!catalog) return null;
-  const workflowShown = mode === "result";
+  // The scope cannot change under a running operation or a shown workflow.
+  const selectLocked = locked || mode === "result";
+  const chosenKey = scope ? scope_key(scope) : "";
 
   const choose = (key: string) => {
     const next = catalog.scopes.find((entry) => scope_key(entry) === key);
@@ -51,24 +56,16 @@ export function ScopeSection({ mode, capability, clearCapability, profileOpen, s
   if (costBilling) {
     return (
       <section className="panel r1-scope">
-        <label className="r1-field">
-          <span>本次目标平台</span>
-          <select
-            aria-label="本次目标平台"
-            value={scope ? scope_key(scope) : ""}
-            disabled={locked || workflowShown}
-            onChange={(event) => choose(event.target.value)}
-          >
-            <option value="">请选择目标平台</option>
-            {catalog.scopes
-              .filter((entry) => entry.platformAccountId.startsWith(COST_SCOPE_PREFIX))
-              .map((entry) => (
-                <option key={scope_key(entry)} value={scope_key(entry)}>
-                  {PlatformLabels[entry.platform] ?? entry.platform}
-                </option>
-              ))}
-          </select>
-        </label>
+        <ScopeSelect
+          label="本次目标平台"
+          ariaLabel="本次目标平台"
+          placeholder="请选择目标平台"
+          scopes={catalog.scopes.filter((entry) => entry.platformAccountId.startsWith(COST_SCOPE_PREFIX))}
+          optionText={platform_label}
+          value={chosenKey}
+          disabled={selectLocked}
+          onChoose={choose}
+        />
         <p>经营资料版本 {catalog.businessProfile ? catalog.businessProfile.version : "待读取"}</p>
         <button type="button" className="text-button" disabled={locked} onClick={page.openBusinessProfile}>
           查看或修改经营资料
@@ -86,22 +83,16 @@ export function ScopeSection({ mode, capability, clearCapability, profileOpen, s
   return (
     <section className="panel r1-scope">
       <div className="r1-context-row">
-        <label className="r1-field">
-          <span>门店与平台账号</span>
-          <select
-            aria-label="当前门店与平台账号"
-            value={scope ? scope_key(scope) : ""}
-            disabled={locked || workflowShown}
-            onChange={(event) => choose(event.target.value)}
-          >
-            <option value="">请选择授权账号</option>
-            {catalog.scopes.map((entry) => (
-              <option key={scope_key(entry)} value={scope_key(entry)}>
-                {entry.profileName} · {PlatformLabels[entry.platform] ?? entry.platform}
-              </option>
-            ))}
-          </select>
-        </label>
+        <ScopeSelect
+          label="门店与平台账号"
+          ariaLabel="当前门店与平台账号"
+          placeholder="请选择授权账号"
+          scopes={catalog.scopes}
+          optionText={(entry) => entry.profileName + " · " + platform_label(entry)}
+          value={chosenKey}
+          disabled={selectLocked}
+          onChoose={choose}
+        />
         {scope ? (
           <span className="r1-positioning">{scope.positioningVersion ? "定位已确认" : "定位待确认"}</span>
         ) : null}

@@ -1,0 +1,231 @@
+import { StrictMode } from "react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { RequestClient } from "../native/request_client";
+import { navigate, POLL_INTERVAL_MS } from "../shell/testing";
+import { AppRoot } from ".";
+import { create_print_snapshot } from "../results/print_snapshot";
+
+type Reply = { status: number; body: unknown };
+
+// A small stand-in for the service behind the request client: answers by path
+// and records what was sent.
+function fake_service(routes: Record<string, () => Reply | Promise<Reply>>) {
+  const sent: Array<{ path: string; body: unknown }> = [];
+  const fetchImpl = async (url: string, init: RequestInit) => {
+    const path = url.replace(/^\/api/, "");
+    sent.push({ path, body: init.body ? JSON.parse(String(init.body)) : undefined });
+    const route = routes[path];
+    const reply = route ? await route() : { status: 404, body: { error: "not found" } };
+    return new Response(JSON.stringify(reply.body), {
+      status: reply.status,
+      headers: { "Content-Type": "application/json" },
+    });
+  };
+  const client = RequestClient({ fetchImpl });
+  return { sent, requests: { service_request: client, long_service_request: client } };
+}
+
+const me = {
+  account: { id: "a1", username: "13800138000", name: "小林", role: "teacher" },
+  modules: [],
+  profiles: [],
+};
+
+describe("signed-in shell", () => {
+  beforeEach(() => {
+    window.history.replaceState({}, "", "/login");
+    navigate("/login", true);
+  });
+
+  it("signs in, shows the workspace, and a 401 while polling lands on the sign-in page", async () => {
+    let signedIn = false;
+    let meStatus = 200;
+    const { sent, requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: signedIn } }),
+      "/login": () => {
+        signedIn = true;
+        return { status: 200, body: { ok: true } };
+      },
+      "/me": () => (meStatus === 200 ? { status: 200, body: me } : { status: 401, body: { error: "登录已失效" } }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: { state: "none" } }),
+    });
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      render(<AppRoot requests={requests} />);
+      fireEvent.change(await screen.findByLabelText("登录手机号"), { target: { value: "13800138000" } });
+      fireEvent.change(screen.getByLabelText("密码"), { target: { value: "secret12" } });
+      fireEvent.click(screen.getByRole("button", { name: "登录" }));
+      expect(await screen.findByRole("button", { name: "退出登录" })).toBeInTheDocument();
+      expect(window.location.pathname).toBe("/home");
+      expect(sent.find((call) => call.path === "/login")?.body).toMatchObject({
+        phone: "13800138000",
+        platform: "windows",
+      });
+
+      meStatus = 401;
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+      });
+      expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+      expect(window.location.pathname).toBe("/login");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a failed sign-out keeps the user signed in with the error shown", async () => {
+    const { requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+      "/logout": () => ({ status: 500, body: { error: "退出暂未完成" } }),
+    });
+    render(<AppRoot requests={requests} />);
+    fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
+    expect(await screen.findByText("退出暂未完成")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "退出登录" })).toBeInTheDocument();
+  });
+
+  it("no poll goes out while the sign-out's /logout is on its way", async () => {
+    let answer_logout = (_reply: Reply) => {};
+    const { sent, requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+      "/logout": () => new Promise<Reply>((resolve) => (answer_logout = resolve)),
+    });
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      render(<AppRoot requests={requests} />);
+      fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
+      await vi.waitFor(() => expect(sent.map((call) => call.path)).toContain("/logout"));
+      const before = sent.length;
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 2);
+      });
+      expect(sent.slice(before)).toEqual([]);
+      answer_logout({ status: 200, body: { ok: true } });
+      expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a session end heard while signing out is the sign-out's own: the sign-in page follows and works", async () => {
+    let signedIn = true;
+    const { requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: signedIn } }),
+      "/login": () => {
+        signedIn = true;
+        return { status: 200, body: { ok: true } };
+      },
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+      "/logout": () => {
+        // A request still on the wire is refused once the session is gone, and its clean-up runs.
+        window.dispatchEvent(new Event("selvane-native-session-cleared"));
+        signedIn = false;
+        return { status: 200, body: { ok: true } };
+      },
+    });
+    render(<AppRoot requests={requests} />);
+    fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
+    expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+    expect(screen.queryByText("登录状态已失效")).toBeNull();
+
+    fireEvent.change(screen.getByLabelText("登录手机号"), { target: { value: "13800138000" } });
+    fireEvent.change(screen.getByLabelText("密码"), { target: { value: "secret12" } });
+    fireEvent.click(screen.getByRole("button", { name: "登录" }));
+    expect(await screen.findByRole("button", { name: "退出登录" })).toBeInTheDocument();
+  });
+
+  it("signing out drops a result print that is still open", async () => {
+    const { sent, requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+      "/logout": () => ({ status: 200, body: { ok: true } }),
+    });
+    render(<AppRoot requests={requests} />);
+    const signOut = await screen.findByRole("button", { name: "退出登录" });
+    const print = create_print_snapshot("我的成果", "正文");
+    fireEvent.click(signOut);
+    expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+    expect(print.isInvalidated()).toBe(true);
+    expect(document.getElementById("result-print-snapshot")).toBeNull();
+    expect(sent.map((call) => call.path)).toContain("/logout");
+  });
+
+  it("opens the workspace when the page renders in strict mode", async () => {
+    // The page entry renders in strict mode, which mounts, removes and mounts again at once in a
+    // development build; that rehearsal must not leave the shell refusing its own requests.
+    const { sent, requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+    });
+    render(
+      <StrictMode>
+        <AppRoot requests={requests} />
+      </StrictMode>,
+    );
+    expect(await screen.findByRole("button", { name: "退出登录" })).toBeInTheDocument();
+    expect(screen.queryByText("账号访问已停止，本次操作未发送。")).toBeNull();
+    expect(sent.map((call) => call.path)).toContain("/me");
+  });
+
+  it("an unreachable service at start shows the sign-in page with the connection strip", async () => {
+    const client = Object.assign(vi.fn().mockRejectedValue(new Error("连接暂时中断，请检查网络后重试。")), {
+      download: vi.fn(),
+    });
+    render(<AppRoot requests={{ service_request: client, long_service_request: client }} />);
+    expect(await screen.findByText("连接暂时中断，请检查网络后重试。")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "重新连接" })).toBeInTheDocument();
+    const paths = client.mock.calls.map(([path]) => path);
+    expect(paths).toContain("/status");
+    expect(paths).not.toContain("/me");
+  });
+
+  it("a role change seen by the /me poll re-routes at once", async () => {
+    let role = "technical";
+    const { requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: { ...me, account: { ...me.account, role } } }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+    });
+    navigate("/tool-settings", true);
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      render(<AppRoot requests={requests} />);
+      expect(await screen.findByRole("button", { name: "工具设置" })).toHaveAttribute("aria-current", "page");
+      expect(window.location.pathname).toBe("/tool-settings");
+
+      role = "operations";
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+      });
+      expect(window.location.pathname).toBe("/home");
+      expect(await screen.findByText("已返回你的工作台")).toBeInTheDocument();
+      expect(screen.queryByRole("button", { name: "工具设置" })).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a /me reply without an account keeps the sign-in page up with the reason", async () => {
+    const { requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: true } }),
+      "/me": () => ({ status: 200, body: { modules: [] } }),
+    });
+    render(<AppRoot requests={requests} />);
+    expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+    expect(screen.getByText("账号资料读取失败，请稍后重试。")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "重新连接" })).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,110 @@
+// The shell's steps as the areas register them through the operation table, and the page-leave
+// guard of a shell.
+import { drop_conversation_drafts, write_conversation_draft } from "../conversation/conversation_storage";
+import { newNoteEditorState } from "../learning/note_draft";
+import { unsavedNotes } from "../learning/unsaved_note_store";
+import { lessonToDraft } from "../teaching/lesson_draft";
+import { lessonDraftKey, lessonDrafts } from "../teaching/lesson_draft_store";
+import { StepStopped, type AccountSnapshot, type ShellSession, type ShellStep } from "../shell";
+import { create_test_shell } from "../shell/testing";
+
+const ACCOUNT = "steps-account";
+const CONTENT_MEMBER: AccountSnapshot = {
+  account: { id: ACCOUNT, username: "13800138001", name: "门店", role: "member" },
+  modules: [],
+  profiles: [],
+  newTaskRoute: "prompt-r1",
+};
+
+const shells: ShellSession[] = [];
+function shell() {
+  const made = create_test_shell({ account: CONTENT_MEMBER, path: "/home" });
+  shells.push(made);
+  return made;
+}
+
+function keep_lesson_draft(flush: () => Promise<unknown>) {
+  const key = lessonDraftKey(ACCOUNT, "c1", 3);
+  lessonDrafts.keep(key, lessonToDraft(undefined));
+  lessonDrafts.register(key, { flush, pending: () => true });
+}
+
+function keep_note() {
+  unsavedNotes.write({ ...newNoteEditorState(ACCOUNT, "e1", "l1", null), content: "还没保存的笔记" });
+}
+
+function leave_page(): boolean {
+  const event = new Event("beforeunload", { cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+}
+
+afterEach(() => {
+  for (const made of shells.splice(0)) made.end();
+  lessonDrafts.forget(ACCOUNT);
+  unsavedNotes.clear(ACCOUNT);
+  drop_conversation_drafts(ACCOUNT);
+});
+
+describe("the order of the sign-out steps", () => {
+  it("asks about unsent conversation text before any draft is saved", async () => {
+    const flush = vi.fn(async () => 2);
+    keep_lesson_draft(flush);
+    write_conversation_draft(ACCOUNT, undefined, "还没发出去的话");
+    const session = shell();
+
+    const kept = session.runStep("before-sign-out");
+    await vi.waitFor(() => expect(session.state.get().leaveQuestion).not.toBeNull());
+    expect(flush).not.toHaveBeenCalled();
+    session.state.get().leaveQuestion?.resolve(false);
+    await expect(kept).rejects.toBeInstanceOf(StepStopped);
+    expect(flush).not.toHaveBeenCalled();
+
+    const confirmed = session.runStep("before-sign-out");
+    await vi.waitFor(() => expect(session.state.get().leaveQuestion).not.toBeNull());
+    session.state.get().leaveQuestion?.resolve(true);
+    await confirmed;
+    expect(flush).toHaveBeenCalledTimes(1);
+  });
+
+  it.each<ShellStep>(["before-sign-out", "before-update"])(
+    "%s stops on an unsaved note, before any question or save, and opens it on the learning page",
+    async (step) => {
+      const flush = vi.fn(async () => 2);
+      keep_lesson_draft(flush);
+      write_conversation_draft(ACCOUNT, undefined, "还没发出去的话");
+      keep_note();
+      const session = shell();
+
+      await expect(session.runStep(step)).rejects.toBeInstanceOf(StepStopped);
+      expect(session.state.get().leaveQuestion).toBeNull();
+      expect(flush).not.toHaveBeenCalled();
+      expect(location.pathname).toBe("/learning");
+      expect(session.state.get().notice).toEqual({
+        text: "学习笔记尚未保存，请保存或明确放弃本次填写后再退出。",
+        kind: "warning",
+      });
+    },
+  );
+});
+
+describe("the page-leave guard", () => {
+  it("asks while the shell holds unsaved work, and leaves nothing behind once the shell is removed", () => {
+    // Unsent text outlives its shell (it is dropped only after a confirmed sign-out): a removed
+    // shell must not ask about it for whoever uses the page next.
+    write_conversation_draft(ACCOUNT, undefined, "还没发出去的话");
+    const first = shell();
+    const second = shell();
+    expect(leave_page()).toBe(true);
+    first.end();
+    second.end();
+    expect(leave_page()).toBe(false);
+  });
+
+  it("asks only while some work is unsaved", () => {
+    shell();
+    expect(leave_page()).toBe(false);
+    keep_note();
+    expect(leave_page()).toBe(true);
+  });
+});
