@@ -123,7 +123,7 @@ void start_request_gate(const GateContext& context, std::string path, std::strin
   if (!admitted) return done(std::move(admitted.error()));
   const std::uint64_t generation = admitted->generation;
   start_service_request(generation, Caller::interface, context.client, path, method, std::move(body), run_task,
-                        [context, admitted = std::move(*admitted), path,
+                        [&context, admitted = std::move(*admitted), path,
                          done = std::move(done)](std::expected<ForwardedReply, std::string> forwarded) {
                           done(after_reply(context, admitted, path, std::move(forwarded)));
                         });

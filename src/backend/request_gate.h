@@ -48,8 +48,8 @@ using GateCompletion = std::function<void(std::expected<NativeResponse, std::str
 
 // The gate without a thread held while the request is on the wire: the checks on the calling
 // thread, the transfer on the network thread, the work on the reply as a task given to `run_task`,
-// which then calls `done` (once; at once on the calling thread when nothing is sent). What
-// `context` refers to must outlive `done`: keep its owner there.
+// which then calls `done` (once; at once on the calling thread when nothing is sent). `context` and
+// what it refers to must outlive `done`: keep their owner there.
 void start_request_gate(const GateContext& context, std::string path, std::string method,
                         std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done);
 

@@ -5,6 +5,24 @@
 #include "lifecycle/local_cleanup.h"
 
 namespace corvala::app {
+namespace {
+
+backend::GateContext bind_gate(NativeContext& context) {
+  return {
+      .client = *context.client,
+      .lifecycle_store = context.lifecycle_store,
+      .lifecycle_lock = context.lifecycle_lock,
+      .recovery_required = context.recovery_required,
+      .restart_required = context.restart_required,
+      .verification_pending = context.verification_pending,
+      .run_local_cleanup =
+          [&context](backend::LoginSession& session) {
+            return lifecycle::run_local_cleanup(lifecycle_context_of(context), session);
+          },
+  };
+}
+
+}  // namespace
 
 NativeContext::NativeContext(std::shared_ptr<backend::ServiceClient> client, std::string platform,
                              secure_store::LifecycleRecordStore lifecycle_store,
@@ -13,7 +31,8 @@ NativeContext::NativeContext(std::shared_ptr<backend::ServiceClient> client, std
       lifecycle_store(std::move(lifecycle_store)),
       client(std::move(client)),
       platform_services(std::move(platform_services)),
-      recovery_required(recovery_required) {}
+      recovery_required(recovery_required),
+      gate(bind_gate(*this)) {}
 
 std::shared_ptr<NativeContext> new_native_context(std::shared_ptr<backend::ServiceClient> client, std::string platform,
                                                   secure_store::LifecycleRecordStore lifecycle_store,
@@ -41,19 +60,6 @@ lifecycle::LifecycleContext lifecycle_context_of(NativeContext& context) {
   };
 }
 
-backend::GateContext gate_context_of(NativeContext& context) {
-  return {
-      .client = *context.client,
-      .lifecycle_store = context.lifecycle_store,
-      .lifecycle_lock = context.lifecycle_lock,
-      .recovery_required = context.recovery_required,
-      .restart_required = context.restart_required,
-      .verification_pending = context.verification_pending,
-      .run_local_cleanup =
-          [lifecycle = lifecycle_context_of(context)](backend::LoginSession& session) {
-            return lifecycle::run_local_cleanup(lifecycle, session);
-          },
-  };
-}
+const backend::GateContext& gate_context_of(const NativeContext& context) { return context.gate; }
 
 }  // namespace corvala::app

@@ -47,6 +47,8 @@ struct NativeContext {
   const bool recovery_required;
   std::atomic<bool> restart_required{false};
   std::atomic<bool> verification_pending{false};
+  // The request gate's view of the fields above, made once rather than for every request.
+  const backend::GateContext gate;
 
   NativeContext(std::shared_ptr<backend::ServiceClient> client, std::string platform,
                 secure_store::LifecycleRecordStore lifecycle_store, std::shared_ptr<PlatformServices> platform_services,
@@ -67,6 +69,6 @@ std::optional<secure_store::DeviceIdentity> device_identity_of(const NativeConte
 // The views of the context that the lifecycle commands and the request gate work on. Both borrow from
 // the context, which must outlive them.
 lifecycle::LifecycleContext lifecycle_context_of(NativeContext& context);
-backend::GateContext gate_context_of(NativeContext& context);
+const backend::GateContext& gate_context_of(const NativeContext& context);
 
 }  // namespace corvala::app

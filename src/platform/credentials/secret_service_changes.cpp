@@ -11,6 +11,8 @@ using Counter = std::shared_ptr<std::atomic<std::uint64_t>>;
 // The bus delivers these to this connection whoever else listens.
 constexpr const char* collection_signals =
     "type='signal',sender='org.freedesktop.secrets',interface='org.freedesktop.Secret.Service'";
+constexpr const char* item_signals =
+    "type='signal',sender='org.freedesktop.secrets',interface='org.freedesktop.Secret.Collection'";
 constexpr const char* owner_signals =
     "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.freedesktop.secrets'";
 
@@ -22,6 +24,7 @@ GDBusMessage* count_changes(GDBusConnection*, GDBusMessage* message, gboolean in
     const gchar* member = g_dbus_message_get_member(message);
     if ((is(interface, "org.freedesktop.Secret.Service") && member != nullptr &&
          g_str_has_prefix(member, "Collection")) ||
+        (is(interface, "org.freedesktop.Secret.Collection") && member != nullptr && g_str_has_prefix(member, "Item")) ||
         (is(interface, "org.freedesktop.DBus") && is(member, "NameOwnerChanged"))) {
       ++**static_cast<Counter*>(counter);
     }
@@ -44,13 +47,13 @@ SecretServiceChanges::SecretServiceChanges(GDBusConnection* connection)
   // lets it go.
   filter_ = g_dbus_connection_add_filter(connection, count_changes, new Counter(counter_),
                                          [](gpointer counter) { delete static_cast<Counter*>(counter); });
-  bus_match(connection, "AddMatch", collection_signals);
-  bus_match(connection, "AddMatch", owner_signals);
+  for (const char* rule : {collection_signals, item_signals, owner_signals}) bus_match(connection, "AddMatch", rule);
 }
 
 SecretServiceChanges::~SecretServiceChanges() {
-  bus_match(connection_.get(), "RemoveMatch", collection_signals);
-  bus_match(connection_.get(), "RemoveMatch", owner_signals);
+  for (const char* rule : {collection_signals, item_signals, owner_signals}) {
+    bus_match(connection_.get(), "RemoveMatch", rule);
+  }
   g_dbus_connection_remove_filter(connection_.get(), filter_);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The changes the Secret Service announces for its collections (one created, deleted or changed, a lock
-// or an unlock among them) and for its own place on the bus, counted as they arrive. What was looked up
-// of a collection stays true until the count moves. A filter on the bus connection counts them on
-// GDBus's own thread, so no main loop is needed.
+// or an unlock among them), for their items (one created, deleted or changed) and for its own place on
+// the bus, counted as they arrive. What was looked up of a collection or found of an item stays true
+// until the count moves. A filter on the bus connection counts them on GDBus's own thread, so no main
+// loop is needed; it sees a change announced before a reply of the service before that reply arrives.
 
 #include "platform/glib_ptr.h"
 

@@ -4,6 +4,7 @@
 #include "platform/glib_ptr.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -135,12 +136,32 @@ std::expected<FoundItems, std::string> find_items(SecretService* service, const 
   return found;
 }
 
+// The secret of the item at `path` in the session kept open, or nothing when the service left the item
+// out of its answer (gone, or locked).
+std::expected<std::optional<common::SecretText>, std::string> fetch_secret(SecretService* service, const gchar* path) {
+  GError* raw = nullptr;
+  ValuePtr value(secret_service_get_secret_for_dbus_path_sync(service, path, nullptr, &raw));
+  if (raw != nullptr) return std::unexpected(failure(raw, "secret unreadable"));
+  if (!value) return std::optional<common::SecretText>{};
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value.get(), &length);
+  // Out of libsecret's non-pageable memory straight into a buffer that is zeroed when released.
+  return std::optional<common::SecretText>(std::in_place, std::string_view(bytes, length));
+}
+
 }  // namespace
+
+// The item found for a target, and the count of changes before the search that found it.
+struct SecretServiceStore::FoundItem {
+  std::string path;
+  std::uint64_t as_of = 0;
+};
 
 struct SecretServiceStore::KnownCollection {
   std::mutex mutex;
   std::unique_ptr<SecretServiceChanges> changes;  // watched from the first look-up on
   std::optional<std::uint64_t> unlocked_as_of;    // the count of changes when last found unlocked
+  std::map<std::string, FoundItem, std::less<>> items;
 };
 
 SecretServiceStore::SecretServiceStore() : known_(std::make_unique<KnownCollection>()) {}
@@ -170,16 +191,41 @@ bool SecretServiceStore::changed_since(std::uint64_t as_of) const {
   return known_->changes->count() != as_of;
 }
 
+std::optional<std::string> SecretServiceStore::found_item(std::string_view target, std::uint64_t as_of) const {
+  std::lock_guard lock(known_->mutex);
+  const auto found = known_->items.find(target);
+  if (found == known_->items.end() || found->second.as_of != as_of) return std::nullopt;
+  return found->second.path;
+}
+
+void SecretServiceStore::keep_found_item(std::string_view target, FoundItem item) {
+  std::lock_guard lock(known_->mutex);
+  known_->items.insert_or_assign(std::string(target), std::move(item));
+}
+
+void SecretServiceStore::forget_found_item(std::string_view target) {
+  std::lock_guard lock(known_->mutex);
+  if (const auto found = known_->items.find(target); found != known_->items.end()) known_->items.erase(found);
+}
+
 std::expected<std::optional<common::SecretText>, std::string> SecretServiceStore::read(std::string_view target) {
   if (!valid_attribute(target)) return std::unexpected("target is not a text");
   auto service = CORVALA_TRY(open_service(SECRET_SERVICE_OPEN_SESSION));
   const std::string key(target);
-  const auto as_of = CORVALA_TRY(unlock_default_collection(service.get()));
+  auto as_of = CORVALA_TRY(unlock_default_collection(service.get()));
+  // While nothing was announced since the item was found, it is still the target's own: one fetch. The
+  // service leaves out an item that is gone or locked, and a change announced before its answer
+  // (another instance deleting or replacing items, a lock) has been counted by then: either way the
+  // target is searched for as below.
+  if (const auto remembered = found_item(key, as_of)) {
+    auto secret = CORVALA_TRY(fetch_secret(service.get(), remembered->c_str()));
+    if (secret && !changed_since(as_of)) return secret;
+  }
   auto found = CORVALA_TRY(find_items(service.get(), key));
   // A found item shows its own lock; "not found" stands only if no change (a lock among them) was
   // announced since the collection was known unlocked, else it is asked again after a fresh look-up.
   if (!holds_any(found.unlocked) && !holds_any(found.locked) && changed_since(as_of)) {
-    CORVALA_TRY(unlock_default_collection(service.get()));
+    as_of = CORVALA_TRY(unlock_default_collection(service.get()));
     found = CORVALA_TRY(find_items(service.get(), key));
   }
   const gchar* item = nullptr;
@@ -192,13 +238,10 @@ std::expected<std::optional<common::SecretText>, std::string> SecretServiceStore
   } else {
     return std::optional<common::SecretText>{};
   }
-  GError* raw = nullptr;
-  ValuePtr value(secret_service_get_secret_for_dbus_path_sync(service.get(), item, nullptr, &raw));
-  if (!value) return std::unexpected(failure(raw, "secret unreadable"));
-  gsize length = 0;
-  const gchar* bytes = secret_value_get(value.get(), &length);
-  // Out of libsecret's non-pageable memory straight into a buffer that is zeroed when released.
-  return std::optional<common::SecretText>(std::in_place, std::string_view(bytes, length));
+  auto secret = CORVALA_TRY(fetch_secret(service.get(), item));
+  if (!secret) return std::unexpected("secret unreadable");
+  keep_found_item(key, {item, as_of});
+  return secret;
 }
 
 std::expected<void, std::string> SecretServiceStore::write(std::string_view target, std::string_view secret) {
@@ -206,6 +249,8 @@ std::expected<void, std::string> SecretServiceStore::write(std::string_view targ
   auto service = CORVALA_TRY(open_service(SECRET_SERVICE_NONE));
   CORVALA_TRY(unlock_default_collection(service.get()));
   const std::string key(target);
+  // Found again by the next read: the write may put the secret into another item.
+  forget_found_item(key);
   // libsecret keeps its copy in its own non-pageable memory and clears it when the value is released.
   ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
   GError* raw = nullptr;
@@ -222,6 +267,8 @@ std::expected<void, std::string> SecretServiceStore::remove(std::string_view tar
   // Only unlocked items can be deleted: the collection and any locked item are unlocked first, as for a
   // read, and an unlock that fails is a failure.
   CORVALA_TRY(unlock_default_collection(service.get()));
+  // The service may give a deleted item's place to a new item of another target.
+  forget_found_item(target);
   const auto found = CORVALA_TRY(find_items(service.get(), std::string(target)));
   if (holds_any(found.locked)) CORVALA_TRY(unlock_paths(service.get(), const_cast<const gchar**>(found.locked.get())));
   for (const PathList* list : {&found.unlocked, &found.locked}) {

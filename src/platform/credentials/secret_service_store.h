@@ -1,8 +1,9 @@
 #pragma once
 // The credential store of the desktop session: the Secret Service (gnome-keyring and others), via libsecret.
 // One item per target, in the default collection, with the attributes "application" and "target".
-// Whether the default collection is unlocked is looked up again only after the service announced a
-// change of its collections, so a read is one search and one secret fetch in the session kept open.
+// Whether the default collection is unlocked, and which item holds a target, are looked up again only
+// after the service announced a change of its collections or their items, so a read of a target found
+// before is one secret fetch in the session kept open.
 
 #include "platform/credentials/credential_store.h"
 
@@ -27,10 +28,15 @@ class SecretServiceStore final : public CredentialStore {
 
  private:
   struct KnownCollection;
+  struct FoundItem;
   // The default collection unlocked, as found since the last announced change or made so now; gives
   // the count of changes as of which that is known.
   std::expected<std::uint64_t, std::string> unlock_default_collection(SecretService* service);
   bool changed_since(std::uint64_t as_of) const;
+  // The item found for the target while the count of changes was `as_of`, if any.
+  std::optional<std::string> found_item(std::string_view target, std::uint64_t as_of) const;
+  void keep_found_item(std::string_view target, FoundItem item);
+  void forget_found_item(std::string_view target);
 
   std::unique_ptr<KnownCollection> known_;
 };

@@ -173,17 +173,50 @@ class ServiceCalls {
   guint filter_ = 0;
 };
 
-// A read runs before every request the page makes: once the collection is known unlocked, it is one
-// search, and one secret fetch when something is stored.
-TEST_F(SecretServiceStoreTest, AReadIsOneSearchAndOneFetchOnceTheCollectionIsKnown) {
+// A read runs before every request the page makes: once the collection is known unlocked and the item
+// found, it is one secret fetch, and one search when nothing is stored.
+TEST_F(SecretServiceStoreTest, AReadIsOneFetchOnceTheItemIsFound) {
   const std::string stored = prefix + std::string(64, '7');
   const std::string absent = prefix + std::string(64, '8');
   ASSERT_TRUE(store.write(stored, "token"));
-  ASSERT_TRUE(store.read(stored));  // the collection looked up after the write changed it
+  ASSERT_TRUE(store.read(stored));  // the collection looked up and the item found after the write
 
   ServiceCalls calls;
-  EXPECT_EQ(calls.during([&] { EXPECT_EQ(store.read(stored).value(), "token"); }), 2);
+  EXPECT_EQ(calls.during([&] { EXPECT_EQ(store.read(stored).value(), "token"); }), 1);
   EXPECT_EQ(calls.during([&] { EXPECT_EQ(store.read(absent).value(), std::nullopt); }), 1);
+}
+
+// Another instance of the application changes the items behind a store that found them: its next read
+// sees the change, whichever item the service gives the new secret.
+TEST_F(SecretServiceStoreTest, ItemsChangedByAnotherInstanceAreSeenByTheNextRead) {
+  const std::string first = prefix + std::string(64, 'b');
+  const std::string second = prefix + std::string(64, 'c');
+  struct Change {
+    const char* what;
+    std::function<void(SecretServiceStore& other)> change;
+    std::optional<std::string> first_after;
+    std::optional<std::string> second_after;
+  };
+  const Change changes[] = {
+      {"replaced", [&](SecretServiceStore& other) { ASSERT_TRUE(other.write(first, "new")); }, "new", std::nullopt},
+      {"removed", [&](SecretServiceStore& other) { ASSERT_TRUE(other.remove(first)); }, std::nullopt, std::nullopt},
+      {"removed, then another target stored",
+       [&](SecretServiceStore& other) {
+         ASSERT_TRUE(other.remove(first));
+         ASSERT_TRUE(other.write(second, "second"));
+       },
+       std::nullopt, "second"},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    ASSERT_TRUE(store.remove(second));
+    ASSERT_TRUE(store.write(first, "old"));
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(store.read(first).value(), "old");
+    SecretServiceStore other;
+    change.change(other);
+    EXPECT_EQ(store.read(first).value(), change.first_after);
+    EXPECT_EQ(store.read(second).value(), change.second_after);
+  }
 }
 
 // Skipping the look-up must never hide a lock: the service announces it, and the next read asks again.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/request_gate.h"
 #include "platform/credentials/memory_credential_store.h"
 #include "support/temp_directory.h"
 
@@ -104,6 +105,42 @@ TEST_F(NativeStateSetupTest, RunsRestrictedWhenTheDeviceIdentityCannotBePrepared
   ASSERT_TRUE(context.client->session.slot->write("login").has_value());
   EXPECT_EQ(context.client->session.slot->read().value(), "login");
   EXPECT_EQ(store->size(), stored_before);
+}
+
+// The gate's view is made once with the context; what it admits still follows the record and the flags
+// as they are at each request.
+TEST_F(NativeStateSetupTest, TheGateMadeOnceReadsTheRecordAndTheFlagsAtEachRequest) {
+  store->put(device_target, device_id);
+  auto state = setup_native_state(inputs());
+  ASSERT_TRUE(state.has_value()) << state.error();
+  NativeContext& context = **state;
+  const backend::GateContext& gate = gate_context_of(context);
+  ASSERT_EQ(&gate, &gate_context_of(context));
+  const auto refused_by_lifecycle = [&] {
+    const auto reply = backend::request_gate(gate, "/api/me", "GET", std::nullopt);
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_NE(reply->bytes.find("NATIVE_LIFECYCLE_REQUIRED"), std::string::npos) << reply->bytes;
+  };
+
+  const std::string lifecycle_target = std::string("com.kavrin.corvala/session/") + lifecycle_scope;
+  credentials::MemoryCredentialStore::Faults unreadable;
+  unreadable.fail_read.insert(lifecycle_target);
+  store->set_faults(unreadable);
+  EXPECT_FALSE(backend::request_gate(gate, "/api/me", "GET", std::nullopt).has_value())
+      << "a record that cannot be read stops the request";
+  store->set_faults({});
+
+  secure_store::LifecycleRecord record;
+  record.scope = lifecycle_scope;
+  record.cleanupPending = true;
+  ASSERT_TRUE(secure_store::store_lifecycle_record(context.lifecycle_store, record));
+  refused_by_lifecycle();
+
+  record.cleanupPending = false;
+  ASSERT_TRUE(secure_store::store_lifecycle_record(context.lifecycle_store, record));
+  context.restart_required.store(true);
+  refused_by_lifecycle();
 }
 
 struct StopCase {
