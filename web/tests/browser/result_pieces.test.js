@@ -114,6 +114,8 @@ describe("a long result against the fake service", () => {
 
   it("brings a chapter far down the text to the top of the window from the chapter list", async () => {
     const page = await open_long_result(2000);
+    // The chapter list is read once the whole text is drawn.
+    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 120_000 });
     await page.locator(".cv-contents > summary").click();
     await page.locator(".cv-contents button").filter({ hasText: "第 1990 章" }).click();
     const heading = page.getByRole("heading", { name: "第 1990 章 经营要点" });
