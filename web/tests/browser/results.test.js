@@ -12,8 +12,12 @@ import {
   built_page_suite,
   go,
   path_of,
+  pause_page_clock,
   photograph,
+  SCRIPT_RESULT,
+  script_task as task,
   SCRIPT_TOOL,
+  sign_in,
   style_of,
 } from "./support.js";
 
@@ -36,27 +40,13 @@ const TOOLS = [
   },
 ];
 
-const SCRIPT_RESULT = "# 60秒口播脚本\n\n## 开头\n今天教你挑花。\n\n## 正文\n先看花茎，再看花瓣。";
-
-function task(fields) {
-  return {
-    module_id: "P08",
-    kind: "tool",
-    status: "completed",
-    created: Date.now() - HOUR,
-    input: { topic: "挑花" },
-    generation_origin: { mode: "model" },
-    result: SCRIPT_RESULT,
-    ...fields,
-  };
-}
-
 describe("results against the fake service", () => {
   const suite = built_page_suite();
   const { sent, set_account } = suite;
 
-  // A member with current consent, a complete store profile, the tools above and `tasks`.
-  async function member_at(path, tasks = []) {
+  // A member with current consent, a complete store profile, the tools above and `tasks`. With
+  // `clock`, the page's clock is installed before the shell starts its timers, so the test can stop them.
+  async function member_at(path, tasks = [], { clock = false } = {}) {
     const id = await set_account({});
     await set_account({
       consent: ACCEPTED_CONSENT,
@@ -70,7 +60,10 @@ describe("results against the fake service", () => {
         ],
       },
     });
-    const page = await suite.signed_in();
+    const page = await suite.open("/login");
+    if (clock) await page.clock.install();
+    await sign_in(page);
+    await page.locator(".app-shell").waitFor();
     await go(page, path);
     return { page, id };
   }
@@ -78,21 +71,31 @@ describe("results against the fake service", () => {
   const tasks_of = (id) => suite.service.state.accounts.get(id).tasks ?? [];
 
   it("follows a task from the queue to its result, which it keeps reading", async () => {
+    // The task moves on only when the test takes its step, so each state is checked while shown.
     const steps = [{ status: "running" }, { status: "completed", result: SCRIPT_RESULT }];
-    const { page } = await member_at("/results/t-run", [task({ id: "t-run", status: "queued", advance: steps })]);
+    const { page } = await member_at("/results/t-run", [
+      task({ id: "t-run", status: "queued", held: true, advance: steps }),
+    ]);
     await page.getByRole("heading", { name: "正在排队，请稍候" }).waitFor();
     assert.equal(await page.locator(".cv-result-meta .tag").innerText(), "排队中");
+    suite.service.take_step("t-run");
     await page.getByRole("heading", { name: "正在生成，请稍候" }).waitFor();
+    assert.equal(await page.locator(".cv-result-meta .tag").innerText(), "正在生成");
     await assert_accessible(page, "progress");
     await photograph(page, `${SHOTS}/progress`);
 
+    suite.service.take_step("t-run");
     await page.getByRole("heading", { name: "60秒口播脚本", level: 1 }).waitFor();
     await page.getByText("AI 生成 · 内容请结合实际情况核对").waitFor();
     await page.locator(".cv-result-meta .tag", { hasText: "已完成" }).waitFor();
     assert.equal(await page.getByRole("heading", { name: "修改这份结果" }).isVisible(), true);
-    const reads = sent("GET", "/api/task").length;
-    await page.waitForTimeout(2_700);
-    assert.ok(sent("GET", "/api/task").length > reads, "a completed result is still read every 2,500 ms");
+    const shown_from = suite.service.requests.length;
+    await suite.service.wait_for_request(
+      (request) =>
+        request.method === "GET" &&
+        request.pathname === "/api/task" &&
+        suite.service.requests.indexOf(request) >= shown_from,
+    );
     await assert_accessible(page, "result");
     await photograph(page, `${SHOTS}/result`);
     assert.equal(await style_of(page.locator(".result-origin").first(), "font-size"), "13px");
@@ -122,46 +125,36 @@ describe("results against the fake service", () => {
   });
 
   it("reads the task, the task list and the account after a cancellation, and shows a failed read", async () => {
-    const { page } = await member_at("/results/t-cr", [task({ id: "t-cr", status: "running" })]);
+    const { page } = await member_at("/results/t-cr", [task({ id: "t-cr", status: "running" })], { clock: true });
     await page.getByRole("heading", { name: "正在生成，请稍候" }).waitFor();
+    // The shell's and the result's polls stand still, so every read below is the cancellation's own.
+    await pause_page_clock(page);
     const road = new Set(["POST /api/tasks/cancel", "GET /api/task", "GET /api/tasks", "GET /api/me"]);
     const road_since = (first) =>
       suite.service.requests
         .slice(first)
         .map((entry) => `${entry.method} ${entry.pathname}`)
         .filter((entry) => road.has(entry));
-    const failed_lists = () => sent("GET", "/api/tasks").filter((entry) => entry.status === 503).length;
 
     // The service accepts the cancellation but still shows the task running, and the task list
-    // cannot be read (twice, so that a poll falling in between cannot take the only failure).
+    // cannot be read.
     suite.service.script({ method: "POST", path: "/api/tasks/cancel", status: 200, body: { ok: true } });
-    suite.service.script({ method: "GET", path: "/api/tasks", status: 503, body: { error: "维护中" }, times: 2 });
+    suite.service.script({ method: "GET", path: "/api/tasks", status: 503, body: { error: "维护中" } });
     const before = suite.service.requests.length;
     await page.getByRole("button", { name: "取消本次生成" }).click();
     await page.getByRole("button", { name: "确认取消生成" }).click();
     await page.getByRole("alert").filter({ hasText: "取消结果尚未确认，请重新读取进度后核对。" }).waitFor();
-    const first = road_since(before);
-    const cancelled = first.indexOf("POST /api/tasks/cancel");
-    assert.deepEqual(first.slice(cancelled, cancelled + 3), [
-      "POST /api/tasks/cancel",
-      "GET /api/task",
-      "GET /api/tasks",
-    ]);
+    assert.deepEqual(road_since(before), ["POST /api/tasks/cancel", "GET /api/task", "GET /api/tasks"]);
     assert.equal(await page.getByRole("button", { name: "确认取消生成" }).isEnabled(), true);
 
     // Once the list reads again, a second cancellation goes all the way, the account read last.
-    while (failed_lists() < 2) await page.waitForTimeout(200);
     const again = suite.service.requests.length;
     await page.getByRole("button", { name: "确认取消生成" }).click();
     await page.locator(".cv-result-meta .tag", { hasText: "已取消" }).waitFor();
-    const second = road_since(again);
-    const start = second.indexOf("POST /api/tasks/cancel");
-    assert.deepEqual(second.slice(start, start + 4), [
-      "POST /api/tasks/cancel",
-      "GET /api/task",
-      "GET /api/tasks",
-      "GET /api/me",
-    ]);
+    await suite.service.wait_for_request(
+      (request) => request.pathname === "/api/me" && suite.service.requests.indexOf(request) >= again,
+    );
+    assert.deepEqual(road_since(again), ["POST /api/tasks/cancel", "GET /api/task", "GET /api/tasks", "GET /api/me"]);
   });
 
   it("checks a retry whose reply was lost instead of sending it again, also after a reload", async () => {

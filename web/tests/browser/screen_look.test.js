@@ -15,6 +15,7 @@ import {
   go,
   PHONE,
   photograph,
+  script_task,
   SCRIPT_TOOL,
   sign_in,
   style_of,
@@ -44,16 +45,7 @@ const INBOX = {
   ],
 };
 
-const COMPLETED_TASK = {
-  id: "t-done",
-  module_id: "P08",
-  kind: "tool",
-  status: "completed",
-  created: Date.now() - HOUR,
-  input: { topic: "挑花" },
-  generation_origin: { mode: "model" },
-  result: "# 60秒口播脚本\n\n今天教你挑花。",
-};
+const COMPLETED_TASK = script_task({ id: "t-done", result: "# 60秒口播脚本\n\n今天教你挑花。" });
 
 /** The elements stand one below the other on screen, each wholly under the one before. */
 async function assert_stacked(page, selectors) {

@@ -127,6 +127,24 @@ export const SCRIPT_TOOL = Object.freeze({
     { name: "platform", label: "发布平台", type: "select", options: ["抖音"] },
   ],
 });
+// The spoken-script tool's result text as a completed task keeps it.
+export const SCRIPT_RESULT = "# 60秒口播脚本\n\n## 开头\n今天教你挑花。\n\n## 正文\n先看花茎，再看花瓣。";
+
+/** A member's task of the spoken-script tool as the fake service keeps it: completed an hour ago
+ *  unless `fields` say otherwise. */
+export function script_task(fields = {}) {
+  return {
+    module_id: "P08",
+    kind: "tool",
+    status: "completed",
+    created: Date.now() - 3_600_000,
+    input: { topic: "挑花" },
+    generation_origin: { mode: "model" },
+    result: SCRIPT_RESULT,
+    ...fields,
+  };
+}
+
 export const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
 // A new page that fails the test on any script error. The browser's own lines about replies that
@@ -153,6 +171,16 @@ export async function sign_in(page, { phone = DEMO.phone, password = DEMO.passwo
 }
 
 export const path_of = (page) => new URL(page.url()).pathname;
+
+// Stops the clock installed with `page.clock.install()` (the timers that fall due in the next two
+// seconds fire once first, so that a loaded machine never asks it to stop in the past) and waits
+// until the service has answered every request the page sent to it. From then on the page sends
+// only what the test's own actions cause, until the test moves the clock.
+export async function pause_page_clock(page) {
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 2_000);
+  const sent = (await page.requests()).filter((request) => new URL(request.url()).pathname.startsWith("/api/"));
+  await Promise.all(sent.map((request) => request.response()));
+}
 
 // In-page navigation through the history API, as the shell's own links do.
 export async function go(page, path) {
