@@ -15,35 +15,40 @@ const AREAS = [
   "teaching",
   "staff",
   "update",
+  "home",
 ];
 const AREA = `^src/(${AREAS.join("|")})/`;
 const TEST_FILE = "\\.test\\.tsx?$";
 
-/** Area pairs where the first builds on the second: [from, to, why]. */
+/** Area pairs where the first builds on the second: [from, to, why]. Each runs one way. */
 const BUILDS_ON = [
   ["account", "update", "the account page shows the application's about and update panel"],
   ["conversation", "workflow", "a conversation runs guided workflows: their records, fields and steps"],
   ["profile", "workflow", "the business profile is edited with the workflow catalogue's profile fields"],
-  ["tools", "workflow", "a direct tool's form takes its fields from the workflow catalogue"],
+  ["tools", "workflow", "a direct tool's form takes its fields, and the directory its groups, from the catalogues"],
   ["tools", "results", "a tool's page shows its task's progress and result with the result pieces"],
   ["tools", "learning", "the tool pages show the member's course inbox and the learning action a tool serves"],
-  ["results", "tools", "a result reads tool records and hands a result on to the next tool"],
-  ["results", "workflow", "a task's status text names the workflow's capabilities"],
+  ["results", "workflow", "a task's status text names the workflow's capabilities and the catalogue's tools"],
   ["results", "learning", "a result opened from the learning page returns to it"],
-  ["learning", "results", "the learning page names the tools of the account's tool records"],
-  ["learning", "tools", "the course archive names tools from the catalogue"],
-  ["learning", "teaching", "a teacher prepares lessons inside the learning page"],
+  ["learning", "workflow", "the course archive names tools from the tool catalogue"],
   ["teaching", "learning", "teaching edits the courses, lessons and drafts that learning reads"],
   ["teaching", "staff", "classes are formed from the management records of teachers, assistants and members"],
   ["entitlements", "workflow", "the wallet names the workflow capabilities that points pay for"],
   ["entitlements", "results", "the wallet asks for the store facts a tool needs"],
   ["staff", "entitlements", "the management desk holds the membership and stock panels and reads issued codes"],
-  ["workflow", "conversation", "the member's home gathers the open needs of conversations"],
-  ["workflow", "entitlements", "the member's home shows the membership quota and task balance"],
-  ["workflow", "learning", "the member's home shows the course inbox"],
-  ["workflow", "results", "the member's home lists recent results"],
-  ["workflow", "tools", "the member's home names tools from the catalogue"],
+  ["home", "conversation", "the member's home gathers the open needs of conversations"],
+  ["home", "entitlements", "the member's home shows the membership quota and task balance"],
+  ["home", "learning", "the member's home shows the course inbox"],
+  ["home", "results", "the member's home lists recent results; the guided workflow page offers the result actions"],
+  ["home", "workflow", "the member's home names capabilities and tools; the guided workflow page is mounted here"],
 ];
+
+// A pair listed both ways would let two areas import each other: a circle at folder level.
+for (const [from, to] of BUILDS_ON) {
+  if (BUILDS_ON.some(([other_from, other_to]) => other_from === to && other_to === from)) {
+    throw new Error(`BUILDS_ON lists ${from} -> ${to} both ways: move the shared piece down so one direction remains`);
+  }
+}
 
 const allowed_pairs = (from) => BUILDS_ON.filter(([source]) => source === from).map(([, to]) => to);
 

@@ -1,4 +1,4 @@
-import { catalogue_name } from "../tools/catalogue";
+import { catalogue_name } from "../workflow/catalogue/tool_catalogue";
 import { ResultMarkdown } from "../ui/ResultMarkdown";
 import { formatBeijingDate, formatBeijingTime } from "../ui/formatting";
 import type { ArtifactRecord, StudyRecord } from "./learning_records";

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo } from "react";
+import { useCallback, useEffect, useMemo, type ComponentType } from "react";
 import { is_companion_platform } from "../native/companion";
 import {
   PanelBoundary,
@@ -31,8 +31,6 @@ import { LearningProgressPanel } from "./LearningProgressPanel";
 import { LessonPanel } from "./LessonPanel";
 import type { NoteSaveBody } from "./NoteForm";
 import { StudentGuidancePanel } from "./StudentGuidancePanel";
-import type { ToolRecord } from "../results/task_record";
-import { LessonPreparation } from "../teaching/LessonPreparation";
 import { useLearningSave } from "./use_learning_save";
 
 const HEADINGS: Record<string, string> = { member: "我的学习", assistant: "助教跟进", teacher: "课程发布" };
@@ -45,16 +43,24 @@ function read_snapshot(raw: unknown): { snapshot: LearningSnapshot | null; error
   }
 }
 
+/** The teacher's lesson preparation: teaching's, which builds on learning, so the composition root
+ *  hands it to the page. */
+export type LessonPreparationPanel = ComponentType<{ snapshot: LearningSnapshot }>;
+
+interface LearningViewProps {
+  LessonPreparation: LessonPreparationPanel;
+}
+
 /** The learning programme on one page ("/learning") for members, assistants and teachers. */
-export default function LearningView() {
+export default function LearningView({ LessonPreparation }: LearningViewProps) {
   const raw = useLearning();
   const { snapshot, error } = useMemo(() => (raw ? read_snapshot(raw) : { snapshot: null, error: "" }), [raw]);
   if (error) return <ErrorAlert text={error} />;
   if (!snapshot) return null;
-  return <LearningPage snapshot={snapshot} />;
+  return <LearningPage snapshot={snapshot} LessonPreparation={LessonPreparation} />;
 }
 
-function LearningPage({ snapshot }: { snapshot: LearningSnapshot }) {
+function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { snapshot: LearningSnapshot }) {
   const account = useAccount();
   const role = account.account.role;
   const member = role === "member";
@@ -140,7 +146,8 @@ function LearningPage({ snapshot }: { snapshot: LearningSnapshot }) {
   const openNote = (lessonId: string) => change((state) => openNoteEditor(state, enrollment.id, lessonId));
 
   // Tools open through the shell, so a tool shown before comes up as a fresh form.
-  const toolOf = (id: string) => tools.find((tool) => tool.id === id) as ToolRecord | undefined;
+  const toolOf = (id: string) =>
+    tools.find((tool) => tool.id === id) as Parameters<typeof open_action_tool>[0] | undefined;
   const openActionTool = (action: ActionRecord) => {
     const tool = toolOf(action.tool_id);
     if (tool) open_action_tool(tool, action.id, enrollment.id);

@@ -14,7 +14,6 @@ import {
   useShellOperations,
   useShellState,
 } from "../shell";
-import { TOOL_STATE } from "../tools/tool_session";
 import { ArrowLeftIcon } from "../ui/icons";
 import { ArchiveToCourse } from "./ArchiveToCourse";
 import { CompletedResultView } from "./CompletedResultView";
@@ -22,6 +21,7 @@ import { courseLabel, type Enrollment } from "../ui/formatting";
 import { RetryPanel } from "./RetryPanel";
 import { RevisionForm } from "./RevisionForm";
 import { RevisionNote } from "./RevisionNote";
+import { TASK_PENDING_KEY } from "./task_pending";
 import { find_tool, tool_usable, type TaskRecord, type ToolRecord } from "./task_record";
 import { result_status_label } from "./task_status";
 import { TaskProgress } from "./TaskProgress";
@@ -61,7 +61,7 @@ function ResultPage() {
   const reloadAccount = useReloadAccount();
   const operations = useShellOperations();
   const busy = useShellState((state) => state.busy);
-  const [pending, setPending] = useAccountScopedState<boolean>(TOOL_STATE.pending, false);
+  const [pending, setPending] = useAccountScopedState<boolean>(TASK_PENDING_KEY, false);
   const [, changeLearning] = useLearningPageState();
   const { unavailable, readNow } = useResultPolling();
 

@@ -1,13 +1,17 @@
 // The result area's service calls, each reply checked where it enters.
 import type { RequestFunction } from "../native/request_client";
-import { read_task_record } from "../tools/tools_api";
 import type { Enrollment } from "../ui/formatting";
 import { type TaskRecord } from "./task_record";
 import { is_record } from "../native/reply_guards";
 
 const TEXT_REPLY_UNREADABLE = "成果记录读取失败，请稍后重试。";
+const TEXT_TASK_UNREADABLE = "任务记录格式不正确，请到“我的成果”查看。";
 
-export { read_task_record };
+/** A task record as the task pages take it: an object with a non-empty text id. */
+export function read_task_record(reply: unknown): TaskRecord {
+  if (!is_record(reply) || typeof reply.id !== "string" || reply.id === "") throw new Error(TEXT_TASK_UNREADABLE);
+  return reply as TaskRecord;
+}
 
 export type HistoryPage = { items: TaskRecord[]; total: number; page: number; pages: number };
 

@@ -1,5 +1,5 @@
 // Status words of a task and the labels the result page, the history and the version list show.
-import { catalogue_name } from "../tools/catalogue";
+import { catalogue_name } from "../workflow/catalogue/tool_catalogue";
 import { WorkflowStateLabels } from "../workflow/api/labels";
 import { find_capability, is_capability_id } from "../workflow/catalogue/capabilities";
 import { find_tool, type TaskRecord, type ToolRecord } from "./task_record";

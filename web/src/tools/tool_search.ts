@@ -1,6 +1,6 @@
 // Finding a tool by its words or by what the member wants done, and grouping what was found.
 import type { ToolRecord } from "../results/task_record";
-import { catalogue_entry, OTHER_GROUP, TOOL_GROUP_ORDER } from "./catalogue";
+import { catalogue_entry, OTHER_GROUP, TOOL_GROUP_ORDER } from "../workflow/catalogue/tool_catalogue";
 
 /** Phrases of things a member wants done, each with the tools that serve it, best first. */
 export const TOOL_INTENTS: ReadonlyArray<{ pattern: RegExp; tools: readonly string[] }> = [

@@ -1,4 +1,5 @@
 // The direct-tool state the shell keeps per account (records.scoped), named once.
+import { TASK_PENDING_KEY } from "../results/task_pending";
 import type { TaskRecord, ToolRecord } from "../results/task_record";
 import type { ToolDraft } from "./tools_api";
 import type { HandoffSeed } from "./tool_drafts";
@@ -14,7 +15,7 @@ export const TOOL_STATE = {
   /** The form shown beside a completed result. */
   showForm: "tools.showForm",
   /** A submission, revision or retry runs; shared with the result pieces. */
-  pending: "tools.pending",
+  pending: TASK_PENDING_KEY,
   /** The path of a learning action whose context has loaded. */
   actionLoaded: "tools.actionLoaded",
   /** The question whether a hand-over may replace a tool's own draft. */

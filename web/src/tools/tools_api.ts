@@ -1,11 +1,11 @@
 // The service calls of the direct tools, each reply checked where it enters.
 import type { RequestFunction } from "../native/request_client";
+import { read_task_record } from "../results/results_api";
 import type { TaskRecord } from "../results/task_record";
 import type { ToolValues } from "./tool_fields";
 import { is_record } from "../native/reply_guards";
 
 const TEXT_DRAFT_UNREADABLE = "草稿内容格式不正确，请稍后重试。";
-const TEXT_TASK_UNREADABLE = "任务记录格式不正确，请到“我的成果”查看。";
 
 function is_version(value: unknown): value is number {
   return typeof value === "number" && Number.isInteger(value) && value >= 0;
@@ -67,12 +67,6 @@ export async function save_tool_draft(request: RequestFunction, body: DraftSave)
   const reply: unknown = await request("/tool-draft", body);
   if (!is_record(reply) || !is_version(reply.version)) throw new Error(TEXT_DRAFT_UNREADABLE);
   return reply.version;
-}
-
-/** A task record as the tool page takes it: an object with a non-empty text id. */
-export function read_task_record(reply: unknown): TaskRecord {
-  if (!is_record(reply) || typeof reply.id !== "string" || reply.id === "") throw new Error(TEXT_TASK_UNREADABLE);
-  return reply as TaskRecord;
 }
 
 /** The body of a direct-tool task, keys in the order the service reads them. */

@@ -1,5 +1,5 @@
 import { useCallback } from "react";
-import { ResultActions } from "../../results/ResultActions";
+import { ResultActions } from "../results/ResultActions";
 import {
   useAccount,
   useAccountScopedState,
@@ -11,10 +11,15 @@ import {
   useSetPageError,
   useShellOperations,
   workflow_return_conversation,
-} from "../../shell";
-import { FORM_DRAFTS_KEY, PENDING_CREATES_KEY, type FormDrafts, type PendingCreates } from "./guided_memory";
-import { GuidedWorkflowPage } from "./GuidedWorkflowPage";
-import type { StepResultTask } from "./page_context";
+} from "../shell";
+import {
+  FORM_DRAFTS_KEY,
+  PENDING_CREATES_KEY,
+  type FormDrafts,
+  type PendingCreates,
+} from "../workflow/page/guided_memory";
+import { GuidedWorkflowPage } from "../workflow/page/GuidedWorkflowPage";
+import type { StepResultTask } from "../workflow/page/page_context";
 
 const EMPTY = Object.freeze({});
 

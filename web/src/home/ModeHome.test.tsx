@@ -1,7 +1,7 @@
 import { render } from "@testing-library/react";
 import { renderToStaticMarkup } from "react-dom/server";
 import type { ComponentType } from "react";
-import { SearchIcon, ShieldCheckIcon, VideoIcon, type IconProps } from "../../ui/icons";
+import { SearchIcon, ShieldCheckIcon, VideoIcon, type IconProps } from "../ui/icons";
 import { ModeHome } from "./ModeHome";
 
 const drawing_of = (Icon: ComponentType<IconProps>) => {

@@ -1,10 +1,10 @@
 import { useState } from "react";
-import { NeedsPanel } from "../../conversation/NeedsPanel";
-import CourseInbox from "../../learning/CourseInbox";
-import { TaskBalancePanel } from "../../entitlements/TaskBalancePanel";
-import { MembershipQuotaSummary } from "../../entitlements/MembershipQuotaSummary";
-import { is_companion_platform } from "../../native/companion";
-import { is_ai_consent_current } from "../../privacy/request_guards";
+import { NeedsPanel } from "../conversation/NeedsPanel";
+import CourseInbox from "../learning/CourseInbox";
+import { TaskBalancePanel } from "../entitlements/TaskBalancePanel";
+import { MembershipQuotaSummary } from "../entitlements/MembershipQuotaSummary";
+import { is_companion_platform } from "../native/companion";
+import { is_ai_consent_current } from "../privacy/request_guards";
 import {
   account_label,
   is_cost_based,
@@ -15,9 +15,9 @@ import {
   useRequests,
   useSetCurrentTask,
   useTasks,
-} from "../../shell";
-import { missingStoreFields } from "../../results/store_fields";
-import { find_capability } from "../catalogue/capabilities";
+} from "../shell";
+import { missingStoreFields } from "../results/store_fields";
+import { find_capability } from "../workflow/catalogue/capabilities";
 import { membership_expired } from "./membership";
 import { ModeHome } from "./ModeHome";
 

@@ -1,9 +1,9 @@
 import type { ReactNode } from "react";
-import { result_origin_text } from "../../results/result_origin_text";
-import type { TaskRecord } from "../../results/task_record";
-import { catalogue_name } from "../../tools/catalogue";
-import { ArrowRightIcon, BookIcon, GearIcon, SearchIcon, ShieldCheckIcon, VideoIcon } from "../../ui/icons";
-import { find_capability, is_capability_id } from "../catalogue/capabilities";
+import { result_origin_text } from "../results/result_origin_text";
+import type { TaskRecord } from "../results/task_record";
+import { catalogue_name } from "../workflow/catalogue/tool_catalogue";
+import { ArrowRightIcon, BookIcon, GearIcon, SearchIcon, ShieldCheckIcon, VideoIcon } from "../ui/icons";
+import { find_capability, is_capability_id } from "../workflow/catalogue/capabilities";
 
 export interface ModeHomeProps {
   name: string;

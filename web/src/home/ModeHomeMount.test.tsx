@@ -1,8 +1,8 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import type { AccountSnapshot } from "../../shell";
-import { ShellTestProvider } from "../../shell/testing";
+import type { AccountSnapshot } from "../shell";
+import { ShellTestProvider } from "../shell/testing";
 import ModeHomeMount from "./ModeHomeMount";
 
 const NOTICE = { version: "2024-11" };

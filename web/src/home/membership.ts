@@ -1,4 +1,4 @@
-import type { SnapshotAccount } from "../../shell";
+import type { SnapshotAccount } from "../shell";
 
 /** Whether a member billed by points cannot submit generation tasks: the membership was never
  *  opened or has run out. It ends at its expiry time, as the menu's "会员已到期" label says. */
