@@ -2,6 +2,7 @@
 // scope's catalogue and its workflows. A detail reply applies only while no newer read or write
 // of the thread started and the thread is still open.
 import { error_message } from "../native/request_error";
+import { single_flight } from "../ui/single_flight";
 import type { WorkflowRecord } from "../workflow/api/records";
 import type { WorkflowApi } from "../workflow/api/workflow_api";
 import { scope_key } from "../workflow/api/workflow_records";
@@ -9,14 +10,14 @@ import type { ConversationApi } from "./conversation_api";
 import { latest_user_message, type ConversationDetail } from "./conversation_records";
 import { keep_latest_invalidated, store_invalidated_confirmations } from "./conversation_storage";
 import type { PageAccess, PageState } from "./page_state";
-import { ReadTicket, SingleRunGuard, type ViewTicket } from "./request_ordering";
+import { ReadTicket, type ViewTicket } from "./request_ordering";
 import { ThreadWorkflows } from "./thread_workflows";
 
 export const DETAIL_POLL_MS = 5_000;
 
 export class PageReads {
   private readonly read = new ReadTicket();
-  private readonly detailGuard = new SingleRunGuard();
+  private readonly detailGuard = single_flight();
   private readonly threadWorkflows: ThreadWorkflows;
   private openId = "";
   private detailTimer: ReturnType<typeof setInterval> | undefined;

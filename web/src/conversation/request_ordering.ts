@@ -1,5 +1,5 @@
 // The conversation page's ordering aids: which reply or message may still change the page once
-// the user has moved on, and a job that must not overlap itself.
+// the user has moved on.
 
 /** Advances whenever the page's path changes: an action speaks only while its captured value is
  *  current, so a late failure never writes into a page the user has moved on from. */
@@ -31,20 +31,5 @@ export class ReadTicket {
   }
   isCurrent(value: number): boolean {
     return value === this.count;
-  }
-}
-
-/** Skips a job while the previous one still runs. */
-export class SingleRunGuard {
-  private busy = false;
-  async run(job: () => Promise<void>): Promise<boolean> {
-    if (this.busy) return false;
-    this.busy = true;
-    try {
-      await job();
-    } finally {
-      this.busy = false;
-    }
-    return true;
   }
 }
