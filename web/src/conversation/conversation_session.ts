@@ -3,7 +3,7 @@
 // confirmation at a time, every write kept in sessionStorage before it leaves and forgotten only
 // once its outcome is known. What the page reads, and in which order replies apply, is `PageReads`.
 import { error_message, is_outcome_unknown } from "../native/request_error";
-import { changed_fields, create_external_store, type ExternalStore } from "../shell";
+import { changed_fields, create_external_store, remember_workflow_return, type ExternalStore } from "../shell";
 import type { CatalogSnapshot, WorkflowRecord } from "../workflow/api/records";
 import {
   workflow_route,
@@ -19,7 +19,6 @@ import { latest_user_message } from "./conversation_records";
 import {
   clear_draft_if_unchanged,
   invalidated_entry_key,
-  remember_workflow_return,
   store_invalidated_confirmations,
   store_pending_conversation_request,
   write_conversation_draft,

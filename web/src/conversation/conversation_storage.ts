@@ -8,7 +8,6 @@
 const DRAFT_PREFIX = "selvane-conversation-draft:";
 const PENDING_PREFIX = "selvane-conversation-pending:";
 const INVALIDATED_PREFIX = "selvane-conversation-invalidated-confirmation:";
-const WORKFLOW_RETURN_PREFIX = "selvane-conversation-workflow:";
 const HOME_DRAFT = "home";
 
 export interface StructuredAnswer {
@@ -88,8 +87,7 @@ function storage_set(key: string, value: string | null): void {
     if (value === null) sessionStorage.removeItem(key);
     else sessionStorage.setItem(key, value);
   } catch {
-    // Drafts keep their memory copy; a pending record then lives in the page's state only, and a
-    // workflow page opened from a thread offers no way back.
+    // Drafts keep their memory copy; a pending record then lives in the page's state only.
   }
 }
 
@@ -223,8 +221,3 @@ export function keep_latest_invalidated(
 }
 
 // ---- the way back from a workflow page
-
-/** Lets the workflow page opened from a thread offer the way back to it. */
-export function remember_workflow_return(workflowId: string, conversationId: string): void {
-  storage_set(WORKFLOW_RETURN_PREFIX + workflowId, conversationId);
-}

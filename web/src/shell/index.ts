@@ -53,7 +53,7 @@ export {
 } from "./view_paths";
 export { current_route_path } from "./path_router";
 export { account_label, is_content_mode, is_cost_based, nav_items, type NavItem } from "./nav_items";
-export { workflow_return_conversation } from "./workflow_return_conversation";
+export { remember_workflow_return, workflow_return_conversation } from "./workflow_return_conversation";
 
 // Pieces of the frame that views use.
 export { BRAND } from "./brand";

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { workflow_return_conversation } from "./workflow_return_conversation";
+import { remember_workflow_return, workflow_return_conversation } from "./workflow_return_conversation";
 
 afterEach(() => sessionStorage.clear());
 
@@ -13,6 +13,11 @@ describe("workflow_return_conversation", () => {
   ])("%s returns to %s", (path, conversation) => {
     sessionStorage.setItem("selvane-conversation-workflow:w1", "c7");
     expect(workflow_return_conversation(path)).toBe(conversation);
+  });
+
+  it("finds the conversation a thread remembered when it opened the workflow", () => {
+    remember_workflow_return("w3", "c9");
+    expect(workflow_return_conversation("/prompt-r1/workflows/w3")).toBe("c9");
   });
 
   it("gives none when the storage cannot be read", () => {
