@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import type { Mock } from "vitest";
 import type { RequestFunction } from "../native/request_client";
 import { RequestError } from "../native/request_error";
@@ -96,7 +96,8 @@ describe("the trial-code quota", () => {
     expect(await screen.findByRole("status")).toHaveTextContent("体验码累计配额已更新。");
     const [[, body]] = calls(request, "/agent-stock/quota");
     expect(body).toEqual({ agentId: "a1", quota: 12, expectedVersion: 7, reference: expect.any(String) });
-    expect(stock_reads(request).length).toBe(readsBefore + 1);
+    // The read again starts from an effect, after the status is drawn.
+    await waitFor(() => expect(stock_reads(request).length).toBe(readsBefore + 1));
     expect(await screen.findByText("体验码累计配额 12 张 · 已分配 4 张 · 还可分配 6 张")).toBeInTheDocument();
     expect(quota_field().value).toBe("12");
   });
