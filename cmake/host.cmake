@@ -19,6 +19,6 @@ install(FILES ${CMAKE_SOURCE_DIR}/icons/com.kavrin.corvala.stagetest.desktop
 set(answer_decoder ${CMAKE_SOURCE_DIR}/web/src/native/native_answer_decoder.js)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${answer_decoder})
 file(READ ${answer_decoder} answer_decoder_source)
-string(REPLACE "export async function" "async function" answer_decoder_source "${answer_decoder_source}")
+string(REGEX REPLACE "(^|\n)export " "\\1" answer_decoder_source "${answer_decoder_source}")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/native_answer_decoder.h @ONLY CONTENT
      "// Generated from web/src/native/native_answer_decoder.js at configure time.\n#pragma once\n\nnamespace corvala::host {\ninline constexpr const char* native_answer_decoder_script = R\"JS(@answer_decoder_source@)JS\";\n}\n")

@@ -1,7 +1,8 @@
 // The large-result scenario, the same in the real application and in headless Chromium: a signed-in
 // member opens a completed result of one case's size and heading count; the page records when the
 // first of the text is on screen, when the whole text is drawn (the chapter list shown), and every
-// stall of its own timers; then the page is left open through the polls that follow.
+// stall of its own timers; then the page is left open through the polls that follow: six right after
+// drawing, and once drawn six more, when the layout left by drawing is done.
 //
 // Values read from the page are null where not yet known: WebDriver hands undefined back as null.
 //
@@ -116,15 +117,28 @@ export async function measureCase(driver, limitMs) {
     state = await driver.run(readWatch);
   }
   const drawnAt = state.drawn ?? state.now;
-  const pollsBefore = driver.polls();
-  const ticksBefore = sample().ticks;
-  const watchEnd = Date.now() + WATCHED_POLLS * POLL_MS + 500;
-  while (Date.now() < watchEnd) {
-    await sleep(250);
-    sample();
-  }
-  const polls = driver.polls() - pollsBefore;
-  const cpuMs = (sample().ticks - ticksBefore) * 10;
+  // The polls of one window: how many reached the service, and the CPU time of the page's process
+  // per poll: what a poll costs at most, whatever else the machine runs.
+  const watchPolls = async () => {
+    const pollsBefore = driver.polls();
+    const ticksBefore = sample().ticks;
+    const watchEnd = Date.now() + WATCHED_POLLS * POLL_MS + 500;
+    while (Date.now() < watchEnd) {
+      await sleep(250);
+      sample();
+    }
+    const polls = driver.polls() - pollsBefore;
+    const cpuMs = (sample().ticks - ticksBefore) * 10;
+    return {
+      polls,
+      cpuMsPerPoll: polls > 0 ? Math.round(cpuMs / polls) : null,
+    };
+  };
+  const { polls, cpuMsPerPoll } = await watchPolls();
+  // Once drawn, a second window as long: the page has laid out what drawing left (eight pieces a
+  // turn), so what remains is the polls' own cost.
+  const settledAt = (await driver.run(readWatch)).now;
+  const settled = state.drawn === null ? null : await watchPolls();
   state = await driver.run(readWatch);
   const worst = (stalls) =>
     Math.round(Math.max(0, ...stalls.map(([, ms]) => ms)));
@@ -139,17 +153,23 @@ export async function measureCase(driver, limitMs) {
     worstStallAfterDrawnMs:
       state.drawn === null
         ? null
-        : worst(state.stalls.filter(([at]) => at > drawnAt)),
+        : worst(state.stalls.filter(([at]) => at > drawnAt && at <= settledAt)),
     longestTaskWhileDrawingMs:
       state.tasks && worst(state.tasks.filter(([at]) => at <= drawnAt)),
     longestTaskAfterDrawnMs:
       state.tasks && state.drawn !== null
-        ? worst(state.tasks.filter(([at]) => at > drawnAt))
+        ? worst(state.tasks.filter(([at]) => at > drawnAt && at <= settledAt))
         : null,
+    longestTaskSettledMs:
+      state.tasks &&
+      settled &&
+      worst(state.tasks.filter(([at]) => at > settledAt)),
     pollsAfterDrawn: polls,
-    // CPU time of the page's process over those polls, per poll: what a poll costs at most, whatever
-    // else the machine runs.
-    pageCpuMsPerPollAfterDrawn: polls > 0 ? Math.round(cpuMs / polls) : null,
+    pageCpuMsPerPollAfterDrawn: cpuMsPerPoll,
+    worstStallSettledMs:
+      settled && worst(state.stalls.filter(([at]) => at > settledAt)),
+    pollsSettled: settled && settled.polls,
+    pageCpuMsPerPollSettled: settled && settled.cpuMsPerPoll,
     chapters: state.chapters,
     maxRssMiB: Math.round(rss),
   };

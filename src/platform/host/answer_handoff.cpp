@@ -1,10 +1,16 @@
 #include "platform/host/answer_handoff.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
+#include <sodium.h>
+
 #include "app/assets/asset_serving.h"
+#include "common/base64url.h"
+#include "common/sodium.h"
 #include "platform/glib_ptr.h"
 #include "platform/host/answer_address.h"
 #include "platform/host/kept_answers.h"
@@ -22,28 +28,32 @@ KeptAnswers& kept_answers() {
 
 KeptAnswers::Time now() { return std::chrono::steady_clock::now(); }
 
-// The next piece of the answer under the address's token; null when there is none.
-GBytesPtr take_piece(std::string_view url) {
-  const auto token = answer_token_of(url);
-  if (!token) return nullptr;
-  return kept_answers().take_piece(*token, now());
-}
-
-void on_request(WebKitURISchemeRequest* request, gpointer) {
-  GBytesPtr answer = take_piece(webkit_uri_scheme_request_get_uri(request));
-  const bool found = answer != nullptr;
-  if (!found) answer = bytes_owning("answer not found");
-
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(answer.get()));
+// Answers a request of the application origin with the status and body; nothing is cached.
+void finish(WebKitURISchemeRequest* request, guint status, GBytesPtr body, const char* content_type) {
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
   GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(answer.get()))));
-  webkit_uri_scheme_response_set_status(response.get(), found ? 200 : 404, nullptr);
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body.get()))));
+  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(app::application_origin).c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-store");
-  soup_message_headers_append(headers, "Content-Type", found ? "application/json; charset=utf-8" : "text/plain");
+  soup_message_headers_append(headers, "Content-Type", content_type);
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Serves the next piece of the answer under the address's token, or lets the answer go unread: a
+// release answers nothing but whether the token was known.
+void on_request(WebKitURISchemeRequest* request, gpointer) {
+  const std::string_view address = webkit_uri_scheme_request_get_uri(request);
+  GBytesPtr piece;
+  if (const auto released = released_token_of(address)) {
+    if (kept_answers().release(*released)) return finish(request, 204, bytes_owning(""), "text/plain");
+  } else if (const auto token = answer_token_of(address)) {
+    piece = kept_answers().take_piece(*token, now());
+  }
+  if (piece) return finish(request, 200, std::move(piece), "application/json; charset=utf-8");
+  finish(request, 404, bytes_owning("answer not found"), "text/plain");
 }
 
 // Looks for idle answers once a second while any are kept; a page that stopped reading is let go
@@ -74,6 +84,16 @@ void serve_handed_off_answers(WebKitWebContext* context) {
 }
 
 std::string handed_off_answer_address() { return std::string(answer_address); }
+std::string released_answer_address() { return std::string(answer_release_address); }
+
+std::optional<std::string> handed_off_digest(std::string_view text) {
+  if (text.size() < answer_handoff_threshold) return std::nullopt;
+  common::ensure_sodium();
+  std::array<std::uint8_t, crypto_generichash_BYTES> digest{};
+  crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                     nullptr, 0);
+  return common::base64url_encode(digest);
+}
 
 std::expected<std::string, std::string> hand_off_answer(std::string text) {
   auto token = kept_answers().keep(std::move(text), now());

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <webkit2/webkit2.h>
 
@@ -25,6 +27,15 @@ void serve_handed_off_answers(WebKitWebContext* context);
 
 // Where answers are read from: this address followed by the token.
 std::string handed_off_answer_address();
+
+// Where the page lets an answer go unread, freeing it at once: this address followed by the token. The
+// request answers no content, or not found for an unknown or used-up token.
+std::string released_answer_address();
+
+// For an answer large enough to be handed off, the digest the bridge knows an unchanged one by (BLAKE2b
+// of its text, 32 bytes, base64url); nothing for a smaller one. Hashing 30 MB takes a while: call it
+// where the answer is made, not on the main thread.
+std::optional<std::string> handed_off_digest(std::string_view text);
 
 // Keeps the answer under a new token and returns the token, or the text to show when too much is
 // waiting to be read already (see kept_answers.h for the bounds).

@@ -26,10 +26,12 @@ constexpr std::string_view broken_answer_text = "the command's answer is not JSO
 
 // Serialising in the page keeps the message plain text (no structured-clone surprises) and lets a
 // value that cannot be sent fail the caller's promise instead of the bridge. The answer comes back as
-// JSON text too and is parsed here: the view's own value transfer does not keep the order of an
+// JSON text too and is parsed in the page: the view's own value transfer does not keep the order of an
 // object's members. An answer in the core's exact reply form is read straight into bytes, in slices
 // that let other answers and timers run (an 8 MiB body is some 30 MB of text); any other text is
-// parsed as JSON.
+// parsed as JSON. A large answer comes as {token, size, digest}: its bytes are read from the answers'
+// own scheme, a piece per fetch, so that other replies to this page never queue behind the whole body,
+// and one the page has decoded already (a poll of an unchanged record) is let go unread.
 //
 // The handler is reachable from every frame, but this script runs in the top frame only and alone knows
 // the key made at this start; each message begins with it, and a message without it is refused.
@@ -40,32 +42,9 @@ std::string bridge_script(const std::string& frame_key) {
          bridge_message_handler + R"JS("];
   const key = ")JS" +
          frame_key + R"JS(";
-  const parse = JSON.parse;
   const stringify = JSON.stringify;
-  // A large answer comes as {token, size}: its text is read once from the answers' own scheme, a piece
-  // per fetch, so that other replies to this page never queue behind the whole body.
   const fetch_answer = window.fetch.bind(window);
-  const read_handed_off = async (marker) => {
-    try {
-      const decoder = new TextDecoder();
-      const pieces = [];
-      let received = 0;
-      while (received < marker.size) {
-        const response = await fetch_answer(")JS" +
-         handed_off_answer_address() + R"JS(" + marker.token, { cache: "no-store" });
-        if (!response.ok) break;
-        const piece = new Uint8Array(await response.arrayBuffer());
-        if (piece.length === 0) break;
-        received += piece.length;
-        pieces.push(decoder.decode(piece, { stream: received < marker.size }));
-      }
-      if (received === marker.size) return pieces;
-    } catch {
-      // Answered below, as an answer that did not arrive whole.
-    }
-    throw new Error(")JS" +
-         std::string(broken_answer_text) + R"JS(");
-  };
+  const from_answers = (address) => fetch_answer(address, { cache: "no-store" });
   const pause = () =>
     new Promise((resolve) => {
       const slice_end = new MessageChannel();
@@ -74,6 +53,21 @@ std::string bridge_script(const std::string& frame_key) {
     });
 )JS" + native_answer_decoder_script +
          R"JS(
+  const read_answer = native_answer_reader({
+    read_piece: async (token) => {
+      const response = await from_answers(")JS" +
+         handed_off_answer_address() + R"JS(" + token);
+      return response.ok ? new Uint8Array(await response.arrayBuffer()) : undefined;
+    },
+    release: (token) => {
+      from_answers(")JS" +
+         released_answer_address() + R"JS(" + token).catch(() => undefined);
+    },
+    pause,
+    broken: ")JS" +
+         std::string(broken_answer_text) +
+         R"JS(",
+  });
   const invoke = (cmd, args = {}) => {
     let message;
     try {
@@ -81,15 +75,9 @@ std::string bridge_script(const std::string& frame_key) {
     } catch (error) {
       return Promise.reject(error instanceof Error ? error : new Error(String(error)));
     }
-    return channel.postMessage(message).then(
-      (answer) =>
-        (typeof answer === "string" ? Promise.resolve([answer]) : read_handed_off(answer)).then((pieces) =>
-          decode_native_answer(pieces, pause).then((reply) => reply ?? parse(pieces.join(""))),
-        ),
-      (failure) => {
-        throw new Error(failure && typeof failure.message === "string" ? failure.message : String(failure));
-      },
-    );
+    return channel.postMessage(message).then(read_answer, (failure) => {
+      throw new Error(failure && typeof failure.message === "string" ? failure.message : String(failure));
+    });
   };
   const define = (name, value) =>
     Object.defineProperty(window, name, { value: Object.freeze(value), enumerable: false, configurable: false, writable: false });
@@ -128,6 +116,7 @@ class PendingReply {
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~PendingReply() {
+    if (!reply_) return;  // answered, and let go then
     // The work is copied as a function, so it carries the bare references and owns them again when it runs.
     post_to_main([reply = reply_.release(), context = context_.release()] {
       ScriptReplyPtr{reply};
@@ -137,30 +126,37 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  // Main thread only. Only the first answer counts.
-  void answer(app::CommandAnswer answer) {
+  // Main thread only. Only the first answer counts. `digest` is the large answer's (see reply_value).
+  void answer(app::CommandAnswer answer, std::optional<std::string> digest) {
     if (answered_.exchange(true)) return;
-    auto value = answer ? reply_value(std::move(answer->text)) : std::unexpected(std::move(answer.error()));
+    auto value =
+        answer ? reply_value(std::move(answer->text), std::move(digest)) : std::unexpected(std::move(answer.error()));
     if (!value) {
       webkit_script_message_reply_return_error_message(reply_.get(), value.error().c_str());
-      return;
+    } else {
+      webkit_script_message_reply_return_value(reply_.get(), value->get());
     }
-    webkit_script_message_reply_return_value(reply_.get(), value->get());
+    // Let go here, on the main thread: the last holder of this reply, most often a worker, then has
+    // nothing to hand back to the main loop, which would cost it one more wake-up per call.
+    reply_.reset();
+    context_.reset();
   }
 
  private:
-  // The answer's text, or for a large one the marker {token, size} the bridge reads it with: only this
-  // reply, which goes to the top frame's bridge, carries the token. Fails when too much waits unread.
-  std::expected<GObjectPtr<JSCValue>, std::string> reply_value(std::string text) {
-    if (text.size() < answer_handoff_threshold)
-      return GObjectPtr<JSCValue>(jsc_value_new_string(context_.get(), text.c_str()));
+  // The answer's text, or for a large one (which has a digest) the marker {token, size, digest} the
+  // bridge reads it with: only this reply, which goes to the top frame's bridge, carries the token.
+  // Fails when too much waits unread.
+  std::expected<GObjectPtr<JSCValue>, std::string> reply_value(std::string text, std::optional<std::string> digest) {
+    if (!digest) return GObjectPtr<JSCValue>(jsc_value_new_string(context_.get(), text.c_str()));
     const std::size_t text_size = text.size();
     const std::string handed_off = CORVALA_TRY(hand_off_answer(std::move(text)));
     GObjectPtr<JSCValue> marker(jsc_value_new_object(context_.get(), nullptr, nullptr));
-    GObjectPtr<JSCValue> size(jsc_value_new_number(context_.get(), static_cast<double>(text_size)));
     GObjectPtr<JSCValue> token(jsc_value_new_string(context_.get(), handed_off.c_str()));
+    GObjectPtr<JSCValue> size(jsc_value_new_number(context_.get(), static_cast<double>(text_size)));
+    GObjectPtr<JSCValue> digest_value(jsc_value_new_string(context_.get(), digest->c_str()));
     jsc_value_object_set_property(marker.get(), "token", token.get());
     jsc_value_object_set_property(marker.get(), "size", size.get());
+    jsc_value_object_set_property(marker.get(), "digest", digest_value.get());
     return marker;
   }
 
@@ -202,10 +198,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   bridge.router(std::move(*call), [pending](app::CommandAnswer answer) {
-    // Checked where it was made (a worker, for the spawned commands): an 8 MiB reply is some 30 MB of
-    // JSON, and the main thread only hands the finished text over, in one step.
+    // Checked and a large one's digest made where it was made (a worker, for the spawned commands): an
+    // 8 MiB reply is some 30 MB of JSON, and the main thread only hands the finished text over, in one step.
     if (answer && !nlohmann::json::accept(answer->text)) answer = std::unexpected(std::string(broken_answer_text));
-    post_to_main([pending, answer = std::move(answer)]() mutable { pending->answer(std::move(answer)); });
+    std::optional<std::string> digest = answer ? handed_off_digest(answer->text) : std::nullopt;
+    post_to_main([pending, answer = std::move(answer), digest = std::move(digest)]() mutable {
+      pending->answer(std::move(answer), std::move(digest));
+    });
   });
   return TRUE;
 }

@@ -24,11 +24,20 @@ GBytesPtr KeptAnswers::take_piece(std::string_view token, Time now) {
   GBytesPtr piece(g_bytes_new_from_bytes(answer.text.get(), answer.served, length));
   answer.served += length;
   answer.last_read = now;
-  if (answer.served == size) {
-    held_ -= size;
-    answers_.erase(kept);
-  }
+  if (answer.served == size) forget(kept);
   return piece;
+}
+
+bool KeptAnswers::release(std::string_view token) {
+  auto kept = answers_.find(std::string(token));
+  if (kept == answers_.end()) return false;
+  forget(kept);
+  return true;
+}
+
+void KeptAnswers::forget(Answers::iterator kept) {
+  held_ -= g_bytes_get_size(kept->second.text.get());
+  answers_.erase(kept);
 }
 
 void KeptAnswers::release_idle(Time now) {

@@ -38,6 +38,10 @@ class KeptAnswers {
   // out. Null when the token is unknown or used up.
   GBytesPtr take_piece(std::string_view token, Time now);
 
+  // Forgets the answer under the token at once, read or not (the page holds its value already);
+  // false when the token is unknown or used up.
+  bool release(std::string_view token);
+
   // Releases the answers whose last piece was read (or which were kept) a lifetime or more before `now`.
   void release_idle(Time now);
   void release_all();
@@ -49,7 +53,10 @@ class KeptAnswers {
     std::size_t served = 0;  // bytes already read
     Time last_read;
   };
-  std::unordered_map<std::string, Answer> answers_;
+  using Answers = std::unordered_map<std::string, Answer>;
+  void forget(Answers::iterator kept);
+
+  Answers answers_;
   std::size_t held_ = 0;  // bytes of all kept answers, read pieces included: they stay in memory
 };
 

@@ -64,11 +64,35 @@ constexpr const char* page = R"HTML(<!doctype html>
             (failure) => parent.postMessage('refused ' + failure.message, '*'));
 </script>"></iframe>)HTML";
 
+// Counts the page's reads from the answers' scheme and keeps each release with the status it got.
+// Added before the bridge, which keeps the fetch it finds at the page's start.
+std::string answer_request_counter() {
+  return R"JS(
+  window.answerReads = 0;
+  window.answerReleases = [];
+  const page_fetch = window.fetch;
+  window.fetch = function (address, ...rest) {
+    const response = page_fetch.call(this, address, ...rest);
+    if (String(address).startsWith(")JS" +
+         released_answer_address() + R"JS(")) {
+      answerReleases.push(response.then((released) => released.status + " " + address));
+    } else if (String(address).startsWith(")JS" +
+         handed_off_answer_address() + R"JS(")) {
+      answerReads += 1;
+    }
+    return response;
+  };)JS";
+}
+
 class CommandBridgeFrames : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(started_host().has_value());
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    OwnedPtr<WebKitUserScript, webkit_user_script_unref> counter(
+        webkit_user_script_new(answer_request_counter().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), counter.get());
     install_command_bridge(content.get(), view, "main",
                            [this](app::CommandInvocation call, app::CommandResponder respond) {
                              reached.push_back(call.name);
@@ -116,8 +140,8 @@ class CommandBridgeFrames : public testing::Test {
   }
 
   // What a fetch of the reserved path answers, as "<status> <text>".
-  std::string fetch_handed_off(const std::string& token) {
-    return run("const response = await fetch('" + handed_off_answer_address() + token +
+  std::string fetch_handed_off(const std::string& token, const std::string& address = handed_off_answer_address()) {
+    return run("const response = await fetch('" + address + token +
                "'); return response.status + ' ' + await response.text();");
   }
 
@@ -170,20 +194,57 @@ std::string expected_description(const std::string& kind, const std::vector<int>
          std::to_string(sum);
 }
 
+// A body of `size` bytes of every value, starting at `first`, and its list in the reply form.
+std::vector<int> body_bytes(std::size_t size, int first) {
+  std::vector<int> bytes(size);
+  for (std::size_t at = 0; at < size; ++at) bytes[at] = static_cast<int>((first + at * 7) % 256);
+  return bytes;
+}
+std::string byte_list(const std::vector<int>& bytes) {
+  std::string list;
+  for (int byte : bytes) list += (list.empty() ? "" : ",") + std::to_string(byte);
+  return list;
+}
+
 TEST_F(CommandBridgeFrames, AReplyInTheCoresFormReachesThePageAsBytes) {
   // 3 MiB of every byte value: some 11 MB of text, read in several slices.
-  std::vector<int> bytes(3 << 20);
-  std::string list;
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    bytes[at] = static_cast<int>((at * 7) % 256);
-    if (at > 0) list += ',';
-    list += std::to_string(bytes[at]);
-  }
-  answer = reply_text("text/plain", list);
+  const std::vector<int> bytes = body_bytes(3 << 20, 0);
+  answer = reply_text("text/plain", byte_list(bytes));
   EXPECT_EQ(run(describe_reply), expected_description("bytes", bytes));
 
   answer = reply_text("text/plain", "");
   EXPECT_EQ(run(describe_reply), expected_description("bytes", {}));
+}
+
+// A poll of an unchanged large reply: the bridge knows it by its digest, gives the page the value it
+// read before without a single read from the scheme, and lets the core's copy go at once (each
+// release is answered as done, and the token serves nothing after), so that such polls never fill what
+// may wait unread. A changed reply is read again.
+TEST_F(CommandBridgeFrames, AnUnchangedLargeReplyIsNotReadAgain) {
+  const std::vector<int> bytes = body_bytes(300 << 10, 0);  // some 1.1 MB of text, just above the threshold
+  answer = reply_text("text/plain", byte_list(bytes));
+  ASSERT_GE(answer.size(), answer_handoff_threshold);
+  EXPECT_EQ(run(describe_reply), expected_description("bytes", bytes));
+  const std::size_t pieces = (answer.size() + answer_piece_size - 1) / answer_piece_size;
+  const std::string reads = run("return window.answerReads;");
+  EXPECT_EQ(reads, std::to_string(pieces));
+
+  const std::size_t polls = 3;
+  for (std::size_t poll = 0; poll < polls; ++poll) {
+    ASSERT_EQ(run(describe_reply), expected_description("bytes", bytes)) << "poll " << poll;
+  }
+  EXPECT_EQ(run("return window.answerReads;"), reads) << "no piece read again";
+  const std::string released = run(R"JS(
+    const released = await Promise.all(window.answerReleases);
+    return released.length + " " + released.every((release) => release.startsWith("204 ")) + " " + released[0];)JS");
+  EXPECT_EQ(released.substr(0, released.find(' ', released.find(' ') + 1)), std::to_string(polls) + " true");
+  const std::string token = released.substr(released.rfind('/') + 1);
+  EXPECT_EQ(fetch_handed_off(token), "404 answer not found") << "a released token";
+
+  const std::vector<int> changed = body_bytes(300 << 10, 1);
+  answer = reply_text("text/plain", byte_list(changed));
+  EXPECT_EQ(run(describe_reply), expected_description("bytes", changed));
+  EXPECT_EQ(run("return window.answerReads;"), std::to_string(2 * pieces + 1)) << "read whole (and the 404 above)";
 }
 
 TEST_F(CommandBridgeFrames, AReplyInAnotherFormIsParsedAsJson) {
@@ -220,6 +281,21 @@ TEST_F(CommandBridgeFrames, AHandedOffAnswerIsServedOncePieceByPieceAndOnlyUnder
   const std::string before_reload = hand_off_answer("[3]").value();
   load([this] { webkit_web_view_load_html(view, page, (std::string(app::application_origin) + "/").c_str()); });
   EXPECT_EQ(fetch_handed_off(before_reload), "404 answer not found") << "released when the page went away";
+}
+
+TEST_F(CommandBridgeFrames, AReleaseLetsAnAnswerGoUnreadAndServesNothing) {
+  const std::string unread = hand_off_answer(std::string(answer_piece_size + 1, 'u')).value();
+  EXPECT_EQ(fetch_handed_off(unread, released_answer_address()), "204 ");
+  EXPECT_EQ(fetch_handed_off(unread), "404 answer not found") << "released before any read";
+  EXPECT_EQ(fetch_handed_off(unread, released_answer_address()), "404 answer not found") << "released once";
+
+  const std::string half_read = hand_off_answer(std::string(answer_piece_size + 1, 'h')).value();
+  EXPECT_EQ(fetch_handed_off(half_read), "200 " + std::string(answer_piece_size, 'h'));
+  EXPECT_EQ(fetch_handed_off(half_read, released_answer_address()), "204 ");
+  EXPECT_EQ(fetch_handed_off(half_read), "404 answer not found");
+
+  EXPECT_EQ(fetch_handed_off("unknown", released_answer_address()), "404 answer not found");
+  EXPECT_EQ(fetch_handed_off("", released_answer_address()), "404 answer not found");
 }
 
 // The page's call of one command, answering its JSON or "failed: " and the rejection's message.

@@ -47,6 +47,35 @@ TEST(KeptAnswers, RefusesTheAnswerBeyondTheLimitAndDropsNothingKept) {
   EXPECT_TRUE(kept.keep(std::string(kept_answers_limit, 'y'), start).has_value()) << "released answers hold nothing";
 }
 
+// The page lets an answer it holds already go unread: its room is free at once, whether none or some
+// of it was read, and its token serves nothing after.
+TEST(KeptAnswers, AReleasedAnswerIsGoneAtOnceAndMakesRoom) {
+  KeptAnswers kept;
+  const KeptAnswers::Time start{};
+  std::vector<std::string> tokens;
+  for (std::size_t index = 0; index < kept_answers_limit / one_mib; ++index) {
+    tokens.push_back(kept.keep(std::string(one_mib, 'k'), start).value());
+  }
+  ASSERT_FALSE(kept.keep("x", start).has_value());
+
+  const std::string unread = tokens.back();
+  EXPECT_TRUE(kept.release(unread));
+  EXPECT_EQ(piece_text(kept.take_piece(unread, start)), "none") << "a released token is not found";
+  EXPECT_FALSE(kept.release(unread)) << "released once only";
+  EXPECT_TRUE(kept.keep(std::string(one_mib, 'n'), start).has_value()) << "its bytes counted out at once";
+  EXPECT_FALSE(kept.keep("x", start).has_value());
+
+  const std::string half_read = tokens.front();
+  EXPECT_EQ(piece_text(kept.take_piece(half_read, start)), std::string(answer_piece_size, 'k'));
+  EXPECT_TRUE(kept.release(half_read));
+  EXPECT_EQ(piece_text(kept.take_piece(half_read, start)), "none");
+  EXPECT_TRUE(kept.keep(std::string(one_mib, 'h'), start).has_value()) << "the read part counted out too";
+
+  EXPECT_FALSE(kept.release("unknown"));
+  EXPECT_FALSE(kept.release(""));
+  EXPECT_EQ(piece_text(kept.take_piece(tokens[1], start)), std::string(answer_piece_size, 'k')) << "others kept";
+}
+
 TEST(KeptAnswers, AnAnswerLivesALifetimeFromItsLastPieceRead) {
   KeptAnswers kept;
   const KeptAnswers::Time start{};

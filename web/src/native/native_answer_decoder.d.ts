@@ -1,8 +1,23 @@
 export type DecodedNativeAnswer = { status: number; contentType: string; bytes: Uint8Array };
 
-// The answer read into a Uint8Array body, or undefined when the text is not in the exact form. The
-// text may come as pieces, read as if joined.
+// The marker of a large answer kept by the core: its token, its size in bytes and its digest.
+export type HandedOffAnswer = { token: string; size: number; digest: string };
+
+export type NativeAnswerSource = {
+  read_piece: (token: string) => Promise<Uint8Array | undefined>;
+  release: (token: string) => void;
+  pause: () => Promise<void>;
+  broken: string;
+};
+
+// The reader of the core's answers (a text, or a large answer's marker): the value each stands for.
+export function native_answer_reader(
+  source: NativeAnswerSource,
+): (answer: string | HandedOffAnswer) => Promise<unknown>;
+
+// The answer read into a Uint8Array body, or undefined when it is not in the exact form. It may come
+// as pieces of its UTF-8 bytes, read as if joined.
 export function decode_native_answer(
-  text: string | readonly string[],
+  answer: string | readonly Uint8Array[],
   pause: () => Promise<void>,
 ): Promise<DecodedNativeAnswer | undefined>;

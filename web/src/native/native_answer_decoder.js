@@ -1,36 +1,112 @@
-// The command bridge's fast reading of a `native_request`-style answer. The native core writes it as
-// compact JSON whose body is one number per byte; JSON.parse of an 8 MiB body makes 8,388,608 numbers
-// in one block and stalls the page for seconds. This reads that exact form straight into a Uint8Array,
-// in slices that let other answers and timers run in between. A large answer reaches the bridge in
-// pieces of text; they are read as one text without being joined (joining some 30 MB blocks the page).
+// The command bridge's reading of the core's answers. A `native_request`-style answer is compact JSON
+// whose body is one number per byte; JSON.parse of an 8 MiB body makes 8,388,608 numbers in one block
+// and stalls the page for seconds. The decoder reads that exact form straight into a Uint8Array, in
+// slices that let other answers and timers run in between. A large answer reaches the bridge as pieces
+// of bytes; the digits are read from them as they are, without making text or joining them.
 //
 // Plain script: the host embeds this text in the bridge it injects into the page (dropping `export`),
-// and the interface's tests import it. It answers undefined for any text not in that exact form
-// (canonical numbers 0-255, commas, no whitespace), and the bridge then parses the text as JSON as
+// and the interface's tests import it. The decoder answers undefined for any answer not in that exact
+// form (canonical numbers 0-255, commas, no whitespace), and the answer is then parsed as JSON text as
 // before, so nothing that JSON.parse would refuse is ever accepted here.
-export async function decode_native_answer(text, pause) {
+
+/* global TextDecoder, TextEncoder -- the page's own, where this script runs */
+
+// How many decoded large answers are kept to be known again by their digest: the open result's two
+// polled reads, and room for a third.
+const KEPT_LARGE_ANSWERS = 4;
+
+// The reader of the core's answers: a text, or the marker {token, size, digest} of a large answer,
+// whose bytes `read_piece(token)` gives a piece at a time (undefined when there is no more). An
+// answer with the digest of one decoded before is given that value again at once, and its token is
+// let go unread with `release(token)`: a poll of an unchanged result costs nothing but its marker.
+// Each caller gets an object of its own; the body's bytes are shared and read only, never written.
+export function native_answer_reader({ read_piece, release, pause, broken }) {
+  // Digest -> the decoding (its promise, so a second marker that comes while the first is still read
+  // waits for it), least recently used first; a decoding that gave nothing is dropped.
+  const kept = new Map();
+  const use = (digest, decoding) => {
+    kept.delete(digest);
+    kept.set(digest, decoding);
+    if (kept.size > KEPT_LARGE_ANSWERS) kept.delete(kept.keys().next().value);
+  };
+
+  const read_pieces = async (marker) => {
+    try {
+      const pieces = [];
+      let received = 0;
+      while (received < marker.size) {
+        const piece = await read_piece(marker.token);
+        if (piece === undefined || piece.length === 0) break;
+        received += piece.length;
+        pieces.push(piece);
+      }
+      if (received === marker.size) return pieces;
+    } catch {
+      // Answered below, as an answer that did not arrive whole.
+    }
+    throw new Error(broken);
+  };
+
+  const read_large = async (marker) => {
+    const known = kept.get(marker.digest);
+    if (known !== undefined) {
+      use(marker.digest, known);
+      const decoded = await known;
+      if (decoded !== undefined) {
+        release(marker.token);
+        return { ...decoded };
+      }
+    }
+    const pieces = read_pieces(marker);
+    const decoding = pieces.then(
+      (read) => decode_native_answer(read, pause),
+      () => undefined,
+    );
+    use(marker.digest, decoding);
+    const decoded = await decoding;
+    if (decoded === undefined && kept.get(marker.digest) === decoding) kept.delete(marker.digest);
+    return decoded === undefined ? JSON.parse(text_of(await pieces)) : { ...decoded };
+  };
+
+  return async (answer) => {
+    if (typeof answer !== "string") return read_large(answer);
+    return (await decode_native_answer(answer, pause)) ?? JSON.parse(answer);
+  };
+}
+
+// The pieces' bytes as one text (UTF-8, as a fetched body is read).
+function text_of(pieces) {
+  const decoder = new TextDecoder();
+  return pieces.map((piece, at) => decoder.decode(piece, { stream: at < pieces.length - 1 })).join("");
+}
+
+// The answer read into a Uint8Array body, or undefined when it is not in the exact form. It comes as
+// a text, or as pieces of its UTF-8 bytes read as if joined.
+export async function decode_native_answer(answer, pause) {
   const slice = 1 << 18;
   const head = '{"status":';
-  const pieces = typeof text === "string" ? [text] : text;
+  const pieces = typeof answer === "string" ? [new TextEncoder().encode(answer)] : answer;
   const length = pieces.reduce((sum, piece) => sum + piece.length, 0);
-  const char_at = piece_reader(pieces);
-  if (!starts_with(char_at, head, 0) || !starts_with(char_at, "]}", length - 2)) return undefined;
+  const byte_at = piece_reader(pieces);
+  if (!starts_with(byte_at, head, 0) || !starts_with(byte_at, "]}", length - 2)) return undefined;
   let at = head.length;
 
   // The status: a JSON integer without sign, fraction or exponent.
   const status_start = at;
-  if (char_at(at) === 48) at += 1;
-  else while (is_digit(char_at(at))) at += 1;
-  if (at === status_start || at - status_start > 3 || is_digit(char_at(at))) return undefined;
-  const status = Number(slice_of(pieces, status_start, at));
+  if (byte_at(at) === 48) at += 1;
+  else while (is_digit(byte_at(at))) at += 1;
+  if (at === status_start || at - status_start > 3 || is_digit(byte_at(at))) return undefined;
+  const status = Number(text_between(pieces, status_start, at));
 
-  // The content type: a JSON string, read by JSON.parse itself once its closing quote is found.
+  // The content type: a JSON string, read by JSON.parse itself once its closing quote is found. A
+  // quote or backslash byte is never part of a longer UTF-8 character, so the bytes are searched as
+  // they are.
   const type_head = ',"contentType":"';
-  if (!starts_with(char_at, type_head, at)) return undefined;
+  if (!starts_with(byte_at, type_head, at)) return undefined;
   const type_start = at + type_head.length - 1;
   at = type_start + 1;
   for (;;) {
-    const code = char_at(at);
+    const code = byte_at(at);
     if (Number.isNaN(code)) return undefined;
     if (code === 34) break;
     at += code === 92 ? 2 : 1;
@@ -38,13 +114,13 @@ export async function decode_native_answer(text, pause) {
   at += 1;
   let contentType;
   try {
-    contentType = JSON.parse(slice_of(pieces, type_start, at));
+    contentType = JSON.parse(text_between(pieces, type_start, at));
   } catch {
     return undefined;
   }
 
   const bytes_head = ',"bytes":[';
-  if (!starts_with(char_at, bytes_head, at)) return undefined;
+  if (!starts_with(byte_at, bytes_head, at)) return undefined;
   at += bytes_head.length;
   const end = length - 2;
   // Each byte takes at least two characters ("7,") but the last; the body is handed over as a view
@@ -79,14 +155,14 @@ export async function decode_native_answer(text, pause) {
   return { status, contentType, bytes: bytes.subarray(0, run.count) };
 }
 
-// Reads the byte list's characters from `from` to `to` of one piece into `run`; false at anything
-// but canonical numbers 0-255 and single commas. A synchronous loop of its own: the engine makes
-// fast code of it, which it does not of the same loop inside the awaiting reader.
+// Reads the byte list from `from` to `to` of one piece into `run`; false at anything but canonical
+// numbers 0-255 and single commas. A synchronous loop of its own: the engine makes fast code of it,
+// which it does not of the same loop inside the awaiting reader.
 function read_bytes(piece, from, to, run) {
   const bytes = run.bytes;
   let { count, value, digits } = run;
   for (let index = from; index < to; index += 1) {
-    const code = piece.charCodeAt(index);
+    const code = piece[index];
     if (code === 44) {
       if (digits === 0) return false;
       bytes[count] = value;
@@ -113,8 +189,8 @@ function is_digit(code) {
   return code >= 48 && code <= 57;
 }
 
-// The character code at a position of the pieces' joined text (NaN past its end); fast when the
-// positions asked for mostly move forward.
+// The byte at a position of the pieces joined (NaN past their end); fast when the positions asked for
+// mostly move forward.
 function piece_reader(pieces) {
   let index = 0;
   let start = 0;
@@ -127,26 +203,30 @@ function piece_reader(pieces) {
       start += pieces[index].length;
       index += 1;
     }
-    return index < pieces.length ? pieces[index].charCodeAt(at - start) : NaN;
+    return index < pieces.length ? pieces[index][at - start] : NaN;
   };
 }
 
-function starts_with(char_at, word, at) {
+// Whether the bytes at `at` are the ASCII word's.
+function starts_with(byte_at, word, at) {
   if (at < 0) return false;
   for (let offset = 0; offset < word.length; offset += 1) {
-    if (char_at(at + offset) !== word.charCodeAt(offset)) return false;
+    if (byte_at(at + offset) !== word.charCodeAt(offset)) return false;
   }
   return true;
 }
 
-// The joined text from `from` to `to`, built from the pieces it spans.
-function slice_of(pieces, from, to) {
-  let text = "";
+// The bytes from `from` to `to` of the pieces joined, as UTF-8 text (a character cut between two
+// pieces is joined first).
+function text_between(pieces, from, to) {
+  const bytes = new Uint8Array(to - from);
   let start = 0;
   for (const piece of pieces) {
     const end = start + piece.length;
-    if (end > from && start < to) text += piece.slice(Math.max(from - start, 0), Math.min(to, end) - start);
+    if (end > from && start < to) {
+      bytes.set(piece.subarray(Math.max(from - start, 0), Math.min(to, end) - start), Math.max(start - from, 0));
+    }
     start = end;
   }
-  return text;
+  return new TextDecoder().decode(bytes);
 }

@@ -1,4 +1,4 @@
-import { decode_native_answer } from "./native_answer_decoder.js";
+import { decode_native_answer, type HandedOffAnswer, native_answer_reader } from "./native_answer_decoder.js";
 
 const no_pause = () => Promise.resolve();
 const answer = (bytes: string, status = "200", type = '"application/json"') =>
@@ -12,6 +12,7 @@ const read = [
   ["an empty body", answer("")],
   ["a status of one digit", answer("1", "0")],
   ["a content type with escapes and the members' own text", answer("1", "200", '"a\\"b\\\\,\\"bytes\\":[9]\\u00e9é"')],
+  ["a content type in Chinese", answer("12,255", "200", '"文本/纯文字"')],
   ["an empty content type", answer("5", "200", '""')],
 ];
 
@@ -59,12 +60,16 @@ describe("decode_native_answer", () => {
     expect(await decode_native_answer(text, no_pause)).toBeUndefined();
   });
 
-  // The same text in pieces, cut at every place (and into single characters), reads as the whole does.
-  const cuts = (text: string) => [
-    ...Array.from({ length: text.length + 1 }, (_, at) => [text.slice(0, at), text.slice(at)]),
-    Array.from(text),
-  ];
-  test.each([...read, ...left])("reads %s in pieces as it reads the whole text", async (_name, text) => {
+  // The same text as pieces of its bytes, cut at every place (inside numbers and inside the content
+  // type's characters too) and into single bytes, reads as the whole text does.
+  const cuts = (text: string) => {
+    const bytes = new TextEncoder().encode(text);
+    return [
+      ...Array.from({ length: bytes.length + 1 }, (_, at) => [bytes.subarray(0, at), bytes.subarray(at)]),
+      Array.from(bytes, (_, at) => bytes.subarray(at, at + 1)),
+    ];
+  };
+  test.each([...read, ...left])("reads %s in pieces of bytes as it reads the whole text", async (_name, text) => {
     const whole = await decode_native_answer(text, no_pause);
     for (const pieces of cuts(text)) {
       expect(await decode_native_answer(pieces, no_pause)).toEqual(whole);
@@ -85,9 +90,9 @@ describe("decode_native_answer", () => {
 
   test("reads a large body in pieces cut inside numbers", async () => {
     const body = Uint8Array.from({ length: 1024 * 1024 }, (_, at) => (at * 13) % 256);
-    const text = answer(body.join(","));
+    const text = new TextEncoder().encode(answer(body.join(",")));
     const pieces = Array.from({ length: Math.ceil(text.length / 65_537) }, (_, at) =>
-      text.slice(at * 65_537, (at + 1) * 65_537),
+      text.subarray(at * 65_537, (at + 1) * 65_537),
     );
     const decoded = await decode_native_answer(pieces, no_pause);
     expect(decoded?.bytes.length).toBe(body.length);
@@ -98,5 +103,118 @@ describe("decode_native_answer", () => {
     const bytes = Array(1024 * 1024).fill("9");
     bytes[bytes.length - 1] = "09";
     expect(await decode_native_answer(answer(bytes.join(",")), no_pause)).toBeUndefined();
+  });
+});
+
+// The core behind the reader: large answers kept under tokens, read a piece of 64 bytes per request.
+function fake_core() {
+  const kept = new Map<string, Uint8Array>();
+  const core = {
+    reads: 0,
+    released: [] as string[],
+    marker(text: string, digest: string): HandedOffAnswer {
+      const token = `token-${kept.size}-${core.released.length}-${core.reads}`;
+      const bytes = new TextEncoder().encode(text);
+      kept.set(token, bytes);
+      return { token, size: bytes.length, digest };
+    },
+    reader: native_answer_reader({
+      read_piece: (token) => {
+        core.reads += 1;
+        const rest = kept.get(token);
+        if (rest === undefined) return Promise.resolve(undefined);
+        kept.set(token, rest.subarray(64));
+        return Promise.resolve(rest.subarray(0, 64));
+      },
+      release: (token) => {
+        core.released.push(token);
+        kept.delete(token);
+      },
+      pause: no_pause,
+      broken: "broken",
+    }),
+  };
+  return core;
+}
+
+type Reply = { status: number; contentType: string; bytes: Uint8Array };
+
+describe("native_answer_reader", () => {
+  const body = answer("123,34,97,34,125,".repeat(20) + "0");
+
+  test("gives a large answer decoded before again without reading it, and lets its token go", async () => {
+    const core = fake_core();
+    const first = (await core.reader(core.marker(body, "digest-a"))) as Reply;
+    const reads = core.reads;
+    expect(reads).toBeGreaterThan(1);
+    expect(first).toEqual(await decode_native_answer(body, no_pause));
+
+    const again = core.marker(body, "digest-a");
+    const second = (await core.reader(again)) as Reply;
+    expect(core.reads).toBe(reads);
+    expect(core.released).toEqual([again.token]);
+    expect(second).toEqual(first);
+    expect(second.bytes).toBe(first.bytes);
+    expect(second).not.toBe(first);
+  });
+
+  test("reads an answer with another digest afresh", async () => {
+    const core = fake_core();
+    await core.reader(core.marker(body, "digest-a"));
+    const reads = core.reads;
+    const changed = answer("1,2,3,".repeat(30) + "4");
+    const second = (await core.reader(core.marker(changed, "digest-b"))) as Reply;
+    expect(core.reads).toBeGreaterThan(reads + 1);
+    expect(core.released).toEqual([]);
+    expect(second).toEqual(await decode_native_answer(changed, no_pause));
+  });
+
+  test("a marker that comes while the same answer is read waits for that read", async () => {
+    const core = fake_core();
+    const [first, second] = (await Promise.all([
+      core.reader(core.marker(body, "digest-a")),
+      core.reader(core.marker(body, "digest-a")),
+    ])) as Reply[];
+    expect(core.reads).toBe(Math.ceil(body.length / 64));
+    expect(core.released).toHaveLength(1);
+    expect(second).toEqual(first);
+  });
+
+  test("parses an answer in another form as JSON each time: its value is the caller's own", async () => {
+    const core = fake_core();
+    const text = JSON.stringify({ list: Array.from({ length: 40 }, (_, at) => `第${at}项`) });
+    const first = await core.reader(core.marker(text, "digest-j"));
+    const reads = core.reads;
+    const second = await core.reader(core.marker(text, "digest-j"));
+    expect(first).toEqual(JSON.parse(text));
+    expect(second).toEqual(first);
+    expect(second).not.toBe(first);
+    expect(core.reads).toBe(2 * reads);
+  });
+
+  test("fails an answer that does not arrive whole, and reads the next one of that digest", async () => {
+    const core = fake_core();
+    const cut = core.marker(body, "digest-a");
+    await expect(core.reader({ ...cut, size: cut.size + 1 })).rejects.toThrow("broken");
+    expect(await core.reader(core.marker(body, "digest-a"))).toEqual(await decode_native_answer(body, no_pause));
+    expect(core.released).toEqual([]);
+  });
+
+  test("keeps the last four large answers", async () => {
+    const core = fake_core();
+    for (const digest of ["a", "b", "c", "d", "e", "b"]) await core.reader(core.marker(body, digest));
+    const reads = core.reads;
+    await core.reader(core.marker(body, "b"));
+    await core.reader(core.marker(body, "e"));
+    expect(core.reads).toBe(reads);
+    await core.reader(core.marker(body, "a"));
+    expect(core.reads).toBeGreaterThan(reads);
+  });
+
+  test("reads a text answer as the decoder or JSON.parse does", async () => {
+    const core = fake_core();
+    expect(await core.reader(answer("1,2"))).toEqual(await decode_native_answer(answer("1,2"), no_pause));
+    expect(await core.reader('"1.2.4"')).toBe("1.2.4");
+    await expect(core.reader("{")).rejects.toThrow(SyntaxError);
   });
 });
