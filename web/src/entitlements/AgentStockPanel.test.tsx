@@ -3,6 +3,7 @@ import type { Mock } from "vitest";
 import type { RequestFunction } from "../native/request_client";
 import { RequestError } from "../native/request_error";
 import { AgentStockPanel } from "./AgentStockPanel";
+import type { StartedStockRead } from "./useStartedStockRead";
 
 const AGENTS = [
   { id: "a1", name: "赵代理", role: "agent", status: "active" },
@@ -39,8 +40,9 @@ const FULL_CODE = "SELVANE-TRIAL-0001-AB12";
 
 type Request = Mock<(path: string, body?: unknown) => Promise<unknown>>;
 
-/** The panel over a fake stock service; `quota` answers the quota saves. */
-function mount(role: string, quota: (body: unknown) => unknown = () => ({})) {
+/** The panel over a fake stock service; `quota` answers the quota saves; `startedRead` is a first
+ *  read the page began before the panel mounted. */
+function mount(role: string, quota: (body: unknown) => unknown = () => ({}), startedRead?: StartedStockRead) {
   let trial = TRIAL;
   const request: Request = vi.fn(async (path: string, body?: unknown) => {
     if (path.startsWith("/agent-stock?")) return { summary: SUMMARY, trial, batches: [BATCH], hasMore: false };
@@ -60,6 +62,7 @@ function mount(role: string, quota: (body: unknown) => unknown = () => ({})) {
       accounts={AGENTS}
       request={request as unknown as RequestFunction}
       onChanged={async () => {}}
+      startedRead={startedRead}
     />,
   );
   return request;
@@ -224,5 +227,41 @@ describe("revealing a code", () => {
     hide();
     await settle();
     expect(screen.queryByText(FULL_CODE)).toBeNull();
+  });
+});
+
+describe("a first read the page began before the panel mounted", () => {
+  const started = (path: string): StartedStockRead => ({
+    accountId: "op1",
+    path,
+    reply: Promise.resolve({ summary: { ...SUMMARY, total: 9 }, batches: [], hasMore: false }),
+  });
+
+  it.each([
+    ["of the page the panel opens on is shown, not asked again", "/agent-stock?page=1", "共 9 张", 0],
+    ["of another page is left, and the panel asks for its own", "/agent-stock?agentId=a2&page=1", "共 3 张", 1],
+  ])("%s", async (_, path, shown, asked) => {
+    const request = mount("operations", undefined, started(path));
+    expect(await screen.findByText(new RegExp("^" + shown + " "))).toBeInTheDocument();
+    expect(stock_reads(request).length).toBe(asked);
+  });
+
+  it("that has already come is in the panel's first render", () => {
+    const request = mount("operations", undefined, {
+      ...started("/agent-stock?page=1"),
+      answer: { value: { summary: { ...SUMMARY, total: 9 }, trial: TRIAL, batches: [], hasMore: false } },
+    });
+    expect(screen.getByText(/^共 9 张 /)).toBeInTheDocument();
+    expect(quota_field().value).toBe("10");
+    expect(screen.queryByText("正在读取库存…")).toBeNull();
+    expect(stock_reads(request)).toEqual([]);
+  });
+
+  it("is taken once: reading again asks the service", async () => {
+    const request = mount("operations", undefined, started("/agent-stock?page=1"));
+    await screen.findByText(/^共 9 张 /);
+    fireEvent.click(screen.getByRole("button", { name: "刷新库存" }));
+    expect(await screen.findByText(/^共 3 张 /)).toBeInTheDocument();
+    expect(stock_reads(request).map(([path]) => path)).toEqual(["/agent-stock?page=1"]);
   });
 });

@@ -8,6 +8,7 @@ import {
   format_stock_amount,
   format_stock_time,
   fresh_allocation_form,
+  is_stock_staff,
   read_batch_detail,
   read_revealed_code,
   read_stock_page,
@@ -21,6 +22,7 @@ import {
 import { StockAllocation, type StockAgent } from "./StockAllocation";
 import { StockBatchDetail, type RevealedCode } from "./StockBatchDetail";
 import { useStockAction } from "./useStockAction";
+import { started_answer, take_started_read, type StartedStockRead } from "./useStartedStockRead";
 import { DataTable } from "../ui/DataTable";
 
 const REVEAL_MS = 60_000;
@@ -37,13 +39,16 @@ export function AgentStockPanel({
   accounts,
   request,
   onChanged,
+  startedRead = null,
 }: {
   account: { id: string; role: string };
   accounts: readonly StockAccount[];
   request: RequestFunction;
   onChanged: () => Promise<void>;
+  /** The first read, when the page began it before the panel could mount. */
+  startedRead?: StartedStockRead | null;
 }) {
-  const staff = account.role === "technical" || account.role === "operations";
+  const staff = is_stock_staff(account.role);
   const agents = accounts.filter((candidate) => candidate.role === "agent");
   const action = useStockAction();
   const { busy, run, setError, setStatus } = action;
@@ -52,11 +57,21 @@ export function AgentStockPanel({
   const [viewed, setViewed] = useState(() => (staff ? form.agentId : account.id));
   const [page, setPage] = useState(1);
   const [counter, setCounter] = useState(0);
-  const [list, setList] = useState<StockPage | null>(null);
+  // A read the page began that has already come is shown in the first render; one that does not
+  // read as a stock page is taken over by the read below, which says so.
+  const [list, setList] = useState<StockPage | null>(() => {
+    try {
+      const answer = started_answer(startedRead, stock_path(viewed, 1));
+      return answer === undefined ? null : read_stock_page(answer);
+    } catch {
+      return null;
+    }
+  });
+  const shownFromStart = useRef(list !== null);
   const [detail, setDetail] = useState<BatchDetail | null>(null);
   const [revealed, setRevealed] = useState<RevealedCode | null>(null);
   const [reviewing, setReviewing] = useState(false);
-  const [quota, setQuota] = useState("");
+  const [quota, setQuota] = useState(() => (list?.trial ? String(list.trial.quota) : ""));
   const [lookup, setLookup] = useState("");
   const lastQuota = useRef<{ signature: string; reference: string } | null>(null);
 
@@ -64,16 +79,24 @@ export function AgentStockPanel({
   useEffect(() => store_allocation(account.id, form), [account.id, form]);
   // The latest request function is used, but a new one alone starts no read.
   const requestRef = useRef(request);
+  const startedRef = useRef(startedRead);
   useEffect(() => {
     requestRef.current = request;
+    startedRef.current = startedRead;
   });
 
   useEffect(() => {
+    const path = stock_path(viewed, page);
+    const started = take_started_read(startedRef.current, path);
+    if (shownFromStart.current) {
+      shownFromStart.current = false;
+      return;
+    }
     let live = true;
     setList(null);
     setDetail(null);
     setRevealed(null);
-    requestRef.current(stock_path(viewed, page)).then(
+    (started ?? requestRef.current(path)).then(
       (reply: unknown) => {
         if (!live) return;
         try {

@@ -230,3 +230,14 @@ export function stock_path(agentId: string, page: number): string {
   query.set("page", String(page));
   return "/agent-stock?" + query.toString();
 }
+
+/** Staff allocate and look at every agent's stock; an agent sees only their own. */
+export function is_stock_staff(role: string): boolean {
+  return role === "technical" || role === "operations";
+}
+
+/** The stock the panel shows when it opens: staff see the agent of their stored allocation form. */
+export function first_stock_path(account: { id: string; role: string }): string {
+  const viewed = is_stock_staff(account.role) ? read_stored_allocation(account.id).agentId : account.id;
+  return stock_path(viewed, 1);
+}

@@ -8,6 +8,7 @@ import { MobileNav } from "./MobileNav";
 import { account_label, bottom_nav_items, is_content_mode, is_cost_based, nav_items } from "./nav_items";
 import { useShellMenu } from "./navigation/useShellMenu";
 import { runtime_status_labels } from "./runtime_status_labels";
+import { scroll_to_top_next_frame } from "./scroll_to_top";
 import { SideMenu } from "./SideMenu";
 import {
   useAccount,
@@ -43,12 +44,6 @@ function page_name(view: ViewKey, hasTask: boolean): string {
   if (view === "tool") return "form";
   if (view === "history" && hasTask) return "result";
   return view;
-}
-
-function scroll_to_top() {
-  window.scrollTo(0, 0);
-  const main = document.querySelector(".main-shell");
-  if (main) main.scrollTop = 0;
 }
 
 /** The page error strip; a view-loading failure also offers to load the view again. */
@@ -110,7 +105,7 @@ export function WorkspaceFrame({ path, profileArea, profileBackPath }: Props) {
   const labels = runtime_status_labels(status);
   const securityPath = is_account_security_path(path) ? path : "";
 
-  useEffect(scroll_to_top, [view, selectedModule, securityPath]);
+  useEffect(scroll_to_top_next_frame, [view, selectedModule, securityPath]);
 
   const go = (key: ViewKey) => {
     menu.close();

@@ -39,6 +39,8 @@ describe("view mounting", () => {
     ["teaching waits for both snapshots", { view: "teaching", role: "technical", managementLoaded: true }, []],
     ["teaching", { view: "teaching", role: "technical", managementLoaded: true, learningLoaded: true }, ["teaching"]],
     ["management of an agent", { view: "manage", role: "agent", managementLoaded: true }, ["management"]],
+    // The desk begins reads of its own while the shell still reads its snapshot.
+    ["management while its snapshot is read", { view: "manage", role: "operations" }, ["management"]],
   ])("%s", (_case, inputs, expected) => {
     expect(names(inputs)).toEqual(expected);
   });

@@ -55,7 +55,8 @@ export function view_places(inputs: MountInputs): ViewPlace[] {
       (is_account_security_path(inputs.path) ? { name: "account-security", perAccount: true } : { name: "account" }),
     view === "wallet" && { name: inputs.costBased ? "membership-quota" : "wallet" },
     view === "learn" && inputs.learningLoaded && { name: "learn" },
-    view === "manage" && inputs.managementLoaded && { name: "management" },
+    // Mounted while its snapshot is still read: the desk begins reads of its own beside it.
+    view === "manage" && { name: "management" },
     view === "teaching" &&
       (role === "technical" || role === "operations") &&
       inputs.learningLoaded &&

@@ -2,6 +2,7 @@ import { Fragment, type ReactNode } from "react";
 import { AgentStockPanel } from "../entitlements/AgentStockPanel";
 import { MembershipOpeningPanel } from "../entitlements/MembershipOpeningPanel";
 import { MembershipUpgradePanel } from "../entitlements/MembershipUpgradePanel";
+import type { StartedStockRead } from "../entitlements/useStartedStockRead";
 import type { RequestFunction } from "../native/request_client";
 import { PanelBoundary, type RunOperation, type SnapshotAccount } from "../shell";
 import { PageSections } from "../ui/PageSections";
@@ -36,6 +37,7 @@ interface Desk {
   pointsLabel: string;
   management: ManagementSnapshot;
   services: DeskServices;
+  stockRead: StartedStockRead | null;
   stop: HeldWriteState;
   stopAgent: (id: string) => void;
 }
@@ -120,13 +122,14 @@ const DESK: Record<DeskBlock, DeskEntry> = {
   },
   "agent-stock": {
     panels: [
-      ({ account, management, services }) => (
+      ({ account, management, services, stockRead }) => (
         <AgentStockPanel
           key={"stock:" + account.id}
           account={account}
           accounts={management.accounts}
           request={services.request}
           onChanged={services.loadManagement}
+          startedRead={stockRead}
         />
       ),
     ],
@@ -174,12 +177,15 @@ export function ManagementDesk({
   pointsLabel,
   management,
   services,
+  stockRead = null,
 }: {
   account: SnapshotAccount;
   costBased: boolean;
   pointsLabel: string;
   management: ManagementSnapshot;
   services: DeskServices;
+  /** The stock panel's first read, when the page began it while the snapshot was still on its way. */
+  stockRead?: StartedStockRead | null;
 }) {
   const stop = useHeldWrite();
 
@@ -190,7 +196,7 @@ export function ManagementDesk({
     }, "代理已停用，客户权益保持不变");
   };
 
-  const desk: Desk = { account, costBased, pointsLabel, management, services, stop, stopAgent };
+  const desk: Desk = { account, costBased, pointsLabel, management, services, stockRead, stop, stopAgent };
 
   return (
     <>

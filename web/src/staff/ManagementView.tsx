@@ -13,11 +13,14 @@ import {
   useShellOperations,
 } from "../shell";
 import { error_message } from "../native/request_error";
+import { useStartedStockRead } from "../entitlements/useStartedStockRead";
 import { ManagementDesk, type DeskServices } from "./ManagementDesk";
 import { read_management_snapshot, type IssuedCode } from "./management_api";
-import { is_cost_based } from "./staff_roles";
+import { desk_blocks, is_cost_based } from "./staff_roles";
 
-/** The business desk as the shell mounts it once the management snapshot is loaded. */
+/** The business desk. The shell mounts it as the view opens and shows its own loading status until
+ *  the management snapshot is loaded; meanwhile the desk begins the stock panel's read, which needs
+ *  nothing from the snapshot, so the two run side by side. */
 export default function ManagementView() {
   const snapshot = useAccount();
   const reply = useManagement();
@@ -30,6 +33,9 @@ export default function ManagementView() {
   const status = useRuntimeStatus();
   // Shown until hidden or replaced; they start over with another account.
   const [issuedCodes, setIssuedCodes] = useAccountScopedState<IssuedCode[]>("management.issuedCodes", []);
+  const costBased = is_cost_based(snapshot.billingBasis);
+  const showsStock = desk_blocks(snapshot.account.role, costBased).includes("agent-stock");
+  const stockRead = useStartedStockRead(snapshot.account, shell_request, reply === null && showsStock);
 
   const read = useMemo(() => {
     try {
@@ -53,6 +59,7 @@ export default function ManagementView() {
     setIssuedCodes,
   };
 
+  if (reply === null) return null;
   if (!read.management) {
     return (
       <section className="panel">
@@ -63,10 +70,11 @@ export default function ManagementView() {
   return (
     <ManagementDesk
       account={snapshot.account}
-      costBased={is_cost_based(snapshot.billingBasis)}
+      costBased={costBased}
       pointsLabel={runtime_status_labels(status).points}
       management={read.management}
       services={services}
+      stockRead={stockRead}
     />
   );
 }

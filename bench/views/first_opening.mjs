@@ -1,0 +1,265 @@
+// Where the opening of one view spends its time, in the real application against the fake
+// service. Per press (the first opening, then again after the home): when the page sent each
+// command and when its answer reached the page's script, when the request reached the service,
+// when the content was in the document and when a frame showed it (the frames seen between). With
+// --perf, `perf record` of the web process runs across each press and the web process's main
+// thread is split by library: from the press to the content in the document (script, the forced
+// layouts in it), and from there to the frame (style, layout, font matching, painting).
+//
+// Usage: xvfb-run -a dbus-run-session -- node bench/views/first_opening.mjs <role> <menu entry>
+//        [rounds] [--perf <folder>]   (CORVALA_APP=<release test build>, as bench/views/run.sh sets)
+
+import { execFileSync, spawn } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
+import { withApp } from "../../tests/e2e/support/app.js";
+import { startSecretService } from "../../tests/e2e/support/keyring.js";
+import { startService } from "../../tests/e2e/support/service.js";
+import { signIn } from "../../tests/e2e/support/sign_in_page.js";
+import {
+  DEMO_ACCOUNT,
+  update_account,
+} from "../../tests/service/service_state.js";
+
+const args = process.argv.slice(2);
+const perfAt = args.indexOf("--perf");
+const perfFolder = perfAt === -1 ? null : args.splice(perfAt, 2)[1];
+const [role, label, roundsText = "3"] = args;
+const homeLabel = "工作台";
+const idleMs = 2000;
+const pauseMs = 400;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The process under `root` (a descendant) whose name starts with `prefix`. */
+function processUnder(root, prefix) {
+  const processes = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const close = stat.lastIndexOf(")");
+      processes.set(Number(entry), {
+        parent: Number(stat.slice(close + 2).split(" ")[1]),
+        name: stat.slice(stat.indexOf("(") + 1, close),
+      });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const under = (pid) => {
+    for (
+      let at = processes.get(pid)?.parent;
+      at;
+      at = processes.get(at)?.parent
+    )
+      if (at === root) return true;
+    return false;
+  };
+  const found = [...processes].find(
+    ([pid, { name }]) => name.startsWith(prefix) && under(pid),
+  );
+  if (!found) throw new Error(`no ${prefix} process`);
+  return found[0];
+}
+
+/** Records, in the page, each command the bridge posts and when its answer comes back. */
+function installPageProbe() {
+  const probe = { sent: [] };
+  window.__probe = probe;
+  const prototype = Object.getPrototypeOf(
+    window.webkit.messageHandlers.corvala,
+  );
+  const post = prototype.postMessage;
+  prototype.postMessage = function (message) {
+    const body = JSON.parse(message.slice(message.indexOf("{")));
+    const record = {
+      command: body.cmd,
+      path: body.args?.path ?? "",
+      sent: performance.now(),
+    };
+    probe.sent.push(record);
+    return post.call(this, message).then((answer) => {
+      record.answered = performance.now();
+      return answer;
+    });
+  };
+  return performance.timeOrigin;
+}
+
+/** Presses `label`; answers { start, inDocument, shown, frames } in the page's clock. "Shown" is
+ *  views.mjs's test: the entry is current, a place of the workspace has text, no "正在读取" status. */
+function press(app, label) {
+  return app.executeAsync((label, done) => {
+    const entry = [...document.querySelectorAll("#cv-full-nav button")].find(
+      (button) => button.getAttribute("aria-label") === label,
+    );
+    const shown = (text) => {
+      const workspace = document.querySelector(".app-shell main.workspace");
+      if (!workspace || entry.getAttribute("aria-current") !== "page")
+        return false;
+      const places = [...workspace.children].filter(
+        (child) =>
+          !child.hidden &&
+          (child.matches("section.cv-view-frame") ||
+            (child.matches("div") && !child.className)),
+      );
+      const loading = [...workspace.querySelectorAll('[role="status"]')].some(
+        (status) => status.textContent.startsWith("正在读取"),
+      );
+      return !loading && places.some((place) => place[text].trim() !== "");
+    };
+    window.__probe.sent.length = 0;
+    const frames = [];
+    let inDocument;
+    // textContent forces no layout, so watching the document moves no work from where it falls.
+    const watcher = new MutationObserver(() => {
+      if (inDocument === undefined && shown("textContent"))
+        inDocument = performance.now();
+    });
+    watcher.observe(document.body, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+      attributes: true,
+    });
+    const start = performance.now();
+    entry.click();
+    const frame = () => {
+      frames.push(performance.now());
+      if (shown("innerText")) {
+        watcher.disconnect();
+        done({ start, inDocument, shown: performance.now(), frames });
+      } else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  }, label);
+}
+
+/** Starts `perf record` of `pid` on the monotonic clock; answers the function that stops it. */
+function perfAcross(pid, file) {
+  const recorder = spawn(
+    "perf",
+    ["record", "-q", "-k", "CLOCK_MONOTONIC", "-p", String(pid), "-o", file],
+    { stdio: "ignore" },
+  );
+  return async () => {
+    recorder.kill("SIGINT");
+    await new Promise((resolve) => recorder.on("exit", resolve));
+  };
+}
+
+const LIBRARIES = [
+  ["script", /javascriptcore|\[JIT\]|perf-\d+\.map/],
+  ["engine", /webkit2gtk/],
+  ["fonts", /fontconfig|freetype|harfbuzz/],
+  ["libc", /libc\.so/],
+  ["kernel", /kernel/],
+];
+
+/** Milliseconds of the main thread's samples (4000 a second) by library in [from, to) seconds. */
+function mainThreadSplit(file, pid, from, to) {
+  const text = execFileSync(
+    "perf",
+    ["script", "-i", file, "--tid", String(pid), "-F", "time,ip,dso"],
+    {
+      encoding: "utf8",
+      maxBuffer: 256 * 1024 * 1024,
+      stdio: ["ignore", "pipe", "ignore"],
+    },
+  );
+  const split = new Map();
+  for (const line of text.split("\n")) {
+    const match = line.match(/^\s*([\d.]+):\s+\S+\s+\((.*)\)/);
+    if (!match || Number(match[1]) < from || Number(match[1]) >= to) continue;
+    const name =
+      LIBRARIES.find(([, pattern]) => pattern.test(match[2]))?.[0] ?? "other";
+    split.set(name, (split.get(name) ?? 0) + 0.25);
+  }
+  return [...split]
+    .sort((a, b) => b[1] - a[1])
+    .map(([name, ms]) => `${name} ${ms.toFixed(0)}`)
+    .join(", ");
+}
+
+const f = (ms) => (ms === undefined ? "   -" : ms.toFixed(0).padStart(4));
+// Node's monotonic clock minus the wall clock, in ms: turns the page's times into perf's.
+const monotonicOffset = () =>
+  Number(process.hrtime.bigint()) / 1e6 - Date.now();
+
+function report(pass, times, sent, arrivals, origin, perf) {
+  const at = (ms) => (ms === undefined ? undefined : ms - times.start);
+  console.log(
+    `${role} ${label} ${pass}: in the document at ${f(at(times.inDocument))} ms, shown at ${f(at(times.shown))} ms; ` +
+      `frames at ${times.frames.map((time) => f(at(time)).trim()).join(" ")}`,
+  );
+  for (const record of sent) {
+    const arrival = arrivals.find(
+      (entry) =>
+        entry.path === record.path && entry.time - origin >= record.sent - 2,
+    );
+    console.log(
+      `  ${record.command} ${record.path}: sent ${f(at(record.sent))}, at the service ` +
+        `${f(arrival && at(arrival.time - origin))}, answer in the page ${f(at(record.answered))}`,
+    );
+  }
+  if (perf) {
+    const seconds = (ms) => (origin + ms + monotonicOffset()) / 1000;
+    const [start, inDocument, shown] = [
+      times.start,
+      times.inDocument ?? times.shown,
+      times.shown,
+    ].map(seconds);
+    console.log(
+      `  main thread, press to document (ms): ${mainThreadSplit(perf.file, perf.pid, start, inDocument)}`,
+    );
+    console.log(
+      `  main thread, document to frame (ms): ${mainThreadSplit(perf.file, perf.pid, inDocument, shown)}`,
+    );
+  }
+}
+
+for (let round = 0; round < Number(roundsText); round += 1) {
+  const service = await startService({ keepAliveMs: 10 * 60_000 });
+  update_account(service.state, DEMO_ACCOUNT.phone, { role });
+  const arrivals = [];
+  service.listeners.add((entry) =>
+    arrivals.push({ path: entry.path, time: entry.time }),
+  );
+  const secrets = await startSecretService();
+  try {
+    await withApp(
+      async (app) => {
+        await app.waitForPage();
+        await signIn(app);
+        await sleep(idleMs);
+        const origin = await app.execute(installPageProbe);
+        const web = processUnder(app.pid, "WebKitWebProc");
+        for (const [pass, target] of [
+          ["first", label],
+          ["home", homeLabel],
+          ["again", label],
+        ]) {
+          const perf =
+            perfFolder && pass !== "home"
+              ? {
+                  pid: web,
+                  file: `${perfFolder}/${role}-${pass}-${round}.data`,
+                }
+              : null;
+          const stop = perf && perfAcross(web, perf.file);
+          if (stop) await sleep(300);
+          arrivals.length = 0;
+          const times = await press(app, target);
+          await sleep(pauseMs);
+          if (stop) await stop();
+          const sent = await app.execute(() => window.__probe.sent);
+          if (pass !== "home")
+            report(pass, times, sent, arrivals, origin, perf);
+        }
+      },
+      { env: secrets.env },
+    );
+  } finally {
+    secrets.stop();
+    await service.close();
+  }
+}
