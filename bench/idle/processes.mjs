@@ -41,3 +41,21 @@ export function processTree(root) {
   visit(root);
   return tree;
 }
+
+/** CPU ticks of every thread of `pids`, keyed "process/thread (tid)". */
+export function threadTicks(pids) {
+  const ticks = new Map();
+  for (const [pid, { name }] of pids) {
+    let tids = [];
+    try {
+      tids = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue; // ended meanwhile
+    }
+    for (const tid of tids) {
+      const stat = readStat(`/proc/${pid}/task/${tid}/stat`);
+      if (stat) ticks.set(`${name}/${stat.name} (${tid})`, stat.ticks);
+    }
+  }
+  return ticks;
+}

@@ -8,12 +8,12 @@
 //        node profile.mjs <application test build or minimal window> <folder> [seconds] [visited|minimal]
 
 import { spawn } from "node:child_process";
-import { mkdirSync, readdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
-import { processTree, readStat } from "./processes.mjs";
+import { processTree, threadTicks } from "./processes.mjs";
 import {
   startKeptOpenService,
   visitEveryView,
@@ -23,24 +23,6 @@ import {
 const [binary, folder, secondsText = "30", mode = ""] = process.argv.slice(2);
 const seconds = Number(secondsText);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** CPU ticks of every thread of `pids`, keyed "process/thread (tid)". */
-function threadTicks(pids) {
-  const ticks = new Map();
-  for (const [pid, { name }] of pids) {
-    let tids = [];
-    try {
-      tids = readdirSync(`/proc/${pid}/task`);
-    } catch {
-      continue; // ended meanwhile
-    }
-    for (const tid of tids) {
-      const stat = readStat(`/proc/${pid}/task/${tid}/stat`);
-      if (stat) ticks.set(`${name}/${stat.name} (${tid})`, stat.ticks);
-    }
-  }
-  return ticks;
-}
 
 function record(pids) {
   const perf = spawn(

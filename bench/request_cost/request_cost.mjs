@@ -20,6 +20,7 @@ import { signIn } from "../../tests/e2e/support/sign_in_page.js";
 import { processTree, ticksPerSecond } from "../idle/processes.mjs";
 import { startService } from "../../tests/e2e/support/service.js";
 import { loadAverage, median } from "../figures.mjs";
+import { pageCalls, polledPaths } from "./page_calls.mjs";
 
 const [roundsText = "5", callsText = "600", ...buildArgs] =
   process.argv.slice(2);
@@ -33,8 +34,6 @@ if (builds.length === 0)
   throw new Error("name at least one build: <label>=<application test build>");
 
 const settleMs = 5_000;
-const batch = 100; // calls per page script, each well within the driver's script limit
-const polledPaths = ["/api/me", "/api/tasks"];
 const groups = [
   "application",
   "web process",
@@ -80,36 +79,6 @@ async function measure(appPid, work) {
   };
 }
 
-/** `count` page calls one after another; throws unless every one is answered 200. */
-async function pageCalls(app, count) {
-  for (let done = 0; done < count; done += batch) {
-    const failures = await app.executeAsync(
-      async (paths, count, finish) => {
-        const failed = [];
-        for (let i = 0; i < count; i += 1) {
-          try {
-            const answer = await window.__CORVALA__.core.invoke(
-              "native_request",
-              {
-                path: paths[i % paths.length],
-                method: "GET",
-              },
-            );
-            if (answer?.status !== 200) failed.push(`status ${answer?.status}`);
-          } catch (failure) {
-            failed.push(String(failure));
-          }
-        }
-        finish(failed);
-      },
-      polledPaths,
-      Math.min(batch, count - done),
-    );
-    if (failures.length > 0)
-      throw new Error(`page calls failed: ${failures.slice(0, 3).join("; ")}`);
-  }
-}
-
 /** One round of one build: CPU per call (ms) by group, after the idle window's share is taken off. */
 async function measureBuild(build, secrets) {
   let perCall;
@@ -136,7 +105,6 @@ async function measureBuild(build, secrets) {
   );
   return perCall;
 }
-
 
 // Idle connections are kept open for 10 minutes, so every call reuses one TLS connection.
 const service = await startService({

@@ -12,7 +12,8 @@ namespace {
 
 CommandAnswer failure(std::string text) { return std::unexpected(std::move(text)); }
 
-// The window as a worker sees it: its address is read on the main thread, which the worker waits for.
+// The window as a spawned command's work sees it: its address is read on the main thread, which the
+// worker waits for.
 WindowHandle window_for_worker(const WindowHandle& window, const PostToMain& post) {
   return {window.label, [post, read = window.current_address]() -> std::optional<std::string> {
             if (!read) return std::nullopt;
@@ -79,9 +80,12 @@ bool NativeCommandDispatcher::dispatch_native_command(CommandInvocation& invocat
   if (command->runs_on == RunsOn::main_thread) {
     run_inline(*command, invocation, respond);
   } else {
-    services_.run_task([this, command, invocation = std::move(invocation), respond = std::move(respond)] {
-      run_spawned(*command, invocation, respond);
-    });
+    // The window guard of a spawned command checks the address the call arrived from, read here: a
+    // worker that asked the main thread for it would cost every call two more thread wake-ups.
+    std::optional<std::string> arrival_address =
+        invocation.window.current_address ? invocation.window.current_address() : std::nullopt;
+    services_.run_task([this, command, invocation = std::move(invocation), arrival_address = std::move(arrival_address),
+                        respond = std::move(respond)] { run_spawned(*command, invocation, arrival_address, respond); });
   }
   return true;
 }
@@ -98,14 +102,16 @@ void NativeCommandDispatcher::run_inline(const NativeCommandSpec& command, const
 }
 
 void NativeCommandDispatcher::run_spawned(const NativeCommandSpec& command, const CommandInvocation& invocation,
+                                          const std::optional<std::string>& arrival_address,
                                           const CommandResponder& respond) const {
   const auto state = managed_state();
-  const WindowHandle window = window_for_worker(invocation.window, services_.post_to_main);
-  auto admitted = admit(command, invocation, window, state.get());
+  const WindowHandle arrived_from{invocation.window.label, [&arrival_address] { return arrival_address; }};
+  auto admitted = admit(command, invocation, arrived_from, state.get());
   if (!admitted) return respond(failure(std::move(admitted.error())));
 
   if (!command.work) return respond(failure(std::string(command_unavailable_text)));
   const TaskRunner run_task = settling_runner(services_.run_task, respond);
+  const WindowHandle window = window_for_worker(invocation.window, services_.post_to_main);
   std::optional<CommandAnswer> answer;
   try {
     answer = command.work(

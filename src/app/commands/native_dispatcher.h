@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/commands/command_answers.h"
 #include "app/commands/command_invocation.h"
@@ -38,8 +40,9 @@ class NativeCommandDispatcher {
   std::shared_ptr<const NativeState> managed_state() const;
   void run_inline(const NativeCommandSpec& command, const CommandInvocation& invocation,
                   const CommandResponder& respond) const;
+  // `arrival_address` is the window's address as the call arrived, read on the main thread.
   void run_spawned(const NativeCommandSpec& command, const CommandInvocation& invocation,
-                   const CommandResponder& respond) const;
+                   const std::optional<std::string>& arrival_address, const CommandResponder& respond) const;
 
   DispatcherServices services_;
   std::atomic<std::shared_ptr<const NativeState>> state_;

@@ -137,12 +137,24 @@ std::expected<FoundItems, std::string> find_items(SecretService* service, const 
 }
 
 // The secret of the item at `path` in the session kept open, or nothing when the service left the item
-// out of its answer (gone, or locked).
+// out of its answer (gone, or locked). One GetSecrets on the service's connection, decoded with the
+// session's key: libsecret's own call would set up a main context and a task for it at every read.
 std::expected<std::optional<common::SecretText>, std::string> fetch_secret(SecretService* service, const gchar* path) {
+  const gchar* session = secret_service_get_session_dbus_path(service);
+  if (session == nullptr) return std::unexpected("secret session not open");
+  auto* proxy = G_DBUS_PROXY(service);
+  const gchar* const items[] = {path, nullptr};
   GError* raw = nullptr;
-  ValuePtr value(secret_service_get_secret_for_dbus_path_sync(service, path, nullptr, &raw));
-  if (raw != nullptr) return std::unexpected(failure(raw, "secret unreadable"));
-  if (!value) return std::optional<common::SecretText>{};
+  VariantPtr reply(g_dbus_connection_call_sync(
+      g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy), g_dbus_proxy_get_object_path(proxy),
+      "org.freedesktop.Secret.Service", "GetSecrets", g_variant_new("(^ao&o)", items, session),
+      G_VARIANT_TYPE("(a{o(oayays)})"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
+  if (!reply) return std::unexpected(failure(raw, "secret unreadable"));
+  VariantPtr secrets(g_variant_get_child_value(reply.get(), 0));
+  VariantPtr encoded(g_variant_lookup_value(secrets.get(), path, G_VARIANT_TYPE("(oayays)")));
+  if (!encoded) return std::optional<common::SecretText>{};
+  ValuePtr value(secret_service_decode_dbus_secret(service, encoded.get()));
+  if (!value) return std::unexpected("secret unreadable: not sealed in this session");
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
   // Out of libsecret's non-pageable memory straight into a buffer that is zeroed when released.
@@ -159,6 +171,8 @@ struct SecretServiceStore::FoundItem {
 
 struct SecretServiceStore::KnownCollection {
   std::mutex mutex;
+  ServicePtr session_service;                     // opened with its session by the first read
+  std::uint64_t session_as_of = 0;                // the count of changes when it was opened
   std::unique_ptr<SecretServiceChanges> changes;  // watched from the first look-up on
   std::optional<std::uint64_t> unlocked_as_of;    // the count of changes when last found unlocked
   std::map<std::string, FoundItem, std::less<>> items;
@@ -186,6 +200,21 @@ std::expected<std::uint64_t, std::string> SecretServiceStore::unlock_default_col
   return as_of;
 }
 
+// libsecret keeps one service object per process, and its session open for as long as that lives: kept
+// here, it serves every later read without the main context libsecret sets up to be asked for it. A
+// service that left the bus took its session with it, so after any announced change the current one is
+// asked for again (libsecret answers from its own cache while the service stays). Each read holds its
+// own reference, so one asked for again meanwhile stays alive until that read is done.
+std::expected<GObjectPtr<SecretService>, std::string> SecretServiceStore::session_service() {
+  std::lock_guard lock(known_->mutex);
+  const std::uint64_t now = known_->changes ? known_->changes->count() : 0;
+  if (!known_->session_service || known_->session_as_of != now) {
+    known_->session_service = CORVALA_TRY(open_service(SECRET_SERVICE_OPEN_SESSION));
+    known_->session_as_of = now;
+  }
+  return GObjectPtr<SecretService>(SECRET_SERVICE(g_object_ref(known_->session_service.get())));
+}
+
 bool SecretServiceStore::changed_since(std::uint64_t as_of) const {
   std::lock_guard lock(known_->mutex);
   return known_->changes->count() != as_of;
@@ -210,23 +239,24 @@ void SecretServiceStore::forget_found_item(std::string_view target) {
 
 std::expected<std::optional<common::SecretText>, std::string> SecretServiceStore::read(std::string_view target) {
   if (!valid_attribute(target)) return std::unexpected("target is not a text");
-  auto service = CORVALA_TRY(open_service(SECRET_SERVICE_OPEN_SESSION));
+  const auto held = CORVALA_TRY(session_service());
+  SecretService* service = held.get();
   const std::string key(target);
-  auto as_of = CORVALA_TRY(unlock_default_collection(service.get()));
+  auto as_of = CORVALA_TRY(unlock_default_collection(service));
   // While nothing was announced since the item was found, it is still the target's own: one fetch. The
   // service leaves out an item that is gone or locked, and a change announced before its answer
   // (another instance deleting or replacing items, a lock) has been counted by then: either way the
   // target is searched for as below.
   if (const auto remembered = found_item(key, as_of)) {
-    auto secret = CORVALA_TRY(fetch_secret(service.get(), remembered->c_str()));
+    auto secret = CORVALA_TRY(fetch_secret(service, remembered->c_str()));
     if (secret && !changed_since(as_of)) return secret;
   }
-  auto found = CORVALA_TRY(find_items(service.get(), key));
+  auto found = CORVALA_TRY(find_items(service, key));
   // A found item shows its own lock; "not found" stands only if no change (a lock among them) was
   // announced since the collection was known unlocked, else it is asked again after a fresh look-up.
   if (!holds_any(found.unlocked) && !holds_any(found.locked) && changed_since(as_of)) {
-    as_of = CORVALA_TRY(unlock_default_collection(service.get()));
-    found = CORVALA_TRY(find_items(service.get(), key));
+    as_of = CORVALA_TRY(unlock_default_collection(service));
+    found = CORVALA_TRY(find_items(service, key));
   }
   const gchar* item = nullptr;
   if (holds_any(found.unlocked)) {
@@ -234,11 +264,11 @@ std::expected<std::optional<common::SecretText>, std::string> SecretServiceStore
   } else if (holds_any(found.locked)) {
     item = found.locked.get()[0];
     const gchar* paths[] = {item, nullptr};
-    CORVALA_TRY(unlock_paths(service.get(), paths));
+    CORVALA_TRY(unlock_paths(service, paths));
   } else {
     return std::optional<common::SecretText>{};
   }
-  auto secret = CORVALA_TRY(fetch_secret(service.get(), item));
+  auto secret = CORVALA_TRY(fetch_secret(service, item));
   if (!secret) return std::unexpected("secret unreadable");
   keep_found_item(key, {item, as_of});
   return secret;

@@ -6,6 +6,7 @@
 // before is one secret fetch in the session kept open.
 
 #include "platform/credentials/credential_store.h"
+#include "platform/glib_ptr.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,8 @@ class SecretServiceStore final : public CredentialStore {
  private:
   struct KnownCollection;
   struct FoundItem;
+  // The service that reads go through, with the session their secrets are sealed in.
+  std::expected<GObjectPtr<SecretService>, std::string> session_service();
   // The default collection unlocked, as found since the last announced change or made so now; gives
   // the count of changes as of which that is known.
   std::expected<std::uint64_t, std::string> unlock_default_collection(SecretService* service);

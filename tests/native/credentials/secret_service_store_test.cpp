@@ -11,6 +11,9 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "support/private_collection.h"
 
@@ -184,6 +187,58 @@ TEST_F(SecretServiceStoreTest, AReadIsOneFetchOnceTheItemIsFound) {
   ServiceCalls calls;
   EXPECT_EQ(calls.during([&] { EXPECT_EQ(store.read(stored).value(), "token"); }), 1);
   EXPECT_EQ(calls.during([&] { EXPECT_EQ(store.read(absent).value(), std::nullopt); }), 1);
+}
+
+// The replies this process receives on the session bus, as their bodies' serialised bytes.
+class ServiceReplies {
+ public:
+  ServiceReplies() : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    filter_ = g_dbus_connection_add_filter(bus_, keep, &kept_, nullptr);
+  }
+  ~ServiceReplies() {
+    g_dbus_connection_remove_filter(bus_, filter_);
+    g_object_unref(bus_);
+  }
+  // Whether any reply so far carried `bytes` as they are.
+  bool any_holds(std::string_view bytes) {
+    std::lock_guard lock(kept_.mutex);
+    return std::ranges::any_of(kept_.bodies, [&](const std::string& body) { return body.contains(bytes); });
+  }
+  std::size_t count() {
+    std::lock_guard lock(kept_.mutex);
+    return kept_.bodies.size();
+  }
+
+ private:
+  struct Kept {
+    std::mutex mutex;
+    std::vector<std::string> bodies;
+  };
+  static GDBusMessage* keep(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
+    GVariant* body = g_dbus_message_get_body(message);
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN && body != nullptr) {
+      auto* kept = static_cast<Kept*>(data);
+      std::lock_guard lock(kept->mutex);
+      kept->bodies.emplace_back(static_cast<const char*>(g_variant_get_data(body)), g_variant_get_size(body));
+    }
+    return message;
+  }
+  GDBusConnection* bus_;
+  Kept kept_;
+  guint filter_ = 0;
+};
+
+// The secret comes to this process sealed with the session's key, found item or not: a reply that
+// carried it in the clear would show it to every eavesdropper on the bus.
+TEST_F(SecretServiceStoreTest, TheSecretNeverCrossesTheBusInTheClear) {
+  const std::string target = prefix + std::string(64, '6');
+  const std::string secret = "{\"token\":\"a-secret-that-must-stay-sealed\"}";
+  ASSERT_TRUE(store.write(target, secret));
+  ServiceReplies replies;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(store.read(target).value(), secret);  // searched, then fetched
+  EXPECT_GT(replies.count(), 0u);
+  EXPECT_FALSE(replies.any_holds(secret));
+  EXPECT_FALSE(replies.any_holds("a-secret-that-must-stay-sealed"));
 }
 
 // Another instance of the application changes the items behind a store that found them: its next read

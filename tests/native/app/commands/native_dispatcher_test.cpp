@@ -355,10 +355,36 @@ TEST_F(DispatcherTest, SpawnedCommandsReadTheAddressOnTheMainThread) {
   EXPECT_EQ(address_reads_off_main, 0);
 }
 
-TEST_F(DispatcherTest, AWorkerWaitingForAnEndedMainLoopGetsTheUnreadableText) {
+// The print road reads the page's address from its worker, through the main thread: once the main loop
+// has ended the read gives nothing instead of leaving the worker waiting.
+TEST_F(DispatcherTest, AWorkerWaitingForAnEndedMainLoopReadsNoAddress) {
+  auto services_reading_address = services();
+  replace_work(services_reading_address, "native_print_result",
+               [](const CommandCall& call) -> std::optional<CommandAnswer> {
+                 const auto address = call.window.current_address();
+                 return JsonText{address ? json(*address).dump() : "null"};
+               });
+  dispatcher = std::make_unique<NativeCommandDispatcher>(std::move(services_reading_address));
   manage_built_state();
+  const json print{{"taskId", "1"}};
+  EXPECT_EQ(answer_of("native_print_result", print), R"("corvala://localhost/")");
   main_loop.end();
-  EXPECT_EQ(failure_of("native_repair_device"), "窗口来源无效");
+  EXPECT_EQ(answer_of("native_print_result", print), "null");
+}
+
+// The window guard of a spawned command checks the address the call arrived from: the command runs to
+// its answer while the main thread is busy elsewhere, with no wake-up of it on the way.
+TEST_F(DispatcherTest, ASpawnedCommandAnswersWithoutTheMainThread) {
+  manage_built_state();
+  auto answered = std::make_shared<std::promise<CommandAnswer>>();
+  auto answer = answered->get_future();
+  auto router = make_command_router(*dispatcher);
+  router({"native_request",
+          {{"path", "/api/me"}, {"method", "GET"}},
+          {"main", [] { return std::optional<std::string>("corvala://localhost/"); }}},
+         [answered](CommandAnswer value) { answered->set_value(std::move(value)); });
+  ASSERT_EQ(answer.wait_for(2s), std::future_status::ready) << "the call waited for the main thread";
+  EXPECT_EQ(answer.get(), CommandAnswer(JsonText{R"("no body")"}));
 }
 
 TEST_F(DispatcherTest, SpawnedCallsMayAnswerInEitherOrder) {
