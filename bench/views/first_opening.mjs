@@ -147,10 +147,12 @@ function perfAcross(pid, file) {
   };
 }
 
+// The engine paints with its own built-in library, so painting counts as "engine".
 const LIBRARIES = [
   ["script", /javascriptcore|\[JIT\]|perf-\d+\.map/],
   ["engine", /webkit2gtk/],
-  ["fonts", /fontconfig|freetype|harfbuzz/],
+  ["fontconfig", /fontconfig/],
+  ["glyphs", /freetype|harfbuzz/],
   ["libc", /libc\.so/],
   ["kernel", /kernel/],
 ];
