@@ -1,5 +1,6 @@
 import { act, render, screen } from "@testing-library/react";
-import { useAccount, useTasks } from "../store";
+import { useEffect } from "react";
+import { useAccount, useShellState, useTasks } from "../store";
 import type { ShellSession } from "../session/session_types";
 import { create_test_shell, ShellTestProvider } from "../testing/ShellTestProvider";
 import { POLL_INTERVAL_MS, useDataPolling } from "./useDataPolling";
@@ -38,7 +39,12 @@ function Home() {
   );
 }
 
+// The view's data as the signed-in shell reads it: the view loader on each change of view, and the polls.
 function Polled({ shell }: { shell: ShellSession }) {
+  const view = useShellState((state) => state.view);
+  useEffect(() => {
+    void shell.operations.load_view_data(view);
+  }, [shell, view]);
   useDataPolling(shell);
   return <Home />;
 }
@@ -109,5 +115,28 @@ describe("polling the account and the task list", () => {
     expect(kept).toBe(first);
     expect(changed).not.toBe(second);
     expect(changed.status).toBe("done");
+  });
+
+  it("reads a view's data once as it opens, then once per cycle; a re-read restart reads it at once", async () => {
+    const { service, shell } = mount_polled();
+    const reads = (path: string) => service.sent.filter((sent) => sent === path).length;
+    await poll_cycles(0);
+    expect(reads("/tasks")).toBe(1);
+    expect(reads("/me")).toBe(1);
+
+    await act(async () => shell.state.set({ view: "learn" }));
+    await poll_cycles(0);
+    expect(reads("/learning")).toBe(1);
+    expect(reads("/me")).toBe(2);
+    await poll_cycles(1);
+    expect(reads("/learning")).toBe(2);
+
+    await act(async () => shell.state.set({ view: "history" }));
+    await poll_cycles(0);
+    expect(reads("/tasks")).toBe(2);
+    await act(async () => shell.state.set((state) => ({ refresh: state.refresh + 1 })));
+    await poll_cycles(0);
+    expect(reads("/tasks")).toBe(3);
+    expect(reads("/learning")).toBe(2);
   });
 });
