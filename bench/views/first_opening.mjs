@@ -15,6 +15,7 @@ import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { startService } from "../../tests/e2e/support/service.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
+import { installWorkspaceShows } from "./workspace_shows.mjs";
 import {
   DEMO_ACCOUNT,
   update_account,
@@ -92,21 +93,7 @@ function press(app, label) {
     const entry = [...document.querySelectorAll("#cv-full-nav button")].find(
       (button) => button.getAttribute("aria-label") === label,
     );
-    const shown = (text) => {
-      const workspace = document.querySelector(".app-shell main.workspace");
-      if (!workspace || entry.getAttribute("aria-current") !== "page")
-        return false;
-      const places = [...workspace.children].filter(
-        (child) =>
-          !child.hidden &&
-          (child.matches("section.cv-view-frame") ||
-            (child.matches("div") && !child.className)),
-      );
-      const loading = [...workspace.querySelectorAll('[role="status"]')].some(
-        (status) => status.textContent.startsWith("正在读取"),
-      );
-      return !loading && places.some((place) => place[text].trim() !== "");
-    };
+    const shown = (text) => window.__workspaceShows(entry, text);
     window.__probe.sent.length = 0;
     const frames = [];
     let inDocument;
@@ -232,6 +219,7 @@ for (let round = 0; round < Number(roundsText); round += 1) {
       async (app) => {
         await app.waitForPage();
         await signIn(app);
+        await installWorkspaceShows(app);
         await sleep(idleMs);
         const origin = await app.execute(installPageProbe);
         const web = processUnder(app.pid, "WebKitWebProc");

@@ -18,6 +18,7 @@ import {
   update_account,
 } from "../../tests/service/service_state.js";
 import { percentile } from "../figures.mjs";
+import { installWorkspaceShows } from "./workspace_shows.mjs";
 
 const [roundsText = "5", idleText = "2"] = process.argv.slice(2);
 const rounds = Number(roundsText);
@@ -37,21 +38,7 @@ function pressAndTime(app, label) {
       (button) => button.getAttribute("aria-label") === label,
     );
     if (!entry) return done(`no menu entry ${label}`);
-    const shown = () => {
-      const workspace = document.querySelector(".app-shell main.workspace");
-      if (!workspace || entry.getAttribute("aria-current") !== "page")
-        return false;
-      const places = [...workspace.children].filter(
-        (child) =>
-          !child.hidden &&
-          (child.matches("section.cv-view-frame") ||
-            (child.matches("div") && !child.className)),
-      );
-      const loading = [...workspace.querySelectorAll('[role="status"]')].some(
-        (status) => status.textContent.startsWith("正在读取"),
-      );
-      return !loading && places.some((place) => place.innerText.trim() !== "");
-    };
+    const shown = () => window.__workspaceShows(entry, "innerText");
     const start = performance.now();
     entry.click();
     const frame = () => {
@@ -77,6 +64,7 @@ async function round(role) {
       async (app) => {
         await app.waitForPage();
         await signIn(app);
+        await installWorkspaceShows(app);
         await sleep(idleMs);
         const labels = await app.execute(() =>
           [...document.querySelectorAll("#cv-full-nav button")].map((button) =>
@@ -105,7 +93,6 @@ async function round(role) {
   }
   return times;
 }
-
 
 const samples = new Map(); // "role|label|pass" -> ms[]
 for (let i = 0; i < rounds; i += 1) {
