@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from "react";
-import { formatLocalDateTime } from "../ui/beijing_time";
+import { formatLocalDateTime } from "../ui/formatting";
 import type { FollowupHistoryEntry, FollowupRecord, GuidanceRecord, LessonRecord } from "./learning_records";
 import { GuidanceEditor, type GuidanceBody } from "./GuidanceEditor";
 

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import { formatLocalDateTime } from "../ui/beijing_time";
+import { formatLocalDateTime } from "../ui/formatting";
 import { error_message } from "../native/request_error";
 import { copy_text } from "../ui/clipboard";
 import { useRequests } from "../shell";

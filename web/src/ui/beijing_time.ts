@@ -1,24 +1,5 @@
 // The learning programme keeps Beijing time whatever the computer's zone: every time is shown in
-// Asia/Shanghai and a typed coaching start is read as a Beijing wall-clock time.
-
-const LOCAL_DATE_TIME = new Intl.DateTimeFormat("zh-CN", {
-  year: "numeric",
-  month: "numeric",
-  day: "numeric",
-  hour: "2-digit",
-  minute: "2-digit",
-  second: "2-digit",
-  hourCycle: "h23",
-});
-
-function usable(time: number | null | undefined): time is number {
-  return typeof time === "number" && Number.isFinite(time);
-}
-
-/** Date and time in the computer's own zone (the follow-up history keeps local time). */
-export function formatLocalDateTime(time: number | null | undefined): string {
-  return usable(time) ? LOCAL_DATE_TIME.format(time) : "";
-}
+// Asia/Shanghai (formatting.ts) and a typed coaching start is read as a Beijing wall-clock time.
 
 const FIELD_TEXT = /^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2})(?::\d{2}(?:\.\d+)?)?$/;
 

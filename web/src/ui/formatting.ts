@@ -1,8 +1,8 @@
 // Times and course labels as the result, learning and class pages show them.
 const BEIJING = "Asia/Shanghai";
 
-const date_time = new Intl.DateTimeFormat("zh-CN", {
-  timeZone: BEIJING,
+// Date and time to the second, 24-hour clock: in Beijing time, or in the computer's own zone.
+const DATE_TIME_PARTS: Intl.DateTimeFormatOptions = {
   year: "numeric",
   month: "numeric",
   day: "numeric",
@@ -10,7 +10,9 @@ const date_time = new Intl.DateTimeFormat("zh-CN", {
   minute: "2-digit",
   second: "2-digit",
   hourCycle: "h23",
-});
+};
+const date_time = new Intl.DateTimeFormat("zh-CN", { ...DATE_TIME_PARTS, timeZone: BEIJING });
+const local_date_time = new Intl.DateTimeFormat("zh-CN", DATE_TIME_PARTS);
 const date_only = new Intl.DateTimeFormat("zh-CN", {
   timeZone: BEIJING,
   year: "numeric",
@@ -39,6 +41,11 @@ function usable(time: unknown): time is number {
 /** Date and time in Beijing time, zh-CN form with a 24-hour clock; empty for a missing time. */
 export function formatBeijingTime(time: number | null | undefined): string {
   return usable(time) ? date_time.format(time) : "";
+}
+
+/** Date and time in the computer's own zone (the follow-up history keeps local time). */
+export function formatLocalDateTime(time: number | null | undefined): string {
+  return usable(time) ? local_date_time.format(time) : "";
 }
 
 /** The Beijing calendar date alone, zh-CN form; empty for a missing time. */
