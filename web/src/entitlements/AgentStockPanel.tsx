@@ -7,6 +7,7 @@ import {
   allocation_body,
   format_stock_amount,
   format_stock_time,
+  first_viewed_agent,
   fresh_allocation_form,
   is_stock_staff,
   read_batch_detail,
@@ -54,7 +55,7 @@ export function AgentStockPanel({
   const { busy, run, setError, setStatus } = action;
 
   const [form, setForm] = useState<AllocationForm>(() => read_stored_allocation(account.id));
-  const [viewed, setViewed] = useState(() => (staff ? form.agentId : account.id));
+  const [viewed, setViewed] = useState(() => first_viewed_agent(account));
   const [page, setPage] = useState(1);
   const [counter, setCounter] = useState(0);
   // A read the page began that has already come is shown in the first render; one that does not

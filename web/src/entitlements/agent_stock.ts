@@ -236,8 +236,12 @@ export function is_stock_staff(role: string): boolean {
   return role === "technical" || role === "operations";
 }
 
-/** The stock the panel shows when it opens: staff see the agent of their stored allocation form. */
+/** Whose stock the panel shows when it opens: staff see the agent of their stored allocation form. */
+export function first_viewed_agent(account: { id: string; role: string }): string {
+  return is_stock_staff(account.role) ? read_stored_allocation(account.id).agentId : account.id;
+}
+
+/** The stock read the panel makes when it opens. */
 export function first_stock_path(account: { id: string; role: string }): string {
-  const viewed = is_stock_staff(account.role) ? read_stored_allocation(account.id).agentId : account.id;
-  return stock_path(viewed, 1);
+  return stock_path(first_viewed_agent(account), 1);
 }
