@@ -1,7 +1,9 @@
 // Where the opening of one view spends its time, in the real application against the fake
 // service. Per press (the first opening, then again after the home): when the page sent each
 // command and when its answer reached the page's script, when the request reached the service,
-// when the content was in the document and when a frame showed it (the frames seen between). With
+// when the content was in the document and when a frame showed it (the frames seen between), and
+// how much of the page that frame held (elements of the workspace, page height against the
+// window's) against the page once its later frames are drawn too. With
 // --perf, `perf record` of the web process runs across each press and the web process's main
 // thread is split by library: from the press to the content in the document (script, the forced
 // layouts in it), and from there to the frame (style, layout, font matching, painting).
@@ -66,6 +68,12 @@ function processUnder(root, prefix) {
 function installPageProbe() {
   const probe = { sent: [] };
   window.__probe = probe;
+  // The workspace's elements and the height of the page's scrolled part, laid out as they are now.
+  window.__pageShape = () => ({
+    elements: document.querySelectorAll("main.workspace *").length,
+    height: document.querySelector(".main-shell").scrollHeight,
+    window: window.innerHeight,
+  });
   const prototype = Object.getPrototypeOf(
     window.webkit.messageHandlers.corvala,
   );
@@ -86,7 +94,8 @@ function installPageProbe() {
   return performance.timeOrigin;
 }
 
-/** Presses `label`; answers { start, inDocument, shown, frames } in the page's clock. "Shown" is
+/** Presses `label`; answers { start, inDocument, shown, frames, shape } in the page's clock, the
+ *  shape being the page's in the frame that shows the view. "Shown" is
  *  views.mjs's test: the entry is current, a place of the workspace has text, no "正在读取" status. */
 function press(app, label) {
   return app.executeAsync((label, done) => {
@@ -114,7 +123,13 @@ function press(app, label) {
       frames.push(performance.now());
       if (shown("innerText")) {
         watcher.disconnect();
-        done({ start, inDocument, shown: performance.now(), frames });
+        done({
+          start,
+          inDocument,
+          shown: performance.now(),
+          frames,
+          shape: window.__pageShape(),
+        });
       } else requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
@@ -174,11 +189,16 @@ const f = (ms) => (ms === undefined ? "   -" : ms.toFixed(0).padStart(4));
 const monotonicOffset = () =>
   Number(process.hrtime.bigint()) / 1e6 - Date.now();
 
-function report(pass, times, sent, arrivals, origin, perf) {
+function report(pass, times, whole, sent, arrivals, origin, perf) {
   const at = (ms) => (ms === undefined ? undefined : ms - times.start);
+  const shape = ({ elements, height, window }) =>
+    `${elements} elements, ${height} px high in a ${window} px window`;
   console.log(
     `${role} ${label} ${pass}: in the document at ${f(at(times.inDocument))} ms, shown at ${f(at(times.shown))} ms; ` +
       `frames at ${times.frames.map((time) => f(at(time)).trim()).join(" ")}`,
+  );
+  console.log(
+    `  that frame: ${shape(times.shape)}; the whole page: ${shape(whole)}`,
   );
   for (const record of sent) {
     const arrival = arrivals.find(
@@ -242,8 +262,9 @@ for (let round = 0; round < Number(roundsText); round += 1) {
           await sleep(pauseMs);
           if (stop) await stop();
           const sent = await app.execute(() => window.__probe.sent);
+          const whole = await app.execute(() => window.__pageShape());
           if (pass !== "home")
-            report(pass, times, sent, arrivals, origin, perf);
+            report(pass, times, whole, sent, arrivals, origin, perf);
         }
       },
       { env: secrets.env },

@@ -13,6 +13,7 @@ import {
 import { PageSections } from "../ui/PageSections";
 import { EmptyNote } from "../ui/EmptyNote";
 import { ErrorAlert } from "../ui/ErrorAlert";
+import { useFirstFrameDrawn } from "../ui/useFirstFrameDrawn";
 import { ActionPanel } from "./ActionPanel";
 import type { NewAction } from "./ActionPlanForm";
 import { ArchivePanel } from "./ArchivePanel";
@@ -74,8 +75,12 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
   const save = useLearningSave();
   const [page, change] = useLearningPageState();
   const enrollment = selectedEnrollment(snapshot, page.selectedEnrollment);
+  // The first frame draws the first screen only: for staff the class overview, for members the
+  // enrollment and its progress; what lies under it follows in the next frame.
+  const drawn = useFirstFrameDrawn();
+  const underOverview = drawn || !staff;
 
-  useScrollTargets(snapshot, page, change);
+  useScrollTargets(snapshot, page, drawn, change);
 
   const reread = useCallback(() => load_view_data("learn"), [load_view_data]);
   const saveNote = useCallback(
@@ -132,8 +137,12 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
       <>
         {heading}
         {overview}
-        {preparation}
-        <EmptyNote>{empty}</EmptyNote>
+        {underOverview ? (
+          <>
+            {preparation}
+            <EmptyNote>{empty}</EmptyNote>
+          </>
+        ) : null}
       </>
     );
   }
@@ -172,130 +181,145 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
     <>
       {heading}
       {overview}
-      {preparation}
-      {member ? (
-        <div className="profile-tabs" role="group" aria-label="课程报名">
-          {snapshot.enrollments.map((entry) => (
-            <button
-              key={entry.id}
-              type="button"
-              className={entry.id === enrollment.id ? "selected" : undefined}
-              aria-pressed={entry.id === enrollment.id}
-              onClick={() => change((state) => selectEnrollment(state, entry.id))}
-            >
-              {courseLabel(entry)}
-            </button>
-          ))}
-        </div>
-      ) : null}
-      <PanelBoundary>
-        <EnrollmentHeading enrollment={enrollment} progress={progress} member={member} />
-      </PanelBoundary>
-      <PanelBoundary>
-        <LearningProgressPanel progress={progress} tools={tools} />
-      </PanelBoundary>
-      {marks.length > 0 ? (
-        <PanelBoundary>
-          <section className="panel">
-            <h2>继续未提交的笔记</h2>
-            <p>以下文字已保存为草稿，确认提交后才计入学习记录。</p>
-            {marks.map((mark) => {
-              const lesson = snapshot.lessons.find((entry) => entry.id === mark.lesson_id);
-              return lesson ? (
-                <button key={mark.lesson_id} type="button" className="text-button" onClick={() => openNote(lesson.id)}>
-                  {"继续第" + lesson.day + "天笔记 · " + lesson.title}
+      {underOverview ? (
+        <>
+          {preparation}
+          {member ? (
+            <div className="profile-tabs" role="group" aria-label="课程报名">
+              {snapshot.enrollments.map((entry) => (
+                <button
+                  key={entry.id}
+                  type="button"
+                  className={entry.id === enrollment.id ? "selected" : undefined}
+                  aria-pressed={entry.id === enrollment.id}
+                  onClick={() => change((state) => selectEnrollment(state, entry.id))}
+                >
+                  {courseLabel(entry)}
                 </button>
-              ) : null;
-            })}
-          </section>
-        </PanelBoundary>
-      ) : null}
-      <div className="learning-grid">
-        <div>
+              ))}
+            </div>
+          ) : null}
           <PanelBoundary>
-            <LessonPanel
-              snapshot={snapshot}
+            <EnrollmentHeading enrollment={enrollment} progress={progress} member={member} />
+          </PanelBoundary>
+          <PanelBoundary>
+            <LearningProgressPanel progress={progress} tools={tools} />
+          </PanelBoundary>
+          {marks.length > 0 ? (
+            <PanelBoundary>
+              <section className="panel">
+                <h2>继续未提交的笔记</h2>
+                <p>以下文字已保存为草稿，确认提交后才计入学习记录。</p>
+                {marks.map((mark) => {
+                  const lesson = snapshot.lessons.find((entry) => entry.id === mark.lesson_id);
+                  return lesson ? (
+                    <button
+                      key={mark.lesson_id}
+                      type="button"
+                      className="text-button"
+                      onClick={() => openNote(lesson.id)}
+                    >
+                      {"继续第" + lesson.day + "天笔记 · " + lesson.title}
+                    </button>
+                  ) : null;
+                })}
+              </section>
+            </PanelBoundary>
+          ) : null}
+        </>
+      ) : null}
+      {drawn ? (
+        <>
+          <div className="learning-grid">
+            <div>
+              <PanelBoundary>
+                <LessonPanel
+                  snapshot={snapshot}
+                  enrollment={enrollment}
+                  member={member}
+                  accountId={account.account.id}
+                  tools={tools}
+                  openLesson={page.openLesson}
+                  focusCount={page.focusCount}
+                  onOpenNote={openNote}
+                  onCloseNote={() => change((state) => ({ ...state, openLesson: null }))}
+                  onOpenTool={openRecommendedTool}
+                  saveNote={saveNote}
+                  reread={reread}
+                  request={shell_request}
+                />
+              </PanelBoundary>
+            </div>
+            <div>
+              <PanelBoundary>
+                <ActionPanel
+                  actions={of_enrollment(snapshot.actions)}
+                  member={member}
+                  busy={busy}
+                  tools={tools}
+                  offered={offeredTools(tools, account.account.tier)}
+                  enrollmentId={enrollment.id}
+                  now={Date.now()}
+                  onTick={tick}
+                  onOpenTool={openActionTool}
+                  onOpenSource={(taskId) => navigate("/results/" + encodeURIComponent(taskId))}
+                  onAdd={addAction}
+                />
+              </PanelBoundary>
+              <PanelBoundary>
+                <ArchivePanel
+                  records={of_enrollment(snapshot.records)}
+                  artifacts={of_enrollment(snapshot.artifacts)}
+                  tools={tools}
+                />
+              </PanelBoundary>
+            </div>
+          </div>
+          {member ? (
+            <PanelBoundary>
+              <StudentGuidancePanel
+                followups={of_enrollment(snapshot.followups)}
+                guidance={of_enrollment(snapshot.studentGuidance)}
+                lessons={classLessons}
+              />
+            </PanelBoundary>
+          ) : null}
+          <PanelBoundary key={enrollment.id}>
+            <CoachingPanel
               enrollment={enrollment}
-              member={member}
-              accountId={account.account.id}
-              tools={tools}
-              openLesson={page.openLesson}
-              focusCount={page.focusCount}
-              onOpenNote={openNote}
-              onCloseNote={() => change((state) => ({ ...state, openLesson: null }))}
-              onOpenTool={openRecommendedTool}
-              saveNote={saveNote}
-              reread={reread}
-              request={shell_request}
-            />
-          </PanelBoundary>
-        </div>
-        <div>
-          <PanelBoundary>
-            <ActionPanel
-              actions={of_enrollment(snapshot.actions)}
-              member={member}
+              role={role}
+              sessions={of_enrollment(snapshot.coachingSessions)}
+              events={of_enrollment(snapshot.coachingEvents)}
               busy={busy}
-              tools={tools}
-              offered={offeredTools(tools, account.account.tier)}
-              enrollmentId={enrollment.id}
-              now={Date.now()}
-              onTick={tick}
-              onOpenTool={openActionTool}
-              onOpenSource={(taskId) => navigate("/results/" + encodeURIComponent(taskId))}
-              onAdd={addAction}
+              save={saveCoaching}
             />
           </PanelBoundary>
-          <PanelBoundary>
-            <ArchivePanel
-              records={of_enrollment(snapshot.records)}
-              artifacts={of_enrollment(snapshot.artifacts)}
-              tools={tools}
-            />
-          </PanelBoundary>
-        </div>
-      </div>
-      {member ? (
-        <PanelBoundary>
-          <StudentGuidancePanel
-            followups={of_enrollment(snapshot.followups)}
-            guidance={of_enrollment(snapshot.studentGuidance)}
-            lessons={classLessons}
-          />
-        </PanelBoundary>
-      ) : null}
-      <PanelBoundary key={enrollment.id}>
-        <CoachingPanel
-          enrollment={enrollment}
-          role={role}
-          sessions={of_enrollment(snapshot.coachingSessions)}
-          events={of_enrollment(snapshot.coachingEvents)}
-          busy={busy}
-          save={saveCoaching}
-        />
-      </PanelBoundary>
-      {staff ? (
-        <PanelBoundary>
-          <FollowupList
-            followups={of_enrollment(snapshot.followups)}
-            history={snapshot.followupHistory}
-            guidance={snapshot.studentGuidance}
-            lessons={classLessons}
-            assistant={role === "assistant"}
-            busy={busy}
-            sendGuidance={sendGuidance}
-            record={recordFollowup}
-          />
-        </PanelBoundary>
+          {staff ? (
+            <PanelBoundary>
+              <FollowupList
+                followups={of_enrollment(snapshot.followups)}
+                history={snapshot.followupHistory}
+                guidance={snapshot.studentGuidance}
+                lessons={classLessons}
+                assistant={role === "assistant"}
+                busy={busy}
+                sendGuidance={sendGuidance}
+                record={recordFollowup}
+              />
+            </PanelBoundary>
+          ) : null}
+        </>
       ) : null}
     </>
   );
 }
 
-/** The one-shot scroll targets: each acts once its element exists, then is cleared. */
+/** The one-shot scroll targets: each acts once its element exists, then is cleared. The parts
+ *  drawn after the first frame are looked in again once they are there. */
 function useScrollTargets(
   snapshot: LearningSnapshot,
   page: LearningPageState,
+  drawn: boolean,
   change: (update: (state: LearningPageState) => LearningPageState) => void,
 ) {
   const { actionTarget, headingRequest, elementTarget, selectedEnrollment: selected } = page;
@@ -317,5 +341,5 @@ function useScrollTargets(
         elementTarget: element ? null : state.elementTarget,
       }));
     }
-  }, [snapshot, selected, actionTarget, headingRequest, elementTarget, change]);
+  }, [snapshot, selected, drawn, actionTarget, headingRequest, elementTarget, change]);
 }

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import type { Mock } from "vitest";
 import { RequestError } from "../native/request_error";
+import { pass_first_frame } from "../ui/testing/first_frame";
 import { ManagementDesk, type DeskServices } from "./ManagementDesk";
 import type { ManagementSnapshot } from "./management_api";
 
@@ -15,7 +16,14 @@ const management: ManagementSnapshot = {
 
 type Request = Mock<(path: string, body?: unknown) => Promise<unknown>>;
 
-function mount(role: string, costBased: boolean, request: Request = vi.fn(async () => ({ batches: [] }))) {
+/** The desk as it is shown: rendered, and the blocks it draws after its first frame too. */
+async function mount(role: string, costBased: boolean, request: Request = vi.fn(async () => ({ batches: [] }))) {
+  const services = render_desk(role, costBased, request);
+  await pass_first_frame();
+  return services;
+}
+
+function render_desk(role: string, costBased: boolean, request: Request = vi.fn(async () => ({ batches: [] }))) {
   const services: DeskServices = {
     request,
     runOperation: async (operation) => {
@@ -48,8 +56,8 @@ function mount(role: string, costBased: boolean, request: Request = vi.fn(async 
 const people = () => screen.getByRole("heading", { name: "客户与工作人员" }).closest("section") as HTMLElement;
 
 describe("the business desk", () => {
-  it("an agent under cost-based billing sees only the people list, in four columns", () => {
-    mount("agent", true);
+  it("an agent under cost-based billing sees only the people list, in four columns", async () => {
+    await mount("agent", true);
     expect(screen.getByRole("heading", { name: "我的客户" })).toBeInTheDocument();
     expect(screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent)).toEqual([
       "客户与工作人员",
@@ -61,9 +69,9 @@ describe("the business desk", () => {
     ).toEqual(["姓名", "身份", "状态", "操作"]);
   });
 
-  it("headquarters under the points model stop only active agents, after the confirmation", () => {
+  it("headquarters under the points model stop only active agents, after the confirmation", async () => {
     const request: Request = vi.fn(async () => ({ batches: [] }));
-    mount("operations", false, request);
+    await mount("operations", false, request);
     const stops = within(people()).getAllByRole("button", { name: "停止合作" });
     expect(stops).toHaveLength(1);
     const confirm = vi.spyOn(window, "confirm").mockReturnValueOnce(false);
@@ -72,8 +80,8 @@ describe("the business desk", () => {
     expect(request.mock.calls.filter(([path]) => path === "/agent/stop")).toHaveLength(0);
   });
 
-  it("a filter that matches nobody says so across all columns", () => {
-    mount("technical", false);
+  it("a filter that matches nobody says so across all columns", async () => {
+    await mount("technical", false);
     fireEvent.change(screen.getByRole("searchbox", { name: "查找客户与工作人员" }), { target: { value: "不存在" } });
     const cell = within(people()).getByRole("cell", { name: "没有找到相应人员，请更换姓名查找。" });
     expect(cell).toHaveAttribute("colspan", "6");
@@ -84,7 +92,7 @@ describe("the business desk", () => {
       if (path === "/codes") throw new RequestError("暂未收到提交结果", { retryable: false, outcomeUnknown: true });
       return { batches: [] };
     });
-    mount("technical", false, request);
+    await mount("technical", false, request);
     const panel = screen.getByRole("heading", { name: "总部直发激活码" }).closest("section") as HTMLElement;
     fireEvent.change(within(panel).getByRole("textbox", { name: "发码业务单号" }), { target: { value: "R-100" } });
     fireEvent.click(within(panel).getByRole("button", { name: "生成测试码" }));
@@ -97,4 +105,23 @@ describe("the business desk", () => {
     expect(posts).toEqual([posts[0], posts[0]]);
     expect(posts[0]).toMatchObject({ reference: "R-100", duration: 30, unit: "days" });
   });
+
+  it.each([
+    [
+      "operations",
+      false,
+      ["总部办理会员升级", "总部直发激活码", "购买积分入账"],
+      ["代理采购与库存", "客户与工作人员", "全部激活码兑换记录（含历史）"],
+    ],
+    ["agent", false, ["我的激活码库存", "客户与工作人员", "全部激活码兑换记录（含历史）"], []],
+  ])(
+    "the %s desk (cost-based %s) draws its first screen first and the blocks under it after that frame",
+    async (role, costBased, first, later) => {
+      render_desk(role, costBased);
+      const headings = () => screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent);
+      expect(headings()).toEqual(first);
+      await pass_first_frame();
+      expect(headings()).toEqual([...first, ...later]);
+    },
+  );
 });

@@ -6,6 +6,7 @@ import type { StartedStockRead } from "../entitlements/useStartedStockRead";
 import type { RequestFunction } from "../native/request_client";
 import { PanelBoundary, type RunOperation, type SnapshotAccount } from "../shell";
 import { PageSections } from "../ui/PageSections";
+import { useFirstFrameDrawn } from "../ui/useFirstFrameDrawn";
 import { CodeIssuePanel } from "./CodeIssuePanel";
 import { CodeRecords } from "./CodeRecords";
 import { IssuedCodes } from "./IssuedCodes";
@@ -13,7 +14,14 @@ import type { IssuedCode, ManagementSnapshot } from "./management_api";
 import { PeopleList } from "./PeopleList";
 import { PointsPurchasePanel } from "./PointsPurchasePanel";
 import { StaffPasswordRecovery } from "./StaffPasswordRecovery";
-import { desk_blocks, desk_line, desk_title, is_headquarters, type DeskBlock } from "./staff_roles";
+import {
+  desk_blocks,
+  desk_line,
+  desk_title,
+  is_below_first_screen,
+  is_headquarters,
+  type DeskBlock,
+} from "./staff_roles";
 import { useHeldWrite, type HeldWriteState } from "./useHeldWrite";
 
 export interface DeskServices {
@@ -188,6 +196,7 @@ export function ManagementDesk({
   stockRead?: StartedStockRead | null;
 }) {
   const stop = useHeldWrite();
+  const drawn = useFirstFrameDrawn();
 
   const stopAgent = (id: string) => {
     void services.runOperation(async () => {
@@ -207,16 +216,18 @@ export function ManagementDesk({
         </div>
       </div>
       <PageSections key={"sections:" + account.id} />
-      {desk_blocks(account.role, costBased).map((block) => {
-        const { panels, after } = DESK[block];
-        const bounded = panels.map((panel, index) => <PanelBoundary key={index}>{panel(desk)}</PanelBoundary>);
-        return (
-          <Fragment key={block}>
-            {bounded.length > 1 ? <div className="management-grid">{bounded}</div> : bounded}
-            {after?.(desk)}
-          </Fragment>
-        );
-      })}
+      {desk_blocks(account.role, costBased)
+        .filter((block) => drawn || !is_below_first_screen(block, account.role, costBased))
+        .map((block) => {
+          const { panels, after } = DESK[block];
+          const bounded = panels.map((panel, index) => <PanelBoundary key={index}>{panel(desk)}</PanelBoundary>);
+          return (
+            <Fragment key={block}>
+              {bounded.length > 1 ? <div className="management-grid">{bounded}</div> : bounded}
+              {after?.(desk)}
+            </Fragment>
+          );
+        })}
     </>
   );
 }

@@ -1,8 +1,16 @@
 import { act, render, screen } from "@testing-library/react";
 import { RequestError } from "../native/request_error";
-import type { AccountSnapshot } from "../shell";
+import { useLearning, type AccountSnapshot } from "../shell";
 import { create_test_shell, ShellTestProvider } from "../shell/testing";
+import { pass_first_frame } from "../ui/testing/first_frame";
 import ManagementView from "./ManagementView";
+import { desk_blocks } from "./staff_roles";
+
+// Passed through, so that the test can count the desk's renders.
+vi.mock("./staff_roles", async (load) => {
+  const roles = await load<typeof import("./staff_roles")>();
+  return { ...roles, desk_blocks: vi.fn(roles.desk_blocks) };
+});
 
 const OPERATIONS: AccountSnapshot = {
   account: { id: "ops-1", username: "13800138001", name: "周经理", role: "operations" },
@@ -60,6 +68,7 @@ describe("the business desk as it opens", () => {
 
     await service.answer("/agent-stock?page=1", STOCK);
     await service.answer("/management", MANAGEMENT);
+    await pass_first_frame();
     expect(screen.getByRole("heading", { name: "代理采购与库存" })).toBeInTheDocument();
     expect(screen.getByText("共 3 张 · 未兑换 2 张 · 已兑换 1 张")).toBeInTheDocument();
     expect(service.sent("/agent-stock?page=1")).toBe(1);
@@ -72,6 +81,7 @@ describe("the business desk as it opens", () => {
       new RequestError("库存暂时无法读取", { retryable: true, outcomeUnknown: false }),
     );
     await service.answer("/management", MANAGEMENT);
+    await pass_first_frame();
     const panel = screen.getByRole("heading", { name: "代理采购与库存" }).closest("section") as HTMLElement;
     expect(panel).toHaveTextContent("库存暂时无法读取");
     expect(panel).toHaveTextContent("库存未能加载，请点击刷新库存。");
@@ -82,5 +92,54 @@ describe("the business desk as it opens", () => {
     const service = await open_desk({ ...OPERATIONS, billingBasis: "actual-model-cost-v1" });
     expect(service.sent("/management")).toBe(1);
     expect(service.request.mock.calls.filter(([path]) => path.startsWith("/agent-stock"))).toEqual([]);
+  });
+
+  it("opened again on the snapshot kept from before, sends the stock read as it opens, once", async () => {
+    const service = held_service();
+    const shell = create_test_shell({
+      account: OPERATIONS,
+      request: service.request,
+      records: { management: MANAGEMENT },
+    });
+    render(
+      <ShellTestProvider shell={shell}>
+        <ManagementView />
+      </ShellTestProvider>,
+    );
+    // The stock panel lies under the desk's first screen, so it is not there yet; its read is out.
+    expect(screen.getByRole("heading", { name: "总部办理会员升级" })).toBeInTheDocument();
+    expect(screen.queryByRole("heading", { name: "代理采购与库存" })).toBeNull();
+    expect(service.sent("/agent-stock?page=1")).toBe(1);
+
+    await pass_first_frame();
+    await service.answer("/agent-stock?page=1", STOCK);
+    expect(screen.getByText("共 3 张 · 未兑换 2 张 · 已兑换 1 张")).toBeInTheDocument();
+    expect(service.sent("/agent-stock?page=1")).toBe(1);
+  });
+
+  it("is not rendered again when the shell renders again for the learning snapshot read beside it", async () => {
+    // The shell's place for a view renders again when the data it mounts views by changes.
+    function Place() {
+      useLearning();
+      return <ManagementView />;
+    }
+    const service = held_service();
+    const shell = create_test_shell({ account: OPERATIONS, request: service.request });
+    render(
+      <ShellTestProvider shell={shell}>
+        <Place />
+      </ShellTestProvider>,
+    );
+    await act(async () => {
+      void shell.operations.load_view_data("manage");
+    });
+    await service.answer("/management", MANAGEMENT);
+    await pass_first_frame();
+    const renders = vi.mocked(desk_blocks).mock.calls.length;
+
+    await service.answer("/learning", { enrollments: [] });
+    expect(shell.state.get().records.learning).not.toBeNull();
+    expect(vi.mocked(desk_blocks).mock.calls.length).toBe(renders);
+    expect(screen.getByRole("heading", { name: "客户与工作人员" })).toBeInTheDocument();
   });
 });

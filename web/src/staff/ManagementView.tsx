@@ -1,4 +1,4 @@
-import { useCallback, useMemo } from "react";
+import { memo, useCallback, useMemo } from "react";
 import {
   runtime_status_labels,
   useAccount,
@@ -16,12 +16,13 @@ import { error_message } from "../native/request_error";
 import { useStartedStockRead } from "../entitlements/useStartedStockRead";
 import { ManagementDesk, type DeskServices } from "./ManagementDesk";
 import { read_management_snapshot, type IssuedCode } from "./management_api";
-import { desk_blocks, is_cost_based } from "./staff_roles";
+import { desk_blocks, is_below_first_screen, is_cost_based } from "./staff_roles";
 
 /** The business desk. The shell mounts it as the view opens and shows its own loading status until
  *  the management snapshot is loaded; meanwhile the desk begins the stock panel's read, which needs
- *  nothing from the snapshot, so the two run side by side. */
-export default function ManagementView() {
+ *  nothing from the snapshot, so the two run side by side. It does so too where the stock panel is
+ *  drawn after the desk's first frame, so that its read still leaves as the view opens. */
+function ManagementView() {
   const snapshot = useAccount();
   const reply = useManagement();
   const { shell_request } = useRequests();
@@ -35,7 +36,8 @@ export default function ManagementView() {
   const [issuedCodes, setIssuedCodes] = useAccountScopedState<IssuedCode[]>("management.issuedCodes", []);
   const costBased = is_cost_based(snapshot.billingBasis);
   const showsStock = desk_blocks(snapshot.account.role, costBased).includes("agent-stock");
-  const stockRead = useStartedStockRead(snapshot.account, shell_request, reply === null && showsStock);
+  const stockLater = is_below_first_screen("agent-stock", snapshot.account.role, costBased);
+  const stockRead = useStartedStockRead(snapshot.account, shell_request, showsStock && (reply === null || stockLater));
 
   const read = useMemo(() => {
     try {
@@ -78,3 +80,7 @@ export default function ManagementView() {
     />
   );
 }
+
+// The shell renders its views again whenever what it mounts them by changes, such as the learning
+// snapshot read beside this desk's; the desk renders for its own data only.
+export default memo(ManagementView);

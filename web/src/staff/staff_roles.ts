@@ -41,6 +41,15 @@ export function desk_blocks(role: string, costBased: boolean): DeskBlock[] {
   return blocks.filter((block): block is DeskBlock => block !== false);
 }
 
+/** The desk's first blocks fill its first screen and are drawn in its first frame; the blocks after
+ *  them follow in the next frame. */
+const FIRST_SCREEN_BLOCKS = 3;
+
+/** Whether `block` is drawn only after the desk's first frame, for a role and billing model. */
+export function is_below_first_screen(block: DeskBlock, role: string, costBased: boolean): boolean {
+  return desk_blocks(role, costBased).indexOf(block) >= FIRST_SCREEN_BLOCKS;
+}
+
 export function desk_title(role: string, costBased: boolean): string {
   if (is_headquarters(role)) return "业务管理";
   return costBased ? "我的客户" : "我的客户与激活码";
