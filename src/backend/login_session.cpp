@@ -154,6 +154,12 @@ LoginSessionGuard lock_login_session(ServiceClient& client) {
   return LoginSessionGuard(client.session_lock, client.session);
 }
 
+std::optional<LoginSessionGuard> try_lock_login_session(ServiceClient& client) {
+  std::unique_lock lock(client.session_lock, std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
+  return LoginSessionGuard(std::move(lock), client.session);
+}
+
 std::expected<void, std::string> reset_login_session(ServiceClient& client) {
   auto session = lock_login_session(client);
   return forget_login_state(*session);

@@ -36,6 +36,8 @@ struct LoginSession {
 class LoginSessionGuard {
  public:
   LoginSessionGuard(std::mutex& mutex, LoginSession& session) : lock_(mutex), session_(&session) {}
+  LoginSessionGuard(std::unique_lock<std::mutex> lock, LoginSession& session)
+      : lock_(std::move(lock)), session_(&session) {}
   LoginSession& operator*() const { return *session_; }
   LoginSession* operator->() const { return session_; }
 
@@ -70,6 +72,9 @@ std::expected<void, std::string> bind_session_account(LoginSession& session, sec
 
 // Waits for the session lock of the client.
 LoginSessionGuard lock_login_session(ServiceClient& client);
+
+// The session lock when it is free now, for a thread that must not wait for it.
+std::optional<LoginSessionGuard> try_lock_login_session(ServiceClient& client);
 
 // Takes the lock and forgets the state.
 std::expected<void, std::string> reset_login_session(ServiceClient& client);

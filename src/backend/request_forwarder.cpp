@@ -168,8 +168,26 @@ Prepared prepare_request(std::optional<std::uint64_t> expected_generation, Calle
 
 using Transferred = std::expected<common::HttpsResponse, common::HttpsFailure>;
 
-// The reply read back into the login state, or the failure to show.
-Outcome finish_request(ServiceClient& client, const SentRequest& request, Transferred sent) {
+// The largest reply body whose work the network thread does itself: read in well under a millisecond.
+constexpr std::size_t small_reply_body = 64 * 1024;
+
+// The session lock, when the network thread may finish this transfer itself, which spares handing it
+// to a worker (a thread wake-up per request): a small reply to an ordinary request, other than a 401
+// (whose upkeep is credential-store work), and only while nobody holds the lock, as its holders may
+// wait for the credential store and the network thread carries every other transfer meanwhile.
+std::optional<LoginSessionGuard> lock_for_network_thread(ServiceClient& client, const SentRequest& request,
+                                                         const Transferred& sent) {
+  if (request.kind != Kind::ordinary || !sent || sent->head.status == 401 || sent->body.size() > small_reply_body) {
+    return std::nullopt;
+  }
+  return try_lock_login_session(client);
+}
+
+// The reply read back into the login state, or the failure to show. `held` is the session lock when
+// the caller has taken it already, which only an ordinary request's caller does: nothing of that
+// reply is read before the lock.
+Outcome finish_request(ServiceClient& client, const SentRequest& request, Transferred sent,
+                       std::optional<LoginSessionGuard> held = std::nullopt) {
   const Kind kind = request.kind;
   if (!sent) {
     switch (sent.error().error) {
@@ -196,7 +214,7 @@ Outcome finish_request(ServiceClient& client, const SentRequest& request, Transf
   const bool says_signed_out = checks_status && reply_says_signed_out(read_body);
 
   // Upkeep under the lock again; a session that moved meanwhile is not touched.
-  auto session = lock_login_session(client);
+  auto session = held ? std::move(*held) : lock_login_session(client);
   if (request.caller == Caller::interface && client.lifecycle_hold.load()) return native(lifecycle_required_reply());
   if (session->generation != request.snapshot) return native(session_changed_reply());
   if (reply.status == 401 && kind != Kind::sign_in) {
@@ -229,9 +247,12 @@ void start_service_request(std::optional<std::uint64_t> expected_generation, Cal
   auto prepared = prepare_request(expected_generation, caller, client, path, method, std::move(body));
   if (!prepared) return done(std::move(prepared.error()));
   // The transfer's completion comes on the network thread; the upkeep (locks, credential store)
-  // runs as a task of its own.
+  // runs as a task of its own, but for a small ordinary reply, which that thread finishes itself.
   client.http_client->start(std::move(prepared->request), [&client, sent = prepared->sent, run_task,
                                                            done = std::move(done)](Transferred transferred) mutable {
+    if (auto session = lock_for_network_thread(client, sent, transferred)) {
+      return done(finish_request(client, sent, std::move(transferred), std::move(session)));
+    }
     // A task is a copyable function, and a reply head holds its lines as move-only secrets: it is shared.
     run_task([&client, sent, done = std::move(done),
               transferred = std::make_shared<Transferred>(std::move(transferred))]() mutable {

@@ -45,8 +45,10 @@ using ForwardCompletion = std::function<void(std::expected<ForwardedReply, std::
 
 // The same without a thread held while the request is on the wire: the checks run on the calling
 // thread, the transfer on the client's network thread, and the upkeep after the reply as a task
-// given to `run_task`, which then calls `done`. `done` is called once; when the request ends before
-// it is sent, at once on the calling thread. `client` must outlive `done`: keep its owner there.
+// given to `run_task`, which then calls `done`; a small reply to an ordinary request is finished on
+// the network thread itself when the session lock is free, and `done` is called there (so it hands
+// any long work to a task). `done` is called once; when the request ends before it is sent, at once
+// on the calling thread. `client` must outlive `done`: keep its owner there.
 void start_service_request(std::optional<std::uint64_t> expected_generation, Caller caller, ServiceClient& client,
                            std::string_view path, std::string_view method, std::optional<nlohmann::json> body,
                            const TaskRunner& run_task, ForwardCompletion done);

@@ -6,6 +6,8 @@
 #include "backend/session_reply.h"
 #include "common/try.h"
 
+#include <memory>
+
 namespace corvala::backend {
 namespace {
 
@@ -86,12 +88,12 @@ std::expected<Admitted, Answer> admit(const GateContext& context, const std::str
   return admitted;
 }
 
-// The verification flag and, when the reply ends the account or the session, the clean-up.
-Answer after_reply(const GateContext& context, const Admitted& admitted, const std::string& path,
-                   std::expected<ForwardedReply, std::string> forwarded) {
+// The verification flag, and what the reply ended (nothing, when no reply came).
+Ended settle_reply(const GateContext& context, const Admitted& admitted, const std::string& path,
+                   const std::expected<ForwardedReply, std::string>& forwarded) {
   if (!forwarded) {
     if (admitted.is_status_get) context.verification_pending.exchange(true);
-    return std::unexpected(std::move(forwarded.error()));
+    return Ended::nothing;
   }
   const std::uint16_t status = forwarded->reply.status;
   if (admitted.is_status_get || (path == "/api/login" && status >= 200 && status <= 299)) {
@@ -102,6 +104,13 @@ Answer after_reply(const GateContext& context, const Admitted& admitted, const s
   // With nobody signed in here no data of the ended account can be on this machine: the session's
   // clean-up is enough, where an account clean-up without an owner could never finish.
   if (ended == Ended::account && !admitted.signed_in && !admitted.remembered) ended = Ended::session;
+  return ended;
+}
+
+// The gate's answer to a reply that ended `ended`: the failure, the reply, or the clean-up's answer.
+Answer answer_after(const GateContext& context, const Admitted& admitted, Ended ended,
+                    std::expected<ForwardedReply, std::string> forwarded) {
+  if (!forwarded) return std::unexpected(std::move(forwarded.error()));
   if (ended == Ended::nothing) return std::move(forwarded->reply);
   return clean_up(context, ended, std::move(*forwarded), admitted.remembered);
 }
@@ -112,9 +121,9 @@ Answer request_gate(const GateContext& context, const std::string& path, const s
                     const std::optional<json>& body) {
   auto admitted = admit(context, path, method);
   if (!admitted) return std::move(admitted.error());
-  return after_reply(
-      context, *admitted, path,
-      forward_service_request(admitted->generation, Caller::interface, context.client, path, method, body));
+  auto forwarded = forward_service_request(admitted->generation, Caller::interface, context.client, path, method, body);
+  const Ended ended = settle_reply(context, *admitted, path, forwarded);
+  return answer_after(context, *admitted, ended, std::move(forwarded));
 }
 
 void start_request_gate(const GateContext& context, std::string path, std::string method,
@@ -122,11 +131,19 @@ void start_request_gate(const GateContext& context, std::string path, std::strin
   auto admitted = admit(context, path, method);
   if (!admitted) return done(std::move(admitted.error()));
   const std::uint64_t generation = admitted->generation;
-  start_service_request(generation, Caller::interface, context.client, path, method, std::move(body), run_task,
-                        [&context, admitted = std::move(*admitted), path,
-                         done = std::move(done)](std::expected<ForwardedReply, std::string> forwarded) {
-                          done(after_reply(context, admitted, path, std::move(forwarded)));
-                        });
+  start_service_request(
+      generation, Caller::interface, context.client, path, method, std::move(body), run_task,
+      [&context, admitted = std::move(*admitted), path, run_task,
+       done = std::move(done)](std::expected<ForwardedReply, std::string> forwarded) mutable {
+        const Ended ended = settle_reply(context, admitted, path, forwarded);
+        if (ended == Ended::nothing) return done(answer_after(context, admitted, ended, std::move(forwarded)));
+        // The clean-up waits for both locks and works on the credential store: never on the network
+        // thread, where a small reply is finished.
+        run_task([&context, admitted, ended, done,
+                  forwarded = std::make_shared<std::expected<ForwardedReply, std::string>>(std::move(forwarded))] {
+          done(answer_after(context, admitted, ended, std::move(*forwarded)));
+        });
+      });
 }
 
 namespace {
@@ -153,7 +170,8 @@ void start_native_request(const GateContext& context, std::string path, std::str
                           std::function<void(std::expected<std::string, std::string>)> done) {
   start_request_gate(context, std::move(path), std::move(method), std::move(body), run_task,
                      [done = std::move(done)](Answer reply) {
-                       // The answer text (up to 8 MiB as byte values) is written here, off the main thread.
+                       // The answer text (up to 8 MiB as byte values) is written here, off the main thread: on
+                       // the network thread only for a small reply.
                        if (!reply) return done(std::unexpected(std::move(reply.error())));
                        done(answer_text(*reply));
                      });

@@ -47,9 +47,11 @@ std::expected<NativeResponse, std::string> request_gate(const GateContext& conte
 using GateCompletion = std::function<void(std::expected<NativeResponse, std::string>)>;
 
 // The gate without a thread held while the request is on the wire: the checks on the calling
-// thread, the transfer on the network thread, the work on the reply as a task given to `run_task`,
-// which then calls `done` (once; at once on the calling thread when nothing is sent). `context` and
-// what it refers to must outlive `done`: keep their owner there.
+// thread, the transfer on the network thread, the work on the reply as a task given to `run_task`
+// (on the network thread itself for a small ordinary reply that ends nothing), which then calls
+// `done` (once; at once on the calling thread when nothing is sent). `done` may run on the network
+// thread: it hands any long work to a task. `context` and what it refers to must outlive `done`:
+// keep their owner there.
 void start_request_gate(const GateContext& context, std::string path, std::string method,
                         std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done);
 
@@ -59,7 +61,8 @@ std::expected<std::string, std::string> native_request(const GateContext& contex
                                                        const std::string& method,
                                                        const std::optional<nlohmann::json>& body);
 
-// The same as `start_request_gate` does it; the answer text is written by the task too.
+// The same as `start_request_gate` does it; the answer text is written where the work on the reply
+// ran.
 void start_native_request(const GateContext& context, std::string path, std::string method,
                           std::optional<nlohmann::json> body, const TaskRunner& run_task,
                           std::function<void(std::expected<std::string, std::string>)> done);

@@ -22,13 +22,17 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(std::function<void()> task) {
-  std::lock_guard lock(mutex_);
-  if (stopping_) return;
-  queue_.push_back(std::move(task));
-  if (queue_.size() > idle_ && threads_ < max_threads_) {
-    std::thread([this] { run_worker(); }).detach();
-    ++threads_;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    queue_.push_back(std::move(task));
+    if (queue_.size() > idle_ && threads_ < max_threads_) {
+      std::thread([this] { run_worker(); }).detach();
+      ++threads_;
+    }
   }
+  // After the lock is let go: a worker woken while it is held would only wait for it again, a second
+  // wake-up for every task.
   ready_.notify_one();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/credentials/secret_service_store.h"
 #include "common/try.h"
+#include "platform/credentials/bus_call.h"
 #include "platform/credentials/secret_service_changes.h"
 #include "platform/glib_ptr.h"
 
@@ -50,9 +51,9 @@ bool valid_attribute(std::string_view text) {
 std::expected<std::optional<VariantPtr>, std::string> object_property(GDBusProxy* service, const gchar* path,
                                                                       const char* interface, const char* name) {
   GError* raw = nullptr;
-  VariantPtr reply(g_dbus_connection_call_sync(
-      g_dbus_proxy_get_connection(service), g_dbus_proxy_get_name(service), path, "org.freedesktop.DBus.Properties",
-      "Get", g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
+  VariantPtr reply(call_and_wait(g_dbus_proxy_get_connection(service), g_dbus_proxy_get_name(service), path,
+                                 "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name),
+                                 G_VARIANT_TYPE("(v)"), &raw));
   if (!reply) {
     ErrorPtr error(raw);
     if (error && (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
@@ -137,18 +138,18 @@ std::expected<FoundItems, std::string> find_items(SecretService* service, const 
 }
 
 // The secret of the item at `path` in the session kept open, or nothing when the service left the item
-// out of its answer (gone, or locked). One GetSecrets on the service's connection, decoded with the
-// session's key: libsecret's own call would set up a main context and a task for it at every read.
+// out of its answer (gone, or locked). One GetSecrets on the service's connection, waited for in this
+// thread's kept context and decoded with the session's key: libsecret's own call would set up a main
+// context and a task for it at every read.
 std::expected<std::optional<common::SecretText>, std::string> fetch_secret(SecretService* service, const gchar* path) {
   const gchar* session = secret_service_get_session_dbus_path(service);
   if (session == nullptr) return std::unexpected("secret session not open");
   auto* proxy = G_DBUS_PROXY(service);
   const gchar* const items[] = {path, nullptr};
   GError* raw = nullptr;
-  VariantPtr reply(g_dbus_connection_call_sync(
-      g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy), g_dbus_proxy_get_object_path(proxy),
-      "org.freedesktop.Secret.Service", "GetSecrets", g_variant_new("(^ao&o)", items, session),
-      G_VARIANT_TYPE("(a{o(oayays)})"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
+  VariantPtr reply(call_and_wait(g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy),
+                                 g_dbus_proxy_get_object_path(proxy), "org.freedesktop.Secret.Service", "GetSecrets",
+                                 g_variant_new("(^ao&o)", items, session), G_VARIANT_TYPE("(a{o(oayays)})"), &raw));
   if (!reply) return std::unexpected(failure(raw, "secret unreadable"));
   VariantPtr secrets(g_variant_get_child_value(reply.get(), 0));
   VariantPtr encoded(g_variant_lookup_value(secrets.get(), path, G_VARIANT_TYPE("(oayays)")));

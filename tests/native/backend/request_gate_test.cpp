@@ -353,6 +353,99 @@ TEST_F(Gate, ASessionThatMovedBeforeTheCleanUpIsNeverEndedByTheOlderReply) {
   EXPECT_FALSE(client->lifecycle_hold);
 }
 
+// ---- where the work on the reply runs -------------------------------------------------------------
+
+class GateWork : public Gate {
+ protected:
+  // Starts `path` through the gate without a thread held while it is on the wire; each task given to
+  // `run_task` runs on a thread of its own, as on the worker pool.
+  std::future<std::expected<NativeResponse, std::string>> begin(const std::string& path) {
+    start_request_gate(
+        context, path, "GET", std::nullopt,
+        [this](std::function<void()> task) {
+          std::lock_guard lock(threads_lock);
+          threads.emplace_back(std::move(task));
+        },
+        [this](std::expected<NativeResponse, std::string> answer) { answered.set_value(std::move(answer)); });
+    return answered.get_future();
+  }
+
+  int tasks() {
+    std::lock_guard lock(threads_lock);
+    return static_cast<int>(threads.size());
+  }
+
+  void TearDown() override {
+    std::vector<std::thread> started;
+    {
+      std::lock_guard lock(threads_lock);
+      started.swap(threads);
+    }
+    for (std::thread& thread : started) thread.join();
+  }
+
+  const GateContext context = gate();
+  std::promise<std::expected<NativeResponse, std::string>> answered;
+  std::mutex threads_lock;
+  std::vector<std::thread> threads;
+};
+
+struct ReplyWork {
+  const char* name;
+  const char* path;
+  int status;
+  std::string body;
+  int tasks;  // the forwarder's upkeep, then the gate's clean-up
+  int cleanups;
+};
+
+// A small reply to an ordinary request that ends nothing is finished on the network thread; anything
+// with more to do than the session's generation check is handed to a task.
+const ReplyWork reply_works[] = {
+    {"SmallOrdinaryReply", "/api/tasks", 200, R"({"ok":true})", 0, 0},
+    {"SmallOrdinaryFailure", "/api/tasks", 500, R"({"error":"x"})", 0, 0},
+    {"ReplyOver64KiB", "/api/tasks", 200, "\"" + std::string(64 * 1024, 'a') + "\"", 1, 0},
+    {"StatusQuery", "/api/status", 200, R"({"authenticated":true})", 1, 0},
+    {"SessionEnded", "/api/tasks", 401, "{}", 2, 1},
+    {"AccountEnded", "/api/tasks", 403, R"({"code":"ACCOUNT_DELETED"})", 1, 1},
+};
+
+class GateWorkPlaces : public GateWork, public testing::WithParamInterface<ReplyWork> {};
+
+TEST_P(GateWorkPlaces, RunsTheWorkOnTheReplyInATaskWhenItIsMoreThanTheGenerationCheck) {
+  const ReplyWork& work = GetParam();
+  store_login_state(token_for(1), now + 3600, alice);
+  answer(work.status, work.body);
+  const auto gated = begin(work.path).get();
+  ASSERT_TRUE(gated.has_value()) << gated.error();
+  EXPECT_EQ(gated->status, work.status);
+  EXPECT_EQ(gated->bytes, work.body);
+  EXPECT_EQ(tasks(), work.tasks);
+  EXPECT_EQ(cleanups, work.cleanups);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gate, GateWorkPlaces, testing::ValuesIn(reply_works),
+                         [](const testing::TestParamInfo<ReplyWork>& info) { return std::string(info.param.name); });
+
+TEST_F(GateWork, ASmallReplyThatFindsTheSessionLockHeldIsFinishedInATaskOnceTheLockIsFree) {
+  store_login_state(token_for(1), now + 3600, alice);
+  std::promise<void> lock_taken;
+  test::ScriptedReply reply = test::ScriptedReply::json(200, R"({"ok":true})");
+  reply.hook = [taken = lock_taken.get_future().share()](const test::RecordedRequest&) { taken.wait(); };
+  server.enqueue(reply);
+  auto gated = begin("/api/tasks");
+  {
+    // Taken once the request has gone out; the reply comes while it is held.
+    auto session = lock_login_session(*client);
+    lock_taken.set_value();
+    for (int i = 0; i < 500 && tasks() == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(tasks(), 1);
+    EXPECT_EQ(gated.wait_for(50ms), std::future_status::timeout);
+  }
+  EXPECT_EQ(gated.get().value().status, 200);
+  EXPECT_EQ(tasks(), 1);
+}
+
 // ---- the command ---------------------------------------------------------------------------------
 
 TEST_F(Gate, NativeRequestAnswersTheReplyInItsAnswerForm) {

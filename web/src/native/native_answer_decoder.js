@@ -14,21 +14,29 @@
 // How many decoded large answers are kept to be known again by their digest: the open result's two
 // polled reads, and room for a third.
 const KEPT_LARGE_ANSWERS = 4;
+// How many small answers are kept to be known again by their text: the shell's polls and a view's.
+// Only texts up to this length: a longer one is rare, and would be compared and held in full.
+const KEPT_SMALL_ANSWERS = 8;
+const KEPT_SMALL_ANSWER_LENGTH = 64 * 1024;
+
+// Made once: neither keeps anything between its uses here.
+const utf8_encoder = new TextEncoder();
+const utf8_decoder = new TextDecoder();
 
 // The reader of the core's answers: a text, or the marker {token, size, digest} of a large answer,
 // whose bytes `read_piece(token)` gives a piece at a time (undefined when there is no more). An
 // answer with the digest of one decoded before is given that value again at once, and its token is
 // let go unread with `release(token)`: a poll of an unchanged result costs nothing but its marker.
-// Each caller gets an object of its own; the body's bytes are shared and read only, never written.
+// A small answer with the same text as one decoded before is given that value again too, so a poll
+// of an unchanged record makes no new body. Each caller gets an object of its own; the body's bytes
+// are shared and read only, never written.
 export function native_answer_reader({ read_piece, release, pause, broken }) {
   // Digest -> the decoding (its promise, so a second marker that comes while the first is still read
   // waits for it), least recently used first; a decoding that gave nothing is dropped.
   const kept = new Map();
-  const use = (digest, decoding) => {
-    kept.delete(digest);
-    kept.set(digest, decoding);
-    if (kept.size > KEPT_LARGE_ANSWERS) kept.delete(kept.keys().next().value);
-  };
+  const use = (digest, decoding) => keep(kept, KEPT_LARGE_ANSWERS, digest, decoding);
+  // Text -> its decoding, least recently used first; only answers in the exact form.
+  const kept_small = new Map();
 
   const read_pieces = async (marker) => {
     try {
@@ -68,10 +76,26 @@ export function native_answer_reader({ read_piece, release, pause, broken }) {
     return decoded === undefined ? JSON.parse(text_of(await pieces)) : { ...decoded };
   };
 
-  return async (answer) => {
-    if (typeof answer !== "string") return read_large(answer);
-    return (await decode_native_answer(answer, pause)) ?? JSON.parse(answer);
+  const read_small = async (answer) => {
+    const known = kept_small.get(answer);
+    if (known !== undefined) {
+      keep(kept_small, KEPT_SMALL_ANSWERS, answer, known);
+      return { ...known };
+    }
+    const decoded = await decode_native_answer(answer, pause);
+    if (decoded === undefined) return JSON.parse(answer);
+    if (answer.length <= KEPT_SMALL_ANSWER_LENGTH) keep(kept_small, KEPT_SMALL_ANSWERS, answer, decoded);
+    return { ...decoded };
   };
+
+  return async (answer) => (typeof answer === "string" ? read_small(answer) : read_large(answer));
+}
+
+// Puts `key` last in the map (the most recently used) and drops the least recently used beyond `limit`.
+function keep(map, limit, key, value) {
+  map.delete(key);
+  map.set(key, value);
+  if (map.size > limit) map.delete(map.keys().next().value);
 }
 
 // The pieces' bytes as one text (UTF-8, as a fetched body is read).
@@ -85,7 +109,7 @@ function text_of(pieces) {
 export async function decode_native_answer(answer, pause) {
   const slice = 1 << 18;
   const head = '{"status":';
-  const pieces = typeof answer === "string" ? [new TextEncoder().encode(answer)] : answer;
+  const pieces = typeof answer === "string" ? [utf8_encoder.encode(answer)] : answer;
   const length = pieces.reduce((sum, piece) => sum + piece.length, 0);
   const byte_at = piece_reader(pieces);
   if (!starts_with(byte_at, head, 0) || !starts_with(byte_at, "]}", length - 2)) return undefined;
@@ -228,5 +252,5 @@ function text_between(pieces, from, to) {
     }
     start = end;
   }
-  return new TextDecoder().decode(bytes);
+  return utf8_decoder.decode(bytes);
 }

@@ -211,6 +211,50 @@ describe("native_answer_reader", () => {
     expect(core.reads).toBeGreaterThan(reads);
   });
 
+  test("gives a small answer decoded before again without decoding it: the same bytes in an object of its own", async () => {
+    const core = fake_core();
+    const first = (await core.reader(answer("1,2,3"))) as Reply;
+    const second = (await core.reader(answer("1,2,3"))) as Reply;
+    expect(first).toEqual(await decode_native_answer(answer("1,2,3"), no_pause));
+    expect(second).toEqual(first);
+    expect(second.bytes).toBe(first.bytes);
+    expect(second).not.toBe(first);
+  });
+
+  test.each([
+    ["another body", answer("1,2,4")],
+    ["another status", answer("1,2,3", "201")],
+    ["another content type", answer("1,2,3", "200", '"text/plain"')],
+  ])("decodes a small answer with %s afresh", async (_name, changed) => {
+    const core = fake_core();
+    const first = (await core.reader(answer("1,2,3"))) as Reply;
+    const second = (await core.reader(changed)) as Reply;
+    expect(second).toEqual(await decode_native_answer(changed, no_pause));
+    expect(second.bytes).not.toBe(first.bytes);
+  });
+
+  test("keeps the last eight small answers, and none longer than 64 KiB", async () => {
+    const core = fake_core();
+    const texts = Array.from({ length: 9 }, (_, at) => answer(`${at}`));
+    const firsts = [];
+    for (const text of texts) firsts.push((await core.reader(text)) as Reply);
+    expect(((await core.reader(answer("8"))) as Reply).bytes).toBe(firsts[8].bytes);
+    expect(((await core.reader(answer("1"))) as Reply).bytes).toBe(firsts[1].bytes);
+    expect(((await core.reader(answer("0"))) as Reply).bytes).not.toBe(firsts[0].bytes);
+
+    const long = "7,".repeat(32 * 1024) + "7";
+    const once = (await core.reader(answer(long))) as Reply;
+    expect(((await core.reader(answer(long))) as Reply).bytes).not.toBe(once.bytes);
+  });
+
+  test("parses a small answer in another form as JSON each time: its value is the caller's own", async () => {
+    const core = fake_core();
+    const first = await core.reader('{"list":[1,2]}');
+    const second = await core.reader('{"list":[1,2]}');
+    expect(second).toEqual({ list: [1, 2] });
+    expect(second).not.toBe(first);
+  });
+
   test("reads a text answer as the decoder or JSON.parse does", async () => {
     const core = fake_core();
     expect(await core.reader(answer("1,2"))).toEqual(await decode_native_answer(answer("1,2"), no_pause));
