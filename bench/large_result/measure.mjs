@@ -1,8 +1,10 @@
 // The large-result scenario, the same in the real application and in headless Chromium: a signed-in
 // member opens a completed result of one case's size and heading count; the page records when the
-// first of the text is on screen, when the whole text is drawn (the chapter list shown), and every
-// stall of its own timers; then the page is left open through the polls that follow: six right after
-// drawing, and once drawn six more, when the layout left by drawing is done.
+// first of the text is on screen, when what the screen needs is drawn (the body no longer busy), when
+// the chapter list is shown, and every stall of its own timers; then the page is left open through
+// the polls that follow: six right after drawing and six more. Then the reader moves: a jump to the
+// last chapter from the chapter list, then back to the top and through the text a screen at a time to
+// its end; the memory of the page's process is reported for each of the three places.
 //
 // Values read from the page are null where not yet known: WebDriver hands undefined back as null.
 //
@@ -28,6 +30,8 @@ export const CASES = process.env.LARGE_RESULT_CASES
 export const TASK_ID = "large-result";
 const POLL_MS = 2_500;
 const WATCHED_POLLS = 6;
+// The scroll through the text goes on to the end at once after this long.
+const SCROLL_LIMIT_MS = 120_000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The completed task the service holds for a case. */
@@ -48,7 +52,13 @@ export function largeTask(bench) {
 // 10 ms timer whose late runs are the page's stalls, and a look for the text at every frame and at
 // every run of that timer (a window the engine takes for hidden may get no frames).
 function installWatch() {
-  const watch = { stalls: [], tasks: null, shown: null, drawn: null };
+  const watch = {
+    stalls: [],
+    tasks: null,
+    shown: null,
+    drawn: null,
+    chapters: null,
+  };
   window.largeResultWatch = watch;
   // Where the engine reports its long tasks (Chromium), their length is the page's own work alone,
   // whereas a late timer also counts the time the machine gave to other processes.
@@ -60,16 +70,23 @@ function installWatch() {
     }).observe({ type: "longtask" });
   }
   const look = () => {
-    if (watch.drawn !== null) return;
+    if (watch.drawn !== null && watch.chapters !== null) return;
     const body = document.querySelector(".cv-result-body .markdown");
     const now = performance.now();
     if (watch.shown === null && body?.firstElementChild) watch.shown = now;
-    if (watch.shown !== null && !body?.hasAttribute("aria-busy"))
+    if (
+      watch.drawn === null &&
+      watch.shown !== null &&
+      !body?.hasAttribute("aria-busy")
+    )
       watch.drawn = now;
+    if (watch.chapters === null && document.querySelector(".cv-contents"))
+      watch.chapters = now;
   };
   const frame = () => {
     look();
-    if (watch.drawn === null) requestAnimationFrame(frame);
+    if (watch.drawn === null || watch.chapters === null)
+      requestAnimationFrame(frame);
   };
   watch.opened = performance.now();
   watch.last = watch.opened;
@@ -91,6 +108,7 @@ function readWatch() {
     opened: watch.opened,
     shown: watch.shown,
     drawn: watch.drawn,
+    chaptersAt: watch.chapters,
     stalls: watch.stalls,
     tasks: watch.tasks,
     chapters:
@@ -98,15 +116,84 @@ function readWatch() {
   };
 }
 
+// Opens the chapter list and takes the reader to its last chapter.
+function jumpToLastChapter() {
+  const list = document.querySelector(".cv-contents");
+  if (!list) return false;
+  list.open = true;
+  return true;
+}
+
+// Presses the last chapter's button once the list has made all of them (a run per turn); gives
+// whether it could.
+function pressLastChapter() {
+  const count = Number(
+    /(\d+)/.exec(
+      document.querySelector(".cv-contents > summary").textContent,
+    )[1],
+  );
+  const buttons = document.querySelectorAll(".cv-contents nav button");
+  if (buttons.length < count) return false;
+  buttons[buttons.length - 1].click();
+  return true;
+}
+
+// Where the last chapter's heading is from the top of the window, once reached.
+function lastHeadingTop() {
+  const headings = document.querySelectorAll(
+    ".cv-result-body h1, .cv-result-body h2, .cv-result-body h3",
+  );
+  const last = headings[headings.length - 1];
+  return last ? Math.round(last.getBoundingClientRect().top) : null;
+}
+
+function toTop() {
+  document.querySelector(".main-shell").scrollTop = 0;
+}
+
+// Three screens further down; true once at the end.
+function screensDown() {
+  const scroller = document.querySelector(".main-shell");
+  scroller.scrollTop += 3 * scroller.clientHeight;
+  return (
+    scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1
+  );
+}
+
+// The end key's move, for a text too long to scroll through in the time given.
+function toEnd() {
+  const scroller = document.querySelector(".main-shell");
+  scroller.scrollTop = scroller.scrollHeight;
+}
+
+function drawnElements() {
+  return document.querySelectorAll(".cv-result-body *").length;
+}
+
 export { loadAverage } from "../figures.mjs";
 
 /** Opens the large result and follows it: figures in seconds, milliseconds and MiB. */
 export async function measureCase(driver, limitMs) {
   let rss = driver.pageProcess().rssMiB;
+  let placeRss = rss;
   const sample = () => {
     const now = driver.pageProcess();
     rss = Math.max(rss, now.rssMiB);
+    placeRss = Math.max(placeRss, now.rssMiB);
     return now;
+  };
+  // The most the process held since the last call.
+  const heldSince = () => {
+    const most = Math.round(placeRss);
+    placeRss = sample().rssMiB;
+    return most;
+  };
+  const stay = async (ms) => {
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+      await sleep(250);
+      sample();
+    }
   };
   await driver.run(installWatch);
   const started = Date.now();
@@ -139,6 +226,52 @@ export async function measureCase(driver, limitMs) {
   // turn), so what remains is the polls' own cost.
   const settledAt = (await driver.run(readWatch)).now;
   const settled = state.drawn === null ? null : await watchPolls();
+  const rssAtTopMiB = heldSince();
+  const movedAt = (await driver.run(readWatch)).now;
+
+  // The reader moves: to the last chapter, then through the whole text.
+  let reader = { listMadeSeconds: null, lastHeadingTop: null, elements: {} };
+  if (state.drawn !== null && (await driver.run(jumpToLastChapter))) {
+    const opened = Date.now();
+    while (
+      !(await driver.run(pressLastChapter)) &&
+      Date.now() - opened < 30_000
+    )
+      await sleep(100);
+    reader.listMadeSeconds = (Date.now() - opened) / 1000;
+    await stay(8_000);
+    reader.lastHeadingTop = await driver.run(lastHeadingTop);
+    reader.elements.afterJump = await driver.run(drawnElements);
+  }
+  const rssAfterJumpMiB = heldSince();
+  const scrollAt = (await driver.run(readWatch)).now;
+  await driver.run(toTop);
+  await stay(3_000);
+  heldSince();
+  const scrollStarted = Date.now();
+  let atEnd = false;
+  let steps = 0;
+  let mostElements = 0;
+  while (!atEnd && Date.now() - scrollStarted < SCROLL_LIMIT_MS) {
+    atEnd = await driver.run(screensDown);
+    steps += 1;
+    await sleep(40);
+    sample();
+    if (steps % 10 === 0)
+      mostElements = Math.max(mostElements, await driver.run(drawnElements));
+  }
+  reader = {
+    ...reader,
+    scrollSteps: steps,
+    scrollSeconds: (Date.now() - scrollStarted) / 1000,
+    reachedEnd: atEnd,
+  };
+  if (!atEnd) await driver.run(toEnd);
+  await stay(5_000);
+  reader.elements.mostWhileScrolling = mostElements;
+  reader.elements.atEnd = await driver.run(drawnElements);
+  const rssScrolledToEndMiB = heldSince();
+
   state = await driver.run(readWatch);
   const worst = (stalls) =>
     Math.round(Math.max(0, ...stalls.map(([, ms]) => ms)));
@@ -163,14 +296,28 @@ export async function measureCase(driver, limitMs) {
     longestTaskSettledMs:
       state.tasks &&
       settled &&
-      worst(state.tasks.filter(([at]) => at > settledAt)),
+      worst(state.tasks.filter(([at]) => at > settledAt && at <= movedAt)),
     pollsAfterDrawn: polls,
     pageCpuMsPerPollAfterDrawn: cpuMsPerPoll,
     worstStallSettledMs:
-      settled && worst(state.stalls.filter(([at]) => at > settledAt)),
+      settled &&
+      worst(state.stalls.filter(([at]) => at > settledAt && at <= movedAt)),
+    // Opening the chapter list (its buttons are made then) and the jump.
+    worstStallJumpMs: worst(
+      state.stalls.filter(([at]) => at > movedAt && at <= scrollAt),
+    ),
+    worstStallScrollingMs: worst(state.stalls.filter(([at]) => at > scrollAt)),
     pollsSettled: settled && settled.polls,
     pageCpuMsPerPollSettled: settled && settled.cpuMsPerPoll,
     chapters: state.chapters,
+    chaptersSeconds:
+      state.chaptersAt === null
+        ? null
+        : (state.chaptersAt - state.opened) / 1000,
     maxRssMiB: Math.round(rss),
+    rssAtTopMiB,
+    rssAfterJumpMiB,
+    rssScrolledToEndMiB,
+    reader,
   };
 }

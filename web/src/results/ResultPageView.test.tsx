@@ -83,16 +83,16 @@ describe("the open result under its polls", () => {
     expect(parses.count).toBeGreaterThan(parsed);
   });
 
-  it("shows the start of a long result at once, the rest in later slices, then its whole chapter list", async () => {
+  it("shows the start of a long result at once with its whole chapter list, the rest in later slices", async () => {
     open_result(chapters(60));
     await wait(0);
     expect(screen.getByRole("heading", { name: "第1节" })).toBeInTheDocument();
     expect(screen.queryByRole("heading", { name: "第60节" })).toBeNull();
-    expect(screen.queryByText(/章节导航/)).toBeNull();
+    // The chapters are read from the text, not from what is drawn.
+    expect(screen.getByText("章节导航 60 节")).toBeInTheDocument();
 
-    // Each slice is drawn in a later task, and the chapter list is read once the last one is laid
-    // out; the page is given time until then.
-    for (let step = 0; step < 100 && !screen.queryByText(/章节导航/); step += 1) await wait(50);
+    // Each slice is drawn in a later task; the page is given time until the last one.
+    for (let step = 0; step < 100 && !screen.queryByRole("heading", { name: "第60节" }); step += 1) await wait(50);
     expect(screen.getByRole("heading", { name: "第60节" })).toBeInTheDocument();
     expect(screen.getByText("章节导航 60 节")).toBeInTheDocument();
     const parsed = parses.count;

@@ -1,10 +1,11 @@
+import { useContext, useEffect } from "react";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { HomeIcon } from "../ui/icons";
 import { collect_leave_messages, BEFORE_LEAVE_EVENT } from "./leave_confirmation";
 import { LeaveConfirmDialog } from "./LeaveConfirmDialog";
 import { MobileNav } from "./MobileNav";
 import { PageSections } from "../ui/PageSections";
-import { Reader } from "../ui/Reader";
+import { Reader, ReaderChaptersSink } from "../ui/Reader";
 import { is_wide_field } from "./wide_field";
 
 describe("bottom bar", () => {
@@ -96,12 +97,19 @@ describe("in-page index", () => {
   });
 });
 
+// A body that gives the reader its chapters, as a result's body does.
+function ChapteredBody({ labels }: { labels: readonly string[] }) {
+  const publish = useContext(ReaderChaptersSink);
+  useEffect(() => publish({ labels, go_to: () => undefined }), [publish, labels]);
+  return null;
+}
+
 describe("reader", () => {
   it("numbers twelve chapters once the list is opened and shows none for one", async () => {
-    const headings = Array.from({ length: 12 }, (_, index) => <h2 key={index}>第{index + 1}节</h2>);
+    const headings = Array.from({ length: 12 }, (_, index) => `第${index + 1}节`);
     const { rerender } = render(
       <Reader>
-        <div className="markdown">{headings}</div>
+        <ChapteredBody labels={headings} />
       </Reader>,
     );
     expect(screen.getByText("章节导航 12 节")).toBeInTheDocument();
@@ -110,13 +118,30 @@ describe("reader", () => {
     expect(screen.getByText("12")).toBeInTheDocument();
     rerender(
       <Reader>
-        <div className="markdown">
-          <h2>唯一</h2>
-        </div>
+        <ChapteredBody labels={["唯一"]} />
       </Reader>,
     );
     expect(screen.queryByText(/章节导航/)).toBeNull();
     expect(screen.getByText("已到正文末尾")).toBeInTheDocument();
+  });
+
+  it("makes the buttons of a long chapter list a run at a time once opened", async () => {
+    const headings = Array.from({ length: 1_000 }, (_, index) => `第${index + 1}节`);
+    render(
+      <Reader>
+        <ChapteredBody labels={headings} />
+      </Reader>,
+    );
+    const list = document.querySelector("details.cv-contents") as HTMLDetailsElement;
+    const buttons = () => list.querySelectorAll("nav button").length;
+    expect(buttons()).toBe(0);
+    act(() => {
+      list.open = true;
+      fireEvent(list, new Event("toggle"));
+    });
+    expect(buttons()).toBe(100);
+    await waitFor(() => expect(buttons()).toBe(1_000));
+    expect(screen.getByRole("button", { name: /^1000第1000节$/ })).toBeInTheDocument();
   });
 });
 

@@ -31,10 +31,15 @@ function safe_addresses(node: HtmlNodes): void {
   if ("children" in node) (node.children as HtmlNodes[]).forEach(safe_addresses);
 }
 
-export function markdown_to_react(text: string, components: Partial<Components>): ReactNode {
+/** The HTML tree that `markdown_to_react` draws: what a reader of the text's structure reads. */
+export function markdown_to_html_tree(text: string): Root {
   const markdown = fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] });
   html_as_text(markdown);
   const html = toHast(markdown, { allowDangerousHtml: true }) as Root;
   safe_addresses(html);
-  return html_tree_to_react(html, components);
+  return html;
+}
+
+export function markdown_to_react(text: string, components: Partial<Components>): ReactNode {
+  return html_tree_to_react(markdown_to_html_tree(text), components);
 }

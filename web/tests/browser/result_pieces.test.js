@@ -1,6 +1,7 @@
-// A long result in the built page in Chromium against the fake service: its pieces off screen are
-// neither laid out nor painted, the text keeps the spacing it has when drawn as one block, and a
-// chapter far down the text is still reached from the chapter list.
+// A long result in the built page in Chromium against the fake service: only its pieces near the
+// screen are drawn, what the reader sees stays in place while pieces above it are drawn, the text
+// keeps the spacing it has when drawn as one block, and a chapter far down the text is reached from
+// the chapter list.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
@@ -45,32 +46,135 @@ describe("a long result against the fake service", () => {
     return page;
   }
 
-  it("skips the pieces off screen and draws them with the spacing of the text drawn whole", async () => {
-    const page = await open_long_result(2000);
-    // While the text is drawn, a piece far below the screen is neither laid out nor painted.
-    await page.waitForFunction(
-      () => {
-        const body = document.querySelector(".cv-result-body .markdown");
-        const pieces = body?.querySelectorAll(".cv-result-piece") ?? [];
-        return (
-          body?.getAttribute("aria-busy") === "true" &&
-          pieces.length > 10 &&
-          pieces[0].firstElementChild.checkVisibility({ contentVisibilityAuto: true }) &&
-          !pieces[pieces.length - 1].firstElementChild.checkVisibility({ contentVisibilityAuto: true })
-        );
-      },
-      null,
-      { polling: "raf" },
+  // What the reader sees at the top of the scroller: its first block drawn there and that block's
+  // distance from the scroller's top.
+  const first_seen = () => {
+    const top = document.querySelector(".main-shell").getBoundingClientRect().top;
+    const blocks = document.querySelectorAll(".cv-result-body .cv-result-piece > *");
+    for (const block of blocks) {
+      const box = block.getBoundingClientRect();
+      if (box.bottom > top) return { text: block.textContent, at: box.top - top };
+    }
+    return null;
+  };
+
+  // Waits until the body has drawn what is near the screen and nothing more is left to draw.
+  async function settled(page) {
+    await page.waitForTimeout(400);
+    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+  }
+
+  // The long result opened, its chapters read (the chapter list above the text shown).
+  async function read_long_result(chapters) {
+    const page = await open_long_result(chapters);
+    await page.locator(".cv-contents > summary").waitFor({ timeout: 60_000 });
+    await settled(page);
+    return page;
+  }
+
+  // Where an element comes to rest: a jump to it may scroll smoothly.
+  const resting_top = (locator) =>
+    locator.evaluate(
+      (element) =>
+        new Promise((resolve) => {
+          let last = NaN;
+          let still = 0;
+          const look = () => {
+            const now = element.getBoundingClientRect().top;
+            still = now === last ? still + 1 : 0;
+            last = now;
+            if (still === 10) resolve(now);
+            else requestAnimationFrame(look);
+          };
+          look();
+        }),
     );
-    // Drawn whole, nothing is skipped.
-    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 120_000 });
-    assert.equal(
-      await page
-        .locator(".cv-result-body .cv-result-piece")
-        .last()
-        .evaluate((piece) => piece.firstElementChild.checkVisibility({ contentVisibilityAuto: true })),
-      true,
+
+  async function drawn_figures(page) {
+    return page.evaluate(() => ({
+      elements: document.querySelectorAll(".cv-result-body *").length,
+      headings: document.querySelectorAll(".cv-result-body h2").length,
+      pieces: document.querySelectorAll(".cv-result-body .cv-result-piece").length,
+    }));
+  }
+
+  it("keeps only the pieces near the screen drawn, at the top, after a chapter jump and at the end", async () => {
+    const page = await read_long_result(2000);
+    // Drawn whole, the text has 2,000 chapters and over 10,000 elements.
+    const at_top = await drawn_figures(page);
+    assert.ok(at_top.pieces > 100, `every piece keeps its place (${at_top.pieces})`);
+    assert.ok(at_top.headings > 0 && at_top.headings < 150, `headings drawn at the top: ${at_top.headings}`);
+    assert.ok(at_top.elements < at_top.pieces + 1_500, `elements at the top: ${at_top.elements}`);
+
+    await page.locator(".cv-contents > summary").click();
+    await page.locator(".cv-contents button").filter({ hasText: "第 2000 章" }).click();
+    const top = await resting_top(page.getByRole("heading", { name: "第 2000 章 经营要点" }));
+    assert.ok(top >= 0 && top < 800, `the last chapter is on screen (${top} px)`);
+    await settled(page);
+    const at_jump = await drawn_figures(page);
+    assert.ok(at_jump.elements < at_top.pieces + 1_500, `elements after the jump: ${at_jump.elements}`);
+
+    // Back to the top, then through the whole text to its end a screen at a time.
+    await page.evaluate(() => (document.querySelector(".main-shell").scrollTop = 0));
+    await settled(page);
+    let most = 0;
+    for (let step = 0; step < 2_000; step += 1) {
+      const at_end = await page.evaluate(() => {
+        const scroller = document.querySelector(".main-shell");
+        scroller.scrollBy(0, scroller.clientHeight);
+        return scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
+      });
+      await page.waitForTimeout(50);
+      most = Math.max(most, (await drawn_figures(page)).elements);
+      if (at_end) break;
+    }
+    await settled(page);
+    await page.getByRole("heading", { name: "第 2000 章 经营要点" }).waitFor();
+    const at_end = await drawn_figures(page);
+    assert.ok(at_end.elements < at_top.pieces + 1_500, `elements at the end: ${at_end.elements}`);
+    assert.ok(most < at_top.pieces + 3_000, `elements while scrolling: ${most}`);
+  });
+
+  it("holds the first line the reader sees while the pieces above it are drawn", async () => {
+    const page = await read_long_result(2000);
+    // At the end at once: the pieces above were never drawn, their heights only estimated.
+    await page.evaluate(() => {
+      const scroller = document.querySelector(".main-shell");
+      scroller.scrollTop = scroller.scrollHeight;
+    });
+    await settled(page);
+    const moves = [];
+    for (let step = 0; step < 12; step += 1) {
+      await page.evaluate(() => document.querySelector(".main-shell").scrollBy(0, -700));
+      await page.waitForTimeout(30);
+      const seen = await page.evaluate(first_seen);
+      await settled(page);
+      const later = await page.evaluate(
+        (text) =>
+          Array.from(document.querySelectorAll(".cv-result-body .cv-result-piece > *"))
+            .filter((block) => block.textContent === text)
+            .map(
+              (block) =>
+                block.getBoundingClientRect().top - document.querySelector(".main-shell").getBoundingClientRect().top,
+            ),
+        seen.text,
+      );
+      moves.push(Math.min(...later.map((at) => Math.abs(at - seen.at))));
+    }
+    assert.ok(
+      moves.every((move) => move <= 1),
+      `the first line seen moved by ${moves.map(Math.round).join(", ")} px`,
     );
+    // Pieces above the screen were drawn and measured on the way, so their places changed.
+    const held = await page.evaluate(() => document.querySelectorAll(".cv-result-piece-held").length);
+    assert.ok(held > 0);
+  });
+
+  it("draws its pieces with the spacing of the text drawn whole", async () => {
+    // Short enough to be drawn whole, long enough for many pieces.
+    const page = await open_long_result(250);
+    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+    assert.equal(await page.locator(".cv-result-piece-held").count(), 0);
 
     // The gaps between neighbouring blocks, with every piece laid out as it is on screen, against
     // the same blocks in one box, the way the text was drawn before it came in pieces. Where a piece
@@ -83,8 +187,6 @@ describe("a long result against the fake service", () => {
           .slice(1)
           .map((block, at) => block.getBoundingClientRect().top - blocks[at].getBoundingClientRect().bottom);
       const pieces = [...body.querySelectorAll(".cv-result-piece")];
-      // Laid out as while the text is drawn: with the same containment, shown.
-      for (const piece of pieces) piece.style.contain = "layout style paint";
       const blocks = pieces.flatMap((piece) => [...piece.children]);
       const one_box = body.cloneNode(false);
       one_box.append(...blocks.map((block) => block.cloneNode(true)));
@@ -114,27 +216,10 @@ describe("a long result against the fake service", () => {
 
   it("brings a chapter far down the text to the top of the window from the chapter list", async () => {
     const page = await open_long_result(2000);
-    // The chapter list is read once the whole text is drawn.
     await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 120_000 });
     await page.locator(".cv-contents > summary").click();
     await page.locator(".cv-contents button").filter({ hasText: "第 1990 章" }).click();
-    const heading = page.getByRole("heading", { name: "第 1990 章 经营要点" });
-    // The scroll may be smooth: wait until the heading stops moving.
-    const top = await heading.evaluate(
-      (element) =>
-        new Promise((resolve) => {
-          let last = NaN;
-          let still = 0;
-          const look = () => {
-            const now = element.getBoundingClientRect().top;
-            still = now === last ? still + 1 : 0;
-            last = now;
-            if (still === 10) resolve(now);
-            else requestAnimationFrame(look);
-          };
-          look();
-        }),
-    );
+    const top = await resting_top(page.getByRole("heading", { name: "第 1990 章 经营要点" }));
     assert.ok(top >= 0 && top < 120, `the chapter's heading is at the top of the window (${top} px)`);
   });
 });

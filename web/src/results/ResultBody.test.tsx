@@ -1,0 +1,126 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { Reader } from "../ui/Reader";
+import { ResultBody } from "./ResultBody";
+
+// Every parse of a Markdown text is one call of the Markdown reader.
+const parses = vi.hoisted(() => ({ count: 0 }));
+vi.mock("mdast-util-from-markdown", async (importOriginal) => {
+  const real = await importOriginal<typeof import("mdast-util-from-markdown")>();
+  return {
+    ...real,
+    fromMarkdown: (...args: Parameters<typeof real.fromMarkdown>) => {
+      parses.count += 1;
+      return real.fromMarkdown(...args);
+    },
+  };
+});
+
+const SCREEN = 800;
+
+// 120 chapters of about 500 characters: long enough to keep only what is near the screen drawn.
+const TEXT = Array.from(
+  { length: 120 },
+  (_, index) => `## 第${index + 1}节\n\n${"先看花茎，再看花瓣。".repeat(50)}\n\n`,
+).join("");
+
+// A page laid out the way the engine would: a scroller showing 800 px; a drawn piece as tall as
+// half its characters plus 40 px per heading, a held one as tall as it is told.
+function lay_out() {
+  const box = (top: number, height: number) => ({ top, height, bottom: top + height }) as DOMRect;
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.dataset.testid === "scroller" ? SCREEN : 0;
+  });
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+    if (this.dataset.testid === "scroller") return box(0, SCREEN);
+    if (this.classList.contains("markdown")) return box(-scroller().scrollTop, 0);
+    if (this.classList.contains("cv-result-piece-held")) return box(0, parseFloat(this.style.height));
+    if (this.classList.contains("cv-result-piece")) {
+      return box(0, (this.textContent?.length ?? 0) / 2 + 40 * this.querySelectorAll("h2").length);
+    }
+    return box(0, 0);
+  });
+}
+
+const scroller = () => screen.getByTestId("scroller");
+const held = () => Array.from(document.querySelectorAll<HTMLElement>(".cv-result-piece-held"));
+const pieces = () => Array.from(document.querySelectorAll<HTMLElement>(".cv-result-piece"));
+
+function open(text: string) {
+  render(
+    <div data-testid="scroller" style={{ overflowY: "auto" }}>
+      <Reader>
+        <ResultBody text={text} />
+      </Reader>
+    </div>,
+  );
+}
+
+async function scroll_to(top: number) {
+  await act(async () => {
+    scroller().scrollTop = top;
+    scroller().dispatchEvent(new Event("scroll"));
+  });
+}
+
+const drawn_all = () => waitFor(() => expect(document.querySelector(".markdown[aria-busy]")).toBeNull());
+
+describe("a long result's body", () => {
+  beforeEach(() => {
+    lay_out();
+    parses.count = 0;
+    HTMLElement.prototype.scrollIntoView = vi.fn();
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it("draws the pieces near the screen and holds the others' places, at their measured heights once drawn", async () => {
+    open(TEXT);
+    await drawn_all();
+    // At the top: the first screen and a screen and a half below it.
+    expect(screen.getByRole("heading", { name: "第1节" })).toBeInTheDocument();
+    expect(screen.queryByRole("heading", { name: "第60节" })).toBeNull();
+    const count = pieces().length;
+    expect(count).toBeGreaterThan(20);
+    expect(held().length).toBeGreaterThan(count - 5);
+    const first_height = pieces()[0].getBoundingClientRect().height;
+
+    // Far down: the pieces there are drawn, those at the top held at the height they were drawn at.
+    await scroll_to(59 * 295);
+    await waitFor(() => expect(screen.getByRole("heading", { name: "第60节" })).toBeInTheDocument());
+    await drawn_all();
+    expect(screen.queryByRole("heading", { name: "第1节" })).toBeNull();
+    expect(pieces()[0]).toHaveClass("cv-result-piece-held");
+    expect(parseFloat(pieces()[0].style.height)).toBe(first_height);
+    expect(held().length).toBeGreaterThan(count - 8);
+
+    // Back at the top, the first pieces are drawn again without being read again.
+    const parsed = parses.count;
+    await scroll_to(0);
+    await waitFor(() => expect(screen.getByRole("heading", { name: "第1节" })).toBeInTheDocument());
+    expect(parses.count).toBe(parsed);
+  });
+
+  it("takes the reader to a chapter not drawn: draws its piece and scrolls to its heading", async () => {
+    open(TEXT);
+    await drawn_all();
+    await waitFor(() => expect(screen.getByText("章节导航 120 节")).toBeInTheDocument());
+    expect(screen.queryByRole("heading", { name: "第118节" })).toBeNull();
+
+    fireEvent.click(screen.getByText("章节导航 120 节"));
+    const button = await screen.findByRole("button", { name: /第118节/ });
+    fireEvent.click(button);
+    const heading = await screen.findByRole("heading", { name: "第118节" });
+    await waitFor(() => expect(HTMLElement.prototype.scrollIntoView).toHaveBeenCalled());
+    const scrolled = vi.mocked(HTMLElement.prototype.scrollIntoView).mock.contexts;
+    expect(scrolled.at(-1)).toBe(heading);
+    expect(document.activeElement).toBe(heading);
+  });
+
+  it("draws a result that is not long whole, with no boxes held", async () => {
+    open(TEXT.slice(0, 20_000));
+    await drawn_all();
+    expect(pieces().length).toBeGreaterThan(5);
+    expect(held()).toHaveLength(0);
+    expect(screen.getByRole("heading", { name: "第40节" })).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,73 @@
+import { renderToStaticMarkup } from "react-dom/server";
+import { describe, expect, it } from "vitest";
+import { SafeMarkdownContent } from "../ui/SafeMarkdown";
+import { markdown_pieces } from "./markdown_pieces";
+import { read_chapters, type TextChapter } from "./text_chapters";
+
+// What the page lists for the text drawn whole: its headings of levels 1 to 3 in the drawn page.
+function drawn_chapters(text: string): string[] {
+  const page = document.createElement("div");
+  page.innerHTML = renderToStaticMarkup(<SafeMarkdownContent text={text} />);
+  return Array.from(page.querySelectorAll("h1, h2, h3")).map((heading) => heading.textContent?.trim() || "正文");
+}
+
+function text_chapters(text: string, least?: number): TextChapter[] {
+  const pieces = markdown_pieces(text, least);
+  const chapters: TextChapter[] = [];
+  for (let from = 0; from < pieces.length;) from = read_chapters(pieces, from, chapters, 24);
+  return chapters;
+}
+
+const CASES: Array<[string, string]> = [
+  ["ATX headings of every level", "# 一\n\n## 二 ##\n\n### 三\n\n#### 四\n\n##### 五\n\n###### 六\n\n正文"],
+  ["setext headings, one of two lines", "标题一\n===\n\n标题\n二\n---\n\n文字\n\n- 项\n---"],
+  [
+    "heading marks inside fenced and indented code",
+    "```\n# 不是\n\n## 也不是\n```\n\n    # 缩进代码\n\n~~~\n标题\n===\n~~~\n\n## 是",
+  ],
+  [
+    "headings in quotes and list items",
+    "> # 引用里的\n>\n> 引\n> ---\n\n- ## 列表里的\n\n1. 项\n   ===\n\n2. ### 第三级",
+  ],
+  [
+    "emphasis, code, links, images and escapes in a heading",
+    "## **粗**与*斜*与`码`\n\n## [链接](https://example.com)和![图](a.png)尾\n\n## \\# 转义 &amp; 实体 ~~删~~\n\n## <https://example.com/a>",
+  ],
+  [
+    "raw HTML, drawn as text",
+    '<h2>不画成标题</h2>\n\n<div>\n# 在块里\n</div>\n\n## <b>带标签</b>\n\n<h1 class="x">甲</h1>',
+  ],
+  ["empty headings", "#\n\n## ##\n\n### 有字"],
+  ["a heading with a footnote", "## 甲[^1]\n\n正文\n\n[^1]: 注"],
+  ["headings right after a list and a table", "- 项\n# 甲\n\n| a | b |\n| - | - |\n| 1 | 2 |\n## 乙"],
+  ["a thematic break, not a heading", "段落\n\n---\n\n* * *\n\n## 甲"],
+  [
+    "plain heading lines and what follows them",
+    "## 甲\n- 项\n\n### 乙  二 \n---\n\n#\t丙\r\n正文\n===\n\n##\n\n##不是\n\n####### 不是\n\n#### 四级\n段\n\n# 末",
+  ],
+  ["a plain heading line whose text is read", "## 第1节 www.example.com\n\n## a_b_c\n\n## 甲 #\n\n## 乙 \\#"],
+];
+
+describe("the chapters of a text", () => {
+  it.each(CASES)("%s: as the text drawn whole lists them", (_, text) => {
+    const expected = drawn_chapters(text);
+    for (const least of [1, 2_000]) {
+      expect(text_chapters(text, least).map((chapter) => chapter.label)).toEqual(expected);
+    }
+  });
+
+  it("places each chapter in its piece, in the order of the piece's headings", () => {
+    const text = Array.from(
+      { length: 40 },
+      (_, index) => `## 第${index + 1}节\n\n${"先看花茎。".repeat(100)}\n\n`,
+    ).join("");
+    const pieces = markdown_pieces(text);
+    const chapters = text_chapters(text);
+    expect(chapters).toHaveLength(40);
+    chapters.forEach((chapter) => {
+      const page = document.createElement("div");
+      page.innerHTML = renderToStaticMarkup(<SafeMarkdownContent text={pieces[chapter.piece]} />);
+      expect(page.querySelectorAll("h1, h2, h3")[chapter.nth].textContent).toBe(chapter.label);
+    });
+  });
+});
