@@ -194,8 +194,13 @@ describe("direct tools against the fake service", () => {
   it("saves the draft 600 ms after the last keystroke and restores it after a reload", async () => {
     const { page } = await member_at("/tools/P08");
     await draft_status(page).getByText("填写后自动保存").waitFor();
+    // The last keystroke's time as the page saw it: the test's own clock after typing can run late
+    // on a loaded machine, and the wait would then look shorter than it was.
+    await page.evaluate(() => {
+      document.addEventListener("input", () => (window.last_input_at = Date.now()), true);
+    });
     await topic(page).pressSequentially("春季", { delay: 50 });
-    const typed = Date.now();
+    const typed = await page.evaluate(() => window.last_input_at);
     await draft_status(page).getByText("草稿已保存").waitFor();
     const saves = sent("POST", "/api/tool-draft");
     assert.equal(saves.length, 1, "one save for the whole burst of typing");
