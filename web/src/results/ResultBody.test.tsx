@@ -2,19 +2,11 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Reader } from "../ui/Reader";
 import { ResultBody } from "./ResultBody";
+import { markdown_parses } from "./testing/markdown_parses";
 
-// Every parse of a Markdown text is one call of the Markdown reader.
-const parses = vi.hoisted(() => ({ count: 0 }));
-vi.mock("mdast-util-from-markdown", async (importOriginal) => {
-  const real = await importOriginal<typeof import("mdast-util-from-markdown")>();
-  return {
-    ...real,
-    fromMarkdown: (...args: Parameters<typeof real.fromMarkdown>) => {
-      parses.count += 1;
-      return real.fromMarkdown(...args);
-    },
-  };
-});
+vi.mock("mdast-util-from-markdown", async (importOriginal) =>
+  (await import("./testing/markdown_parses")).counting_markdown_reader(importOriginal),
+);
 
 const SCREEN = 800;
 
@@ -68,7 +60,7 @@ const drawn_all = () => waitFor(() => expect(document.querySelector(".markdown[a
 describe("a long result's body", () => {
   beforeEach(() => {
     lay_out();
-    parses.count = 0;
+    markdown_parses.count = 0;
     HTMLElement.prototype.scrollIntoView = vi.fn();
   });
   afterEach(() => vi.restoreAllMocks());
@@ -94,10 +86,10 @@ describe("a long result's body", () => {
     expect(held().length).toBeGreaterThan(count - 8);
 
     // Back at the top, the first pieces are drawn again without being read again.
-    const parsed = parses.count;
+    const parsed = markdown_parses.count;
     await scroll_to(0);
     await waitFor(() => expect(screen.getByRole("heading", { name: "第1节" })).toBeInTheDocument());
-    expect(parses.count).toBe(parsed);
+    expect(markdown_parses.count).toBe(parsed);
   });
 
   it("takes the reader to a chapter not drawn: draws its piece and scrolls to its heading", async () => {

@@ -5,19 +5,11 @@ import ResultPageView from "./ResultPageView";
 import { completed_task, tool } from "./testing/records";
 import type { TaskRecord } from "./task_record";
 import { RESULT_POLL_MS } from "./useResultPolling";
+import { markdown_parses } from "./testing/markdown_parses";
 
-// Every parse of a Markdown text is one call of the Markdown reader.
-const parses = vi.hoisted(() => ({ count: 0 }));
-vi.mock("mdast-util-from-markdown", async (importOriginal) => {
-  const real = await importOriginal<typeof import("mdast-util-from-markdown")>();
-  return {
-    ...real,
-    fromMarkdown: (...args: Parameters<typeof real.fromMarkdown>) => {
-      parses.count += 1;
-      return real.fromMarkdown(...args);
-    },
-  };
-});
+vi.mock("mdast-util-from-markdown", async (importOriginal) =>
+  (await import("./testing/markdown_parses")).counting_markdown_reader(importOriginal),
+);
 
 const MEMBER = {
   account: { id: "m-1", username: "13800138000", name: "老街花店", role: "member" },
@@ -60,7 +52,7 @@ async function wait(ms: number) {
 describe("the open result under its polls", () => {
   beforeEach(() => {
     vi.useFakeTimers();
-    parses.count = 0;
+    markdown_parses.count = 0;
   });
   afterEach(() => vi.useRealTimers());
 
@@ -69,18 +61,18 @@ describe("the open result under its polls", () => {
     await wait(0);
     expect(screen.getByRole("heading", { name: "正文" })).toBeInTheDocument();
     expect(screen.getByText("章节导航 2 节")).toBeInTheDocument();
-    const parsed = parses.count;
+    const parsed = markdown_parses.count;
     expect(parsed).toBeGreaterThan(0);
 
     await wait(RESULT_POLL_MS * 3);
     expect(request.mock.calls.length).toBeGreaterThanOrEqual(4);
-    expect(parses.count).toBe(parsed);
+    expect(markdown_parses.count).toBe(parsed);
 
     reply.current = completed_task({ result: "## 开头\n今天教你挑花。\n\n## 正文\n先看花茎。\n\n## 结尾\n谢谢。" });
     await wait(RESULT_POLL_MS);
     expect(screen.getByRole("heading", { name: "结尾" })).toBeInTheDocument();
     expect(screen.getByText("章节导航 3 节")).toBeInTheDocument();
-    expect(parses.count).toBeGreaterThan(parsed);
+    expect(markdown_parses.count).toBeGreaterThan(parsed);
   });
 
   it("shows the start of a long result at once with its whole chapter list, the rest in later slices", async () => {
@@ -95,8 +87,8 @@ describe("the open result under its polls", () => {
     for (let step = 0; step < 100 && !screen.queryByRole("heading", { name: "第60节" }); step += 1) await wait(50);
     expect(screen.getByRole("heading", { name: "第60节" })).toBeInTheDocument();
     expect(screen.getByText("章节导航 60 节")).toBeInTheDocument();
-    const parsed = parses.count;
+    const parsed = markdown_parses.count;
     await wait(RESULT_POLL_MS * 2);
-    expect(parses.count).toBe(parsed);
+    expect(markdown_parses.count).toBe(parsed);
   });
 });
