@@ -21,10 +21,11 @@ function same_bytes(a: Uint8Array, b: Uint8Array): boolean {
  *  to, and gives that value again for the same bytes: no new objects, so the store sees no change. */
 export function kept_reads() {
   const kept = new Map<string, { bytes: Uint8Array; value: unknown }>();
-  return (path: string, body: ArrayBuffer): unknown => {
-    const bytes = new Uint8Array(body);
+  return (path: string, bytes: Uint8Array): unknown => {
     const last = kept.get(path);
-    const value = last !== undefined && same_bytes(last.bytes, bytes) ? last.value : JSON.parse(utf8.decode(bytes));
+    // The native host hands an unchanged answer's bytes over as the very bytes it gave before.
+    const same = last !== undefined && (last.bytes === bytes || same_bytes(last.bytes, bytes));
+    const value = same ? last.value : JSON.parse(utf8.decode(bytes));
     kept.delete(path);
     kept.set(path, { bytes, value });
     if (kept.size > KEPT_READS) kept.delete(kept.keys().next().value as string);

@@ -182,6 +182,42 @@ describe("native_fetch_adapter", () => {
     expect(failure).toMatchObject({ message: "连接暂时中断，请检查网络后重试。", retryable: true });
   });
 
+  it("hands the core's bytes on as they are, so an unchanged poll makes no new body and is not parsed", async () => {
+    // The bridge gives an unchanged answer the bytes it decoded before, in a new object each time.
+    const unchanged = native_json(200, { id: "t1", result: "正文" });
+    let answer = unchanged;
+    const request = native_client(() => ({ ...answer }));
+    const reply = await native_fetch_adapter()!("/api/task?id=t1", {});
+    expect((reply as typeof unchanged).bytes).toBe(unchanged.bytes);
+
+    const first = await request("/task?id=t1");
+    const parse = vi.spyOn(JSON, "parse");
+    const again = await request("/task?id=t1");
+    answer = native_json(200, { id: "t1", result: "改过的正文" });
+    const changed = await request("/task?id=t1");
+    const parses = parse.mock.calls.length;
+    parse.mockRestore();
+    expect(again).toBe(first);
+    expect(changed).toEqual({ id: "t1", result: "改过的正文" });
+    expect(parses).toBe(1);
+  });
+
+  it.each([
+    ["text/plain; charset=utf-8", "txt", "正文"],
+    ["application/json", "txt", undefined],
+  ] as const)("a download answered as %s", async (contentType, format, text) => {
+    const bytes = new TextEncoder().encode("正文");
+    const request = native_client(() => ({ status: 200, contentType, bytes }));
+    const download = request.download!("t1", format);
+    if (text === undefined) {
+      await expect(download).rejects.toThrow("未收到有效的导出文件，请重新登录后重试。");
+    } else {
+      const file = await download;
+      expect(file.type).toBe(contentType);
+      expect(await file.text()).toBe(text);
+    }
+  });
+
   it("refuses a path outside /api/ and an aborted signal without calling the native core", async () => {
     const adapter = (() => {
       native_client(() => native_json(200, {}));

@@ -24,6 +24,13 @@ function cancelled(): DOMException {
   return new DOMException(TEXT_CANCELLED, "AbortError");
 }
 
+// A status the page's own fetch never answers with: outside 200-599, or one that carries no body.
+const BODILESS_STATUSES = new Set([204, 205, 304]);
+
+function a_fetch_could_answer(status: number): boolean {
+  return status >= 200 && status <= 599 && !BODILESS_STATUSES.has(status);
+}
+
 function field(body: unknown, key: string): unknown {
   return typeof body === "object" && body !== null ? (body as Record<string, unknown>)[key] : undefined;
 }
@@ -94,13 +101,10 @@ export function native_fetch_adapter(): FetchFunction | undefined {
       }
     }
     const checked = native_response_from(answer);
-    if (!checked) throw new Error("native_request answered no reply");
+    if (!checked || !a_fetch_could_answer(checked.status)) throw new Error("native_request answered no reply");
 
     const reply = await clear_for_reply(path, checked);
     if (signal?.aborted) throw cancelled();
-    return new Response(reply.bytes, {
-      status: reply.status,
-      headers: { "Content-Type": reply.contentType },
-    });
+    return reply;
   };
 }

@@ -1,8 +1,9 @@
+import { type FetchReply, type ReadableReply, readable_reply } from "./fetch_reply";
 import { kept_reads } from "./kept_reads";
 import { path_before_query, RequestError } from "./request_error";
 import type { GetReply, PostReply } from "./service_replies";
 
-export type FetchFunction = (input: string, init: RequestInit) => Promise<Response>;
+export type FetchFunction = (input: string, init: RequestInit) => Promise<FetchReply>;
 export type ExportFormat = "txt" | "docx";
 
 /** A call without a body is a GET, with one a POST of JSON; the reply is typed by its path. */
@@ -122,9 +123,7 @@ function reply_error(status: number, reply: unknown, has_body: boolean): Request
   });
 }
 
-function content_type(reply: Response): string {
-  return (reply.headers.get("content-type") ?? "").split(";")[0].trim().toLowerCase();
-}
+const utf8 = new TextDecoder();
 
 export function RequestClient(options: ClientOptions = {}): ClientRequestFunction {
   const origin = options.origin ?? "";
@@ -158,19 +157,19 @@ export function RequestClient(options: ClientOptions = {}): ClientRequestFunctio
     init.signal = controller.signal;
 
     const exchange = async () => {
-      let reply: Response;
+      let reply: ReadableReply;
       let payload: unknown;
       try {
-        reply = await fetch_impl(url, init);
+        reply = readable_reply(await fetch_impl(url, init));
         if (download && reply.ok) payload = await reply.blob();
-        else if (!has_body && reply.ok) payload = parse_read(path, await reply.arrayBuffer());
-        else payload = await reply.json();
+        else if (!has_body && reply.ok) payload = parse_read(path, await reply.bytes());
+        else payload = JSON.parse(utf8.decode(await reply.bytes()));
       } catch {
         throw unanswered_error(path, has_body, false);
       }
       if (reply.status === 401 && ends_session(path, body)) on_session_expired();
       if (!reply.ok) throw reply_error(reply.status, payload, has_body);
-      if (download && content_type(reply) !== EXPORT_CONTENT_TYPES[download]) {
+      if (download && reply.mediaType !== EXPORT_CONTENT_TYPES[download]) {
         throw new RequestError(TEXT_DOWNLOAD_WRONG_TYPE, { retryable: false, outcomeUnknown: false });
       }
       return payload;
