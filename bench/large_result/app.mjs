@@ -26,6 +26,14 @@ function webProcess(root) {
     : { rssMiB: 0, ticks: 0 };
 }
 
+/** The CPU ticks of the application's own process (not the WebKit processes under it). */
+function coreTicks(root) {
+  const [stat] = [...processTree(root).values()].filter(
+    (entry) => entry.name === "corvala-native",
+  );
+  return stat ? stat.ticks : 0;
+}
+
 const service = await startService();
 const secrets = await startSecretService();
 try {
@@ -56,6 +64,7 @@ try {
           {
             run: (fn, arg) => app.execute(fn, arg),
             pageProcess: () => webProcess(app.pid),
+            coreTicks: () => coreTicks(app.pid),
             polls: () =>
               service.requests.filter(
                 (request) => request.pathname === "/api/task",

@@ -10,7 +10,8 @@
 //
 // A driver gives: run(fn, arg) (a function run in the page, its value back), pageProcess() (the
 // process that runs the page: { rssMiB, ticks } with CPU ticks of 10 ms), polls() (the reads of the
-// open result that reached the service).
+// open result that reached the service), and where there is one, coreTicks() (the CPU ticks of the
+// application's own process, which reads every reply from the service and hands it to the page).
 
 import { resultText } from "./fixture.mjs";
 
@@ -208,6 +209,7 @@ export async function measureCase(driver, limitMs) {
   // per poll: what a poll costs at most, whatever else the machine runs.
   const watchPolls = async () => {
     const pollsBefore = driver.polls();
+    const coreTicksBefore = driver.coreTicks?.();
     const ticksBefore = sample().ticks;
     const watchEnd = Date.now() + WATCHED_POLLS * POLL_MS + 500;
     while (Date.now() < watchEnd) {
@@ -216,12 +218,20 @@ export async function measureCase(driver, limitMs) {
     }
     const polls = driver.polls() - pollsBefore;
     const cpuMs = (sample().ticks - ticksBefore) * 10;
+    const coreCpuMs =
+      coreTicksBefore === undefined
+        ? undefined
+        : (driver.coreTicks() - coreTicksBefore) * 10;
     return {
       polls,
       cpuMsPerPoll: polls > 0 ? Math.round(cpuMs / polls) : null,
+      coreCpuMsPerPoll:
+        polls > 0 && coreCpuMs !== undefined
+          ? Math.round(coreCpuMs / polls)
+          : null,
     };
   };
-  const { polls, cpuMsPerPoll } = await watchPolls();
+  const { polls, cpuMsPerPoll, coreCpuMsPerPoll } = await watchPolls();
   // Once drawn, a second window as long: the page has laid out what drawing left (eight pieces a
   // turn), so what remains is the polls' own cost.
   const settledAt = (await driver.run(readWatch)).now;
@@ -299,6 +309,7 @@ export async function measureCase(driver, limitMs) {
       worst(state.tasks.filter(([at]) => at > settledAt && at <= movedAt)),
     pollsAfterDrawn: polls,
     pageCpuMsPerPollAfterDrawn: cpuMsPerPoll,
+    coreCpuMsPerPollAfterDrawn: coreCpuMsPerPoll,
     worstStallSettledMs:
       settled &&
       worst(state.stalls.filter(([at]) => at > settledAt && at <= movedAt)),
@@ -309,6 +320,7 @@ export async function measureCase(driver, limitMs) {
     worstStallScrollingMs: worst(state.stalls.filter(([at]) => at > scrollAt)),
     pollsSettled: settled && settled.polls,
     pageCpuMsPerPollSettled: settled && settled.cpuMsPerPoll,
+    coreCpuMsPerPollSettled: settled && settled.coreCpuMsPerPoll,
     chapters: state.chapters,
     chaptersSeconds:
       state.chaptersAt === null

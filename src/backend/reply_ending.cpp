@@ -3,10 +3,21 @@
 #include "backend/session_reply.h"
 
 namespace corvala::backend {
+namespace {
+
+// Whether a JSON text can hold a string that reads as one of the codes that end the account: it holds
+// their common start as it is, or an escape (`\u`), the only way to spell one of their letters
+// otherwise. Most replies do neither, and a large result is then not parsed at all.
+bool may_name_an_ending_code(std::string_view body) {
+  return body.find("ACCOUNT_DELET") != std::string_view::npos || body.find("\\u") != std::string_view::npos;
+}
+
+}  // namespace
 
 Ended what_ended(const NativeResponse& reply, bool is_status_get) {
-  const auto value = parse_reply_json(reply.bytes);
-  if (value && value->is_object()) {
+  const bool may_end_account = may_name_an_ending_code(reply.bytes);
+  const auto value = may_end_account || is_status_get ? parse_reply_json(reply.bytes) : std::nullopt;
+  if (may_end_account && value && value->is_object()) {
     const auto code = value->find("code");
     if (code != value->end() && code->is_string() &&
         (*code == "ACCOUNT_DELETED" || *code == "ACCOUNT_DELETION_PENDING")) {

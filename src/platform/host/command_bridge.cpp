@@ -198,9 +198,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   bridge.router(std::move(*call), [pending](app::CommandAnswer answer) {
-    // Checked and a large one's digest made where it was made (a worker, for the spawned commands): an
-    // 8 MiB reply is some 30 MB of JSON, and the main thread only hands the finished text over, in one step.
-    if (answer && !nlohmann::json::accept(answer->text)) answer = std::unexpected(std::string(broken_answer_text));
+    // A large answer's digest is made where it was made (a worker, for the spawned commands): an 8 MiB
+    // reply is some 30 MB of JSON, and the main thread only hands the finished text over, in one step.
+    // The text is not checked again here: every answer is written by a JSON writer, and the page's
+    // reader refuses anything that is not JSON.
     std::optional<std::string> digest = answer ? handed_off_digest(answer->text) : std::nullopt;
     post_to_main([pending, answer = std::move(answer), digest = std::move(digest)]() mutable {
       pending->answer(std::move(answer), std::move(digest));

@@ -31,5 +31,33 @@ TEST(ReplyEnding, ABodyCutByANulByteEndsNothing) {
   }
 }
 
+// The code is read as JSON reads it, however the text spells it; a text that names it nowhere, or not as
+// the object's own "code", ends nothing.
+TEST(ReplyEnding, TheCodeIsReadHoweverItIsSpelled) {
+  struct Case {
+    std::string body;
+    Ended ended;
+  };
+  const Case cases[] = {
+      {R"({"code":"ACCOUNT_DELETED"})", Ended::account},
+      {R"({"error":"x","code":"ACCOUNT_DELETION_PENDING"})", Ended::account},
+      {R"({"code":"\u0041CCOUNT_DELETED"})", Ended::account},
+      {R"({"code":"ACCOUNT\u005fDELETION_PENDING"})", Ended::account},
+      {R"({"code":"ACCOUNT\u005FDELETED"})", Ended::account},
+      {R"({"code":"\u0041\u0043\u0043\u004f\u0055\u004e\u0054\u005f\u0044\u0045\u004c\u0045\u0054\u0045\u0044"})",
+       Ended::account},
+      {R"({"code":"ACCOUNT_DELETE"})", Ended::nothing},
+      {R"({"code":"\u0041CCOUNT_DELETE"})", Ended::nothing},
+      {R"({"task":{"code":"ACCOUNT_DELETED"}})", Ended::nothing},
+      {R"({"result":"ACCOUNT_DELETED 说明"})", Ended::nothing},
+      {R"(["ACCOUNT_DELETED"])", Ended::nothing},
+      {R"({"result":")" + std::string(1 << 20, 'x') + R"("})", Ended::nothing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(what_ended(NativeResponse{200, "application/json", c.body}, false), c.ended) << c.body.substr(0, 80);
+    EXPECT_EQ(what_ended(NativeResponse{403, "application/json", c.body}, true), c.ended) << c.body.substr(0, 80);
+  }
+}
+
 }  // namespace
 }  // namespace corvala::backend
