@@ -5,6 +5,7 @@
 # An earlier build (for example one made from an older commit) alternates with this one round by round,
 # and the table gives the ratio of each to the first. The build folder is $CORVALA_BENCH_BUILD (default
 # build-release); the fake service listens on a free port given to the application in its environment.
+# REQUEST_COST_BRIDGE_ONLY=1 measures an inline command through the same bridge instead (page_calls.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/release_build.sh
