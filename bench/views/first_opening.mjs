@@ -1,7 +1,9 @@
 // Where the opening of one view spends its time, in the real application against the fake
-// service. Per press (the first opening, then again after the home): when the page sent each
-// command and when its answer reached the page's script, when the request reached the service,
-// when the content was in the document and when a frame showed it (the frames seen between), and
+// service. Per press (the first opening, then again after the home): when the press's own task
+// ended (the view rendered and committed, its effects run), when the first frame began and when it
+// was drawn, when the page sent each command and when its answer reached the page's script, when
+// the request reached the service, when the content was in the document and when a frame showed it
+// (the frames seen between), and
 // how much of the page that frame held (elements of the workspace, page height against the
 // window's) against the page once its later frames are drawn too. With
 // --perf, `perf record` of the web process runs across each press and the web process's main
@@ -94,8 +96,8 @@ function installPageProbe() {
   return performance.timeOrigin;
 }
 
-/** Presses `label`; answers { start, inDocument, shown, frames, shape } in the page's clock, the
- *  shape being the page's in the frame that shows the view. "Shown" is
+/** Presses `label`; answers { start, pressDone, firstDrawn, inDocument, shown, frames, shape } in
+ *  the page's clock, the shape being the page's in the frame that shows the view. "Shown" is
  *  views.mjs's test: the entry is current, a place of the workspace has text, no "正在读取" status. */
 function press(app, label) {
   return app.executeAsync((label, done) => {
@@ -118,13 +120,23 @@ function press(app, label) {
       attributes: true,
     });
     const start = performance.now();
+    // React renders and commits a press's update, and runs its effects, before the click returns.
     entry.click();
+    const pressDone = performance.now();
+    let firstDrawn;
     const frame = () => {
+      // A frame's callbacks run before it is drawn; a task they queue runs after it.
+      if (frames.length === 0)
+        setTimeout(() => {
+          firstDrawn = performance.now();
+        }, 0);
       frames.push(performance.now());
       if (shown("innerText")) {
         watcher.disconnect();
         done({
           start,
+          pressDone,
+          firstDrawn,
           inDocument,
           shown: performance.now(),
           frames,
@@ -196,6 +208,9 @@ function report(pass, times, whole, sent, arrivals, origin, perf) {
   console.log(
     `${role} ${label} ${pass}: in the document at ${f(at(times.inDocument))} ms, shown at ${f(at(times.shown))} ms; ` +
       `frames at ${times.frames.map((time) => f(at(time)).trim()).join(" ")}`,
+  );
+  console.log(
+    `  press handled by ${f(at(times.pressDone))} ms; first frame from ${f(at(times.frames[0]))} ms, drawn by ${f(at(times.firstDrawn))} ms`,
   );
   console.log(
     `  that frame: ${shape(times.shape)}; the whole page: ${shape(whole)}`,

@@ -178,6 +178,22 @@ describe("the screens as the stylesheet draws them", () => {
     await assert_accessible(page, "the membership page", { only: WCAG_21 });
   });
 
+  // A shadow on every panel cost about a third of the drawing of a view's first frame in the
+  // application's engine, where one as faint as the panels had could not be seen.
+  it("the panels of a page draw no shadow", async () => {
+    const page = await member();
+    await go(page, "/membership");
+    await page
+      .locator(".credit-history")
+      .getByText(/^共 \d+ 条记录$/)
+      .waitFor();
+    const shadows = await page
+      .locator(".workspace .panel")
+      .evaluateAll((panels) => panels.map((panel) => getComputedStyle(panel).boxShadow));
+    assert.ok(shadows.length >= 5, `only ${shadows.length} panels on the membership page`);
+    assert.deepEqual(new Set(shadows), new Set(["none"]));
+  });
+
   it("the staff top bar ends in the small badge", async () => {
     await suite.set_account({ role: "technical", consent: ACCEPTED_CONSENT });
     const page = await suite.signed_in({ viewport: DESKTOP });
