@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Reader } from "../ui/Reader";
 import { ResultBody } from "./ResultBody";
+import { chapter_text } from "./testing/chapter_text";
 import { markdown_parses } from "./testing/markdown_parses";
 
 vi.mock("mdast-util-from-markdown", async (importOriginal) =>
@@ -11,10 +12,7 @@ vi.mock("mdast-util-from-markdown", async (importOriginal) =>
 const SCREEN = 800;
 
 // 120 chapters of about 500 characters: long enough to keep only what is near the screen drawn.
-const TEXT = Array.from(
-  { length: 120 },
-  (_, index) => `## 第${index + 1}节\n\n${"先看花茎，再看花瓣。".repeat(50)}\n\n`,
-).join("");
+const TEXT = chapter_text(120, "先看花茎，再看花瓣。".repeat(50));
 
 // A page laid out the way the engine would: a scroller showing 800 px; a drawn piece as tall as
 // half its characters plus 40 px per heading, a held one as tall as it is told.

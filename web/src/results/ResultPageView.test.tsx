@@ -5,6 +5,7 @@ import ResultPageView from "./ResultPageView";
 import { completed_task, tool } from "./testing/records";
 import type { TaskRecord } from "./task_record";
 import { RESULT_POLL_MS } from "./useResultPolling";
+import { chapter_text } from "./testing/chapter_text";
 import { markdown_parses } from "./testing/markdown_parses";
 
 vi.mock("mdast-util-from-markdown", async (importOriginal) =>
@@ -17,10 +18,7 @@ const MEMBER = {
   profiles: [],
 };
 
-const chapters = (count: number) =>
-  Array.from({ length: count }, (_, index) => `## 第${index + 1}节\n\n${"先看花茎，再看花瓣。".repeat(40)}\n\n`).join(
-    "",
-  );
+const chapters = (count: number) => chapter_text(count, "先看花茎，再看花瓣。".repeat(40));
 
 // The open result as the service answers it: a new object on every read, as a real reply is.
 function open_result(result: string) {

@@ -1,12 +1,12 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { SafeMarkdownContent } from "../ui/SafeMarkdown";
+import { safe_markdown_elements } from "../ui/SafeMarkdown";
 import { markdown_pieces, PIECE_CHARS } from "./markdown_pieces";
+import { chapter_text } from "./testing/chapter_text";
 
 // A line feed before a block element draws nothing; a cut drops the one at its place. Inside code
 // every "<" is escaped, so only the end of the code is a tag there.
-const html = (text: string) =>
-  renderToStaticMarkup(<SafeMarkdownContent text={text} />).replace(/\n+(?=<(?!\/code>))/g, "");
+const html = (text: string) => renderToStaticMarkup(safe_markdown_elements(text)).replace(/\n+(?=<(?!\/code>))/g, "");
 
 // Texts where a cut at the wrong blank line would change what is drawn.
 const CASES: Array<[string, string]> = [
@@ -30,10 +30,7 @@ describe("pieces of a Markdown text", () => {
   });
 
   it("cuts a text of paragraphs and headings, each piece as long as asked", () => {
-    const text = Array.from(
-      { length: 50 },
-      (_, index) => `## 第${index + 1}节\n\n${"先看花茎。".repeat(100)}\n\n`,
-    ).join("");
+    const text = chapter_text(50, "先看花茎。".repeat(100));
     const pieces = markdown_pieces(text);
     expect(pieces.length).toBeGreaterThan(10);
     expect(pieces.slice(0, -1).every((piece) => piece.length >= PIECE_CHARS)).toBe(true);

@@ -1,13 +1,14 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { SafeMarkdownContent } from "../ui/SafeMarkdown";
+import { safe_markdown_elements } from "../ui/SafeMarkdown";
 import { markdown_pieces } from "./markdown_pieces";
+import { chapter_text } from "./testing/chapter_text";
 import { read_chapters, type TextChapter } from "./text_chapters";
 
 // What the page lists for the text drawn whole: its headings of levels 1 to 3 in the drawn page.
 function drawn_chapters(text: string): string[] {
   const page = document.createElement("div");
-  page.innerHTML = renderToStaticMarkup(<SafeMarkdownContent text={text} />);
+  page.innerHTML = renderToStaticMarkup(safe_markdown_elements(text));
   return Array.from(page.querySelectorAll("h1, h2, h3")).map((heading) => heading.textContent?.trim() || "正文");
 }
 
@@ -57,16 +58,13 @@ describe("the chapters of a text", () => {
   });
 
   it("places each chapter in its piece, in the order of the piece's headings", () => {
-    const text = Array.from(
-      { length: 40 },
-      (_, index) => `## 第${index + 1}节\n\n${"先看花茎。".repeat(100)}\n\n`,
-    ).join("");
+    const text = chapter_text(40, "先看花茎。".repeat(100));
     const pieces = markdown_pieces(text);
     const chapters = text_chapters(text);
     expect(chapters).toHaveLength(40);
     chapters.forEach((chapter) => {
       const page = document.createElement("div");
-      page.innerHTML = renderToStaticMarkup(<SafeMarkdownContent text={pieces[chapter.piece]} />);
+      page.innerHTML = renderToStaticMarkup(safe_markdown_elements(pieces[chapter.piece]));
       expect(page.querySelectorAll("h1, h2, h3")[chapter.nth].textContent).toBe(chapter.label);
     });
   });

@@ -19,19 +19,10 @@ export function SafeMarkdown({
   className: string;
   elements?: Components;
 }): ReactNode {
-  return (
-    <div className={className}>
-      <SafeMarkdownContent text={text} elements={elements} />
-    </div>
-  );
+  return <div className={className}>{safe_markdown_elements(text, elements)}</div>;
 }
 
 /** The elements of `SafeMarkdown` without its block, for a caller that draws one text in parts. */
-export function SafeMarkdownContent({ text, elements }: { text: string; elements?: Components }): ReactNode {
-  return safe_markdown_elements(text, elements);
-}
-
-/** What `SafeMarkdownContent` draws, for a caller that keeps it. */
 export function safe_markdown_elements(text: string, elements?: Components): ReactNode {
   const drawn = elements ? { ...components, ...elements, img: components.img } : components;
   return markdown_to_react(text, drawn);
