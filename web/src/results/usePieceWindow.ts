@@ -7,11 +7,10 @@ import {
   scroll_correction,
   type PieceWindow,
 } from "./piece_window";
+import { SLICE_BUDGET_MS } from "./slice_budget";
 
 /** Text drawn at once: more than a screen holds, so the reader sees the start straight away. */
 const FIRST_SCREEN_CHARS = 6_000;
-/** How long one turn of drawing may hold the page. */
-const SLICE_BUDGET_MS = 24;
 /** The drawing speed assumed until a turn has been measured. */
 const FIRST_CHARS_PER_MS = 80;
 /** A turn never draws more than this, however fast the last one went. */

@@ -1,8 +1,6 @@
 import { useEffect, useState } from "react";
 import { read_chapters, type TextChapter } from "./text_chapters";
-
-/** How long one turn of reading chapters may hold the page. */
-const SLICE_BUDGET_MS = 24;
+import { SLICE_BUDGET_MS } from "./slice_budget";
 
 type Read = { pieces: readonly string[]; chapters: readonly TextChapter[] };
 
