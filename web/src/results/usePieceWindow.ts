@@ -7,6 +7,7 @@ import {
   scroll_correction,
   type PieceWindow,
 } from "./piece_window";
+import { changed_heights, estimate_undrawn, first_heights, take_measured, type Heights } from "./piece_heights";
 import { SLICE_BUDGET_MS } from "./slice_budget";
 
 /** Text drawn at once: more than a screen holds, so the reader sees the start straight away. */
@@ -15,8 +16,6 @@ const FIRST_SCREEN_CHARS = 6_000;
 const FIRST_CHARS_PER_MS = 80;
 /** A turn never draws more than this, however fast the last one went. */
 const MOST_SLICE_CHARS = 12_000;
-/** The height of a character of text until the first pieces drawn have been measured. */
-const FIRST_HEIGHT_PER_CHAR = 0.8;
 /** How long after the last scroll the reader is taken to be still scrolling. */
 const SCROLLING_MS = 150;
 /** Frames without scrolling after which a jump to a chapter is over. */
@@ -33,18 +32,6 @@ type Drawing = {
   started: number;
   chars: number;
 };
-
-/** The pieces' last known heights: measured once drawn, estimated from their length before. */
-type Heights = { pieces: readonly string[]; heights: number[]; measured: boolean[]; estimated: boolean };
-
-function first_heights(pieces: readonly string[]): Heights {
-  return {
-    pieces,
-    heights: pieces.map((piece) => piece.length * FIRST_HEIGHT_PER_CHAR),
-    measured: pieces.map(() => false),
-    estimated: false,
-  };
-}
 
 type Jump = { piece: number; then: (piece: HTMLElement) => void; settling: boolean };
 
@@ -169,38 +156,16 @@ export function usePieceWindow(
     const seen = screen();
     if (!element || !seen) return;
     const known = sizes.current;
-    const changed = new Map<number, number>();
-    for (const piece of current.drawn) {
-      const box = element.children[piece];
-      if (!box) continue;
-      const height = box.getBoundingClientRect().height;
-      if (height !== known.heights[piece]) changed.set(piece, height);
-    }
+    const changed = changed_heights(known, element, current.drawn);
     if (!jump.current?.settling) {
       const correction = scroll_correction(piece_offsets(known.heights), seen.top, changed);
       if (correction !== 0) seen.element.scrollTop += correction;
     }
-    for (const [piece, height] of changed) known.heights[piece] = height;
-    for (const piece of current.drawn) known.measured[piece] = true;
-    // The pieces not drawn yet are estimated from those measured first, once: an estimate that
-    // changed later would move what the reader sees.
-    if (!known.estimated && changed.size > 0) {
-      known.estimated = true;
-      let chars = 0;
-      let height = 0;
-      for (const [piece, measured] of changed) {
-        chars += pieces[piece].length;
-        height += measured;
-      }
-      if (height > 0 && current.drawn.size < pieces.length) {
-        const per_char = height / chars;
-        pieces.forEach((piece, index) => {
-          if (!current.drawn.has(index)) known.heights[index] = piece.length * per_char;
-        });
-        // Drawn again before the screen is painted, the boxes at their new heights.
-        setDrawing((last) => (last.pieces === pieces ? { ...last, chars: 0 } : last));
-        return;
-      }
+    take_measured(known, current.drawn, changed);
+    if (estimate_undrawn(known, current.drawn, changed)) {
+      // Drawn again before the screen is painted, the boxes at their new heights.
+      setDrawing((last) => (last.pieces === pieces ? { ...last, chars: 0 } : last));
+      return;
     }
     if (current.chars > 0)
       speed.current = Math.max(current.chars / Math.max(performance.now() - current.started, 1), 1);
