@@ -19,6 +19,11 @@ struct ByteTexts {
   }
 };
 
+const ByteTexts& byte_texts() {
+  static const ByteTexts texts;
+  return texts;
+}
+
 }  // namespace
 
 std::string write_native_json(const nlohmann::json& value) {
@@ -31,28 +36,37 @@ NativeResponse native_json_response(std::uint16_t status, const nlohmann::json& 
   return NativeResponse{status, "application/json", write_native_json(body)};
 }
 
-std::string serialize_native_response(const NativeResponse& response) {
-  static const ByteTexts byte_texts;
+std::string native_response_head(const NativeResponse& response) {
   std::string head = "{\"status\":";
   head += std::to_string(response.status);
   head += ",\"contentType\":";
   head += write_native_json(response.contentType);
   head += ",\"bytes\":[";
+  return head;
+}
 
+std::size_t native_response_text_size(const NativeResponse& response) {
+  const ByteTexts& texts = byte_texts();
+  std::size_t numbers = 0;
+  for (unsigned char byte : response.bytes) numbers += texts.length[byte];
+  if (numbers > 0) --numbers;  // no comma after the last number
+  return native_response_head(response).size() + numbers + 2;
+}
+
+std::string serialize_native_response(const NativeResponse& response) {
+  const std::string head = native_response_head(response);
   // Sized exactly first: the answer is a single allocation of its own length, so the memory of
   // one large answer is reused for the next instead of being mapped afresh each time.
-  std::size_t numbers = 0;
-  for (unsigned char byte : response.bytes) numbers += byte_texts.length[byte];
-  if (numbers > 0) --numbers;  // no comma after the last number
-  const std::size_t total = head.size() + numbers + 2;
+  const std::size_t total = native_response_text_size(response);
   constexpr std::size_t slack = 4;  // the last number is copied as four bytes like every other
 
+  const ByteTexts& texts = byte_texts();
   std::string out;
   out.resize_and_overwrite(total + slack, [&](char* buffer, std::size_t) {
     char* cursor = std::copy(head.begin(), head.end(), buffer);
     for (unsigned char byte : response.bytes) {
-      std::copy_n(byte_texts.text[byte].data(), 4, cursor);  // the spare places are overwritten next
-      cursor += byte_texts.length[byte];
+      std::copy_n(texts.text[byte].data(), 4, cursor);  // the spare places are overwritten next
+      cursor += texts.length[byte];
     }
     if (!response.bytes.empty()) --cursor;
     *cursor++ = ']';

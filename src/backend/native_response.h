@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,13 @@ struct NativeResponse {
 // The answer form: {"status":..,"contentType":"..","bytes":[..]} in that key order, compact, the
 // body as one decimal number per byte.
 std::string serialize_native_response(const NativeResponse& response);
+
+// The answer form's length, counted without writing it (an 8 MiB body is some 30 MB of text).
+std::size_t native_response_text_size(const NativeResponse& response);
+
+// The answer form up to the body's first number: all that it says but the body. Its end is known from
+// its text alone, so this followed by the body stands for one reply only.
+std::string native_response_head(const NativeResponse& response);
 
 // Compact JSON with every object's keys sorted by their UTF-8 bytes and only the quotation mark,
 // the reverse solidus and the controls below U+0020 escaped.

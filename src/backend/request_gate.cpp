@@ -151,30 +151,23 @@ namespace {
 constexpr const char* reply_too_deep = "结果结构过深，暂无法读取，请联系支持人员";
 
 // The page reads the body as JSON: one nested deeper than any reply of the service is refused here,
-// from its text, rather than handed to the page to choke on.
-std::expected<std::string, std::string> answer_text(const NativeResponse& reply) {
-  if (reply_nests_too_deep(reply.bytes)) return std::unexpected(reply_too_deep);
-  return serialize_native_response(reply);
+// from its bytes, rather than handed to the page to choke on.
+Answer readable_reply(Answer reply) {
+  if (reply && reply_nests_too_deep(reply->bytes)) return std::unexpected(reply_too_deep);
+  return reply;
 }
 
 }  // namespace
 
-std::expected<std::string, std::string> native_request(const GateContext& context, const std::string& path,
-                                                       const std::string& method, const std::optional<json>& body) {
-  const auto reply = CORVALA_TRY(request_gate(context, path, method, body));
-  return answer_text(reply);
+Answer native_request(const GateContext& context, const std::string& path, const std::string& method,
+                      const std::optional<json>& body) {
+  return readable_reply(request_gate(context, path, method, body));
 }
 
 void start_native_request(const GateContext& context, std::string path, std::string method,
-                          std::optional<nlohmann::json> body, const TaskRunner& run_task,
-                          std::function<void(std::expected<std::string, std::string>)> done) {
+                          std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done) {
   start_request_gate(context, std::move(path), std::move(method), std::move(body), run_task,
-                     [done = std::move(done)](Answer reply) {
-                       // The answer text (up to 8 MiB as byte values) is written here, off the main thread: on
-                       // the network thread only for a small reply.
-                       if (!reply) return done(std::unexpected(std::move(reply.error())));
-                       done(answer_text(*reply));
-                     });
+                     [done = std::move(done)](Answer reply) { done(readable_reply(std::move(reply))); });
 }
 
 }  // namespace corvala::backend

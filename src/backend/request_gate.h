@@ -56,15 +56,14 @@ void start_request_gate(const GateContext& context, std::string path, std::strin
                         std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done);
 
 // The work of the `native_request` command once its window and the managed state were checked:
-// the gate's reply in its answer form, or the failure text.
-std::expected<std::string, std::string> native_request(const GateContext& context, const std::string& path,
-                                                       const std::string& method,
-                                                       const std::optional<nlohmann::json>& body);
+// the gate's reply, or the failure text (also for a body nested too deep for the page to read). The
+// reply is answered as it is; its answer text is written only where it is read.
+std::expected<NativeResponse, std::string> native_request(const GateContext& context, const std::string& path,
+                                                          const std::string& method,
+                                                          const std::optional<nlohmann::json>& body);
 
-// The same as `start_request_gate` does it; the answer text is written where the work on the reply
-// ran.
+// The same as `start_request_gate` does it.
 void start_native_request(const GateContext& context, std::string path, std::string method,
-                          std::optional<nlohmann::json> body, const TaskRunner& run_task,
-                          std::function<void(std::expected<std::string, std::string>)> done);
+                          std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done);
 
 }  // namespace corvala::backend

@@ -5,8 +5,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include <nlohmann/json.hpp>
+
+#include "backend/native_response.h"
 
 namespace corvala::app {
 
@@ -23,15 +26,20 @@ struct CommandInvocation {
   WindowHandle window;
 };
 
-// The JSON text of an answer, compact. Answers travel as text: several have a fixed member order, and
-// the largest (an 8 MiB reply as an array of byte values) would be costly as a tree.
+// The JSON text of an answer, compact. Answers travel as text, not as a tree: several have a fixed
+// member order, and the largest (an 8 MiB reply as an array of byte values) would be costly as one.
 struct JsonText {
   std::string text;
   bool operator==(const JsonText&) const = default;
 };
 
-// A JSON answer, or the user-facing failure text the page's promise rejects with.
-using CommandAnswer = std::expected<JsonText, std::string>;
+// What a command answers: JSON text, or a service reply (or one built in its place) that is written as
+// its JSON text only where that text is read. The text of a large reply is some 3.6 bytes per body
+// byte; one the page holds already (a poll of an unchanged result) is never written.
+using AnswerValue = std::variant<JsonText, backend::NativeResponse>;
+
+// An answer, or the user-facing failure text the page's promise rejects with.
+using CommandAnswer = std::expected<AnswerValue, std::string>;
 
 // Called at most once per invocation, from any thread; the host delivers the answer on the main thread.
 // Only a call that ends the process (a restart, an update's installation) goes unanswered.

@@ -33,10 +33,6 @@ constexpr ArgumentSpec boolean(std::string_view key) { return {key, ArgumentKind
 
 CommandAnswer failure(std::string text) { return std::unexpected(std::move(text)); }
 
-CommandAnswer response_answer(backend::NativeResponse response) {
-  return JsonText{backend::serialize_native_response(std::move(response))};
-}
-
 // The work's value written as the command's JSON answer, or the work's failure text.
 template <typename T>
 CommandAnswer answer_from(std::expected<T, std::string> result) {
@@ -85,9 +81,9 @@ Answer request(const CommandCall& call) {
   backend::start_native_request(
       gate_context_of(*call.context), arguments.text("path"), arguments.text("method"),
       optional_body(arguments, "body"), call.run_task,
-      [context = call.context, respond = call.respond](std::expected<std::string, std::string> reply) {
+      [context = call.context, respond = call.respond](std::expected<backend::NativeResponse, std::string> reply) {
         if (!reply) return respond(failure(std::move(reply.error())));
-        respond(JsonText{std::move(*reply)});
+        respond(std::move(*reply));
       });
   return std::nullopt;
 }
@@ -95,25 +91,23 @@ Answer request(const CommandCall& call) {
 // Account lifecycle.
 
 Answer lifecycle_state(const CommandCall& call) {
-  return response_answer(lifecycle::native_lifecycle_state(lifecycle_context_of(*call.context)));
+  return lifecycle::native_lifecycle_state(lifecycle_context_of(*call.context));
 }
 
 Answer request_deletion(const CommandCall& call) {
-  return response_answer(lifecycle::native_request_deletion(lifecycle_context_of(*call.context),
-                                                            call.arguments.text("currentPassword"),
-                                                            call.arguments.boolean("confirmed")));
+  return lifecycle::native_request_deletion(lifecycle_context_of(*call.context), call.arguments.text("currentPassword"),
+                                            call.arguments.boolean("confirmed"));
 }
 
 Answer deletion_status(const CommandCall& call) {
-  return response_answer(lifecycle::native_deletion_status(lifecycle_context_of(*call.context)));
+  return lifecycle::native_deletion_status(lifecycle_context_of(*call.context));
 }
 
 Answer resolve_unknown(const CommandCall& call) {
-  return response_answer(
-      lifecycle::native_resolve_unknown(lifecycle_context_of(*call.context), call.arguments.text("kind")));
+  return lifecycle::native_resolve_unknown(lifecycle_context_of(*call.context), call.arguments.text("kind"));
 }
 
-Answer retired_recovery(const CommandCall&) { return response_answer(lifecycle::retired_recovery_answer()); }
+Answer retired_recovery(const CommandCall&) { return lifecycle::retired_recovery_answer(); }
 
 Answer repair_device(const CommandCall&) { return failure(lifecycle::repair_device_failure()); }
 

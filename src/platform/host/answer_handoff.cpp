@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include <sodium.h>
 
@@ -72,6 +73,38 @@ void sweep_while_kept() {
       nullptr);
 }
 
+using Digest = std::array<std::uint8_t, crypto_generichash_BYTES>;
+
+// A reply is hashed under a personalisation of its own, apart from texts.
+constexpr std::array<unsigned char, crypto_generichash_blake2b_PERSONALBYTES> reply_personal{
+    'c', 'o', 'r', 'v', 'a', 'l', 'a', ' ', 'r', 'e', 'p', 'l', 'y'};
+
+void add(crypto_generichash_blake2b_state& state, std::string_view part) {
+  crypto_generichash_blake2b_update(&state, reinterpret_cast<const unsigned char*>(part.data()), part.size());
+}
+
+std::string digest_of(const std::string& text) {
+  common::ensure_sodium();
+  Digest digest{};
+  crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                     nullptr, 0);
+  return common::base64url_encode(digest);
+}
+
+// The head says the status and the content type exactly as the text does, and where it ends: followed
+// by the body, it stands for one text only.
+std::string digest_of(const backend::NativeResponse& reply) {
+  common::ensure_sodium();
+  crypto_generichash_blake2b_state state;
+  crypto_generichash_blake2b_init_salt_personal(&state, nullptr, 0, crypto_generichash_BYTES, nullptr,
+                                                reply_personal.data());
+  add(state, backend::native_response_head(reply));
+  add(state, reply.bytes);
+  Digest digest{};
+  crypto_generichash_blake2b_final(&state, digest.data(), digest.size());
+  return common::base64url_encode(digest);
+}
+
 }  // namespace
 
 void serve_handed_off_answers(WebKitWebContext* context) {
@@ -86,17 +119,14 @@ void serve_handed_off_answers(WebKitWebContext* context) {
 std::string handed_off_answer_address() { return std::string(answer_address); }
 std::string released_answer_address() { return std::string(answer_release_address); }
 
-std::optional<std::string> handed_off_digest(std::string_view text) {
-  if (text.size() < answer_handoff_threshold) return std::nullopt;
-  common::ensure_sodium();
-  std::array<std::uint8_t, crypto_generichash_BYTES> digest{};
-  crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                     nullptr, 0);
-  return common::base64url_encode(digest);
+std::optional<HandedOffMarks> handed_off_marks(const KeptAnswer& answer) {
+  const std::size_t size = text_size_of(answer);
+  if (size < answer_handoff_threshold) return std::nullopt;
+  return HandedOffMarks{size, std::visit([](const auto& kept) { return digest_of(kept); }, answer)};
 }
 
-std::expected<std::string, std::string> hand_off_answer(std::string text) {
-  auto token = kept_answers().keep(std::move(text), now());
+std::expected<std::string, std::string> hand_off_answer(KeptAnswer answer) {
+  auto token = kept_answers().keep(std::move(answer), now());
   if (token) sweep_while_kept();
   return token;
 }

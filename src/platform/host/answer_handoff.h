@@ -9,7 +9,6 @@
 #include <expected>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <webkit2/webkit2.h>
 
@@ -32,14 +31,23 @@ std::string handed_off_answer_address();
 // request answers no content, or not found for an unknown or used-up token.
 std::string released_answer_address();
 
-// For an answer large enough to be handed off, the digest the bridge knows an unchanged one by (BLAKE2b
-// of its text, 32 bytes, base64url); nothing for a smaller one. Hashing 30 MB takes a while: call it
-// where the answer is made, not on the main thread.
-std::optional<std::string> handed_off_digest(std::string_view text);
+// What the page is told of a handed-off answer: the length of its text, and the digest that an
+// unchanged one is known by (BLAKE2b, 32 bytes, base64url).
+struct HandedOffMarks {
+  std::size_t size = 0;
+  std::string digest;
+};
+
+// For an answer large enough to be handed off, its marks; nothing for a smaller one. A text's digest is
+// of the text; a reply's is of its answer form's head and its body, and its length is counted: its
+// text is not written (a poll of an unchanged result costs a hash of the body and no text). The two
+// kinds are hashed apart, so no text shares a digest with a reply. Hashing megabytes takes a while:
+// call it where the answer is made, not on the main thread.
+std::optional<HandedOffMarks> handed_off_marks(const KeptAnswer& answer);
 
 // Keeps the answer under a new token and returns the token, or the text to show when too much is
 // waiting to be read already (see kept_answers.h for the bounds).
-std::expected<std::string, std::string> hand_off_answer(std::string text);
+std::expected<std::string, std::string> hand_off_answer(KeptAnswer answer);
 
 // Releases every answer not yet read (the page that would read them is gone).
 void release_handed_off_answers();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include <sodium.h>
 
@@ -89,6 +91,12 @@ std::string bridge_script(const std::string& frame_key) {
 )JS";
 }
 
+// The answer as the kept answers take it: a reply stays as it is, unwritten.
+KeptAnswer kept_form(app::AnswerValue answer) {
+  if (auto* text = std::get_if<app::JsonText>(&answer)) return std::move(text->text);
+  return std::get<backend::NativeResponse>(std::move(answer));
+}
+
 // A weak hold on the view: the window may be gone by the time a command reads its address.
 struct ViewRef {
   explicit ViewRef(WebKitWebView* view) { g_weak_ref_init(&ref, view); }
@@ -126,11 +134,11 @@ class PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  // Main thread only. Only the first answer counts. `digest` is the large answer's (see reply_value).
-  void answer(app::CommandAnswer answer, std::optional<std::string> digest) {
+  // Main thread only. Only the first answer counts. `marks` are the large answer's (see reply_value).
+  void answer(std::expected<KeptAnswer, std::string> answer, std::optional<HandedOffMarks> marks) {
     if (answered_.exchange(true)) return;
     auto value =
-        answer ? reply_value(std::move(answer->text), std::move(digest)) : std::unexpected(std::move(answer.error()));
+        answer ? reply_value(std::move(*answer), std::move(marks)) : std::unexpected(std::move(answer.error()));
     if (!value) {
       webkit_script_message_reply_return_error_message(reply_.get(), value.error().c_str());
     } else {
@@ -143,20 +151,19 @@ class PendingReply {
   }
 
  private:
-  // The answer's text, or for a large one (which has a digest) the marker {token, size, digest} the
+  // The answer's text, or for a large one (which has marks) the marker {token, size, digest} the
   // bridge reads it with: only this reply, which goes to the top frame's bridge, carries the token.
   // Fails when too much waits unread.
-  std::expected<GObjectPtr<JSCValue>, std::string> reply_value(std::string text, std::optional<std::string> digest) {
-    if (!digest) return GObjectPtr<JSCValue>(jsc_value_new_string(context_.get(), text.c_str()));
-    const std::size_t text_size = text.size();
-    const std::string handed_off = CORVALA_TRY(hand_off_answer(std::move(text)));
+  std::expected<GObjectPtr<JSCValue>, std::string> reply_value(KeptAnswer answer, std::optional<HandedOffMarks> marks) {
+    if (!marks) return GObjectPtr<JSCValue>(jsc_value_new_string(context_.get(), text_of(std::move(answer)).c_str()));
+    const std::string handed_off = CORVALA_TRY(hand_off_answer(std::move(answer)));
     GObjectPtr<JSCValue> marker(jsc_value_new_object(context_.get(), nullptr, nullptr));
     GObjectPtr<JSCValue> token(jsc_value_new_string(context_.get(), handed_off.c_str()));
-    GObjectPtr<JSCValue> size(jsc_value_new_number(context_.get(), static_cast<double>(text_size)));
-    GObjectPtr<JSCValue> digest_value(jsc_value_new_string(context_.get(), digest->c_str()));
+    GObjectPtr<JSCValue> size(jsc_value_new_number(context_.get(), static_cast<double>(marks->size)));
+    GObjectPtr<JSCValue> digest(jsc_value_new_string(context_.get(), marks->digest.c_str()));
     jsc_value_object_set_property(marker.get(), "token", token.get());
     jsc_value_object_set_property(marker.get(), "size", size.get());
-    jsc_value_object_set_property(marker.get(), "digest", digest_value.get());
+    jsc_value_object_set_property(marker.get(), "digest", digest.get());
     return marker;
   }
 
@@ -198,13 +205,18 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   bridge.router(std::move(*call), [pending](app::CommandAnswer answer) {
-    // A large answer's digest is made where it was made (a worker, for the spawned commands): an 8 MiB
-    // reply is some 30 MB of JSON, and the main thread only hands the finished text over, in one step.
-    // The text is not checked again here: every answer is written by a JSON writer, and the page's
-    // reader refuses anything that is not JSON.
-    std::optional<std::string> digest = answer ? handed_off_digest(answer->text) : std::nullopt;
-    post_to_main([pending, answer = std::move(answer), digest = std::move(digest)]() mutable {
-      pending->answer(std::move(answer), std::move(digest));
+    // Whatever costs time is done here, where the answer was made (a worker, for the spawned
+    // commands), and the main thread only hands the result over, in one step: a large answer's marks
+    // (an 8 MiB reply is some 30 MB of text), and a small reply's text. A large reply's text is
+    // written only when the page reads it. The text is not checked again: every answer is written
+    // by a JSON writer, and the page's reader refuses anything that is not JSON.
+    std::expected<KeptAnswer, std::string> kept =
+        answer ? std::expected<KeptAnswer, std::string>(kept_form(std::move(*answer)))
+               : std::unexpected(std::move(answer.error()));
+    std::optional<HandedOffMarks> marks = kept ? handed_off_marks(*kept) : std::nullopt;
+    if (kept && !marks) kept = text_of(std::move(*kept));
+    post_to_main([pending, kept = std::move(kept), marks = std::move(marks)]() mutable {
+      pending->answer(std::move(kept), std::move(marks));
     });
   });
   return TRUE;

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 
+#include "backend/native_response.h"
 #include "platform/glib_ptr.h"
 
 namespace corvala::host {
@@ -26,16 +28,29 @@ inline constexpr std::chrono::seconds answer_idle_lifetime{60};
 
 inline constexpr const char* too_many_unread_answers_text = "尚未读取的结果过多，请等待已打开的结果显示后再试";
 
+// An answer to keep: its JSON text, or a service reply whose text (its answer form, some 3.6 bytes per
+// body byte) is written only when the page reads its first piece. A reply the page lets go unread, a
+// poll of one it holds already, is never written.
+using KeptAnswer = std::variant<std::string, backend::NativeResponse>;
+
+// The answer's text: a reply is written now.
+std::string text_of(KeptAnswer answer);
+
+// The length of that text, counted without writing a reply.
+std::size_t text_size_of(const KeptAnswer& answer);
+
 class KeptAnswers {
  public:
   using Time = std::chrono::steady_clock::time_point;
 
   // Keeps the answer under a new token (32 random bytes, base64url) and returns the token; fails with
   // the text to show when it would take the kept answers beyond the limit. Nothing kept is dropped.
-  std::expected<std::string, std::string> keep(std::string text, Time now);
+  // Counted is what is held: a reply's body until it is written, its text from then on. Writing it
+  // may take the kept answers beyond the limit until it is read; no further answer is kept meanwhile.
+  std::expected<std::string, std::string> keep(KeptAnswer answer, Time now);
 
-  // The next piece under the token, without a copy; the answer is forgotten once its last piece is
-  // out. Null when the token is unknown or used up.
+  // The next piece under the token, without a copy; the first writes a reply's text. The answer is
+  // forgotten once its last piece is out. Null when the token is unknown or used up.
   GBytesPtr take_piece(std::string_view token, Time now);
 
   // Forgets the answer under the token at once, read or not (the page holds its value already);
@@ -47,17 +62,25 @@ class KeptAnswers {
   void release_all();
   bool empty() const { return answers_.empty(); }
 
+  // Bytes held by the kept answers, as counted against the limit.
+  std::size_t held() const { return held_; }
+  // How many replies were written to text since the start (each once, at its first piece read).
+  std::size_t replies_written() const { return replies_written_; }
+
  private:
   struct Answer {
-    GBytesPtr text;
-    std::size_t served = 0;  // bytes already read
+    std::variant<GBytesPtr, backend::NativeResponse> content;  // the text, or a reply not yet written
+    std::size_t served = 0;                                    // bytes of the text already read
     Time last_read;
   };
   using Answers = std::unordered_map<std::string, Answer>;
+  static std::size_t held_by(const Answer& answer);
+  GBytes* written_text(Answer& answer);
   void forget(Answers::iterator kept);
 
   Answers answers_;
   std::size_t held_ = 0;  // bytes of all kept answers, read pieces included: they stay in memory
+  std::size_t replies_written_ = 0;
 };
 
 }  // namespace corvala::host

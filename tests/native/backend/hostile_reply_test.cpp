@@ -39,7 +39,7 @@ TEST(ReplyJson, RefusesNestingBeyondTheRecordLimitAndReadsEverythingUpToIt) {
 class HostileReply : public GatewayTest {
  protected:
   struct Timed {
-    std::expected<std::string, std::string> answer;
+    std::expected<NativeResponse, std::string> answer;
     Clock::duration work;              // from the start of the work on the reply to the answer
     Clock::duration neighbour_waited;  // a small request sent when that work started
   };
@@ -69,7 +69,7 @@ class HostileReply : public GatewayTest {
       });
     };
     start_native_request(context, path, "GET", std::nullopt, run_task,
-                         [&](std::expected<std::string, std::string> answer) {
+                         [&](std::expected<NativeResponse, std::string> answer) {
                            const auto work = Clock::now() - task_started;
                            timed.set_value(Timed{std::move(answer), work, neighbour.get()});
                          });

@@ -453,7 +453,7 @@ TEST_F(Gate, NativeRequestAnswersTheReplyInItsAnswerForm) {
   reply.header_lines = {"Content-Type: text/plain"};
   reply.body = "A\xff";
   server.enqueue(reply);
-  EXPECT_EQ(native_request(gate(), "/api/status", "GET", std::nullopt).value(),
+  EXPECT_EQ(serialize_native_response(native_request(gate(), "/api/status", "GET", std::nullopt).value()),
             R"({"status":200,"contentType":"text/plain","bytes":[65,255]})");
   EXPECT_EQ(native_request(gate(), "/api/tasks", "DELETE", std::nullopt).error(), "请求方式无效");
 }

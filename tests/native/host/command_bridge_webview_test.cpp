@@ -17,6 +17,7 @@
 #include "app/assets/asset_serving.h"
 #include "app/commands/command_failures.h"
 #include "app/commands/command_grants.h"
+#include "backend/native_response.h"
 #include "build_settings.h"
 #include "platform/glib_ptr.h"
 #include "platform/host/answer_handoff.h"
@@ -64,11 +65,13 @@ constexpr const char* page = R"HTML(<!doctype html>
             (failure) => parent.postMessage('refused ' + failure.message, '*'));
 </script>"></iframe>)HTML";
 
-// Counts the page's reads from the answers' scheme and keeps each release with the status it got.
-// Added before the bridge, which keeps the fetch it finds at the page's start.
+// Counts the page's reads from the answers' scheme, keeps the bytes each read got, and keeps each
+// release with the status it got. Added before the bridge, which keeps the fetch it finds at the
+// page's start.
 std::string answer_request_counter() {
   return R"JS(
   window.answerReads = 0;
+  window.answerPieces = [];
   window.answerReleases = [];
   const page_fetch = window.fetch;
   window.fetch = function (address, ...rest) {
@@ -79,6 +82,7 @@ std::string answer_request_counter() {
     } else if (String(address).startsWith(")JS" +
          handed_off_answer_address() + R"JS(")) {
       answerReads += 1;
+      answerPieces.push(response.then((read) => read.clone().arrayBuffer()));
     }
     return response;
   };)JS";
@@ -96,6 +100,7 @@ class CommandBridgeFrames : public testing::Test {
     install_command_bridge(content.get(), view, "main",
                            [this](app::CommandInvocation call, app::CommandResponder respond) {
                              reached.push_back(call.name);
+                             if (reply) return respond(*reply);
                              respond(app::JsonText{answer});
                            });
     gtk_widget_show_all(window);
@@ -151,6 +156,7 @@ class CommandBridgeFrames : public testing::Test {
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content.get(), nullptr));
   std::vector<std::string> reached;
   std::string answer = "\"1.2.4\"";
+  std::optional<backend::NativeResponse> reply;  // answered instead of `answer` when set
 };
 
 TEST_F(CommandBridgeFrames, OnlyTheTopFramesBridgeReachesTheCommands) {
@@ -245,6 +251,34 @@ TEST_F(CommandBridgeFrames, AnUnchangedLargeReplyIsNotReadAgain) {
   answer = reply_text("text/plain", byte_list(changed));
   EXPECT_EQ(run(describe_reply), expected_description("bytes", changed));
   EXPECT_EQ(run("return window.answerReads;"), std::to_string(2 * pieces + 1)) << "read whole (and the 404 above)";
+}
+
+// A service reply is handed to the bridge as it came: the page reads exactly its answer form, pieces
+// joined, and the bytes it decodes from it; polled again unchanged, it is known by its digest and its
+// token is let go unread.
+TEST_F(CommandBridgeFrames, AHandedOffReplyReadsAsItsAnswerFormExactly) {
+  // Just above the threshold, and some 11 MB of text.
+  for (const std::size_t size : {std::size_t{300} << 10, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    const std::vector<int> bytes = body_bytes(size, 5);
+    reply = backend::NativeResponse{200, "text/plain", std::string(bytes.begin(), bytes.end())};
+    const std::string text = backend::serialize_native_response(*reply);
+    ASSERT_GE(text.size(), answer_handoff_threshold);
+
+    run("window.answerPieces = []; return true;");
+    EXPECT_EQ(run(describe_reply), expected_description("bytes", bytes));
+    const std::string received = run(R"JS(
+      const pieces = await Promise.all(window.answerPieces);
+      const decoder = new TextDecoder();
+      return pieces.map((piece, at) => decoder.decode(piece, { stream: at < pieces.length - 1 })).join("");)JS");
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text) << "the pieces differ from the reply's answer form";
+
+    const std::string reads = run("return window.answerReads;");
+    EXPECT_EQ(run(describe_reply), expected_description("bytes", bytes));
+    EXPECT_EQ(run("return window.answerReads;"), reads) << "an unchanged reply is not read again";
+    EXPECT_EQ(run("return (await window.answerReleases.at(-1)).split(' ')[0];"), "204");
+  }
 }
 
 TEST_F(CommandBridgeFrames, AReplyInAnotherFormIsParsedAsJson) {

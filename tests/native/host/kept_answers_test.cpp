@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "backend/native_response.h"
 #include "platform/host/kept_answers.h"
 
 namespace corvala::host {
@@ -100,6 +102,79 @@ TEST(KeptAnswers, AnAnswerLivesALifetimeFromItsLastPieceRead) {
   EXPECT_EQ(piece_text(kept.take_piece(read_slowly, read_again + answer_idle_lifetime)), "none");
   EXPECT_TRUE(kept.keep(std::string(kept_answers_limit, 'y'), read_again).has_value())
       << "released answers hold nothing";
+}
+
+// A service reply is kept as it came: its text is written when its first piece is read, and reads
+// exactly as the answer form; until then it holds its body. One let go unread is never written.
+backend::NativeResponse reply_of(std::size_t size, char first) {
+  std::string body(size, '\0');
+  for (std::size_t at = 0; at < size; ++at) body[at] = static_cast<char>(first + at * 7);
+  return {200, "text/plain", std::move(body)};
+}
+
+std::string read_whole(KeptAnswers& kept, const std::string& token, KeptAnswers::Time now) {
+  std::string text;
+  while (const GBytesPtr piece = kept.take_piece(token, now)) text += piece_text(piece);
+  return text;
+}
+
+TEST(KeptAnswers, AReplyIsWrittenWhenItsFirstPieceIsReadAndReadsAsItsAnswerForm) {
+  KeptAnswers kept;
+  const KeptAnswers::Time start{};
+  const auto reply = reply_of(600 << 10, 3);
+  const std::string text = backend::serialize_native_response(reply);
+  const std::string token = kept.keep(reply, start).value();
+  EXPECT_EQ(kept.replies_written(), 0u);
+  EXPECT_EQ(kept.held(), reply.bytes.size()) << "an unwritten reply holds its body";
+
+  const GBytesPtr first = kept.take_piece(token, start);
+  EXPECT_EQ(kept.replies_written(), 1u);
+  EXPECT_EQ(kept.held(), text.size()) << "a written one its text";
+  EXPECT_EQ(piece_text(first) + read_whole(kept, token, start), text);
+  EXPECT_EQ(kept.replies_written(), 1u) << "written once";
+  EXPECT_EQ(kept.held(), 0u);
+  EXPECT_EQ(piece_text(kept.take_piece(token, start)), "none");
+}
+
+TEST(KeptAnswers, AReplyLetGoUnreadIsNeverWritten) {
+  KeptAnswers kept;
+  const KeptAnswers::Time start{};
+  const std::string released = kept.keep(reply_of(one_mib, 1), start).value();
+  const std::string idle = kept.keep(reply_of(one_mib, 2), start).value();
+  const std::string left = kept.keep(reply_of(one_mib, 3), start).value();
+  EXPECT_TRUE(kept.release(released));
+  kept.release_idle(start + answer_idle_lifetime);
+  EXPECT_TRUE(kept.empty());
+  const std::string cleared = kept.keep(reply_of(one_mib, 4), start).value();
+  kept.release_all();
+  EXPECT_EQ(kept.replies_written(), 0u);
+  EXPECT_EQ(kept.held(), 0u);
+  for (const std::string& token : {released, idle, left, cleared}) {
+    EXPECT_EQ(piece_text(kept.take_piece(token, start)), "none");
+  }
+  EXPECT_EQ(kept.replies_written(), 0u);
+}
+
+// The limit counts an unwritten reply by its body, some 3.6 times less than its text would take.
+TEST(KeptAnswers, TheLimitCountsAnUnwrittenReplyByItsBodyAndAWrittenOneByItsText) {
+  KeptAnswers kept;
+  const KeptAnswers::Time start{};
+  const auto reply = reply_of(4 * one_mib, 0);
+  const std::size_t text_size = backend::serialize_native_response(reply).size();
+  ASSERT_GT(text_size, 3 * reply.bytes.size());
+  const std::string token = kept.keep(reply, start).value();
+  const std::string text = kept.keep(std::string(kept_answers_limit - reply.bytes.size(), 't'), start).value();
+  EXPECT_FALSE(kept.keep("x", start).has_value()) << "the limit is reached, no further";
+
+  // Read, it holds its text: beyond the limit while it is read, and nothing more is kept meanwhile.
+  ASSERT_NE(kept.take_piece(token, start), nullptr);
+  EXPECT_EQ(kept.held(), kept_answers_limit - reply.bytes.size() + text_size);
+  EXPECT_FALSE(kept.keep("x", start).has_value());
+  EXPECT_TRUE(kept.release(text));
+  EXPECT_FALSE(kept.keep(std::string(kept_answers_limit - text_size + 1, 'y'), start).has_value());
+  EXPECT_TRUE(kept.keep(std::string(kept_answers_limit - text_size, 'y'), start).has_value());
+  EXPECT_TRUE(kept.release(token));
+  EXPECT_EQ(kept.held(), kept_answers_limit - text_size);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <latch>
 #include <mutex>
 #include <thread>
+#include <variant>
 
 #include "app/commands/command_failures.h"
 #include "app/commands/command_router.h"
@@ -25,6 +26,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using json = nlohmann::json;
+
+// The answer's text as the page reads it: a reply in its answer form.
+std::string written(const AnswerValue& answer) {
+  if (const auto* text = std::get_if<JsonText>(&answer)) return text->text;
+  return backend::serialize_native_response(std::get<backend::NativeResponse>(answer));
+}
 
 constexpr const char* device_id = "0b0e5f5c-7d5e-4f3a-9c1b-2a3b4c5d6e7f";
 constexpr const char* device_target =
@@ -168,7 +175,7 @@ class DispatcherTest : public testing::Test {
   std::string failure_of(const std::string& name, json arguments = json::object(), Window window = {}) {
     auto answer = call(name, std::move(arguments), window);
     if (!answer) return "<no answer>";
-    if (answer->has_value()) return "<answer " + (*answer)->text + ">";
+    if (answer->has_value()) return "<answer " + written(**answer) + ">";
     return answer->error();
   }
 
@@ -176,7 +183,7 @@ class DispatcherTest : public testing::Test {
     auto answer = call(name, std::move(arguments), window);
     if (!answer) return "<no answer>";
     if (!answer->has_value()) return "<failure " + answer->error() + ">";
-    return (*answer)->text;
+    return written(**answer);
   }
 
   std::thread::id main_thread = std::this_thread::get_id();
@@ -263,7 +270,7 @@ TEST_P(FailureOrderTest, ArgumentsThenGuardThenSetUp) {
     EXPECT_EQ(bodies_run.size(), 1u);
     return;
   }
-  ASSERT_FALSE(answer->has_value()) << (*answer)->text;
+  ASSERT_FALSE(answer->has_value()) << written(**answer);
   if (c.expected.starts_with("argument:")) {
     const std::string key = c.expected.substr(9);
     EXPECT_TRUE(answer->error().starts_with("invalid args `" + key + "` for command `" + c.command + "`"))
@@ -446,7 +453,7 @@ TEST_F(DispatcherTest, RequestsWaitingOnASlowServiceHoldNoWorker) {
             {{"path", "/api/slow"}, {"method", "GET"}},
             {"main", [] { return std::optional<std::string>("corvala://localhost/"); }}},
            [&](CommandAnswer answer) {
-             if (answer && answer->text.starts_with(R"({"status":200,)")) ++good;
+             if (answer && written(*answer).starts_with(R"({"status":200,)")) ++good;
              ++answered;
              main_loop.notify();
            });
