@@ -18,48 +18,50 @@ std::size_t text_size_of(const KeptAnswer& answer) {
 }
 
 std::size_t KeptAnswers::held_by(const Answer& answer) {
-  if (const auto* text = std::get_if<GBytesPtr>(&answer.content)) return g_bytes_get_size(text->get());
-  return std::get<backend::NativeResponse>(answer.content).bytes.size();
+  if (const auto* text = std::get_if<Text>(&answer.content)) return g_bytes_get_size(text->text.get());
+  return std::get<Reply>(answer.content).reply.bytes.size();
 }
 
 std::expected<std::string, std::string> KeptAnswers::keep(KeptAnswer answer, Time now) {
-  Answer kept{.content = {}, .served = 0, .last_read = now};
-  if (auto* text = std::get_if<std::string>(&answer)) {
-    kept.content = bytes_owning(std::move(*text));
-  } else {
-    kept.content = std::get<backend::NativeResponse>(std::move(answer));
-  }
+  Answer kept{
+      .content = std::holds_alternative<std::string>(answer)
+                     ? std::variant<Text, Reply>(Text{.text = bytes_owning(std::get<std::string>(std::move(answer)))})
+                     : std::variant<Text, Reply>(
+                           Reply{.reply = std::get<backend::NativeResponse>(std::move(answer)), .written = {}}),
+      .last_read = now};
   const std::size_t size = held_by(kept);
-  if (size > kept_answers_limit - std::min(held_, kept_answers_limit)) {
-    return std::unexpected(too_many_unread_answers_text);
-  }
+  if (size > kept_answers_limit - held_) return std::unexpected(too_many_unread_answers_text);
   held_ += size;
   std::string token = common::new_random_token();
   answers_.insert_or_assign(token, std::move(kept));
   return token;
 }
 
-GBytes* KeptAnswers::written_text(Answer& answer) {
-  if (const auto* reply = std::get_if<backend::NativeResponse>(&answer.content)) {
-    held_ -= held_by(answer);
-    answer.content = bytes_owning(backend::serialize_native_response(*reply));
-    held_ += held_by(answer);
-    ++replies_written_;
+GBytesPtr KeptAnswers::next_piece(Answer& answer, bool& last) {
+  if (auto* reply = std::get_if<Reply>(&answer.content)) {
+    if (!reply->written.begun) ++replies_written_;
+    GBytesPtr piece =
+        bytes_owning(backend::next_native_response_piece(reply->reply, reply->written, answer_piece_size));
+    last = reply->written.ended;
+    return piece;
   }
-  return std::get<GBytesPtr>(answer.content).get();
+  Text& text = std::get<Text>(answer.content);
+  const std::size_t size = g_bytes_get_size(text.text.get());
+  const std::size_t length = std::min(answer_piece_size, size - text.served);
+  GBytesPtr piece(g_bytes_new_from_bytes(text.text.get(), text.served, length));
+  text.served += length;
+  last = text.served == size;
+  return piece;
 }
 
 GBytesPtr KeptAnswers::take_piece(std::string_view token, Time now) {
   auto kept = answers_.find(std::string(token));
   if (kept == answers_.end()) return nullptr;
   Answer& answer = kept->second;
-  GBytes* text = written_text(answer);
-  const std::size_t size = g_bytes_get_size(text);
-  const std::size_t length = std::min(answer_piece_size, size - answer.served);
-  GBytesPtr piece(g_bytes_new_from_bytes(text, answer.served, length));
-  answer.served += length;
+  bool last = false;
+  GBytesPtr piece = next_piece(answer, last);
   answer.last_read = now;
-  if (answer.served == size) forget(kept);
+  if (last) forget(kept);
   return piece;
 }
 

@@ -29,7 +29,7 @@ inline constexpr std::chrono::seconds answer_idle_lifetime{60};
 inline constexpr const char* too_many_unread_answers_text = "尚未读取的结果过多，请等待已打开的结果显示后再试";
 
 // An answer to keep: its JSON text, or a service reply whose text (its answer form, some 3.6 bytes per
-// body byte) is written only when the page reads its first piece. A reply the page lets go unread, a
+// body byte) is written a piece at a time as the page reads it. A reply the page lets go unread, a
 // poll of one it holds already, is never written.
 using KeptAnswer = std::variant<std::string, backend::NativeResponse>;
 
@@ -45,12 +45,12 @@ class KeptAnswers {
 
   // Keeps the answer under a new token (32 random bytes, base64url) and returns the token; fails with
   // the text to show when it would take the kept answers beyond the limit. Nothing kept is dropped.
-  // Counted is what is held: a reply's body until it is written, its text from then on. Writing it
-  // may take the kept answers beyond the limit until it is read; no further answer is kept meanwhile.
+  // Counted is what is held: a text, or a reply's body (its pieces are written as they are read).
   std::expected<std::string, std::string> keep(KeptAnswer answer, Time now);
 
-  // The next piece under the token, without a copy; the first writes a reply's text. The answer is
-  // forgotten once its last piece is out. Null when the token is unknown or used up.
+  // The next piece under the token: a slice of a text, without a copy, or the next piece of a reply's
+  // text, written now. The answer is forgotten once its last piece is out. Null when the token is
+  // unknown or used up.
   GBytesPtr take_piece(std::string_view token, Time now);
 
   // Forgets the answer under the token at once, read or not (the page holds its value already);
@@ -64,18 +64,26 @@ class KeptAnswers {
 
   // Bytes held by the kept answers, as counted against the limit.
   std::size_t held() const { return held_; }
-  // How many replies were written to text since the start (each once, at its first piece read).
+  // How many replies began to be written to text since the start (each once, at its first piece read).
   std::size_t replies_written() const { return replies_written_; }
 
  private:
+  struct Text {
+    GBytesPtr text;
+    std::size_t served = 0;  // bytes already read
+  };
+  struct Reply {
+    backend::NativeResponse reply;
+    backend::AnswerTextPlace written;
+  };
   struct Answer {
-    std::variant<GBytesPtr, backend::NativeResponse> content;  // the text, or a reply not yet written
-    std::size_t served = 0;                                    // bytes of the text already read
+    std::variant<Text, Reply> content;
     Time last_read;
   };
   using Answers = std::unordered_map<std::string, Answer>;
   static std::size_t held_by(const Answer& answer);
-  GBytes* written_text(Answer& answer);
+  // The next piece of the answer; true in `last` when none is left after it.
+  GBytesPtr next_piece(Answer& answer, bool& last);
   void forget(Answers::iterator kept);
 
   Answers answers_;

@@ -104,21 +104,17 @@ TEST(KeptAnswers, AnAnswerLivesALifetimeFromItsLastPieceRead) {
       << "released answers hold nothing";
 }
 
-// A service reply is kept as it came: its text is written when its first piece is read, and reads
-// exactly as the answer form; until then it holds its body. One let go unread is never written.
+// A service reply is kept as it came: its text is written a piece at a time as it is read, and reads
+// exactly as the answer form; it holds its body meanwhile. One let go unread is never written.
 backend::NativeResponse reply_of(std::size_t size, char first) {
   std::string body(size, '\0');
   for (std::size_t at = 0; at < size; ++at) body[at] = static_cast<char>(first + at * 7);
   return {200, "text/plain", std::move(body)};
 }
 
-std::string read_whole(KeptAnswers& kept, const std::string& token, KeptAnswers::Time now) {
-  std::string text;
-  while (const GBytesPtr piece = kept.take_piece(token, now)) text += piece_text(piece);
-  return text;
-}
-
-TEST(KeptAnswers, AReplyIsWrittenWhenItsFirstPieceIsReadAndReadsAsItsAnswerForm) {
+// A reply is written a piece at a time as it is read, never whole: each piece within the bound, and
+// the pieces joined are its answer form.
+TEST(KeptAnswers, AReplyIsWrittenPieceByPieceAsItIsReadAndReadsAsItsAnswerForm) {
   KeptAnswers kept;
   const KeptAnswers::Time start{};
   const auto reply = reply_of(600 << 10, 3);
@@ -127,13 +123,27 @@ TEST(KeptAnswers, AReplyIsWrittenWhenItsFirstPieceIsReadAndReadsAsItsAnswerForm)
   EXPECT_EQ(kept.replies_written(), 0u);
   EXPECT_EQ(kept.held(), reply.bytes.size()) << "an unwritten reply holds its body";
 
-  const GBytesPtr first = kept.take_piece(token, start);
-  EXPECT_EQ(kept.replies_written(), 1u);
-  EXPECT_EQ(kept.held(), text.size()) << "a written one its text";
-  EXPECT_EQ(piece_text(first) + read_whole(kept, token, start), text);
-  EXPECT_EQ(kept.replies_written(), 1u) << "written once";
+  std::string read;
+  std::vector<std::size_t> sizes;
+  while (const GBytesPtr piece = kept.take_piece(token, start)) {
+    EXPECT_EQ(kept.replies_written(), 1u) << "written once";
+    if (!kept.empty()) {
+      EXPECT_EQ(kept.held(), reply.bytes.size()) << "while read, it holds its body only";
+    }
+    read += piece_text(piece);
+    sizes.push_back(g_bytes_get_size(piece.get()));
+  }
+  EXPECT_EQ(read, text);
+  ASSERT_GT(sizes.size(), 2u);
+  for (std::size_t at = 0; at < sizes.size(); ++at) {
+    EXPECT_LE(sizes[at], answer_piece_size) << "piece " << at;
+    // A piece ends at a whole number ("255," at most), so it falls short of the bound by one at most.
+    if (at + 1 < sizes.size()) {
+      EXPECT_GE(sizes[at] + 4, answer_piece_size) << "piece " << at;
+    }
+  }
   EXPECT_EQ(kept.held(), 0u);
-  EXPECT_EQ(piece_text(kept.take_piece(token, start)), "none");
+  EXPECT_TRUE(kept.empty());
 }
 
 TEST(KeptAnswers, AReplyLetGoUnreadIsNeverWritten) {
@@ -155,26 +165,22 @@ TEST(KeptAnswers, AReplyLetGoUnreadIsNeverWritten) {
   EXPECT_EQ(kept.replies_written(), 0u);
 }
 
-// The limit counts an unwritten reply by its body, some 3.6 times less than its text would take.
-TEST(KeptAnswers, TheLimitCountsAnUnwrittenReplyByItsBodyAndAWrittenOneByItsText) {
+// The limit counts a reply by its body, some 3.6 times less than its text, read or not.
+TEST(KeptAnswers, TheLimitCountsAReplyByItsBody) {
   KeptAnswers kept;
   const KeptAnswers::Time start{};
   const auto reply = reply_of(4 * one_mib, 0);
-  const std::size_t text_size = backend::serialize_native_response(reply).size();
-  ASSERT_GT(text_size, 3 * reply.bytes.size());
+  ASSERT_GT(backend::serialize_native_response(reply).size(), 3 * reply.bytes.size());
   const std::string token = kept.keep(reply, start).value();
-  const std::string text = kept.keep(std::string(kept_answers_limit - reply.bytes.size(), 't'), start).value();
+  ASSERT_TRUE(kept.keep(std::string(kept_answers_limit - reply.bytes.size(), 't'), start).has_value());
   EXPECT_FALSE(kept.keep("x", start).has_value()) << "the limit is reached, no further";
 
-  // Read, it holds its text: beyond the limit while it is read, and nothing more is kept meanwhile.
   ASSERT_NE(kept.take_piece(token, start), nullptr);
-  EXPECT_EQ(kept.held(), kept_answers_limit - reply.bytes.size() + text_size);
+  EXPECT_EQ(kept.held(), kept_answers_limit) << "a reply being read holds no more than its body";
   EXPECT_FALSE(kept.keep("x", start).has_value());
-  EXPECT_TRUE(kept.release(text));
-  EXPECT_FALSE(kept.keep(std::string(kept_answers_limit - text_size + 1, 'y'), start).has_value());
-  EXPECT_TRUE(kept.keep(std::string(kept_answers_limit - text_size, 'y'), start).has_value());
   EXPECT_TRUE(kept.release(token));
-  EXPECT_EQ(kept.held(), kept_answers_limit - text_size);
+  EXPECT_EQ(kept.held(), kept_answers_limit - reply.bytes.size());
+  EXPECT_TRUE(kept.keep(std::string(reply.bytes.size(), 'y'), start).has_value());
 }
 
 }  // namespace
