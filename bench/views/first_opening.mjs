@@ -5,10 +5,13 @@
 // the request reached the service, when the content was in the document and when a frame showed it
 // (the frames seen between), and
 // how much of the page that frame held (elements of the workspace, page height against the
-// window's) against the page once its later frames are drawn too. With
-// --perf, `perf record` of the web process runs across each press and the web process's main
-// thread is split by library: from the press to the content in the document (script, the forced
-// layouts in it), and from there to the frame (style, layout, font matching, painting).
+// window's) against the page once its later frames are drawn too, and the marks a build of the
+// page made with performance.mark from the press on (none in the committed page; a probe build adds
+// them where it wants a time). With --perf, `perf record` of the web process runs across each press
+// and the web process's main thread is split by library: from the press to the content in the
+// document (script, the forced layouts in it; when a first frame with a loading status comes
+// before the content: the press's task, the first frame, and from it to the content apart), and
+// from there to the frame (style, layout, font matching, painting).
 //
 // Usage: xvfb-run -a dbus-run-session -- node bench/views/first_opening.mjs <role> <menu entry>
 //        [rounds] [--perf <folder>]   (CORVALA_APP=<release test build>, as bench/views/run.sh sets)
@@ -106,6 +109,8 @@ function press(app, label) {
     );
     const shown = (text) => window.__workspaceShows(entry, text);
     window.__probe.sent.length = 0;
+    // Marks a build of the page may make (performance.mark) are reported from the press on.
+    performance.clearMarks();
     const frames = [];
     let inDocument;
     // textContent forces no layout, so watching the document moves no work from where it falls.
@@ -201,8 +206,9 @@ const f = (ms) => (ms === undefined ? "   -" : ms.toFixed(0).padStart(4));
 const monotonicOffset = () =>
   Number(process.hrtime.bigint()) / 1e6 - Date.now();
 
-function report(pass, times, whole, sent, arrivals, origin, perf) {
-  const at = (ms) => (ms === undefined ? undefined : ms - times.start);
+function report(pass, times, whole, sent, marks, arrivals, origin, perf) {
+  // A time the page did not take (a first frame that showed the view at once) comes back as null.
+  const at = (ms) => (typeof ms === "number" ? ms - times.start : undefined);
   const shape = ({ elements, height, window }) =>
     `${elements} elements, ${height} px high in a ${window} px window`;
   console.log(
@@ -225,19 +231,31 @@ function report(pass, times, whole, sent, arrivals, origin, perf) {
         `${f(arrival && at(arrival.time - origin))}, answer in the page ${f(at(record.answered))}`,
     );
   }
+  if (marks.length > 0)
+    console.log(
+      `  marks: ${marks.map(({ name, time }) => `${name} ${f(at(time)).trim()}`).join(", ")}`,
+    );
   if (perf) {
     const seconds = (ms) => (origin + ms + monotonicOffset()) / 1000;
-    const [start, inDocument, shown] = [
-      times.start,
-      times.inDocument ?? times.shown,
-      times.shown,
-    ].map(seconds);
-    console.log(
-      `  main thread, press to document (ms): ${mainThreadSplit(perf.file, perf.pid, start, inDocument)}`,
-    );
-    console.log(
-      `  main thread, document to frame (ms): ${mainThreadSplit(perf.file, perf.pid, inDocument, shown)}`,
-    );
+    const inDocument = times.inDocument ?? times.shown;
+    // A first frame drawn before the content is in the document (a loading status) is its own
+    // stretch, split from the press's task before it and the wait for the content after it.
+    const stretches =
+      typeof times.firstDrawn === "number" && times.firstDrawn < inDocument
+        ? [
+            ["press's task", times.start, times.pressDone],
+            ["to the first frame", times.pressDone, times.frames[0]],
+            ["first frame", times.frames[0], times.firstDrawn],
+            ["first frame drawn to document", times.firstDrawn, inDocument],
+          ]
+        : [["press to document", times.start, inDocument]];
+    for (const [name, from, to] of [
+      ...stretches,
+      ["document to frame", inDocument, times.shown],
+    ])
+      console.log(
+        `  main thread, ${name} (ms): ${mainThreadSplit(perf.file, perf.pid, seconds(from), seconds(to))}`,
+      );
   }
 }
 
@@ -277,9 +295,14 @@ for (let round = 0; round < Number(roundsText); round += 1) {
           await sleep(pauseMs);
           if (stop) await stop();
           const sent = await app.execute(() => window.__probe.sent);
+          const marks = await app.execute(() =>
+            performance
+              .getEntriesByType("mark")
+              .map(({ name, startTime }) => ({ name, time: startTime })),
+          );
           const whole = await app.execute(() => window.__pageShape());
           if (pass !== "home")
-            report(pass, times, whole, sent, arrivals, origin, perf);
+            report(pass, times, whole, sent, marks, arrivals, origin, perf);
         }
       },
       { env: secrets.env },

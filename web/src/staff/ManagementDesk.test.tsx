@@ -53,7 +53,9 @@ function render_desk(role: string, costBased: boolean, request: Request = vi.fn(
   return services;
 }
 
-const people = () => screen.getByRole("heading", { name: "客户与工作人员" }).closest("section") as HTMLElement;
+const panel_named = (heading: string) =>
+  screen.getByRole("heading", { name: heading }).closest("section") as HTMLElement;
+const people = () => panel_named("客户与工作人员");
 
 describe("the business desk", () => {
   it("an agent under cost-based billing sees only the people list, in four columns", async () => {
@@ -93,7 +95,7 @@ describe("the business desk", () => {
       return { batches: [] };
     });
     await mount("technical", false, request);
-    const panel = screen.getByRole("heading", { name: "总部直发激活码" }).closest("section") as HTMLElement;
+    const panel = panel_named("总部直发激活码");
     fireEvent.change(within(panel).getByRole("textbox", { name: "发码业务单号" }), { target: { value: "R-100" } });
     fireEvent.click(within(panel).getByRole("button", { name: "生成测试码" }));
     const recheck = await within(panel).findByRole("button", { name: "按原请求核对" });
@@ -104,6 +106,18 @@ describe("the business desk", () => {
     const posts = request.mock.calls.filter(([path]) => path === "/codes").map(([, body]) => body);
     expect(posts).toEqual([posts[0], posts[0]]);
     expect(posts[0]).toMatchObject({ reference: "R-100", duration: 30, unit: "days" });
+  });
+
+  it("the operations desk's first frame draws the code and purchase panels' headings and notes, their forms after it", async () => {
+    render_desk("operations", false);
+    const forms = () => ["总部直发激活码", "购买积分入账"].map((name) => panel_named(name).querySelector("form"));
+    expect(screen.getByText("直接提供给客户。分配给代理请使用下方「代理采购与库存」。")).toBeInTheDocument();
+    expect(screen.getByText("当前为测试环境，页面数值不代表已批准的价格。仅总部可以入账。")).toBeInTheDocument();
+    expect(forms()).toEqual([null, null]);
+    await pass_first_frame();
+    expect(forms()).toEqual([expect.any(HTMLFormElement), expect.any(HTMLFormElement)]);
+    expect(screen.getByRole("button", { name: "生成测试码" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "确认入账" })).toBeInTheDocument();
   });
 
   it.each([

@@ -46,6 +46,8 @@ interface Desk {
   management: ManagementSnapshot;
   services: DeskServices;
   stockRead: StartedStockRead | null;
+  /** False while the desk draws its first frame. */
+  firstFrameDrawn: boolean;
   stop: HeldWriteState;
   stopAgent: (id: string) => void;
 }
@@ -99,10 +101,13 @@ const DESK: Record<DeskBlock, DeskEntry> = {
       ),
     ],
   },
+  // At the foot of the first screen: the desk's first frame draws the panels' headings and notes,
+  // and their forms, which reach far under the screen's edge, follow in the next.
   "codes-and-purchases": {
     panels: [
-      ({ pointsLabel, services }) => (
+      ({ pointsLabel, services, firstFrameDrawn }) => (
         <CodeIssuePanel
+          formDrawn={firstFrameDrawn}
           request={services.request}
           runOperation={services.runOperation}
           busy={services.busy}
@@ -118,8 +123,9 @@ const DESK: Record<DeskBlock, DeskEntry> = {
           />
         </CodeIssuePanel>
       ),
-      ({ management, services }) => (
+      ({ management, services, firstFrameDrawn }) => (
         <PointsPurchasePanel
+          formDrawn={firstFrameDrawn}
           request={services.request}
           runOperation={services.runOperation}
           busy={services.busy}
@@ -196,7 +202,7 @@ export function ManagementDesk({
   stockRead?: StartedStockRead | null;
 }) {
   const stop = useHeldWrite();
-  const drawn = useFirstFrameDrawn();
+  const firstFrameDrawn = useFirstFrameDrawn();
 
   const stopAgent = (id: string) => {
     void services.runOperation(async () => {
@@ -205,7 +211,17 @@ export function ManagementDesk({
     }, "代理已停用，客户权益保持不变");
   };
 
-  const desk: Desk = { account, costBased, pointsLabel, management, services, stockRead, stop, stopAgent };
+  const desk: Desk = {
+    account,
+    costBased,
+    pointsLabel,
+    management,
+    services,
+    stockRead,
+    firstFrameDrawn,
+    stop,
+    stopAgent,
+  };
 
   return (
     <>
@@ -217,7 +233,7 @@ export function ManagementDesk({
       </div>
       <PageSections key={"sections:" + account.id} />
       {desk_blocks(account.role, costBased)
-        .filter((block) => drawn || !is_below_first_screen(block, account.role, costBased))
+        .filter((block) => firstFrameDrawn || !is_below_first_screen(block, account.role, costBased))
         .map((block) => {
           const { panels, after } = DESK[block];
           const bounded = panels.map((panel, index) => <PanelBoundary key={index}>{panel(desk)}</PanelBoundary>);

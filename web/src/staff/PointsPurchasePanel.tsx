@@ -14,11 +14,15 @@ export function PointsPurchasePanel({
   runOperation,
   busy,
   accounts,
+  formDrawn = true,
 }: {
   request: RequestFunction;
   runOperation: RunOperation;
   busy: boolean;
   accounts: readonly ManagementAccount[];
+  /** False while the page draws its first frame: the heading and the note come first, the form a
+   *  frame later. */
+  formDrawn?: boolean;
 }) {
   const { held, send } = useHeldWrite();
   const members = active_members(accounts);
@@ -40,34 +44,36 @@ export function PointsPurchasePanel({
     <section className="panel">
       <h2>购买积分入账</h2>
       <p>当前为测试环境，页面数值不代表已批准的价格。仅总部可以入账。</p>
-      <form onSubmit={submit}>
-        <fieldset className="recovery-fields" disabled={held !== null}>
-          <LabeledField label="会员">
-            <SingleSelect key={memberKey} name="accountId" required>
-              {members.length > 1 && <option value="">请选择会员</option>}
-              {members.map((member) => (
-                <option key={member.id} value={member.id}>
-                  {member.name}
-                </option>
-              ))}
-            </SingleSelect>
-          </LabeledField>
-          <LabeledField label="购买积分">
-            <input name="points" type="number" min={1} step={1} defaultValue={10} required />
-          </LabeledField>
-          <LabeledField label="收款凭据 / 业务单号">
-            <input name="reference" required placeholder="例如：测试收款-001" />
-          </LabeledField>
-        </fieldset>
-        <HeldWriteNote held={held} />
-        {held ? (
-          <FormButton disabled={busy} onClick={() => book(held.body)}>
-            按原请求核对
-          </FormButton>
-        ) : (
-          <FormButton disabled={busy}>确认入账</FormButton>
-        )}
-      </form>
+      {formDrawn && (
+        <form onSubmit={submit}>
+          <fieldset className="recovery-fields" disabled={held !== null}>
+            <LabeledField label="会员">
+              <SingleSelect key={memberKey} name="accountId" required>
+                {members.length > 1 && <option value="">请选择会员</option>}
+                {members.map((member) => (
+                  <option key={member.id} value={member.id}>
+                    {member.name}
+                  </option>
+                ))}
+              </SingleSelect>
+            </LabeledField>
+            <LabeledField label="购买积分">
+              <input name="points" type="number" min={1} step={1} defaultValue={10} required />
+            </LabeledField>
+            <LabeledField label="收款凭据 / 业务单号">
+              <input name="reference" required placeholder="例如：测试收款-001" />
+            </LabeledField>
+          </fieldset>
+          <HeldWriteNote held={held} />
+          {held ? (
+            <FormButton disabled={busy} onClick={() => book(held.body)}>
+              按原请求核对
+            </FormButton>
+          ) : (
+            <FormButton disabled={busy}>确认入账</FormButton>
+          )}
+        </form>
+      )}
     </section>
   );
 }

@@ -23,8 +23,12 @@ const credential = {
 
 type RequestMock = Mock<(path: string, body?: unknown) => Promise<unknown>>;
 
+const open_panel = () => fireEvent.click(screen.getByText("协助找回登录密码"));
+
+/** The panel as a user meets it: rendered closed, then opened. */
 function mount(request: RequestMock, operator = technical) {
   render(<StaffPasswordRecovery request={request} accounts={accounts} operator={operator} />);
+  open_panel();
 }
 
 const fill_record = (text: string) =>
@@ -47,6 +51,27 @@ describe("staff password recovery", () => {
     ["a technical operator", technical, ["wang1", "zhang3", "zhao4"]],
   ])("offers %s only active accounts of its allowed roles, never itself", (_name, operator, usernames) => {
     expect(eligible_accounts(accounts, operator).map((account) => account.username)).toEqual(usernames);
+  });
+
+  it("renders its form only while open, and keeps what was entered while it is closed", () => {
+    const request: RequestMock = vi.fn();
+    render(<StaffPasswordRecovery request={request} accounts={accounts} operator={technical} />);
+    const details = screen.getByText("协助找回登录密码").closest("details") as HTMLDetailsElement;
+    expect(details.open).toBe(false);
+    expect(screen.queryByLabelText("身份核验记录")).toBeNull();
+
+    open_panel();
+    expect(details.open).toBe(true);
+    fill();
+    open_panel();
+    expect(details.open).toBe(false);
+    expect(screen.queryByLabelText("身份核验记录")).toBeNull();
+
+    open_panel();
+    expect(screen.getByLabelText("需要恢复的账号")).toHaveValue("u1");
+    expect(screen.getByLabelText("身份核验记录")).toHaveValue(RECORD);
+    expect(screen.getByLabelText("我已核实这是账号本人提出的找回请求")).toBeChecked();
+    expect(screen.getByLabelText("你的当前登录密码")).toHaveValue("s3cret");
   });
 
   it("lists the choices as name · user name after the placeholder", () => {
