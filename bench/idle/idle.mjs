@@ -12,7 +12,12 @@
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
-import { pageBytes, processTree, ticksPerSecond } from "./processes.mjs";
+import {
+  pageBytes,
+  processTree,
+  secretServiceProcesses,
+  ticksPerSecond,
+} from "./processes.mjs";
 import {
   startKeptOpenService,
   visitEveryView,
@@ -33,16 +38,10 @@ const windowMs = Number(windowText) * 1000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** The ticks of the private Secret Service (its keyring daemon and bus, started by this script):
- *  outside the application's tree, but what it does while the application waits is on its behalf. */
+/** The ticks of the private Secret Service, on the application's behalf while it waits. */
 function secretServiceTicks() {
   let ticks = 0;
-  for (const stat of processTree(process.pid).values())
-    if (
-      stat.ppid === process.pid &&
-      /^(gnome-keyring-d|dbus-daemon)/.test(stat.name)
-    )
-      ticks += stat.ticks;
+  for (const stat of secretServiceProcesses().values()) ticks += stat.ticks;
   return ticks;
 }
 
@@ -110,7 +109,6 @@ async function measureMinimal() {
   );
   return figures;
 }
-
 
 const service = await startKeptOpenService();
 const secrets = await startSecretService();

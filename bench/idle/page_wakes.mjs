@@ -9,7 +9,7 @@
 
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
-import { processTree, ticksPerSecond } from "./processes.mjs";
+import { groups, ticksByGroup, ticksPerSecond } from "./processes.mjs";
 import { startKeptOpenService } from "./session.mjs";
 import { loadAverage, median } from "../figures.mjs";
 
@@ -21,14 +21,6 @@ const settleMs = 10_000;
 const kinds = ["none", "timer", "bridge"];
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** CPU ticks per process name (the application, the web and network processes) under `root`. */
-function ticksByName(root) {
-  const ticks = {};
-  for (const stat of processTree(root).values())
-    ticks[stat.name] = (ticks[stat.name] ?? 0) + stat.ticks;
-  return ticks;
-}
 
 async function measure(kind, secrets) {
   let used;
@@ -47,14 +39,11 @@ async function measure(kind, secrets) {
         intervalMs,
       );
       await sleep(settleMs);
-      const before = ticksByName(app.pid);
+      const before = ticksByGroup(app.pid);
       await sleep(windowMs);
-      const after = ticksByName(app.pid);
+      const after = ticksByGroup(app.pid);
       used = Object.fromEntries(
-        Object.entries(after).map(([name, ticks]) => [
-          name,
-          ticks - (before[name] ?? 0),
-        ]),
+        groups.map((group) => [group, after[group] - before[group]]),
       );
     },
     { binary: appPath, env: secrets.env },
@@ -83,19 +72,17 @@ try {
 
 const wakes = windowMs / intervalMs;
 const msPerTick = 1000 / ticksPerSecond;
-const medianOf = (kind, name) =>
-  median(runs[kind].map((run) => run[name] ?? 0));
-const names = ["corvala-native", "WebKitWebProces", "WebKitNetworkPr"];
+const medianOf = (kind, group) => median(runs[kind].map((run) => run[group]));
 const figures = Object.fromEntries(
   kinds.map((kind) => [
     kind,
     Object.fromEntries(
-      names.map((name) => [
-        name,
+      groups.map((group) => [
+        group,
         {
-          ticks: medianOf(kind, name),
+          ticks: medianOf(kind, group),
           msPerWake:
-            ((medianOf(kind, name) - medianOf("none", name)) * msPerTick) /
+            ((medianOf(kind, group) - medianOf("none", group)) * msPerTick) /
             wakes,
         },
       ]),

@@ -42,6 +42,44 @@ export function processTree(root) {
   return tree;
 }
 
+/** The private Secret Service this script started (its keyring daemon and bus), by pid: outside the
+ *  application's tree, but what it does while the application waits is on its behalf. */
+export function secretServiceProcesses() {
+  const found = new Map();
+  for (const [pid, stat] of processTree(process.pid))
+    if (
+      stat.ppid === process.pid &&
+      /^(gnome-keyring-d|dbus-daemon)/.test(stat.name)
+    )
+      found.set(pid, stat);
+  return found;
+}
+
+/** What the CPU of a signed-in application is counted in. */
+export const groups = [
+  "application",
+  "web process",
+  "network process",
+  "Secret Service",
+];
+
+/** The group of one process of the application's tree, by its name. */
+function groupOf(name) {
+  if (name.startsWith("WebKitWebProces")) return "web process";
+  if (name.startsWith("WebKitNetworkPr")) return "network process";
+  return "application";
+}
+
+/** CPU ticks by group: the application's tree under `appPid`, and the Secret Service. */
+export function ticksByGroup(appPid) {
+  const ticks = Object.fromEntries(groups.map((group) => [group, 0]));
+  for (const stat of processTree(appPid).values())
+    ticks[groupOf(stat.name)] += stat.ticks;
+  for (const stat of secretServiceProcesses().values())
+    ticks["Secret Service"] += stat.ticks;
+  return ticks;
+}
+
 /** CPU ticks of every thread of `pids`, keyed "process/thread (tid)". */
 export function threadTicks(pids) {
   const ticks = new Map();

@@ -13,7 +13,11 @@ import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
 import { startService } from "../../tests/e2e/support/service.js";
-import { processTree, threadTicks } from "../idle/processes.mjs";
+import {
+  processTree,
+  secretServiceProcesses,
+  threadTicks,
+} from "../idle/processes.mjs";
 import { pageCalls } from "./page_calls.mjs";
 
 const [binary, folder, callsText = "3000", stacks = "frames"] =
@@ -27,14 +31,7 @@ const callGraph =
 
 /** The application's processes and the Secret Service this script started, by pid. */
 function measuredProcesses(appPid) {
-  const pids = processTree(appPid);
-  for (const [pid, stat] of processTree(process.pid))
-    if (
-      stat.ppid === process.pid &&
-      /^(gnome-keyring-d|dbus-daemon)/.test(stat.name)
-    )
-      pids.set(pid, stat);
-  return pids;
+  return new Map([...processTree(appPid), ...secretServiceProcesses()]);
 }
 
 /** Starts `perf record -g` on `pids`; resolves to a function that stops it and waits for it. */

@@ -17,7 +17,7 @@
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
-import { processTree, ticksPerSecond } from "../idle/processes.mjs";
+import { groups, ticksByGroup, ticksPerSecond } from "../idle/processes.mjs";
 import { startService } from "../../tests/e2e/support/service.js";
 import { loadAverage, median } from "../figures.mjs";
 import { pageCalls, polledPaths } from "./page_calls.mjs";
@@ -34,35 +34,8 @@ if (builds.length === 0)
   throw new Error("name at least one build: <label>=<application test build>");
 
 const settleMs = 5_000;
-const groups = [
-  "application",
-  "web process",
-  "network process",
-  "Secret Service",
-];
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** The group of one process of the application's tree, by its name. */
-function groupOf(name) {
-  if (name.startsWith("WebKitWebProces")) return "web process";
-  if (name.startsWith("WebKitNetworkPr")) return "network process";
-  return "application";
-}
-
-/** CPU ticks by group: the application's tree, and the Secret Service this script started. */
-function ticksByGroup(appPid) {
-  const ticks = Object.fromEntries(groups.map((group) => [group, 0]));
-  for (const stat of processTree(appPid).values())
-    ticks[groupOf(stat.name)] += stat.ticks;
-  for (const stat of processTree(process.pid).values())
-    if (
-      stat.ppid === process.pid &&
-      /^(gnome-keyring-d|dbus-daemon)/.test(stat.name)
-    )
-      ticks["Secret Service"] += stat.ticks;
-  return ticks;
-}
 
 /** Ticks by group used while `work` ran, and how long it ran (ms). */
 async function measure(appPid, work) {
