@@ -49,6 +49,39 @@ test("operations issues a code and books purchased points on the business desk",
   );
 });
 
+test("operations opens the password recovery, and what it typed stays through closing it", async () => {
+  await walkRoad(
+    async ({ app }) => {
+      await openRoute(app, "/management");
+      const recovery = "//details[summary[normalize-space(.)='协助找回登录密码']]";
+      const record = labelledField("身份核验记录", { scope: recovery, tag: "textarea" });
+      const summary = `${recovery}/summary`;
+      // A property of the element that `xpath` finds, as the page has it now.
+      const property = (xpath, name) =>
+        app.execute(
+          (xpath, name) =>
+            document.evaluate(xpath, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue?.[
+              name
+            ] ?? null,
+          xpath,
+          name,
+        );
+      const open = () => property(recovery, "open");
+      await waitForXpath(app, summary);
+      assert.equal(await open(), false);
+      await clickXpath(app, summary);
+      await typeInto(app, record, "电话回拨核实，本人确认");
+      await clickXpath(app, summary);
+      assert.equal(await open(), false);
+      await clickXpath(app, summary);
+      assert.equal(await open(), true);
+      await waitForXpath(app, record);
+      assert.equal(await property(record, "value"), "电话回拨核实，本人确认");
+    },
+    { prepare: asStaff("operations") },
+  );
+});
+
 test("an agent reads its own code stock on the business desk", async () => {
   await walkRoad(
     async ({ app, service }) => {
