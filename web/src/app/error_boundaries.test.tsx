@@ -12,7 +12,16 @@ vi.mock("./view_table", async () => {
     if (failing.view) throw new Error("view failed");
     return <p>员工首页</p>;
   }
-  return { VIEW_TABLE: { "staff-home": lazy(async () => ({ default: StaffHome })) } };
+  function AccountSecurity() {
+    if (failing.view) throw new Error("view failed");
+    return <p>账号与安全</p>;
+  }
+  return {
+    VIEW_TABLE: {
+      "staff-home": lazy(async () => ({ default: StaffHome })),
+      "account-security": lazy(async () => ({ default: AccountSecurity })),
+    },
+  };
 });
 
 vi.mock("../shell/SideMenu", async (original) => {
@@ -68,6 +77,19 @@ describe("error boundaries", () => {
     failing.view = false;
     fireEvent.click(within(strip).getByRole("button", { name: "重新加载" }));
     expect(await screen.findByText("员工首页")).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("a view that failed at one address renders at the next without a reload", async () => {
+    render(<AppRoot requests={service().requests} />);
+    await screen.findByText("员工首页");
+    failing.view = true;
+    act(() => navigate("/account/security/phone"));
+    expect(await screen.findByRole("alert")).toHaveTextContent("此页面暂时无法显示，请重新加载。");
+
+    failing.view = false;
+    act(() => navigate("/account/security/ai"));
+    expect(await screen.findByText("账号与安全")).toBeInTheDocument();
     expect(screen.queryByRole("alert")).toBeNull();
   });
 

@@ -1,12 +1,13 @@
 import type { RequestFunction } from "../native/request_client";
-import { type AccountSnapshot, format_day, PanelBoundary, type ViewKey } from "../shell";
+import { type AccountSnapshot, PanelBoundary, type ViewKey } from "../shell";
 import { PageSections } from "../ui/PageSections";
 import { FormButton } from "../ui/FormButton";
 import { MembershipQuotaPage } from "./MembershipQuotaPage";
 import { PointsLedger } from "./PointsLedger";
 import { RedeemCodeForm } from "./RedeemCodeForm";
 import { TaskBalancePanel, type CapabilityLookup } from "./TaskBalancePanel";
-import { device_label, membership_tag } from "./wallet_labels";
+import { DeviceBindingPanel } from "./DeviceBindingPanel";
+import { membership_tag } from "./wallet_labels";
 
 export const COST_BILLING = "actual-model-cost-v1";
 
@@ -15,6 +16,20 @@ const BALANCE_CARDS = [
   { key: "purchased", label: "单独购买积分", unit: "积分", hint: "余额保留，会员有效时使用" },
   { key: "learning", label: "课程学习额度", unit: "点", hint: "仅用于本次报名课程任务" },
 ] as const;
+
+/** One balance card; it reads its own balance, inside its panel's boundary. */
+function BalanceCard({ card, snapshot }: { card: (typeof BALANCE_CARDS)[number]; snapshot: AccountSnapshot }) {
+  return (
+    <section className="panel wallet-balance">
+      <h2>{card.label}</h2>
+      <strong>
+        {snapshot.balance?.[card.key] ?? 0}
+        <small>{card.unit}</small>
+      </strong>
+      <p>{card.hint}</p>
+    </section>
+  );
+}
 
 export interface WalletProps {
   snapshot: AccountSnapshot;
@@ -43,7 +58,6 @@ export function WalletView(props: WalletProps) {
   const now = Date.now();
   const { account } = snapshot;
   const inForce = typeof account.expires === "number" && account.expires > now;
-  const balance = snapshot.balance ?? {};
 
   const onRedeemed = async () => {
     await props.reloadAccount();
@@ -62,14 +76,7 @@ export function WalletView(props: WalletProps) {
       <div className="wallet-balances">
         {BALANCE_CARDS.map((card) => (
           <PanelBoundary key={card.key}>
-            <section className="panel wallet-balance">
-              <h2>{card.label}</h2>
-              <strong>
-                {balance[card.key] ?? 0}
-                <small>{card.unit}</small>
-              </strong>
-              <p>{card.hint}</p>
-            </section>
+            <BalanceCard card={card} snapshot={snapshot} />
           </PanelBoundary>
         ))}
       </div>
@@ -122,22 +129,7 @@ export function WalletView(props: WalletProps) {
         />
       </PanelBoundary>
       <PanelBoundary>
-        <section className="panel">
-          <h2>设备绑定</h2>
-          <p>可同时绑定 1 台 Windows 和 1 台手机（安卓 / iPhone 二选一）。全账号连续72小时内仅允许一次自助换机。</p>
-          <div className="wallet-devices">
-            {(snapshot.devices ?? []).map((device, index) => (
-              <span className="tag" key={index}>
-                {device_label(device.platform) + " 已绑定"}
-              </span>
-            ))}
-          </div>
-          <p>
-            {typeof snapshot.changedDeviceAt === "number" && snapshot.changedDeviceAt !== 0
-              ? "上次换机：" + format_day(snapshot.changedDeviceAt)
-              : "尚未换机"}
-          </p>
-        </section>
+        <DeviceBindingPanel snapshot={snapshot} />
       </PanelBoundary>
     </>
   );

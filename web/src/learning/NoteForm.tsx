@@ -7,7 +7,7 @@ import { useSingleFlight } from "../ui/useSingleFlight";
 import { formatBeijingTime } from "../ui/formatting";
 import type { LessonRecord, NoteRecord } from "./learning_records";
 import { createNoteDraftSync } from "./note_draft_sync";
-import { isNoteChanged, newNoteEditorState, readNoteDraft, type NoteEditorState } from "./note_draft";
+import { isNoteChanged, newNoteEditorState, noteStatusLine, readNoteDraft, type NoteEditorState } from "./note_draft";
 import { unsavedNotes } from "./unsaved_note_store";
 import { useDraftSync } from "./use_draft_sync";
 
@@ -180,7 +180,7 @@ export function NoteForm({
         />
       </label>
       <p className="muted" role="status">
-        {view.status}。草稿不计入学习记录，仍需点击“保存笔记”。
+        {noteStatusLine(view.status)}
       </p>
       {view.error && !view.conflict ? (
         <button type="button" className="text-button" onClick={() => void sync?.retry()}>

@@ -75,3 +75,11 @@ export function restoreNoteDraft(current: NoteEditorState, stored: NoteDraft | n
     return { ...current, content: current.baseline.content, bottleneck: current.baseline.bottleneck };
   return { ...current, content: stored.content, bottleneck: stored.bottleneck, baseline: { ...stored.baseline } };
 }
+
+const TEXT_DRAFT_NOT_COUNTED = "草稿不计入学习记录，仍需点击“保存笔记”。";
+
+/** The note editor's status line: the draft's status, a full stop, then the reminder. A status
+ *  that ends in the service's message may bring its own full stop, and keeps only that one. */
+export function noteStatusLine(status: string): string {
+  return (status.endsWith("。") ? status : status + "。") + TEXT_DRAFT_NOT_COUNTED;
+}

@@ -32,8 +32,12 @@ export type CompletedResultViewProps = {
   request: ClientRequestFunction;
 };
 
+const TEXT_RESULT_UNREADABLE = "成果内容格式不正确，暂时无法显示。";
+
 /** The body of a completed direct-tool result: its text or topic list, actions and next steps. */
 export function CompletedResultView(props: CompletedResultViewProps) {
+  // Nothing to read, copy or hand on; a later read of the task may bring a readable one.
+  if (props.task.resultUnreadable) return <p role="status">{TEXT_RESULT_UNREADABLE}</p>;
   // The chosen topic and the texts typed under the result belong to one task.
   return <CompletedResult key={props.task.id} {...props} />;
 }

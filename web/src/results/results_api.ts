@@ -1,16 +1,18 @@
 // The result area's service calls, each reply checked where it enters.
 import type { RequestFunction } from "../native/request_client";
 import type { Enrollment } from "../ui/formatting";
+import { read_task_fields } from "../shell";
 import { type TaskRecord } from "./task_record";
 import { is_record } from "../native/reply_guards";
 
 const TEXT_REPLY_UNREADABLE = "成果记录读取失败，请稍后重试。";
 const TEXT_TASK_UNREADABLE = "任务记录格式不正确，请到“我的成果”查看。";
 
-/** A task record as the task pages take it: an object with a non-empty text id. */
+/** A task record as the task pages take it: an object with a non-empty text id, its fields read
+ *  as the shell reads every task. */
 export function read_task_record(reply: unknown): TaskRecord {
   if (!is_record(reply) || typeof reply.id !== "string" || reply.id === "") throw new Error(TEXT_TASK_UNREADABLE);
-  return reply as TaskRecord;
+  return read_task_fields({ ...reply, id: reply.id });
 }
 
 export type HistoryPage = { items: TaskRecord[]; total: number; page: number; pages: number };
@@ -62,7 +64,9 @@ export async function fetch_history(
   { query, status, page }: HistoryQuery,
 ): Promise<HistoryPage> {
   const search = new URLSearchParams({ query, status, page: String(page) });
-  return read_page<TaskRecord>(await request("/history?" + search.toString()));
+  const history = read_page<Record<string, unknown> & { id: string }>(await request("/history?" + search.toString()));
+  // An entry opens as the current task, so it is read as one.
+  return { ...history, items: history.items.map(read_task_fields) };
 }
 
 export async function fetch_versions(request: RequestFunction, taskId: string, page: number): Promise<VersionPage> {

@@ -4,14 +4,27 @@ interface Props {
   /** What shows instead of the children after a render failure; `retry` renders them anew. */
   fallback: (retry: () => void) => ReactNode;
   children: ReactNode;
+  /** A failure belongs to this value (a view's address, say): when it changes, the children
+   *  render anew. */
+  resetKey?: unknown;
+}
+
+interface State {
+  failed: boolean;
+  resetKey: unknown;
 }
 
 /** Keeps a render failure inside its part of the page: the rest stays usable. */
-export class ErrorBoundary extends Component<Props, { failed: boolean }> {
-  state = { failed: false };
+export class ErrorBoundary extends Component<Props, State> {
+  state: State = { failed: false, resetKey: this.props.resetKey };
 
   static getDerivedStateFromError() {
     return { failed: true };
+  }
+
+  // Resetting state rather than remounting: children that did not fail keep theirs.
+  static getDerivedStateFromProps(props: Props, state: State): Partial<State> | null {
+    return Object.is(props.resetKey, state.resetKey) ? null : { failed: false, resetKey: props.resetKey };
   }
 
   private retry = () => this.setState({ failed: false });
@@ -49,12 +62,13 @@ export function RenderFailure({ text, retryLabel, onRetry, onSignOut, signOutBus
 const TEXT_PANEL_FAILED = "这部分内容暂时无法显示，页面其他部分仍可使用。";
 
 /** One panel of a view made of independent panels: a render failure (a malformed field, say)
- *  costs this panel only. */
+ *  costs this panel only. Its strip is not an `error`: an operation's failure scrolls to the first
+ *  of those, and a panel that failed before has nothing to do with it. */
 export function PanelBoundary({ children }: { children: ReactNode }) {
   return (
     <ErrorBoundary
       fallback={(retry) => (
-        <div className="error" role="alert">
+        <div className="panel-failure" role="alert">
           <span>{TEXT_PANEL_FAILED}</span>
           <div className="error-actions">
             <button type="button" className="text-button" onClick={retry}>

@@ -11,14 +11,16 @@ interface Props extends MountInputs {
 }
 
 /** One place's view inside its own error boundary; a failure offers to render it again or to
- *  sign out. */
-function PlaceView({ name }: { name: string }) {
+ *  sign out. The failure belongs to the address it happened at: at another one the view renders
+ *  anew. */
+function PlaceView({ name, path }: { name: string; path: string }) {
   const View = registered_views().places[name];
   const { sign_out, load_view_data } = useShellOperations();
   const busy = useBusy();
   if (!View) return null;
   return (
     <ErrorBoundary
+      resetKey={path}
       fallback={(retry) => (
         <RenderFailure
           text={TEXT_VIEW_FAILED}
@@ -57,7 +59,7 @@ export function ViewMount(props: Props) {
           data-view={place.name}
           hidden={place.hidden}
         >
-          <PlaceView name={place.name} />
+          <PlaceView name={place.name} path={props.path} />
         </section>
       ))}
     </>

@@ -35,6 +35,7 @@ export {
   read_account_snapshot,
   read_runtime_status,
   read_snapshot_record,
+  read_task_fields,
   read_task_list,
   type ResultData,
   type TaskRecord,

@@ -4,6 +4,20 @@ import { home_hero, is_cost_based, role_boundary } from "./staff_roles";
 
 const today = new Intl.DateTimeFormat("zh-CN", { month: "long", day: "numeric", weekday: "long" });
 
+/** The notices to handle, when there are any. It reads them itself, so that a malformed list
+ *  fails this panel inside its boundary, not the home around it. */
+function NoticesPanel({ snapshot }: { snapshot: AccountSnapshot }) {
+  const notices = snapshot.notices ?? [];
+  return notices.length > 0 ? (
+    <section className="panel">
+      <h2>需要处理</h2>
+      {notices.map((notice) => (
+        <p key={notice.id}>{notice.title}</p>
+      ))}
+    </section>
+  ) : null;
+}
+
 /** The home of every role but member: greeting, the way into the role's work area and the
  *  boundary of what the role may do. Reads the account snapshot only. */
 export function StaffHome({
@@ -19,7 +33,6 @@ export function StaffHome({
   const costBased = is_cost_based(snapshot.billingBasis);
   const label = role_label(account.role);
   const hero = home_hero(account.role, costBased);
-  const notices = snapshot.notices ?? [];
   return (
     <>
       {snapshot.needsCredentialSetup === true && (
@@ -57,16 +70,9 @@ export function StaffHome({
           <p>{role_boundary(account.role, costBased)}</p>
         </section>
       </PanelBoundary>
-      {notices.length > 0 && (
-        <PanelBoundary>
-          <section className="panel">
-            <h2>需要处理</h2>
-            {notices.map((notice) => (
-              <p key={notice.id}>{notice.title}</p>
-            ))}
-          </section>
-        </PanelBoundary>
-      )}
+      <PanelBoundary>
+        <NoticesPanel snapshot={snapshot} />
+      </PanelBoundary>
     </>
   );
 }

@@ -171,24 +171,33 @@ describe("account and wallet pages against the fake service", () => {
     assert.equal(sent("POST", "/api/redeem").length, 2, "the code was not sent again");
   });
 
-  it("keeps the rest of the wallet when one balance field cannot be shown", async () => {
-    const page = await signed_in_at("/membership", {
-      me: { balance: { gift: { bad: 1 }, purchased: 30, learning: 5 }, devices: [{ platform: "windows" }] },
+  // Each malformed field of the account costs its own panel, whose render failure is logged.
+  const MALFORMED_WALLET_FIELDS = [
+    ["a balance", { balance: { gift: { bad: 1 }, purchased: 30, learning: 5 } }, "套餐赠送积分", /React error #31/],
+    ["a device list that is no list", { devices: {} }, "设备绑定", /is not a function/],
+    ["a device that is no record", { devices: [null] }, "设备绑定", /Cannot read properties of null/],
+  ];
+  for (const [what, me, lost, logged_as] of MALFORMED_WALLET_FIELDS) {
+    it(`keeps the rest of the wallet when ${what} cannot be shown`, async () => {
+      const page = await signed_in_at("/membership", {
+        me: { balance: { gift: 120, purchased: 30, learning: 5 }, devices: [{ platform: "windows" }], ...me },
+      });
+      await page.getByRole("heading", { name: "积分使用记录" }).waitFor();
+      const failed = page.getByRole("alert").filter({ hasText: "这部分内容暂时无法显示，页面其他部分仍可使用。" });
+      assert.equal(await failed.count(), 1);
+      const headings = ["套餐赠送积分", "单独购买积分", "课程学习额度", "兑换激活码", "设备绑定"];
+      for (const heading of headings.filter((name) => name !== lost)) {
+        assert.equal(await page.getByRole("heading", { name: heading }).isVisible(), true, heading);
+      }
+      assert.equal(await page.getByRole("heading", { name: lost }).count(), 0);
+      assert.equal(await page.getByText("此页面暂时无法显示，请重新加载。").count(), 0);
+      await assert_accessible(page, `wallet without the panel of ${what}`);
+      // The panel's own render failure is logged; nothing else went wrong on the page.
+      const logged = suite.opened.errors.splice(0);
+      assert.ok(logged.length > 0);
+      for (const error of logged) assert.match(error.message, logged_as);
     });
-    await page.getByRole("heading", { name: "积分使用记录" }).waitFor();
-    const failed = page.getByRole("alert").filter({ hasText: "这部分内容暂时无法显示，页面其他部分仍可使用。" });
-    assert.equal(await failed.count(), 1);
-    for (const heading of ["单独购买积分", "课程学习额度", "兑换激活码", "设备绑定"]) {
-      assert.equal(await page.getByRole("heading", { name: heading }).isVisible(), true, heading);
-    }
-    assert.equal(await page.getByRole("heading", { name: "套餐赠送积分" }).count(), 0);
-    assert.equal(await page.getByText("此页面暂时无法显示，请重新加载。").count(), 0);
-    await assert_accessible(page, "wallet with one failed panel");
-    // The card's own render failure is logged; nothing else went wrong on the page.
-    const logged = suite.opened.errors.splice(0);
-    assert.ok(logged.length > 0);
-    for (const error of logged) assert.match(error.message, /React error #31/);
-  });
+  }
 
   it("shows the quota cards under cost-based billing", async () => {
     const now = Date.now();

@@ -316,4 +316,20 @@ describe("results against the fake service", () => {
     await page.getByRole("button", { name: "返回我的成果" }).click();
     assert.equal(path_of(page), "/results");
   });
+
+  it("says a result that is not text cannot be shown, and opens a good one next without a reload", async () => {
+    const { page } = await member_at("/results/t-number", [
+      task({ id: "t-number", result: 42 }),
+      task({ id: "t-good", created: Date.now() - 2 * HOUR }),
+    ]);
+    await page.getByText("成果内容格式不正确，暂时无法显示。").waitFor();
+    await page.getByRole("heading", { name: "60秒口播脚本", level: 1 }).waitFor();
+    assert.equal(await page.locator(".cv-result-meta .tag").innerText(), "已完成");
+    assert.equal(await page.getByText("此页面暂时无法显示，请重新加载。").count(), 0);
+
+    await go(page, "/results/t-good");
+    await page.getByText("今天教你挑花。", { exact: true }).waitFor();
+    assert.equal(await page.getByText("成果内容格式不正确，暂时无法显示。").count(), 0);
+    assert.equal(await page.getByRole("alert").count(), 0);
+  });
 });

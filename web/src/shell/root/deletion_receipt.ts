@@ -23,8 +23,12 @@ export const BackupStatusLabels: Record<DeletionReceipt["backupStatus"], string>
   confirmed: "已核实完成",
 };
 
-/** A receipt time as a zh-CN local date and time on a 24-hour clock. */
+const TEXT_TIME_UNKNOWN = "尚未确认";
+
+/** A receipt time as a zh-CN local date and time on a 24-hour clock; a time that is none, or that
+ *  no date can hold, is unknown. */
 export function receipt_time(time: number | null | undefined): string {
-  if (typeof time !== "number" || !Number.isFinite(time)) return "尚未确认";
-  return new Date(time).toLocaleString("zh-CN", { hour12: false });
+  const date = new Date(typeof time === "number" ? time : Number.NaN);
+  if (Number.isNaN(date.getTime())) return TEXT_TIME_UNKNOWN;
+  return date.toLocaleString("zh-CN", { hour12: false });
 }

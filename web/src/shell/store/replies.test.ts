@@ -40,4 +40,10 @@ describe("service replies checked where they enter", () => {
     expect(read_task_list([{ id: "t1" }, { id: 2 }, "x"])).toEqual([{ id: "t1" }]);
     expect(read_task_list({ tasks: [] })).toEqual([]);
   });
+
+  it("a task list reads each entry's fields, as a task record entering anywhere", () => {
+    expect(read_task_list([{ id: "t1", status: "completed", result: 42, error: {} }])).toEqual([
+      { id: "t1", status: "completed", resultUnreadable: true },
+    ]);
+  });
 });

@@ -35,6 +35,8 @@ export interface TaskRecord {
   error?: string;
   source_id?: string;
   enrollment_id?: string;
+  /** Set by the reader when the service's `result` was there but not text. */
+  resultUnreadable?: true;
   [field: string]: unknown;
 }
 
@@ -116,9 +118,33 @@ export function read_account_snapshot(reply: unknown): AccountSnapshot {
   };
 }
 
+/** One task record with its id, wherever it enters: a field of another type is left out. A result
+ *  that is not text is marked instead, so the result view can say it cannot be shown. */
+export function read_task_fields(entry: Fields & { id: string }): TaskRecord {
+  const { result } = entry;
+  return defined({
+    ...entry,
+    account_id: text(entry.account_id),
+    module_id: text(entry.module_id),
+    profile_id: text(entry.profile_id),
+    kind: text(entry.kind),
+    status: text(entry.status),
+    created: typeof entry.created === "number" ? entry.created : undefined,
+    input: is_record(entry.input) ? entry.input : undefined,
+    result: text(result),
+    resultUnreadable: result === undefined || result === null || typeof result === "string" ? undefined : true,
+    printText: text(entry.printText),
+    result_data: is_record(entry.result_data) ? entry.result_data : undefined,
+    generation_origin: is_record(entry.generation_origin) ? entry.generation_origin : undefined,
+    error: text(entry.error),
+    source_id: text(entry.source_id),
+    enrollment_id: text(entry.enrollment_id),
+  });
+}
+
 /** GET /tasks; entries without an id are left out. */
 export function read_task_list(reply: unknown): TaskList {
-  return records_with_id<TaskRecord>(reply) ?? [];
+  return (records_with_id<Fields & { id: string }>(reply) ?? []).map(read_task_fields);
 }
 
 /** GET /learning and GET /management: a record, or an empty one. */

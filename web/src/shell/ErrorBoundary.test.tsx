@@ -1,0 +1,77 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { ErrorBoundary, PanelBoundary } from "./ErrorBoundary";
+import { useRunOperation } from "./store";
+import { ShellTestProvider } from "./testing";
+
+const failing = { now: false };
+
+function Counter() {
+  const [count, setCount] = useState(0);
+  if (failing.now) throw new Error("malformed field");
+  return (
+    <button type="button" onClick={() => setCount(count + 1)}>
+      {"按了 " + count + " 次"}
+    </button>
+  );
+}
+
+function Bounded({ address }: { address: string }) {
+  return (
+    <ErrorBoundary resetKey={address} fallback={() => <p role="alert">失败了</p>}>
+      <Counter />
+    </ErrorBoundary>
+  );
+}
+
+describe("error boundaries", () => {
+  beforeEach(() => {
+    failing.now = false;
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it("forget a failure when their reset key changes, and keep the children that did not fail", () => {
+    const { rerender } = render(<Bounded address="/results/a" />);
+    fireEvent.click(screen.getByRole("button", { name: "按了 0 次" }));
+    rerender(<Bounded address="/results/b" />);
+    expect(screen.getByRole("button", { name: "按了 1 次" })).toBeInTheDocument();
+
+    failing.now = true;
+    fireEvent.click(screen.getByRole("button"));
+    expect(screen.getByRole("alert")).toHaveTextContent("失败了");
+    failing.now = false;
+    rerender(<Bounded address="/results/b" />);
+    expect(screen.getByRole("alert")).toBeInTheDocument();
+    rerender(<Bounded address="/results/c" />);
+    expect(screen.getByRole("button", { name: "按了 0 次" })).toBeInTheDocument();
+  });
+
+  it("a failed panel is not where a later operation scrolls to", async () => {
+    const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
+    function Page() {
+      const run = useRunOperation();
+      return (
+        <>
+          <PanelBoundary>
+            <Counter />
+          </PanelBoundary>
+          <button type="button" onClick={() => void run(async () => undefined, "已保存", false)}>
+            保存
+          </button>
+        </>
+      );
+    }
+    failing.now = true;
+    render(
+      <ShellTestProvider>
+        <Page />
+      </ShellTestProvider>,
+    );
+    expect(screen.getByRole("alert")).toHaveTextContent("这部分内容暂时无法显示，页面其他部分仍可使用。");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "保存" })));
+    // The operation scrolls on the next frame; one frame later it has.
+    await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    expect(scrolled).not.toHaveBeenCalled();
+  });
+});
