@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { ArrowRightIcon } from "../ui/icons";
+import { ArrowRightIcon, ClockIcon } from "../ui/icons";
 import { ConversationComposer } from "./ConversationComposer";
 
 export const TaskExamples = [
@@ -25,6 +25,8 @@ export interface ConversationHomeProps {
   scopes?: readonly ScopeOption[];
   selectedScope?: string;
   onScopeChange?: (key: string) => void;
+  /** Opens the history list of conversations. */
+  onOpenHistory: () => void;
   canSend?: boolean;
   pending?: boolean;
   costBilling?: boolean;
@@ -50,11 +52,11 @@ function focus_input(): void {
   document.getElementById(HOME_INPUT)?.focus();
 }
 
-/** The front door of conversations: the question, three starters, a first-use guide and the
- *  composer of the first message. It sends nothing itself. */
+/** The front door of conversations: the way into their history, the question, three starters, a
+ *  first-use guide and the composer of the first message. It sends nothing itself. */
 export function ConversationHome(props: ConversationHomeProps) {
   const { accountId, draft, onDraftChange, onSend, scopes = [], selectedScope = "", onScopeChange } = props;
-  const { canSend = true, pending = false, costBilling = false } = props;
+  const { onOpenHistory, canSend = true, pending = false, costBilling = false } = props;
   const [guide, setGuide] = useState(() => ({ accountId, shown: !guide_dismissed(accountId) }));
   const [editing, setEditing] = useState(false);
   const guideShown = guide.accountId === accountId ? guide.shown : !guide_dismissed(accountId);
@@ -83,6 +85,10 @@ export function ConversationHome(props: ConversationHomeProps) {
       className={editing ? "conversation-home conversation-home-editing" : "conversation-home"}
       aria-label="Selvane对话首页"
     >
+      <button type="button" className="text-button conversation-history-link" onClick={onOpenHistory}>
+        <ClockIcon aria-hidden="true" />
+        历史记录
+      </button>
       <div className="conversation-home-main">
         <h1>今天想做什么？</h1>
         <div className="conversation-starters" role="group" aria-label="任务示例">

@@ -6,7 +6,7 @@ import { scope_key } from "../workflow/api/workflow_records";
 import { conversation_api } from "./conversation_api";
 import { ConversationHome, type ScopeOption } from "./ConversationHome";
 import { ConversationList } from "./ConversationList";
-import { conversation_route, thread_id_of } from "./conversation_paths";
+import { CONVERSATION_LIST, conversation_route, thread_id_of } from "./conversation_paths";
 import { ConversationSession } from "./conversation_session";
 import { ConversationThread } from "./ConversationThread";
 import { any_pending, type PageState } from "./page_state";
@@ -63,6 +63,7 @@ function FrontDoor({
         scopes={options}
         selectedScope={state.selectedScopeKey}
         onScopeChange={(key) => session.select_scope(key)}
+        onOpenHistory={() => session.navigate_to(CONVERSATION_LIST)}
         costBilling={cost}
         canSend={selected && catalog?.library === true && !state.sending && !state.confirming && !anyPending}
         pending={state.sending || state.confirming || (catalog === null && state.readError === "")}
@@ -77,7 +78,7 @@ function Faces({ session, accountId }: { session: ConversationSession; accountId
   const navigate = useNavigate();
   const { guided_request } = useRequests();
   const threadId = thread_id_of(path);
-  const listFace = path === "/conversations";
+  const listFace = path === CONVERSATION_LIST;
 
   useLayoutEffect(() => session.route(path), [session, path]);
   useEffect(() => {

@@ -56,6 +56,7 @@ describe("ConversationHome", () => {
         onSend={() => undefined}
         scopes={[{ key: "s:p", label: "演示门店 · 抖音" }]}
         selectedScope="s:p"
+        onOpenHistory={() => undefined}
       />
     );
   }

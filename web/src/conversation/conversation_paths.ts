@@ -1,4 +1,5 @@
-// The page paths of the conversation view's threads, one per conversation.
+// The page paths of the conversation view: the history list, and one thread per conversation.
+export const CONVERSATION_LIST = "/conversations";
 const THREAD_PREFIX = "/conversations/";
 
 export function conversation_route(id: string): string {

@@ -79,7 +79,7 @@ export function LeaveConfirmDialog({ messages, resolve, action = "home" }: Props
         <p key={index}>{message}</p>
       ))}
       <p>{texts.body}</p>
-      <div className="lifecycle-actions">
+      <div className="handoff-review-actions">
         <button type="button" className="button secondary" onClick={() => stayRef.current()}>
           {texts.stay}
         </button>

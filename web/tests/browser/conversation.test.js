@@ -100,6 +100,7 @@ describe("conversations", () => {
     // The composer stands clear of the shell's bottom bar, and the home above it stays visible.
     await assert_apart(page, [
       "aside",
+      ".conversation-history-link",
       ".conversation-home-main",
       ".conversation-context-bar",
       ".conversation-composer",
@@ -237,10 +238,12 @@ describe("conversations", () => {
     assert.equal(await menu.getByRole("button", { name: "对话" }).count(), 0);
   });
 
-  it("the history lists conversations and searches their titles", async () => {
+  it("the front door's 历史记录 opens the history, which lists conversations and searches their titles", async () => {
     const page = await guided_member();
     await start_conversation(page, FIRST);
-    await go(page, "/conversations");
+    await front_door(page);
+    await page.getByRole("button", { name: "历史记录" }).click();
+    await page.waitForURL((url) => url.pathname === "/conversations");
     await page.getByRole("heading", { name: "历史记录" }).waitFor();
     await page.getByRole("button", { name: new RegExp(FIRST) }).waitFor();
     await page.getByRole("searchbox", { name: "搜索会话" }).fill("  选题 ");

@@ -1,10 +1,13 @@
 // Every class and id the stylesheet owes a rule (listed in styled_selectors.txt) has one in
 // src/styles; a class placed in the markup but never styled shows the generic look unnoticed.
+// And the page draws those classes on the elements they are meant for: a rule for a name the
+// markup never uses styles nothing.
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
+import { ACCEPTED_CONSENT, built_page_suite, DESKTOP, go, PHONE } from "./support.js";
 
 const styles_dir = fileURLToPath(new URL("../../src/styles/", import.meta.url));
 
@@ -51,5 +54,155 @@ describe("stylesheet coverage", () => {
     assert.equal(names_token(".corvala-shell .cv-page-sections > nav", ".cv-page-sections"), true);
     assert.equal(names_token("#selected-enrollment", "#selected-enrollment"), true);
     assert.deepEqual(selector_texts("/* .a { } */ .b { color: red; } @media (x) { .c { top: 0 } }"), [".b", ".c"]);
+  });
+});
+
+// The guided page's elements, each found as a user finds it (by role or text, never by class), with
+// the classes the stylesheet's rules are written for.
+const by_role =
+  (role, name, options = {}) =>
+  (page) =>
+    page.getByRole(role, { name, exact: true, ...options });
+const by_text = (text) => (page) => page.getByText(text, { exact: true });
+const around = (find, steps) => (page) => find(page).locator(`xpath=${Array(steps).fill("..").join("/")}`);
+
+const scope_choice = by_role("combobox", "当前门店与平台账号");
+const store_context = around(scope_choice, 3);
+const group_navigation = by_role("navigation", "内容业务分组");
+const submitted_tasks = by_role("region", "继续已提交的任务");
+const tool_panel = around(by_role("heading", "智能选题库", { level: 2 }), 1);
+const workflow_details = around(by_text("任务详情与交付范围"), 1);
+const candidate_radio = (page) => page.getByRole("radio", { name: /老板凌晨选料/ });
+
+const HOME_ELEMENTS = [
+  ["back button", by_role("button", "← 返回工作台"), ["back", "r1-page-back"]],
+  ["group navigation", group_navigation, ["r1-group-nav"]],
+  ["store choice", around(scope_choice, 1), ["r1-field"]],
+  ["context row", around(scope_choice, 2), ["r1-context-row"]],
+  ["store context", store_context, ["r1-context"]],
+  ["positioning state", (page) => page.getByText(/^定位(已|待)确认$/), ["r1-positioning"]],
+  ["usage pop-over", around(by_text("次数与服务"), 1), ["r1-usage"]],
+  ["usage figures", around((page) => page.getByText(/^剩余体验：/), 1), ["r1-options"]],
+  ["phone profile entry", around(by_text("当前门店资料"), 2), ["r1-mobile-profile-entry"]],
+  ["submitted tasks", submitted_tasks, ["panel", "r1-recent"]],
+  ["support panel", around(by_text("资料与外部服务支持情况"), 1), ["panel", "r1-support"]],
+];
+const PROFILE_ELEMENTS = [
+  ["profile form", around(by_role("checkbox", "我已核对以上 12 项真实资料"), 2), ["r1-profile-expand"]],
+];
+const TOOL_ELEMENTS = [
+  ["back button", by_role("button", "← 返回全部能力"), ["back", "r1-page-back"]],
+  ["tool panel", tool_panel, ["panel", "r1-tool-panel"]],
+  ["tool switch", around(by_text("切换其他任务"), 1), ["r1-tool-switch"]],
+  ["tool switch options", by_role("group", "同类任务", { includeHidden: true }), ["r1-tool-switch-options"]],
+  ["tool switch option", by_role("button", "口播文案生成", { includeHidden: true }), ["r1-tool-switch-option"]],
+];
+const RESULT_ELEMENTS = [
+  ["workflow summary", around(workflow_details, 1), ["panel", "r1-workflow-summary"]],
+  ["workflow details", workflow_details, ["r1-workflow-details"]],
+  ["delivery steps", (page) => workflow_details(page).getByRole("list", { includeHidden: true }), ["r1-steps"]],
+  ["result step", around(by_role("heading", "第 1 步 · 智能选题库"), 1), ["panel", "r1-result-step"]],
+  ["topic choice", by_role("region", "选择一条选题"), ["r1-selection"]],
+  ["candidate", around(candidate_radio, 2), ["r1-candidate"]],
+  ["candidate heading", around(candidate_radio, 1), ["r1-candidate-heading"]],
+];
+const LEAVE_ELEMENTS = [["leave dialog actions", around(by_role("button", "先不退出"), 1), ["handoff-review-actions"]]];
+
+/** The table's elements that lack a class they should carry, each with the classes it has. */
+async function misplaced(page, elements) {
+  const found = await Promise.all(
+    elements.map(async ([what, find, classes]) => {
+      const drawn = await find(page).evaluate((element) => [...element.classList]);
+      return { what, drawn, missing: classes.filter((name) => !drawn.includes(name)) };
+    }),
+  );
+  return found.filter((entry) => entry.missing.length > 0).map(({ what, drawn }) => `${what}: "${drawn.join(" ")}"`);
+}
+
+const box = (page, find) => find(page).boundingBox();
+
+// The capability's form takes the wide main column below the store context, the submitted tasks
+// the narrow column beside it.
+async function assert_main_column(page) {
+  const [form, recent, context] = await Promise.all(
+    [tool_panel, submitted_tasks, store_context].map((find) => box(page, find)),
+  );
+  assert.ok(form.width > 2 * recent.width, `the form is ${form.width} px wide, the side column ${recent.width} px`);
+  assert.ok(form.x + form.width <= recent.x, "the form sits left of the side column");
+  assert.equal(form.x, context.x, "the form starts in the column of the store context");
+  assert.ok(form.y >= context.y + context.height, "the form starts below the store context");
+}
+
+describe("the classes the guided pages draw", () => {
+  const suite = built_page_suite();
+
+  async function guided_member() {
+    await suite.set_account({ me: { newTaskRoute: "prompt-r1" }, consent: ACCEPTED_CONSENT });
+    return suite.signed_in({ viewport: DESKTOP });
+  }
+
+  it("names only classes the stylesheet is bound to style", () => {
+    const named = [HOME_ELEMENTS, PROFILE_ELEMENTS, TOOL_ELEMENTS, RESULT_ELEMENTS, LEAVE_ELEMENTS]
+      .flat()
+      .flatMap(([, , classes]) => classes);
+    assert.deepEqual(
+      named.filter((name) => !required.includes("." + name)),
+      [],
+    );
+  });
+
+  it("the capability home, its directory and its profile form", async () => {
+    const page = await guided_member();
+    await go(page, "/prompt-r1");
+    await page.getByRole("heading", { name: "全部能力", level: 1 }).waitFor();
+    assert.deepEqual(await misplaced(page, HOME_ELEMENTS), []);
+    const tabs = await group_navigation(page)
+      .getByRole("button")
+      .evaluateAll((buttons) => buttons.map((button) => button.getBoundingClientRect()));
+    assert.ok(
+      tabs.every((tab, index) => index === 0 || tab.left >= tabs[index - 1].right),
+      "the groups are tabs in one row",
+    );
+    // A capability's summary holds its name over its purpose, its state beside them.
+    const summary = page.locator("summary").filter({ hasText: "智能选题库" });
+    const [name, purpose] = await Promise.all(["strong", "small"].map((tag) => summary.locator(tag).boundingBox()));
+    assert.ok(purpose.y >= name.y + name.height, "the purpose stands below the name");
+    await page.getByRole("button", { name: "核对门店资料" }).click();
+    assert.deepEqual(await misplaced(page, PROFILE_ELEMENTS), []);
+  });
+
+  it("a capability's page, whose form takes the main column beside the submitted tasks", async () => {
+    const page = await guided_member();
+    await go(page, "/prompt-r1/tool/M04-01");
+    await tool_panel(page).waitFor();
+    await assert_main_column(page);
+    assert.deepEqual(await misplaced(page, TOOL_ELEMENTS), []);
+    // The question of an unknown outcome spans the page and leaves the columns as they were.
+    suite.service.script({ method: "POST", path: "/api/tasks", drop: "after" });
+    await page.getByRole("button", { name: "确认本次内容并提交" }).click();
+    await page.getByRole("heading", { name: "正在等待原操作结果" }).waitFor();
+    await assert_main_column(page);
+  });
+
+  it("a workflow's summary, steps and candidates", async () => {
+    const page = await guided_member();
+    await go(page, "/prompt-r1/tool/M04-01");
+    await page.getByRole("button", { name: "确认本次内容并提交" }).click();
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 10_000 });
+    assert.deepEqual(await misplaced(page, RESULT_ELEMENTS), []);
+  });
+
+  it("the question before leaving with unsent text, whose answers stack on a phone", async () => {
+    const page = await guided_member();
+    await go(page, "/conversations/");
+    await page.getByRole("textbox", { name: "描述你的任务" }).fill("还没发出去的需求");
+    await page.getByRole("button", { name: "退出登录" }).click();
+    assert.deepEqual(await misplaced(page, LEAVE_ELEMENTS), []);
+    await page.setViewportSize(PHONE);
+    const [stay, leave] = await Promise.all(
+      ["先不退出", "继续退出登录"].map((name) => box(page, by_role("button", name))),
+    );
+    assert.equal(stay.width, leave.width);
+    assert.ok(leave.y >= stay.y + stay.height, "the answers stack");
   });
 });

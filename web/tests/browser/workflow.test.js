@@ -55,7 +55,11 @@ describe("the guided content workflow", () => {
     script({ method: "POST", path: "/api/tasks", drop: "after" });
     await page.getByRole("button", { name: "确认本次内容并提交" }).click();
     await page.getByRole("heading", { name: "正在等待原操作结果" }).waitFor();
-    assert.equal(await page.locator(".r1-tool button[type=submit]").isDisabled(), true, "no new start while unknown");
+    assert.equal(
+      await page.locator(".r1-tool-panel button[type=submit]").isDisabled(),
+      true,
+      "no new start while unknown",
+    );
     await page.getByRole("button", { name: "按原请求核对结果" }).click();
     await page.waitForURL(/\/prompt-r1\/workflows\//);
     const [first, second] = guided_tasks();

@@ -101,81 +101,77 @@ export function CapabilityView({ capability, moduleId, mode, setMode, select }: 
   };
 
   return (
-    <>
-      <section className="panel r1-tool">
-        <h2>{heading_of(capability)}</h2>
-        {siblings.length > 0 ? (
-          <details className="r1-siblings">
-            <summary>切换其他任务</summary>
-            <div role="group" aria-label="同类任务">
-              {siblings.map((id) => {
-                const usable = allowed_modes(catalog?.tools.find((tool) => tool.id === id)).length > 0;
-                return (
-                  <button
-                    key={id}
-                    type="button"
-                    className="button secondary"
-                    disabled={locked || !usable}
-                    onClick={() => select(id)}
-                  >
-                    {heading_of(id)}
-                    {usable ? null : <small> 暂不可用</small>}
-                  </button>
-                );
-              })}
-            </div>
-          </details>
-        ) : null}
-        {(capability === "E01" || capability === "M02") && unconfirmed.length > 0 ? (
-          <p className="r1-callout">
-            首次完整定位前还需确认：{unconfirmed.map((row) => row.label).join("、")}。保存完整资料后再明确启动。
-          </p>
-        ) : null}
-        <TaskModeSelect
-          access={access}
-          mode={mode}
-          disabled={locked}
-          onChange={setMode}
-          labels={costBilling ? CostModeLabels : ModeLabels}
-        />
-        {modes.length > 0 ? (
-          <p className="muted">
-            {costBilling ? BillingTexts.cost.taskNote : (MODE_NOTES[mode] ?? TEXT_OTHER_MODE_NOTE)}
-          </p>
-        ) : null}
-        <p className="muted r1-draft-note-desktop">{TEXT_DRAFT_NOTE}</p>
-        <details className="r1-draft-note-mobile">
-          <summary>填写与保存说明</summary>
-          <p>{TEXT_DRAFT_NOTE}</p>
-        </details>
-        {stored && draftKey && !page.unknown ? (
-          <div className="r1-callout" role="status">
-            <strong>上次提交结果尚未确认</strong>
-            <p>请按原请求核对，勿再建同一任务。</p>
-            <button
-              type="button"
-              className="button secondary"
-              disabled={page.pending}
-              onClick={() => void send(stored, draftKey, true).catch(() => undefined)}
-            >
-              按原请求核对结果
-            </button>
+    <section className="panel r1-tool-panel">
+      <h2>{heading_of(capability)}</h2>
+      {siblings.length > 0 ? (
+        <details className="r1-tool-switch">
+          <summary>切换其他任务</summary>
+          <div className="r1-tool-switch-options" role="group" aria-label="同类任务">
+            {siblings.map((id) => {
+              const usable = allowed_modes(catalog?.tools.find((tool) => tool.id === id)).length > 0;
+              return (
+                <button
+                  key={id}
+                  type="button"
+                  className="r1-tool-switch-option"
+                  disabled={locked || !usable}
+                  onClick={() => select(id)}
+                >
+                  <span>{heading_of(id)}</span>
+                  {usable ? null : <small>暂不可用</small>}
+                </button>
+              );
+            })}
           </div>
-        ) : null}
-        <CapabilityInputForm
-          key={[scope ? scope_key(scope) : "", capability, mode, costBilling ? scope?.profileVersion : ""].join("|")}
-          toolId={capability}
-          matrixAccounts={offered_accounts(costBilling ? (scope ? [scope] : []) : (catalog?.scopes ?? []))}
-          costBilling={costBilling}
-          initialValues={(draftKey ? memory.formDrafts[draftKey] : undefined) ?? form_defaults(scope, costBilling)}
-          onDraftChange={(values) => {
-            if (draftKey) memory.setFormDrafts((held) => ({ ...held, [draftKey]: values }));
-          }}
-          pending={locked}
-          disabledReason={disabledReason}
-          onSubmit={submit}
-        />
-      </section>
-    </>
+        </details>
+      ) : null}
+      {(capability === "E01" || capability === "M02") && unconfirmed.length > 0 ? (
+        <p className="r1-callout">
+          首次完整定位前还需确认：{unconfirmed.map((row) => row.label).join("、")}。保存完整资料后再明确启动。
+        </p>
+      ) : null}
+      <TaskModeSelect
+        access={access}
+        mode={mode}
+        disabled={locked}
+        onChange={setMode}
+        labels={costBilling ? CostModeLabels : ModeLabels}
+      />
+      {modes.length > 0 ? (
+        <p className="muted">{costBilling ? BillingTexts.cost.taskNote : (MODE_NOTES[mode] ?? TEXT_OTHER_MODE_NOTE)}</p>
+      ) : null}
+      <p className="muted r1-draft-note-desktop">{TEXT_DRAFT_NOTE}</p>
+      <details className="r1-draft-note-mobile">
+        <summary>填写与保存说明</summary>
+        <p>{TEXT_DRAFT_NOTE}</p>
+      </details>
+      {stored && draftKey && !page.unknown ? (
+        <div className="r1-callout" role="status">
+          <strong>上次提交结果尚未确认</strong>
+          <p>请按原请求核对，勿再建同一任务。</p>
+          <button
+            type="button"
+            className="button secondary"
+            disabled={page.pending}
+            onClick={() => void send(stored, draftKey, true).catch(() => undefined)}
+          >
+            按原请求核对结果
+          </button>
+        </div>
+      ) : null}
+      <CapabilityInputForm
+        key={[scope ? scope_key(scope) : "", capability, mode, costBilling ? scope?.profileVersion : ""].join("|")}
+        toolId={capability}
+        matrixAccounts={offered_accounts(costBilling ? (scope ? [scope] : []) : (catalog?.scopes ?? []))}
+        costBilling={costBilling}
+        initialValues={(draftKey ? memory.formDrafts[draftKey] : undefined) ?? form_defaults(scope, costBilling)}
+        onDraftChange={(values) => {
+          if (draftKey) memory.setFormDrafts((held) => ({ ...held, [draftKey]: values }));
+        }}
+        pending={locked}
+        disabledReason={disabledReason}
+        onSubmit={submit}
+      />
+    </section>
   );
 }

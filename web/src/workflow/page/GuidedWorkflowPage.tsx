@@ -181,7 +181,7 @@ export function GuidedWorkflowPage(props: GuidedWorkflowPageProps) {
   return (
     <GuidedPageContext.Provider value={page}>
       <div className={`r1-corvala r1-page-${mode}`}>
-        <button type="button" className="text-button r1-back" disabled={backLocked} onClick={back.action}>
+        <button type="button" className="back r1-page-back" disabled={backLocked} onClick={back.action}>
           ← {back.label}
         </button>
         <div className="page-heading">
@@ -203,7 +203,7 @@ export function GuidedWorkflowPage(props: GuidedWorkflowPageProps) {
           </div>
         ) : null}
         {operation.unknown ? (
-          <section className="r1-callout r1-waiting" aria-labelledby="r1-waiting-heading">
+          <section className="r1-callout" role="status" aria-labelledby="r1-waiting-heading">
             <h2 id="r1-waiting-heading">正在等待原操作结果</h2>
             <p>{TEXT_RECHECK_NOTE}</p>
             <button
@@ -227,7 +227,11 @@ export function GuidedWorkflowPage(props: GuidedWorkflowPageProps) {
               setProfileOpen={setProfileOpen}
             />
             {!catalog.library ? <p role="status">新内容服务尚未启用。已有成果仍可查看和导出。</p> : null}
-            {!scope ? <p className="r1-callout">当前没有已授权的门店与平台账号，请先核对账号范围。</p> : null}
+            {!scope ? (
+              <p className="r1-callout" role="status">
+                当前没有已授权的门店与平台账号，请先核对账号范围。
+              </p>
+            ) : null}
             {resultMode ? (
               <WorkflowView />
             ) : (
@@ -237,7 +241,7 @@ export function GuidedWorkflowPage(props: GuidedWorkflowPageProps) {
                 initialCapability={props.initialCapability}
               />
             )}
-            <details className="r1-support">
+            <details className="panel r1-support">
               <summary>资料与外部服务支持情况</summary>
               <p>
                 平台规则：尚未配置正式规则库，当前仅作基础自检。竞品资料：支持手动补充真实材料。正式课程教材：尚未配置。

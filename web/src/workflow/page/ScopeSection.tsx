@@ -55,21 +55,25 @@ export function ScopeSection({ mode, capability, clearCapability, profileOpen, s
 
   if (costBilling) {
     return (
-      <section className="panel r1-scope">
-        <ScopeSelect
-          label="本次目标平台"
-          ariaLabel="本次目标平台"
-          placeholder="请选择目标平台"
-          scopes={catalog.scopes.filter((entry) => entry.platformAccountId.startsWith(COST_SCOPE_PREFIX))}
-          optionText={platform_label}
-          value={chosenKey}
-          disabled={selectLocked}
-          onChoose={choose}
-        />
-        <p>经营资料版本 {catalog.businessProfile ? catalog.businessProfile.version : "待读取"}</p>
-        <button type="button" className="text-button" disabled={locked} onClick={page.openBusinessProfile}>
-          查看或修改经营资料
-        </button>
+      <section className="r1-context">
+        <div className="r1-context-row">
+          <ScopeSelect
+            label="本次目标平台"
+            ariaLabel="本次目标平台"
+            placeholder="请选择目标平台"
+            scopes={catalog.scopes.filter((entry) => entry.platformAccountId.startsWith(COST_SCOPE_PREFIX))}
+            optionText={platform_label}
+            value={chosenKey}
+            disabled={selectLocked}
+            onChoose={choose}
+          />
+          <span className="r1-positioning">
+            经营资料版本 {catalog.businessProfile ? catalog.businessProfile.version : "待读取"}
+          </span>
+          <button type="button" className="text-button" disabled={locked} onClick={page.openBusinessProfile}>
+            查看或修改经营资料
+          </button>
+        </div>
         <p className="muted">
           所有公开工具使用同一份已付成本额度。修改经营资料后，新任务读取最新版本；旧成果保留原资料快照。
         </p>
@@ -80,8 +84,9 @@ export function ScopeSection({ mode, capability, clearCapability, profileOpen, s
   const editable = scope?.canEditProfile === true;
   const unconfirmed = scope ? unconfirmed_profile_fields(scope.profile, scope.confirmedProfileFields).length : 0;
   const serviceCount = capability?.startsWith("V") ? catalog.balances.serviceRemaining[capability] : undefined;
+  const toggleProfile = () => setProfileOpen((held) => !held);
   return (
-    <section className="panel r1-scope">
+    <section className="r1-context">
       <div className="r1-context-row">
         <ScopeSelect
           label="门店与平台账号"
@@ -96,28 +101,27 @@ export function ScopeSection({ mode, capability, clearCapability, profileOpen, s
         {scope ? (
           <span className="r1-positioning">{scope.positioningVersion ? "定位已确认" : "定位待确认"}</span>
         ) : null}
+        {editable ? (
+          <button type="button" className="text-button" disabled={locked} onClick={toggleProfile}>
+            {profileOpen ? "收起门店资料" : "核对门店资料"}
+          </button>
+        ) : null}
+        <details className="r1-usage">
+          <summary>次数与服务</summary>
+          <div className="r1-options">
+            <span>剩余体验：{count_text(catalog.balances.trialRemaining)}</span>
+            <span>完整流程可用：{count_text(catalog.balances.workflowRemaining)}</span>
+            {capability?.startsWith("V") ? <span>本项服务可用：{count_text(serviceCount)}</span> : null}
+          </div>
+        </details>
       </div>
-      {editable ? (
-        <button type="button" className="text-button" disabled={locked} onClick={() => setProfileOpen((held) => !held)}>
-          {profileOpen ? "收起门店资料" : "核对门店资料"}
-        </button>
-      ) : null}
-      <details className="r1-balances">
-        <summary>次数与服务</summary>
-        <p>剩余体验：{count_text(catalog.balances.trialRemaining)}</p>
-        <p>完整流程可用：{count_text(catalog.balances.workflowRemaining)}</p>
-        {capability?.startsWith("V") ? <p>本项服务可用：{count_text(serviceCount)}</p> : null}
-      </details>
       {mode === "home" && editable ? (
-        <div className="r1-profile-compact">
-          <strong>当前门店资料</strong>
-          <p>{unconfirmed > 0 ? `还需确认 ${unconfirmed} 项资料` : "已可在此核对和更新"}</p>
-          <button
-            type="button"
-            className="text-button"
-            disabled={locked}
-            onClick={() => setProfileOpen((held) => !held)}
-          >
+        <div className="r1-mobile-profile-entry">
+          <div>
+            <strong>当前门店资料</strong>
+            <small>{unconfirmed > 0 ? `还需确认 ${unconfirmed} 项资料` : "已可在此核对和更新"}</small>
+          </div>
+          <button type="button" className="text-button" disabled={locked} onClick={toggleProfile}>
             {profileOpen ? "收起资料" : "查看与核对"}
           </button>
         </div>

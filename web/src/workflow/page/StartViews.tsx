@@ -68,7 +68,7 @@ export function StartViews({ capability, setCapability, initialCapability }: Pro
         <CapabilityView capability={capability} moduleId={module} mode={mode} setMode={setMode} select={select} />
       ) : (
         <>
-          <nav className="r1-groups" aria-label="内容业务分组">
+          <nav className="r1-group-nav" aria-label="内容业务分组">
             {CapabilityGroups.map((entry) => (
               <button
                 key={entry.id}

@@ -39,10 +39,10 @@ function Summary({ workflow }: { workflow: WorkflowRecord }) {
         <p>{settlement_text(workflow)}</p>
       </div>
       {snapshotNote ? <p className="r1-callout">{ProfileSnapshotNote}</p> : null}
-      <details>
+      <details className="r1-workflow-details">
         <summary>任务详情与交付范围</summary>
         <p>已保存的中间内容可以继续使用。关闭页面不会取消任务。</p>
-        <ol>
+        <ol className="r1-steps">
           {workflow.deliveryChecklist.map((item, index) => (
             <li key={index}>{deliverable_label(item)}</li>
           ))}

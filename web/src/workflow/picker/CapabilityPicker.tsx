@@ -54,8 +54,10 @@ export function CapabilityPicker({ groupId, tools, query, onQuery, disabled, onS
           return (
             <details key={entry.toolId} className="r1-capability-item">
               <summary>
-                <strong>{entry.name}</strong>
-                <small>{entry.purpose}</small>
+                <span>
+                  <strong>{entry.name}</strong>
+                  <small>{entry.purpose}</small>
+                </span>
                 <span className={startable ? "r1-capability-state" : "r1-capability-state unavailable"}>
                   {startable ? "可开始" : access?.reason || "当前不可用"}
                 </span>

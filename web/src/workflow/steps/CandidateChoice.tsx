@@ -26,25 +26,25 @@ export function CandidateChoice({
   const [choice, setChoice] = useState<string | null>(null);
   const valid = choice !== null && items.some((item) => item.id === choice);
   return (
-    <section className="r1-choice" aria-labelledby={heading_id}>
+    <section className="r1-selection" aria-labelledby={heading_id}>
       <h4 id={heading_id}>{title}</h4>
       <p className="muted">请明确选择后确认。查看候选不会自动开始下一步。</p>
       <fieldset disabled={pending} aria-label={title}>
         {items.map((item, index) => (
           <label key={item.id} className={item.id === choice ? "r1-candidate selected" : "r1-candidate"}>
-            <input
-              type="radio"
-              name={groupName ?? title}
-              value={item.id}
-              checked={item.id === choice}
-              onChange={() => setChoice(item.id)}
-            />
-            <span className="r1-candidate-content">
+            <span className="r1-candidate-heading">
+              <input
+                type="radio"
+                name={groupName ?? title}
+                value={item.id}
+                checked={item.id === choice}
+                onChange={() => setChoice(item.id)}
+              />
               <strong>{item.title || `候选 ${index + 1}`}</strong>
-              {item.id === selectedId ? <span className="r1-tag">上次已确认</span> : null}
-              {item.detail ? <small>{item.detail}</small> : null}
-              <MarkdownText text={item.body} />
+              {item.id === selectedId ? <span className="tag">上次已确认</span> : null}
             </span>
+            {item.detail ? <small>{item.detail}</small> : null}
+            <MarkdownText text={item.body} />
           </label>
         ))}
       </fieldset>

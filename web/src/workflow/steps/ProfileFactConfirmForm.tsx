@@ -35,7 +35,7 @@ export function ProfileFactConfirmForm({ profile, onSave, pending = false }: Pro
   };
 
   return (
-    <form className="r1-profile-form" onSubmit={submit}>
+    <form className="r1-profile-expand" onSubmit={submit}>
       <p className="muted">
         按实际情况选择，也可自定义；不确定的内容可暂留本页，未核实前不能确认保存。未保存草稿离开本页会丢失。
       </p>
