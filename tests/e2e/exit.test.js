@@ -6,20 +6,8 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { withApp } from "./support/app.js";
 import { startSecretService } from "./support/keyring.js";
-import { killMarked, processMarker, processesWithMarker } from "./support/processes.js";
+import { killMarked, processMarker, processesWithMarker, timeUntilGone } from "./support/processes.js";
 import { startSaveDialogs } from "./support/save_dialog.js";
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** Milliseconds until the process `pid` is gone, or Infinity after `ms`. */
-async function timeUntilGone(marker, pid, ms) {
-  const start = Date.now();
-  while (Date.now() - start < ms) {
-    if (!processesWithMarker(marker).some((process) => process.pid === pid)) return Date.now() - start;
-    await sleep(20);
-  }
-  return Infinity;
-}
 
 /** Opens the save dialog of a text export and leaves it waiting for the user. */
 async function openSaveDialog(app, dialogs) {

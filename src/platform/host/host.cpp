@@ -17,6 +17,7 @@
 #include "platform/host/gtk_save_dialog.h"
 #include "platform/host/main_window.h"
 #include "platform/host/navigation_guard.h"
+#include "platform/host/print_dialog.h"
 #include "platform/host/print_to_pdf.h"
 #include "platform/host/webkit_browsing_data.h"
 

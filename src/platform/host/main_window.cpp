@@ -4,6 +4,7 @@
 
 #include "app/assets/asset_serving.h"
 #include "platform/glib_ptr.h"
+#include "platform/host/print_dialog.h"
 
 namespace corvala::host {
 namespace {
@@ -29,6 +30,13 @@ void apply_window_options(GtkWindow* window, const app::WindowOptions& options) 
 }
 
 void on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+// A print dialog runs its own loop inside the main loop, which cannot end while it runs: the dialog
+// goes with the window.
+void on_window_destroyed(GtkWidget* window, gpointer) {
+  cancel_print_dialogs_of(GTK_WINDOW(window));
+  gtk_main_quit();
+}
 
 }  // namespace
 
@@ -57,7 +65,7 @@ MainWindow create_main_window(const app::WindowOptions& options, WebKitWebContex
   apply_window_options(GTK_WINDOW(window), options);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
   return {window, view};
 }
 

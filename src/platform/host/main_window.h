@@ -19,7 +19,7 @@ WebKitWebContext* create_web_context(const app::AppConfig& config);
 
 // Creates the window from its options with the view inside. The view is created controlled by
 // automation when `automation` is set (it can only be set at creation). Closing the window, or the
-// view asking to close, ends the event loop.
+// view asking to close, ends the event loop; a print dialog of the window is answered as cancelled.
 MainWindow create_main_window(const app::WindowOptions& options, WebKitWebContext* context,
                               WebKitUserContentManager* content, bool automation);
 

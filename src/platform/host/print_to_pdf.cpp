@@ -66,15 +66,4 @@ bool start_pdf_job(WebKitWebView* view, std::filesystem::path path, exports::Com
   return true;
 }
 
-void open_print_dialog(WebKitWebView* view) {
-  GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(view));
-  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
-}
-
-bool request_print_dialog(WebKitWebView* view) {
-  post_to_main([view] { open_print_dialog(view); });
-  return true;
-}
-
 }  // namespace corvala::host

@@ -1,6 +1,6 @@
 #pragma once
-// Printing the page the web view shows: through the print dialog, or into a PDF file through
-// GTK's print-to-file printer without any dialog.
+// Printing the page the web view shows into a PDF file through GTK's print-to-file printer, without
+// any dialog.
 
 #include <filesystem>
 
@@ -18,11 +18,5 @@ void print_page_to_pdf(WebKitWebView* view, const std::filesystem::path& path, e
 // Any thread: hands print_page_to_pdf to the main thread. True once it is queued; a job dropped
 // unrun (the event loop has ended) drops its sender, which closes the channel.
 bool start_pdf_job(WebKitWebView* view, std::filesystem::path path, exports::CompletionSender sender);
-
-// Main thread: the print dialog for the shown page; printing follows the user's choices.
-void open_print_dialog(WebKitWebView* view);
-
-// Any thread: hands open_print_dialog to the main thread. True once it is queued.
-bool request_print_dialog(WebKitWebView* view);
 
 }  // namespace corvala::host

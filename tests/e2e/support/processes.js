@@ -4,6 +4,7 @@
 //   const marker = processMarker();                 // { name, value, text }
 //   await withApp(body, { env: { [marker.name]: marker.value } });
 //   processesWithMarker(marker.text);               // [{ pid, args }]
+//   await timeUntilGone(marker.text, pid, 5_000);   // milliseconds, or Infinity
 
 import { readFileSync, readdirSync, readlinkSync } from "node:fs";
 import { appBinary } from "./app.js";
@@ -42,4 +43,16 @@ export function killMarked(marker) {
       // already gone
     }
   }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Milliseconds until the process `pid` is gone, or Infinity after `ms`. */
+export async function timeUntilGone(marker, pid, ms) {
+  const start = Date.now();
+  while (Date.now() - start < ms) {
+    if (!processesWithMarker(marker).some((process) => process.pid === pid)) return Date.now() - start;
+    await sleep(20);
+  }
+  return Infinity;
 }

@@ -1,6 +1,6 @@
 // The common frame of a road walked in the real application: the fake service and an unlocked Secret
-// Service running, optionally save dialogs answered, the account prepared and signed in on the page.
-// The application must exit cleanly afterwards, and everything is stopped whatever happened.
+// Service running, optionally save or print dialogs answered, the account prepared and signed in on
+// the page. The application must exit cleanly afterwards, and everything is stopped whatever happened.
 //
 //   await walkRoad(async ({ app, service, dialogs, account }) => { ... }, { prepare, saveDialogs: true });
 
@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { account_by_phone, DEMO_ACCOUNT } from "../../service/service_state.js";
 import { withApp } from "./app.js";
 import { startSecretService } from "./keyring.js";
+import { startPrintDialogs } from "./print_dialog.js";
 import { startSaveDialogs } from "./save_dialog.js";
 import { startService } from "./service.js";
 import { signIn } from "./sign_in_page.js";
@@ -17,12 +18,17 @@ export const ACCEPTED = Object.freeze({ state: "accepted", acceptedVersion: "202
 
 /**
  * `prepare(service, account)` sets up the service's state for `who` (default the demo account)
- * before the application starts; `scenario` runs signed in as `who`.
+ * before the application starts; `scenario` runs signed in as `who`. `env` goes into the
+ * application's environment.
  */
-export async function walkRoad(scenario, { prepare = () => {}, saveDialogs = false, who = DEMO_ACCOUNT } = {}) {
+export async function walkRoad(
+  scenario,
+  { prepare = () => {}, saveDialogs = false, printDialogs = false, who = DEMO_ACCOUNT, env = {} } = {},
+) {
   const service = await startService();
   const secrets = await startSecretService();
-  const dialogs = saveDialogs ? await startSaveDialogs() : undefined;
+  const startDialogs = saveDialogs ? startSaveDialogs : printDialogs ? startPrintDialogs : undefined;
+  const dialogs = await startDialogs?.();
   try {
     const account = account_by_phone(service.state, who.phone);
     prepare(service, account);
@@ -32,7 +38,7 @@ export async function walkRoad(scenario, { prepare = () => {}, saveDialogs = fal
         await signIn(app, who);
         await scenario({ app, service, dialogs, account: account_by_phone(service.state, who.phone) });
       },
-      { env: { ...secrets.env, ...dialogs?.env } },
+      { env: { ...secrets.env, ...dialogs?.env, ...env } },
     );
     assert.equal(exitCode, 0);
   } finally {

@@ -20,6 +20,7 @@
 #include "platform/glib_ptr.h"
 #include "platform/host/gtk_main_thread.h"
 #include "platform/host/gtk_save_dialog.h"
+#include "platform/host/print_dialog.h"
 #include "platform/host/print_to_pdf.h"
 #include "support/bytes.h"
 #include "support/temp_directory.h"
@@ -243,14 +244,93 @@ TEST(PrintDialog, TheRequestOpensGtksPrintDialogForThePage) {
                             [](GtkWidget* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); }));
 }
 
+// A page that counts in its title the "afterprint" events it hears.
+constexpr const char* after_print_counter =
+    "<html><body><p>to the printer</p><script>let heard = 0;"
+    "addEventListener('afterprint', () => { document.title = 'afterprint ' + ++heard; });</script></body></html>";
+
+std::string page_title() {
+  return on_main<std::string>([] {
+    const char* title = webkit_web_view_get_title(result_view());
+    return std::string(title != nullptr ? title : "");
+  });
+}
+
+bool title_becomes(const std::string& expected) {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    if (page_title() == expected) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+bool respond_to_print_dialog(GtkResponseType response) {
+  return answer_dialog("GtkPrintUnixDialog",
+                       [response](GtkWidget* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), response); });
+}
+
+GObjectPtr<GtkPrintSettings> file_printer_settings(const std::filesystem::path& pdf) {
+  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+  gtk_print_settings_set_printer(settings.get(), g_dgettext("gtk30", "Print to File"));
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  GCharPtr uri(g_filename_to_uri(pdf.c_str(), nullptr, nullptr));
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  return settings;
+}
+
+// Points the open dialog at the file printer and waits until it has taken it: the dialog finds its
+// printers a while after it opens.
+bool choose_file_printer(const std::filesystem::path& pdf) {
+  const bool set = answer_dialog("GtkPrintUnixDialog", [&](GtkWidget* dialog) {
+    g_object_set(dialog, "print-settings", file_printer_settings(pdf).get(), nullptr);
+  });
+  for (int attempt = 0; set && attempt < 200; ++attempt) {
+    std::string chosen;
+    answer_dialog("GtkPrintUnixDialog", [&](GtkWidget* dialog) {
+      GObject* printer = nullptr;
+      g_object_get(dialog, "selected-printer", &printer, nullptr);
+      GObjectPtr<GObject> held(printer);
+      gchar* name = nullptr;
+      if (printer != nullptr) g_object_get(printer, "name", &name, nullptr);
+      GCharPtr owned(name);
+      chosen = owned ? owned.get() : "";
+    });
+    if (chosen == g_dgettext("gtk30", "Print to File")) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+TEST(PrintDialog, ThePageHearsAfterprintOnceWhenThePrintHasEnded) {
+  TempDirectory folder;
+  const auto pdf = folder.path() / "printed.pdf";
+  const std::pair<const char*, std::function<bool()>> endings[] = {
+      {"closed without printing", [] { return respond_to_print_dialog(GTK_RESPONSE_CANCEL); }},
+      {"printed to a file", [&] { return choose_file_printer(pdf) && respond_to_print_dialog(GTK_RESPONSE_OK); }},
+  };
+  for (const auto& [name, answer] : endings) {
+    SCOPED_TRACE(name);
+    load_page(after_print_counter);
+    ASSERT_TRUE(request_print_dialog(result_view()));
+    CloseDialogsOnExit close_dialogs;
+    ASSERT_TRUE(answer());
+
+    EXPECT_TRUE(title_becomes("afterprint 1")) << "heard: " << page_title();
+    std::this_thread::sleep_for(1s);  // a second event would come right behind the first
+    EXPECT_EQ(page_title(), "afterprint 1");
+  }
+  EXPECT_TRUE(read_file(pdf).value_or("").starts_with("%PDF-"));
+}
+
 }  // namespace
 }  // namespace corvala::host
 
-// GLib's start-up allocations and fontconfig's caches live for the process, and the print dialog's
-// printer backends leave libdbus's half-open system-bus connection behind when there is no system bus;
-// leaks of our own objects are still reported.
+// GLib's start-up allocations, fontconfig's caches and the JavaScript context in which WebKit keeps
+// the values of scripts run in the page live for the process, and the print dialog's printer backends
+// leave libdbus's half-open system-bus connection behind when there is no system bus; leaks of our own
+// objects are still reported.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\n";
+  return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\nleak:libjavascriptcoregtk-4.1.so\n";
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,72 @@
+// The print road in the real application: a member prints a result through GTK's print dialog,
+// closes it without printing and finds both print buttons free again at once, so a second print
+// opens the dialog again; and closing the window while the print dialog is open ends the process.
+
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { update_account } from "../service/service_state.js";
+import { SCRIPT_TOOL } from "./support/member_fixtures.js";
+import { clickXpath, openRoute, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
+import { processMarker, processesWithMarker, timeUntilGone } from "./support/processes.js";
+import { walkRoad } from "./support/road.js";
+import { received } from "./support/service.js";
+
+const TASK = {
+  id: "3b1f9e52-7c0d-4e8a-b6a4-5d2c9f1e0a77",
+  module_id: SCRIPT_TOOL.id,
+  kind: "tool",
+  status: "completed",
+  created: Date.now(),
+  input: { topic: "挑花" },
+  generation_origin: { mode: "model" },
+  result: "# 60秒口播脚本\n\n## 开头\n今天教你挑花。\n\n## 正文\n先看花茎，再看花瓣。",
+};
+
+const prepare = (service, account) =>
+  update_account(service.state, account.phone, { tasks: [TASK], me: { modules: [SCRIPT_TOOL] } });
+
+// The result's full action bar is the last one on the page.
+const actionBar = "(//*[contains(@class,'result-actions')])[last()]";
+const printButton = (label) => `${actionBar}//button[normalize-space(.)=${xpathText(label)}]`;
+
+async function openResult(app) {
+  await openRoute(app, `/results/${TASK.id}`);
+  await waitForHeading(app, SCRIPT_TOOL.name, 20_000);
+}
+
+test("a member closes the print dialog without printing, and both print buttons are free at once for the next print", async () => {
+  await walkRoad(
+    async ({ app, service, dialogs }) => {
+      await openResult(app);
+      for (let round = 0; round < 2; round++) {
+        await clickXpath(app, printButton("打印"));
+        await dialogs.cancel();
+        // Not the 90 s the page waits for a print dialog that never reports its end.
+        await waitForXpath(app, `${actionBar}//*[@role="status" and .="请在打印窗口选择打印机。"]`, 5_000);
+        for (const label of ["保存PDF", "打印"]) {
+          await waitForXpath(app, `${printButton(label)}[not(@disabled)]`, 1_000);
+        }
+        assert.equal(await app.execute(() => document.getElementById("result-print-snapshot")), null);
+      }
+      // Each print confirmed the result with the service before its dialog opened.
+      assert.equal(received(service, "GET", "/api/export").length, 2);
+    },
+    { prepare, printDialogs: true },
+  );
+});
+
+test("closing the window while the print dialog is open ends the process within 5 s", async () => {
+  const marker = processMarker();
+  await walkRoad(
+    async ({ app, dialogs }) => {
+      await openResult(app);
+      const [running] = processesWithMarker(marker.text);
+      await clickXpath(app, printButton("打印"));
+      await dialogs.opened();
+      await app.call(app.driver.close(), "closing the window").catch(() => {});
+      const gone = await timeUntilGone(marker.text, running.pid, 10_000);
+      assert.ok(gone <= 5_000, `the process was still running ${gone} ms later`);
+    },
+    { prepare, printDialogs: true, env: { [marker.name]: marker.value } },
+  );
+});
