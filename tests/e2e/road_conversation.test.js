@@ -1,15 +1,26 @@
 // The conversation road in the real application: a member opens it from the menu, sends a request,
-// answers the question card the service asks and starts the task the conversation prepared.
+// answers the question card the service asks and starts the task the conversation prepared; unsent
+// text the member agreed to leave at sign-out stays when that sign-out fails.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { update_account } from "../service/service_state.js";
-import { clickXpath, type, waitForXpath, xpathText } from "./support/page.js";
+import { clickXpath, type, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
 import { ACCEPTED, walkRoad } from "./support/road.js";
 import { received } from "./support/service.js";
+import { signIn, signInHeading } from "./support/sign_in_page.js";
 
 const button = (text) => `//button[normalize-space(.)=${xpathText(text)} or @aria-label=${xpathText(text)}]`;
 const shown = (text) => `//*[contains(text(),${xpathText(text)})]`;
+
+const CONTENT_MEMBER = (service, account) =>
+  update_account(service.state, account.phone, { consent: ACCEPTED, me: { newTaskRoute: "prompt-r1" } });
+const COMPOSER = 'textarea[aria-label="描述你的任务"]';
+
+async function open_conversation(app) {
+  await clickXpath(app, `//nav[@aria-label='工作台导航']//button[@aria-label='对话']`);
+  await waitForXpath(app, shown("今天想做什么？"));
+}
 
 async function send(app, box, text) {
   await type(app, `textarea[aria-label="${box}"]`, text);
@@ -19,8 +30,7 @@ async function send(app, box, text) {
 test("a member opens the conversation from the menu, answers its question and starts the prepared task", async () => {
   await walkRoad(
     async ({ app, service, account }) => {
-      await clickXpath(app, `//nav[@aria-label='工作台导航']//button[@aria-label='对话']`);
-      await waitForXpath(app, shown("今天想做什么？"));
+      await open_conversation(app);
       await send(app, "描述你的任务", "先核对门店资料，再做定位");
 
       await waitForXpath(app, `//form[@aria-label='当前追问']//h3[normalize-space(.)='请核对门店资料']`, 20_000);
@@ -37,9 +47,29 @@ test("a member opens the conversation from the menu, answers its question and st
       assert.equal(started.body.mode, "first_positioning");
       assert.equal(account.tasks.filter((task) => task.kind === "r1").length, 1, "one task was started");
     },
-    {
-      prepare: (service, account) =>
-        update_account(service.state, account.phone, { consent: ACCEPTED, me: { newTaskRoute: "prompt-r1" } }),
+    { prepare: CONTENT_MEMBER },
+  );
+});
+
+test("unsent text the member agreed to leave stays when the sign-out fails, for the next sign-in", async () => {
+  const UNSENT = "下周的探店选题先记在这里";
+  await walkRoad(
+    async ({ app, service }) => {
+      await open_conversation(app);
+      await type(app, COMPOSER, UNSENT);
+      service.script({ method: "POST", path: "/api/logout", status: 500, body: { error: "退出暂未完成" } });
+      await clickXpath(app, button("退出登录"));
+      await waitForXpath(app, shown("首页或历史会话中有尚未发送的文字。"));
+      await clickXpath(app, button("继续退出登录"));
+
+      // The service did not confirm the sign-out; the native core had forgotten the login state
+      // before asking, so this device is signed out and the account goes from the page.
+      await waitForHeading(app, signInHeading);
+      assert.equal(received(service, "POST", "/api/logout")[0]?.status, 500);
+      await signIn(app);
+      await open_conversation(app);
+      assert.equal(await app.execute((css) => document.querySelector(css).value, COMPOSER), UNSENT);
     },
+    { prepare: CONTENT_MEMBER },
   );
 });

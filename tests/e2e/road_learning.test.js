@@ -1,6 +1,7 @@
 // The learning and teaching roads in the real application: a member writes a note, leaves the
-// learning page with it unsent, comes back to the draft the service kept and saves it as the note; a
-// teacher's lesson draft is saved to the service as it is typed.
+// learning page with it unsent, comes back to the draft the service kept and saves it as the note; an
+// update offered meanwhile waits for the note; a teacher's lesson draft is saved to the service as it
+// is typed.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -13,6 +14,19 @@ const NOTE = "先写三件门店特色";
 const button = (text) => `(//button[normalize-space(.)=${xpathText(text)}])[1]`;
 const shown = (text) => `//*[contains(text(),${xpathText(text)})]`;
 const noteArea = labelledField("今天学到了什么", { tag: "textarea" });
+const updateDialog = "//dialog[contains(@class,'client-update-dialog')]";
+// Where the test build looks for the update manifest: the fake service, which answers as scripted.
+const UPDATE_MANIFEST = {
+  method: "GET",
+  path: "/downloads/selvane/updates/latest.json",
+  status: 200,
+  body: {
+    version: "9.0.0",
+    notes: "修复导出",
+    url: "https://download.selvane.kavrin.com/downloads/selvane/updates/selvane-9.0.0.zip",
+    signature: "dW50cnVzdGVkIGNvbW1lbnQ6IG5vdCBjaGVja2VkIGhlcmU=",
+  },
+};
 
 test("a member's note draft is kept across leaving the learning page and saved as the note", async () => {
   await walkRoad(async ({ app, service }) => {
@@ -34,6 +48,32 @@ test("a member's note draft is kept across leaving the learning page and saved a
     assert.equal(note.body.content, NOTE);
     assert.ok(received(service, "POST", "/api/note-draft").length >= 1, "the draft went to the service");
   });
+});
+
+test("an update waits for an unsaved note: its dialog gives way to the note and the update's warning", async () => {
+  await walkRoad(
+    async ({ app, service }) => {
+      // The offer opens by itself once signed in; the member puts it off and writes a note.
+      await clickXpath(app, `${updateDialog}[@open]//button[normalize-space(.)='稍后更新']`);
+      await openRoute(app, "/learning");
+      await clickXpath(app, button("写笔记 / 记录卡壳点"));
+      await typeInto(app, noteArea, NOTE);
+      await waitForXpath(app, shown("草稿已保存，可在重新打开后恢复"));
+      await openRoute(app, "/home");
+
+      await clickXpath(app, button("查看并更新"));
+      await clickXpath(app, `${updateDialog}[@open]//button[normalize-space(.)='立即更新']`);
+      await waitForXpath(app, shown("学习笔记尚未保存，请保存或明确放弃本次填写后再更新。"));
+      assert.equal(await app.execute(() => document.querySelector("dialog.client-update-dialog").open), false);
+      await waitForXpath(app, `(${noteArea})[.=${xpathText(NOTE)}]`);
+
+      // The note's controls are reachable: nothing covers them.
+      await clickXpath(app, button("保存笔记"));
+      await waitForXpath(app, shown("学习笔记已保存"));
+      assert.equal(received(service, "POST", "/api/note")[0]?.body.content, NOTE);
+    },
+    { prepare: (service) => service.script(UPDATE_MANIFEST) },
+  );
 });
 
 test("a teacher's lesson draft is saved to the service as it is typed", async () => {

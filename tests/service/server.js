@@ -150,6 +150,10 @@ export async function start_fake_service({
       return send(response, action ? action(parse_json(text)) : { status: 404, body: { error: "no such control" } });
     }
     if (!url.pathname.startsWith("/api/")) {
+      // The test build maps the update host here too: a test offers an update by scripting the
+      // manifest's path.
+      const script = take_script(scripts, request.method, url.pathname);
+      if (script?.status !== undefined) return send(response, script);
       if (dist && request.method === "GET") return serve_static(dist, url.pathname, response);
       return send(response, { status: 404, body: "not found" });
     }

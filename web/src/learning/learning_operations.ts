@@ -11,7 +11,11 @@ import {
 } from "./learning_page_state";
 import { unsavedNotes } from "./unsaved_note_store";
 
-const TEXT_NOTE_UNSAVED = "学习笔记尚未保存，请保存或明确放弃本次填写后再退出。";
+// The warning of each step the note stops, in the words of what waits for it.
+const TEXT_NOTE_UNSAVED = {
+  "before-sign-out": "学习笔记尚未保存，请保存或明确放弃本次填写后再退出。",
+  "before-update": "学习笔记尚未保存，请保存或明确放弃本次填写后再更新。",
+} as const;
 
 /** Whether leaving the page would lose a note the account is writing. Lesson drafts have their
  *  own leave question, in the teaching area's operations (`lesson_operations.ts`). */
@@ -24,7 +28,7 @@ export const learning_operation_factory: ShellOperationFactory = (core) => {
 
   // A kept note lives only in this page's memory (its editor may be closed): the member settles
   // it on the learning page before the account or the application goes.
-  const stop_on_unsaved_note = async () => {
+  const stop_on_unsaved_note = async (warning: string) => {
     const kept = unsavedNotes.first(account());
     if (!kept) return;
     core.state.set(({ records }) => {
@@ -33,11 +37,12 @@ export const learning_operation_factory: ShellOperationFactory = (core) => {
       return { records: { ...records, scoped: { ...records.scoped, [LEARNING_PAGE_KEY]: opened } } };
     });
     core.navigate(LEARNING_PATH);
-    core.setNotice(TEXT_NOTE_UNSAVED, "warning");
+    core.setNotice(warning, "warning");
     throw new StepStopped();
   };
-  core.registerStep("before-sign-out", stop_on_unsaved_note, "unsaved-note");
-  core.registerStep("before-update", stop_on_unsaved_note, "unsaved-note");
+  for (const step of ["before-sign-out", "before-update"] as const) {
+    core.registerStep(step, () => stop_on_unsaved_note(TEXT_NOTE_UNSAVED[step]), "unsaved-note");
+  }
   core.registerLeaveCheck(() => hasUnsavedLearningInput(account()));
 
   core.registerAccountReset((previous) => unsavedNotes.clear(previous));

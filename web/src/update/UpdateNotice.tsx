@@ -5,8 +5,10 @@ import { useClientUpdate } from "./useClientUpdate";
 
 /** The shell's strip announcing a newer version; its dialog opens by itself once per version. */
 export function UpdateNotice() {
-  const update = useClientUpdate(true);
   const [open, set_open] = useState(false);
+  // An installation stopped on unsaved work has opened that work on its page: the modal dialog
+  // gives way, so the warning shows and the work can be reached.
+  const update = useClientUpdate({ quiet: true, onStopped: () => set_open(false) });
   const version = update.info?.availableVersion;
 
   useEffect(() => {

@@ -1,4 +1,4 @@
-import { act, fireEvent, render as render_plain, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render as render_plain, screen, waitFor, within } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { install_fake_native_host, type CommandHandler } from "../native/testing/fake_native_host";
@@ -203,20 +203,31 @@ describe("installation", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
-  it("stops quietly when a draft's own step has told the user why", async () => {
+  it.each([
+    { by: "unsaved work shown elsewhere", failure: () => new StepStopped(), open: false, error: null },
+    {
+      by: "a draft that could not be saved",
+      failure: () => new Error("课程草稿保存失败"),
+      open: true,
+      error: "请先保存草稿后更新：课程草稿保存失败",
+    },
+  ])("stopped by $by, the dialog stays open: $open, with the error $error", async ({ failure, open, error }) => {
     let asked = false;
     shell.registerStep("before-update", async () => {
       asked = true;
-      throw new StepStopped();
+      throw failure();
     });
     native_host({ native_check_update: () => OFFER, native_install_update: () => new Promise(() => undefined) });
     render(<views.UpdateNotice />);
-    fireEvent.click(await screen.findByRole("button", { name: "立即更新" }));
+    await waitFor(() => expect(update_dialog()).toHaveAttribute("open"));
+    fireEvent.click(screen.getByRole("button", { name: "立即更新" }));
     await waitFor(() => expect(asked).toBe(true));
-    await waitFor(() => expect(screen.getByRole("button", { name: "立即更新" })).toBeEnabled());
+    await waitFor(() => expect(screen.getByRole("button", { name: "查看并更新" })).toBeEnabled());
+    expect(update_dialog()!.open).toBe(open);
     expect(calls_of("native_install_update")).toBe(0);
-    expect(screen.queryByRole("alert")).toBeNull();
     expect(screen.queryByText("正在检查更新包…")).toBeNull();
+    if (error === null) expect(screen.queryByRole("alert")).toBeNull();
+    else expect(within(update_dialog()!).getByRole("alert")).toHaveTextContent(error);
   });
 
   it("stops following the progress once the view is gone", async () => {

@@ -22,8 +22,15 @@ const PROGRESS_POLL_MS = 350;
 
 export const update_error_text = (failure: unknown) => failure_text(failure, TEXT_CHECK_FAILED);
 
+export interface UpdateViewOptions {
+  /** The shared check's failure is not shown (the shell's notice). */
+  quiet?: boolean;
+  /** A shell step stopped the installation and showed the member the unsaved work it waits for. */
+  onStopped?: () => void;
+}
+
 /** One update view: the shared check's answer, and this view's own check and installation. */
-export function useClientUpdate(quiet = false): UpdateView {
+export function useClientUpdate({ quiet = false, onStopped }: UpdateViewOptions = {}): UpdateView {
   const [info, set_info] = useState<UpdateInfo | undefined>(undefined);
   // Check and installation share one flight: neither starts while the other runs.
   const flight = useSingleFlight<"check" | "install">();
@@ -82,7 +89,8 @@ export function useClientUpdate(quiet = false): UpdateView {
         } catch (failure) {
           if (mounted.current) {
             set_status("");
-            if (!(failure instanceof StepStopped)) set_error(TEXT_SAVE_FIRST + failure_text(failure, TEXT_SAVE_FAILED));
+            if (failure instanceof StepStopped) onStopped?.();
+            else set_error(TEXT_SAVE_FIRST + failure_text(failure, TEXT_SAVE_FAILED));
           }
           return;
         }
@@ -108,7 +116,7 @@ export function useClientUpdate(quiet = false): UpdateView {
           clearInterval(poll_timer.current);
         }
       }),
-    [run, run_step],
+    [run, run_step, onStopped],
   );
 
   return { info, busy: flight.busy !== null, status, error, check, install };

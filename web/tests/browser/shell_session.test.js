@@ -1,8 +1,8 @@
 // The built page in Chromium against the fake service in browser mode: sign-in, the session
-// ending while the page polls, and sign-out.
+// ending while the page polls, and sign-out, also with unsent conversation text.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { built_page_suite, DEMO, path_of, sign_in, UUID } from "./support.js";
+import { ACCEPTED_CONSENT, built_page_suite, DEMO, DESKTOP, go, path_of, sign_in, UUID } from "./support.js";
 
 describe("the signed-out and signed-in page against the fake service", () => {
   const suite = built_page_suite();
@@ -120,5 +120,53 @@ describe("the signed-out and signed-in page against the fake service", () => {
     await page.getByRole("heading", { name: "登录工作台" }).waitFor();
     assert.equal(sent("GET", "/api/status").length, status_reads + 1);
     assert.equal(sent("GET", "/api/me").length, account_reads, "the reloaded page read no account");
+  });
+
+  describe("with unsent conversation text", () => {
+    const TEXT = "还没发出去的需求";
+    const composer = (page) => page.getByRole("textbox", { name: "描述你的任务" });
+
+    async function member_with_unsent_text() {
+      await suite.set_account({ me: { newTaskRoute: "prompt-r1" }, consent: ACCEPTED_CONSENT });
+      const page = await suite.signed_in({ viewport: DESKTOP });
+      await go(page, "/conversations/");
+      await composer(page).fill(TEXT);
+      await page.getByRole("button", { name: "退出登录" }).click();
+      await page.getByText("首页或历史会话中有尚未发送的文字。").waitFor();
+      return page;
+    }
+
+    async function composer_after_sign_in(page) {
+      await go(page, "/conversations/");
+      await page.getByRole("heading", { name: "今天想做什么？" }).waitFor();
+      return composer(page).inputValue();
+    }
+
+    it("a sign-out that fails after the member agreed to leave the text keeps it, also once the session ends", async () => {
+      const page = await member_with_unsent_text();
+      suite.service.script({ method: "POST", path: "/api/logout", status: 500, body: { error: "退出暂未完成" } });
+      await page.getByRole("button", { name: "继续退出登录" }).click();
+      await page.getByRole("alert").filter({ hasText: "退出暂未完成" }).waitFor();
+      assert.equal(await page.locator(".app-shell").count(), 1, "the member is still signed in");
+
+      // The service ends the session later; the page learns it from its next poll.
+      suite.service.state.sessions.clear();
+      await page.getByRole("heading", { name: "登录工作台" }).waitFor({ timeout: 6_000 });
+      await sign_in(page);
+      await page.locator(".app-shell").waitFor();
+      assert.equal(await composer_after_sign_in(page), TEXT);
+    });
+
+    it("a session lost while the sign-out asks about the text shows the lost-session screen", async () => {
+      const page = await member_with_unsent_text();
+      await page.evaluate(() => window.dispatchEvent(new Event("selvane-native-session-cleared")));
+      await page.getByRole("heading", { name: "登录状态已失效" }).waitFor();
+      assert.deepEqual(sent("POST", "/api/logout"), []);
+
+      // The service still knows the session: the re-check opens a fresh workspace, text kept.
+      await page.getByRole("button", { name: "重新核对登录状态" }).click();
+      await page.locator(".app-shell").waitFor();
+      assert.equal(await composer_after_sign_in(page), TEXT);
+    });
   });
 });

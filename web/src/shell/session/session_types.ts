@@ -2,7 +2,7 @@ import type { AccountSnapshot } from "../account_records";
 import type { ProfileGate } from "../profile_gate";
 import type { RootLinks } from "../root/root_links";
 import type { ShellRequests } from "../store/scoped_requests";
-import type { ShellCore } from "../store/shell_core";
+import type { AccountDeparture, ShellCore } from "../store/shell_core";
 import type { AccountRecords } from "../store/shell_state";
 
 /** Session marks: never reset inside one shell; the root replaces the shell to start again. */
@@ -28,10 +28,13 @@ export interface ShellSession extends ShellCore {
   /** Stores fields of `account`'s records; false (nothing stored) when that account is no longer
    *  the signed-in one of a live shell. */
   fillRecords: (account: string, fields: Partial<AccountRecords>) => boolean;
-  /** Drops the account and goes to the sign-in page. */
-  forgetAccount: (replace: boolean) => void;
+  /** Drops the account (left "gone" unless told otherwise) and goes to the sign-in page. */
+  forgetAccount: (replace: boolean, departure?: AccountDeparture) => void;
   /** The session expired: the account is dropped and, unless a reset runs, the sign-in page shown. */
   expire: () => void;
+  /** The native core cleared the session: while an account is signed in nothing more is sent,
+   *  unless the end is the sign-out's own (its POST /logout is on its way). */
+  sessionCleared: () => void;
   /** The native core cleared the account: nothing more is sent, per-account drops run. */
   accountCleared: () => void;
   /** The sign-out of the refused-role frame: no draft checks, the entry replaced. */

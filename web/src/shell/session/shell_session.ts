@@ -18,7 +18,7 @@ import { changed_fields, keep_unchanged } from "../store/keep_unchanged";
 import type { CoreShellOperations, ShellOperations } from "../store/operations";
 import { read_account_snapshot } from "../store/replies";
 import { scope_requests } from "../store/scoped_requests";
-import type { Navigate } from "../store/shell_core";
+import type { AccountDeparture, Navigate } from "../store/shell_core";
 import { account_id_of, FRESH_RECORDS, initial_shell_state, type AccountRecords } from "../store/shell_state";
 import { STEP_ORDER } from "../store/step_order";
 import { account_reset_registry, leave_guard, step_registry } from "../store/steps";
@@ -52,6 +52,9 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     marks.allowed = false;
     links.current.onStopped();
   };
+  // From the moment the sign-out's POST /logout is sent until its answer: a session end heard then
+  // is the sign-out's own, not a lost session.
+  let logging_out = false;
   let logout_on_its_way: Promise<boolean> | null = null;
   const layered = make_shell_requests(links.current.requests, {
     allowed: () => marks.allowed && !marks.removed,
@@ -73,7 +76,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
 
   /** The snapshot is replaced; for another account the per-account records start over in the
    *  same change, so no render shows one account's records with another's snapshot. */
-  const applySnapshot = (snapshot: AccountSnapshot | null) => {
+  const applySnapshot = (snapshot: AccountSnapshot | null, departure: AccountDeparture = "gone") => {
     const previous = current_account();
     const next = snapshot?.account.id ?? "";
     state.set(({ snapshot: shown, records }) => ({
@@ -81,7 +84,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
       records: previous === next ? records : FRESH_RECORDS,
     }));
     track_print_account(snapshot?.account.id ?? null);
-    if (previous !== next) resets.run(previous);
+    if (previous !== next) resets.run(previous, departure);
   };
 
   const fillRecords = (account: string, fields: Partial<AccountRecords>) => {
@@ -108,12 +111,12 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
   };
   const reloadAccount = () => reloadAccountIf(() => true);
 
-  const dropAccount = () => {
+  const dropAccount = (departure: AccountDeparture = "gone") => {
     sequence.drop();
-    applySnapshot(null);
+    applySnapshot(null, departure);
   };
-  const forgetAccount = (replace: boolean) => {
-    dropAccount();
+  const forgetAccount = (replace: boolean, departure: AccountDeparture = "gone") => {
+    dropAccount(departure);
     navigate("/login", { replace });
   };
 
@@ -123,9 +126,14 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     return snapshot !== null && is_companion_role_refused(companion, snapshot.account.role);
   };
 
-  /** Ends the session on the service and drops the account; `replace` replaces the entry. */
-  const logOut = async (replace: boolean) => {
+  /** Ends the session on the service and drops the account, telling the per-account drops how it
+   *  left; `replace` replaces the entry. */
+  const logOut = async (replace: boolean, departure: AccountDeparture) => {
     invalidate_print_job();
+    // The native core forgets the login state before it asks the service: the root hears of no
+    // active account until the sign-out fails with the account still signed in.
+    logging_out = true;
+    links.current.onSessionActive(false);
     const logout = requests.shell_request("/logout", {});
     // Calls made from here on wait until the account is forgotten or kept (the shell's request layers).
     let settle: (signedOut: boolean) => void = () => undefined;
@@ -133,11 +141,13 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     let signedOut = false;
     try {
       await logout;
-      forgetAccount(replace);
+      forgetAccount(replace, departure);
       signedOut = true;
     } finally {
+      logging_out = false;
       logout_on_its_way = null;
       settle(signedOut);
+      if (!signedOut && !marks.removed) links.current.onSessionActive(current_account() !== "");
     }
   };
 
@@ -146,27 +156,23 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     if (signOutFlight.running() || state.get().busy) return;
     await signOutFlight.run(async () => {
       state.set({ signingOut: true });
-      // Requests still on the wire are refused once the service has ended the session: that end is
-      // this sign-out's own, not a lost session, so the root does not show the lost-session screen.
-      links.current.onSessionActive(false);
       try {
         await runOperation(
           async () => {
             await steps.run("before-sign-out");
-            await logOut(false);
+            await logOut(false, "signed-out");
           },
           "",
           false,
         );
       } finally {
         state.set({ signingOut: false });
-        links.current.onSessionActive(account_id_of(state.get()) !== "");
       }
     });
   };
 
   const signOutRefused = async () => {
-    await runOperation(() => logOut(true), "", false);
+    await runOperation(() => logOut(true, "gone"), "", false);
   };
 
   const session: ShellSession = {
@@ -194,10 +200,13 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
       dropAccount();
       if (!marks.resetStarted) navigate("/login", { replace: true });
     },
+    sessionCleared() {
+      if (current_account() !== "" && !logging_out) marks.allowed = false;
+    },
     accountCleared() {
       marks.allowed = false;
       consentStore.clear();
-      resets.run(current_account());
+      resets.run(current_account(), "gone");
     },
     signOutRefused,
     refused,
@@ -205,7 +214,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     end() {
       notices.dispose();
       leaving.disarm();
-      resets.run(current_account());
+      resets.run(current_account(), "gone");
     },
   };
   const base: CoreShellOperations = {

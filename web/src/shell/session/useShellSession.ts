@@ -4,7 +4,6 @@ import { SESSION_UNVERIFIED_EVENT } from "../../native/native_fetch_adapter";
 import { SESSION_EXPIRED_EVENT } from "../../native/request_client";
 import { error_message } from "../../native/request_error";
 import { read_runtime_status } from "../store/replies";
-import { account_id_of } from "../store/shell_state";
 import type { ShellSession } from "./session_types";
 
 // The session's steps as hooks, in the order the shell runs them.
@@ -52,15 +51,11 @@ export function useShellStart(session: ShellSession): void {
 /** The native session events and the service's session expiry. */
 export function useSessionEvents(session: ShellSession): void {
   useEffect(() => {
-    const { marks, state } = session;
+    const { marks } = session;
     const stop = () => {
       marks.allowed = false;
     };
-    // The session's end during a sign-out is the sign-out's own: the shell goes on to the sign-in.
-    const sessionCleared = () => {
-      const now = state.get();
-      if (account_id_of(now) !== "" && !now.signingOut) stop();
-    };
+    const sessionCleared = () => session.sessionCleared();
     const accountCleared = () => session.accountCleared();
     const expired = () => session.expire();
     window.addEventListener(ACCOUNT_CLEARED_EVENT, accountCleared);

@@ -29,6 +29,7 @@ export type { LearningSnapshot, ManagementSnapshot, TaskList } from "./replies";
 export { is_reply_dropped, ReplyDropped, type ShellRequests } from "./scoped_requests";
 export { StepStopped } from "./shell_core";
 export type {
+  AccountDeparture,
   AccountReset,
   Navigate,
   RunOperation,
@@ -253,13 +254,16 @@ export function useAccountScopedState<T>(key: string, initial: T): [T, (next: T 
 }
 
 /** Registers a drop for what a view keeps outside the shell (a module-level draft store...): it
- *  runs with the account id being left whenever the account changes, account access is cleared,
- *  or the shell ends. */
+ *  runs with the account id being left, and how it was left, whenever the account changes, account
+ *  access is cleared, or the shell ends. */
 export function useAccountReset(reset: AccountReset): void {
   const { registerAccountReset } = useShellCore();
   const latest = useRef(reset);
   useEffect(() => {
     latest.current = reset;
   });
-  useEffect(() => registerAccountReset((previous) => latest.current(previous)), [registerAccountReset]);
+  useEffect(
+    () => registerAccountReset((previous, departure) => latest.current(previous, departure)),
+    [registerAccountReset],
+  );
 }

@@ -1,4 +1,4 @@
-import type { AccountReset, LeaveCheck, ShellStep, StepRun } from "./shell_core";
+import type { AccountDeparture, AccountReset, LeaveCheck, ShellStep, StepRun } from "./shell_core";
 
 /** The runs areas and views register for the shell's steps. Runs with a slot go in the order of
  *  `order` (the operation table's), whatever order they were registered in; runs without one
@@ -32,9 +32,9 @@ export function account_reset_registry() {
         resets.delete(reset);
       };
     },
-    run(previousAccountId: string): void {
+    run(previousAccountId: string, departure: AccountDeparture): void {
       if (previousAccountId === "") return;
-      for (const reset of [...resets]) reset(previousAccountId);
+      for (const reset of [...resets]) reset(previousAccountId, departure);
     },
   };
 }
