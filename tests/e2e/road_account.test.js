@@ -1,16 +1,28 @@
 // The account road in the real application: the member accepts the AI notice, changes the login
 // phone (the old phone's code asked for again once the resend wait has run out, then the new
 // phone's code), reads the deletion terms, requests the deletion with the current password and is
-// shown the deletion's status.
+// shown the deletion's status. The member's nickname, renamed on the business profile, stays
+// renamed; a new member's first-use screen tells why signing out waits and when it failed.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { By } from "selenium-webdriver";
 import { AI_NOTICE } from "../service/contract.js";
-import { DEMO_ACCOUNT, masked_phone } from "../service/service_state.js";
-import { clickXpath, openRoute, type, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
+import { account_by_phone, DEMO_ACCOUNT, masked_phone } from "../service/service_state.js";
+import {
+  clickXpath,
+  labelledField,
+  openRoute,
+  press,
+  type,
+  typeInto,
+  waitForHeading,
+  waitForXpath,
+  xpathText,
+} from "./support/page.js";
 import { walkRoad } from "./support/road.js";
-import { received } from "./support/service.js";
+import { received, waitForAnswered } from "./support/service.js";
+import { onSignInPage, signInHeading } from "./support/sign_in_page.js";
 
 const button = (text) => `//button[normalize-space(.)=${xpathText(text)}]`;
 const label = (text) => `//label[contains(normalize-space(.),${xpathText(text)})]`;
@@ -100,4 +112,93 @@ test("a member accepts the AI notice, changes the login phone, requests the acco
     },
     { prepare: (service) => (service.state.resend_ms = RESEND_MS) },
   );
+});
+
+const PROFILE = "//section[@aria-label='经营资料']";
+const CONFIRM_PROFILE = label("我已核对本页填写的经营资料真实、准确");
+const NICKNAME = labelledField("昵称", { scope: PROFILE });
+const TEXT_PROFILE_UNSAVED = "门店资料尚未保存，请保存或放弃本次修改后再退出。";
+const TEXT_LOGOUT_UNREAD = "暂未收到提交结果，操作可能已成功。";
+const choice = (group, text) =>
+  `${PROFILE}//div[@aria-label=${xpathText(group + "常用选项")}]/button[normalize-space(.)=${xpathText(text)}]`;
+const shownValue = (app, xpath) =>
+  app.execute((path) => document.evaluate(path, document, null, 9, null).singleNodeValue?.value, xpath);
+
+async function fillRequiredFacts(app) {
+  await clickXpath(app, choice("行业大类", "餐饮美食"));
+  await clickXpath(app, choice("目标客群", "上班族"));
+  await clickXpath(app, choice("主营项目", "火锅"));
+  await clickXpath(app, `${PROFILE}${label("抖音")}`);
+}
+
+test("a member renames the nickname on the business profile, saves twice and signs out", async () => {
+  await walkRoad(async ({ app, service, account }) => {
+    await openRoute(app, "/profiles");
+    await waitForHeading(app, "我的经营资料");
+    await typeInto(app, NICKNAME, "新名字");
+    await fillRequiredFacts(app);
+    await clickXpath(app, CONFIRM_PROFILE);
+    await press(app, "保存资料");
+    await waitForXpath(app, line("资料已保存。"));
+    await waitForXpath(app, "//div[@class='user']//strong[normalize-space(.)='新名字']");
+
+    // Saved again with nothing changed: the name the first save replaced never comes back.
+    await clickXpath(app, CONFIRM_PROFILE);
+    await press(app, "保存资料");
+    await waitForAnswered(
+      service,
+      (request) => request.pathname === "/api/business-profile" && request.body?.expectedVersion === 2,
+    );
+    await waitForXpath(app, line("资料已保存。"));
+    assert.equal(await shownValue(app, NICKNAME), "新名字");
+    assert.deepEqual(
+      received(service, "POST", "/api/account/nickname").map((request) => request.body),
+      [{ name: "新名字" }],
+    );
+    assert.equal(account.name, "新名字");
+
+    await press(app, "退出登录");
+    await waitForHeading(app, signInHeading);
+  });
+});
+
+test("a new member's first-use screen warns of unsaved edits, discards them, and shows a failed sign-out", async () => {
+  await onSignInPage(async ({ app, service }) => {
+    account_by_phone(service.state, DEMO_ACCOUNT.phone).name = "";
+    const signInToFirstUse = async () => {
+      await type(app, 'input[name="phone"]', DEMO_ACCOUNT.phone);
+      await type(app, 'input[name="password"]', DEMO_ACCOUNT.password);
+      await press(app, "登录");
+      await waitForHeading(app, "填写经营资料");
+    };
+    await signInToFirstUse();
+    await typeInto(app, NICKNAME, "新门店");
+    await clickXpath(app, choice("行业大类", "餐饮美食"));
+
+    await press(app, "退出登录");
+    await waitForXpath(
+      app,
+      `//main[contains(@class,'business-profile-onboarding')]//*[@role='alert']//p[normalize-space(.)=${xpathText(TEXT_PROFILE_UNSAVED)}]`,
+    );
+    assert.equal(received(service, "POST", "/api/logout").length, 0);
+
+    await press(app, "放弃本次修改");
+    await clickXpath(app, `//div[contains(@class,'profile-discard')]${button("确认放弃")}`);
+    assert.equal(await shownValue(app, NICKNAME), "");
+    await press(app, "退出登录");
+    await waitForHeading(app, signInHeading);
+    assert.equal(received(service, "POST", "/api/logout").length, 1);
+
+    // The service answers the sign-out with a page the application cannot read. The native core
+    // has forgotten this device's login state already, so the next account read ends the session;
+    // the service is slow to answer it here, so the failure can be read first.
+    await signInToFirstUse();
+    service.script({ method: "GET", path: "/api/me", delayMs: 3_000, times: 3 });
+    service.script({ method: "POST", path: "/api/logout", status: 200, body: "服务维护中" });
+    await press(app, "退出登录");
+    await waitForXpath(
+      app,
+      `//main[contains(@class,'business-profile-onboarding')]/div[@role='alert'][contains(.,${xpathText(TEXT_LOGOUT_UNREAD)})]`,
+    );
+  });
 });

@@ -7,13 +7,14 @@ import {
   BusinessProfileFields,
   is_multi_choice_key,
   profile_choices,
-  type BusinessProfile,
   type ProfileFieldRow,
   type ProfileKey,
 } from "../workflow/catalogue/business_profile";
 import { PLATFORM_KEYS, PlatformLabels } from "../workflow/api/labels";
+import { DiscardEditsQuestion } from "./DiscardEditsQuestion";
 import {
   is_choice_pressed,
+  loaded_values,
   missing_entries,
   press_choice,
   profile_save_body,
@@ -21,12 +22,14 @@ import {
   read_profile_snapshot,
   RequiredProfileKeys,
   type BusinessProfileSnapshot,
+  type HeldProfileValues,
 } from "./profile_editor";
 import { useOnboardingViewport } from "./useOnboardingViewport";
 import { useUnsavedProfileEdits } from "./unsaved_profile_edits";
 
 export interface BusinessProfileEditorProps {
   snapshot: BusinessProfileSnapshot;
+  /** The account's name; the editor shows it, and follows its changes, until the user edits it. */
   nickname: string;
   request: RequestFunction;
   /** Takes the saved snapshot and the success line, which a host that starts the editor afresh
@@ -97,11 +100,11 @@ function FactField({
  *  editor was opened at; a save whose outcome is unknown blocks the form until it is re-read. */
 export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
   const { snapshot, request, onSaved, onReload, onLogout, firstUse = false } = props;
-  const [nickname, setNickname] = useState(props.nickname);
-  const [profile, setProfile] = useState<BusinessProfile>(() => ({ ...snapshot.profile }));
-  const [platforms, setPlatforms] = useState<string[]>(() => [...snapshot.platforms]);
-  const [publicAddress, setPublicAddress] = useState(snapshot.publicAddress ?? "");
+  const [held, setHeld] = useState(() => loaded_values(snapshot));
+  const { profile, platforms, publicAddress } = held;
+  const nickname = held.nickname ?? props.nickname;
   const [confirmed, setConfirmed] = useState(false);
+  const [askingDiscard, setAskingDiscard] = useState(false);
   const [unknown, setUnknown] = useState(false);
   const [error, setError] = useState("");
   const [success, setSuccess] = useState(props.savedText ?? "");
@@ -110,18 +113,24 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
   const busy = flight.busy !== null;
   const root = useRef<HTMLElement>(null);
   useOnboardingViewport(root, firstUse);
-  useUnsavedProfileEdits(snapshot, props.nickname, { nickname, profile, platforms, publicAddress });
+  const edited = useUnsavedProfileEdits(snapshot, props.nickname, { nickname, profile, platforms, publicAddress });
   const locked = busy || unknown;
 
-  const edited = () => {
+  const restart = () => {
     requestId.current = crypto.randomUUID();
     setConfirmed(false);
+    setAskingDiscard(false);
     setError("");
     setSuccess("");
   };
-  const setFact = (key: ProfileKey, value: string) => {
-    edited();
-    setProfile((held) => ({ ...held, [key]: value }));
+  const change = (next: (now: HeldProfileValues) => Partial<HeldProfileValues>) => {
+    restart();
+    setHeld((now) => ({ ...now, ...next(now) }));
+  };
+  const setFact = (key: ProfileKey, value: string) => change((now) => ({ profile: { ...now.profile, [key]: value } }));
+  const discard = () => {
+    restart();
+    setHeld(loaded_values(snapshot));
   };
   const missing = missing_entries(profile, platforms, nickname);
 
@@ -142,6 +151,7 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
       setError("请先核对并确认填写的资料。");
       return;
     }
+    setAskingDiscard(false);
     const body = profile_save_body(snapshot.version, requestId.current, profile, platforms, publicAddress);
     void guarded(async () => {
       try {
@@ -149,6 +159,8 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
         const saved = read_profile_snapshot(await request("/business-profile", body));
         const text = firstUse ? "资料已保存，可以进入工作台。" : "资料已保存。";
         await onSaved(saved, text);
+        // Saved: the name is the account's again, and the editor follows it from here.
+        setHeld((now) => ({ ...now, nickname: null }));
         setSuccess(text);
         setConfirmed(false);
       } catch (failure) {
@@ -203,10 +215,7 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
               maxLength={50}
               required
               value={nickname}
-              onChange={(event) => {
-                edited();
-                setNickname(event.target.value);
-              }}
+              onChange={(event) => change(() => ({ nickname: event.target.value }))}
             />
             <small>仅用于展示，登录仍使用手机号。</small>
           </label>
@@ -226,9 +235,12 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
                     value={platform}
                     checked={platforms.includes(platform)}
                     onChange={(event) => {
-                      edited();
                       const on = event.target.checked;
-                      setPlatforms((held) => (on ? [...held, platform] : held.filter((entry) => entry !== platform)));
+                      change((now) => ({
+                        platforms: on
+                          ? [...now.platforms, platform]
+                          : now.platforms.filter((entry) => entry !== platform),
+                      }));
                     }}
                   />
                   <span>{PlatformLabels[platform]}</span>
@@ -251,10 +263,7 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
                     autoComplete="street-address"
                     maxLength={FIELD_LIMIT}
                     value={publicAddress}
-                    onChange={(event) => {
-                      edited();
-                      setPublicAddress(event.target.value);
-                    }}
+                    onChange={(event) => change(() => ({ publicAddress: event.target.value }))}
                   />
                   <small>仅在愿意对外展示时填写；不会自动公开真实门店地址。</small>
                 </div>
@@ -277,6 +286,14 @@ export function BusinessProfileEditor(props: BusinessProfileEditorProps) {
         <button type="submit" className="button" disabled={locked}>
           {busy ? "正在保存…" : firstUse ? "保存并进入工作台" : "保存资料"}
         </button>
+        {edited && !askingDiscard ? (
+          <button type="button" className="button secondary" disabled={locked} onClick={() => setAskingDiscard(true)}>
+            放弃本次修改
+          </button>
+        ) : null}
+        {edited && askingDiscard ? (
+          <DiscardEditsQuestion onKeep={() => setAskingDiscard(false)} onDiscard={discard} />
+        ) : null}
       </form>
       {unknown ? (
         <div className="business-profile-unknown">

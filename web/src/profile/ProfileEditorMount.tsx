@@ -52,8 +52,9 @@ export default function ProfileEditorMount({ snapshot, onSignOut }: { snapshot: 
 
   const onSaved = async (saved: BusinessProfileSnapshot, successText: string) => {
     setCarried({ version: saved.version, text: successText });
-    storeLoaded({ ...saved });
-    const reloaded = await reloadAccount();
+    // The editor starts again on the saved version once the account holds the saved nickname, so
+    // it never starts from the name the save replaced.
+    const reloaded = await reloadAccount().finally(() => storeLoaded({ ...saved }));
     selectProfile(saved.profileId);
     if (firstUse && saved.ready && (reloaded.account.name ?? "").trim() !== "" && path === "/business-profile") {
       navigate("/home", { replace: true });

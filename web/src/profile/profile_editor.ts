@@ -37,6 +37,24 @@ export function read_profile_snapshot(reply: unknown): BusinessProfileSnapshot {
   };
 }
 
+/** What the editor holds; `nickname` is null while the editor follows the account's own name. */
+export interface HeldProfileValues {
+  nickname: string | null;
+  profile: BusinessProfile;
+  platforms: string[];
+  publicAddress: string;
+}
+
+/** The values as loaded: where the editor starts, and where discarding its edits takes it back. */
+export function loaded_values(snapshot: BusinessProfileSnapshot): HeldProfileValues {
+  return {
+    nickname: null,
+    profile: { ...snapshot.profile },
+    platforms: [...snapshot.platforms],
+    publicAddress: snapshot.publicAddress ?? "",
+  };
+}
+
 export const RequiredProfileKeys: readonly ProfileKey[] = ["industry", "targetAudience", "primaryServices"];
 
 const parts_of = (value: string) =>

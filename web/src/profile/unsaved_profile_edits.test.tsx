@@ -73,3 +73,57 @@ describe("signing out with unsaved profile edits", () => {
     shell.end();
   });
 });
+
+describe("what the editor leaves in the register", () => {
+  const request = vi.fn();
+  const editor = (shell: ReturnType<typeof create_test_shell>, nickname: string) => (
+    <ShellTestProvider shell={shell}>
+      <BusinessProfileEditor
+        snapshot={SNAPSHOT}
+        nickname={nickname}
+        request={request}
+        onSaved={vi.fn()}
+        onReload={vi.fn()}
+      />
+    </ShellTestProvider>
+  );
+
+  it.each([
+    ["follows the account's new name when it holds no name of its own", null, "新名字", "resolves"],
+    ["keeps its own name, still unsaved, when the account's changes", "自己的名字", "自己的名字", "rejects"],
+  ] as const)("%s", async (_, typed, shown, signOut) => {
+    const shell = create_test_shell({ account: MEMBER, path: "/profiles" });
+    const { rerender } = render(editor(shell, "老名字"));
+    const nickname = screen.getByRole("textbox", { name: /^昵称 \*/ });
+    if (typed !== null) fireEvent.change(nickname, { target: { value: typed } });
+    rerender(editor(shell, "新名字"));
+    expect(nickname).toHaveValue(shown);
+    if (signOut === "resolves") await expect(shell.runStep("before-sign-out")).resolves.toBeUndefined();
+    else await expect(shell.runStep("before-sign-out")).rejects.toBeInstanceOf(StepStopped);
+    shell.end();
+  });
+
+  it("is emptied when the edits are discarded, which it asks about first", async () => {
+    const shell = create_test_shell({ account: MEMBER, path: "/profiles" });
+    render(editor(shell, "店"));
+    expect(screen.queryByRole("button", { name: "放弃本次修改" })).toBeNull();
+    fireEvent.change(screen.getByDisplayValue("上班族"), { target: { value: "学生" } });
+    fireEvent.click(screen.getByRole("checkbox", { name: "小红书" }));
+
+    fireEvent.click(screen.getByRole("button", { name: "放弃本次修改" }));
+    fireEvent.click(screen.getByRole("button", { name: "继续编辑" }));
+    expect(screen.getByDisplayValue("学生")).toBeInTheDocument();
+    await expect(shell.runStep("before-sign-out")).rejects.toBeInstanceOf(StepStopped);
+
+    fireEvent.click(screen.getByRole("button", { name: "放弃本次修改" }));
+    const question = screen.getByRole("group", { name: "放弃本次修改？" });
+    expect(question).toHaveClass("profile-discard");
+    expect(screen.getByRole("button", { name: "继续编辑" })).toHaveFocus();
+    fireEvent.click(screen.getByRole("button", { name: "确认放弃" }));
+    expect(screen.getByDisplayValue("上班族")).toBeInTheDocument();
+    expect(screen.getByRole("checkbox", { name: "小红书" })).not.toBeChecked();
+    expect(screen.queryByRole("button", { name: "放弃本次修改" })).toBeNull();
+    await expect(shell.runStep("before-sign-out")).resolves.toBeUndefined();
+    shell.end();
+  });
+});

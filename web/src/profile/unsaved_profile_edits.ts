@@ -15,7 +15,7 @@ export interface UnsavedProfileEdit {
   baseline: ProfileValues;
 }
 
-function unchanged({ input, baseline }: UnsavedProfileEdit): boolean {
+function unchanged({ input, baseline }: Pick<UnsavedProfileEdit, "input" | "baseline">): boolean {
   const keys = new Set([...Object.keys(input), ...Object.keys(baseline)]);
   return [...keys].every((key) => (input[key] ?? "") === (baseline[key] ?? ""));
 }
@@ -59,24 +59,24 @@ function flat({ nickname, profile, platforms, publicAddress }: ProfileEditorValu
 }
 
 /** The editor records its values here while a signed-in shell shows it; outside one (a bare
- *  editor) there is nobody to hold back. */
+ *  editor) there is nobody to hold back. Answers whether the held values differ from the loaded. */
 export function useUnsavedProfileEdits(
   loaded: BusinessProfileSnapshot,
   loadedNickname: string,
   held: ProfileEditorValues,
-): void {
+): boolean {
   const shell = useContext(ShellContext);
   const accountId = shell ? account_id_of(shell.state.get()) : "";
   const profileId = loaded.profileId;
-  const inputText = JSON.stringify(flat(held));
-  const baselineText = JSON.stringify(
-    flat({
-      nickname: loadedNickname,
-      profile: loaded.profile,
-      platforms: loaded.platforms,
-      publicAddress: loaded.publicAddress ?? "",
-    }),
-  );
+  const input = flat(held);
+  const baseline = flat({
+    nickname: loadedNickname,
+    profile: loaded.profile,
+    platforms: loaded.platforms,
+    publicAddress: loaded.publicAddress ?? "",
+  });
+  const inputText = JSON.stringify(input);
+  const baselineText = JSON.stringify(baseline);
   useEffect(() => {
     if (accountId === "") return;
     unsavedProfileEdits.write({
@@ -86,4 +86,5 @@ export function useUnsavedProfileEdits(
       baseline: JSON.parse(baselineText) as ProfileValues,
     });
   }, [accountId, profileId, inputText, baselineText]);
+  return !unchanged({ input, baseline });
 }

@@ -2,10 +2,10 @@ import { useEffect, useRef, useState } from "react";
 import { is_companion_platform } from "../native/companion";
 import { login_device } from "../native/bridge";
 import { registered_views } from "./areas";
-import { LeaveConfirmDialog } from "./LeaveConfirmDialog";
 import { useBackHandling } from "./navigation/useBackHandling";
 import { useProfileReturnPath } from "./navigation/useProfileReturnPath";
 import { useRouteCheck } from "./navigation/useRouteCheck";
+import { OnboardingFrame } from "./OnboardingFrame";
 import { ProfileArea } from "./ProfileArea";
 import { is_first_use, useProfileGateLoader } from "./profile_gate";
 import { RefusedRoleFrame } from "./RefusedRoleFrame";
@@ -77,7 +77,6 @@ function ShellFrame({ session, path, refused }: { session: ShellSession; path: s
   const busy = useShellState((state) => state.busy);
   const gate = useShellState((state) => state.profileGate);
   const resetInProgress = useShellState((state) => state.resetInProgress);
-  const leaveQuestion = useShellState((state) => state.leaveQuestion);
   const profileReturnPath = useShellState((state) => state.profileReturnPath);
   const [companion] = useState(is_companion_platform);
   const { navigate, operations } = session;
@@ -142,12 +141,7 @@ function ShellFrame({ session, path, refused }: { session: ShellSession; path: s
   );
 
   if (member && !is_account_security_path(path) && (gate?.loading || gate?.error || is_first_use(gate, name))) {
-    return (
-      <main className="corvala-shell business-profile-onboarding">
-        {leaveQuestion ? <LeaveConfirmDialog {...leaveQuestion} /> : null}
-        {profileArea}
-      </main>
-    );
+    return <OnboardingFrame profileArea={profileArea} />;
   }
 
   return (

@@ -5,6 +5,7 @@ import { NoticeToast } from "../ui/notices";
 import { registered_views } from "./areas";
 import { LeaveConfirmDialog } from "./LeaveConfirmDialog";
 import { MobileNav } from "./MobileNav";
+import { PageErrorStrip } from "./PageErrorStrip";
 import { account_label, bottom_nav_items, is_content_mode, is_cost_based, nav_items } from "./nav_items";
 import { useShellMenu } from "./navigation/useShellMenu";
 import { runtime_status_labels } from "./runtime_status_labels";
@@ -21,7 +22,6 @@ import {
   useRuntimeStatus,
   useSelectedModule,
   useSetNotice,
-  useSetPageError,
   useShellOperations,
   useShellState,
   useView,
@@ -30,7 +30,6 @@ import { ViewMount } from "./ViewMount";
 import { is_account_security_path, type ViewKey } from "./view_paths";
 
 const CONSENT_VIEWS = new Set<ViewKey>(["tool", "history", "learn", "r1"]);
-const VIEW_LOAD_FAILURE_PREFIX = "页面加载失败：";
 
 interface Props {
   path: string;
@@ -44,36 +43,6 @@ function page_name(view: ViewKey, hasTask: boolean): string {
   if (view === "tool") return "form";
   if (view === "history" && hasTask) return "result";
   return view;
-}
-
-/** The page error strip; a view-loading failure also offers to load the view again. */
-function PageErrorStrip() {
-  const pageError = useShellState((state) => state.pageError);
-  const setPageError = useSetPageError();
-  const { load_view_data } = useShellOperations();
-  if (!pageError) return null;
-  return (
-    <div className="error" role="alert">
-      <span>{pageError}</span>
-      <div className="error-actions">
-        {pageError.startsWith(VIEW_LOAD_FAILURE_PREFIX) ? (
-          <button
-            type="button"
-            className="text-button"
-            onClick={() => {
-              setPageError("");
-              void load_view_data();
-            }}
-          >
-            重新加载
-          </button>
-        ) : null}
-        <button type="button" className="text-button" onClick={() => setPageError("")}>
-          关闭
-        </button>
-      </div>
-    </div>
-  );
 }
 
 /** The visible frame of the workspace: side menu, staff top bar, the strips, the views and the
