@@ -7,7 +7,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { ACCEPTED_CONSENT, built_page_suite, DESKTOP, go, PHONE } from "./support.js";
+import { ACCEPTED_CONSENT, built_page_suite, DESKTOP, go, PHONE, style_of } from "./support.js";
 
 const styles_dir = fileURLToPath(new URL("../../src/styles/", import.meta.url));
 
@@ -57,8 +57,8 @@ describe("stylesheet coverage", () => {
   });
 });
 
-// The guided page's elements, each found as a user finds it (by role or text, never by class), with
-// the classes the stylesheet's rules are written for.
+// The guided page's elements and a conversation's workflow card, each found as a user finds it (by
+// role or text, never by class), with the classes the stylesheet's rules are written for.
 const by_role =
   (role, name, options = {}) =>
   (page) =>
@@ -72,7 +72,22 @@ const group_navigation = by_role("navigation", "内容业务分组");
 const submitted_tasks = by_role("region", "继续已提交的任务");
 const tool_panel = around(by_role("heading", "智能选题库", { level: 2 }), 1);
 const workflow_details = around(by_text("任务详情与交付范围"), 1);
+const guided_page = around((page) => page.getByRole("button", { name: /^← / }), 1);
 const candidate_radio = (page) => page.getByRole("radio", { name: /老板凌晨选料/ });
+// A step's result is headed by its title; the title comes before the result text, which may open
+// with a heading of the same words.
+const result_title = (page) => page.getByRole("heading", { name: "本周选题", level: 2, exact: true }).first();
+const result_head = around(result_title, 1);
+const result_origin = by_text("合成演练结果，未调用真实模型。");
+// A step's result, drawn alike on the guided page and in a conversation's workflow card.
+const STEP_OUTPUT_ELEMENTS = [
+  ["result", around(result_title, 2), ["r1-result"]],
+  ["result head", result_head, ["result-head"]],
+  ["result state", by_text("内容草稿"), ["tag"]],
+  ["result origin", result_origin, ["result-origin"]],
+  ["result text", around(by_text("两条选题供选择。"), 1), ["markdown", "r1-markdown"]],
+  ["next steps", around(by_role("heading", "后续建议"), 1), ["r1-next"]],
+];
 
 const HOME_ELEMENTS = [
   ["back button", by_role("button", "← 返回工作台"), ["back", "r1-page-back"]],
@@ -105,6 +120,15 @@ const RESULT_ELEMENTS = [
   ["topic choice", by_role("region", "选择一条选题"), ["r1-selection"]],
   ["candidate", around(candidate_radio, 2), ["r1-candidate"]],
   ["candidate heading", around(candidate_radio, 1), ["r1-candidate-heading"]],
+  ...STEP_OUTPUT_ELEMENTS,
+];
+const step_result = by_role("region", "第 1 步成果");
+const CARD_ELEMENTS = [
+  ["workflow card", around(step_result, 2), ["conversation-workflow-card"]],
+  ["workflow step", around(step_result, 1), ["conversation-workflow-step"]],
+  ["step result", step_result, ["conversation-inline-result"]],
+  ["workflow actions", around(by_role("region", "选择一条选题"), 1), ["conversation-workflow-actions"]],
+  ...STEP_OUTPUT_ELEMENTS,
 ];
 const LEAVE_ELEMENTS = [["leave dialog actions", around(by_role("button", "先不退出"), 1), ["handoff-review-actions"]]];
 
@@ -117,6 +141,51 @@ async function misplaced(page, elements) {
     }),
   );
   return found.filter((entry) => entry.missing.length > 0).map(({ what, drawn }) => `${what}: "${drawn.join(" ")}"`);
+}
+
+// Values the step result takes where it is drawn: [what, element, property, value].
+const STEP_LOOK = [
+  ["title size", result_title, "font-size", "22px"],
+  ["head spacing", result_head, "margin-bottom", "12px"],
+  ["origin colour", result_origin, "color", "rgb(104, 118, 94)"],
+  ["origin spacing", result_origin, "margin-bottom", "14px"],
+];
+const CARD_LOOK = [
+  ["title size", result_title, "font-size", "19px"],
+  ["title weight", result_title, "font-weight", "650"],
+  ["head rule", result_head, "border-bottom-color", "rgb(236, 239, 236)"],
+  ["head spacing", result_head, "padding-bottom", "10px"],
+  ["origin size", result_origin, "font-size", "11px"],
+  ["origin background", result_origin, "background-color", "rgba(0, 0, 0, 0)"],
+  ["origin spacing", result_origin, "margin-top", "4px"],
+];
+
+/** Each row's computed value by what it is, beside the values the table expects. */
+async function looks(page, rows) {
+  const read = await Promise.all(
+    rows.map(async ([what, find, property]) => [what, await style_of(find(page), property)]),
+  );
+  return {
+    drawn: Object.fromEntries(read),
+    expected: Object.fromEntries(rows.map(([what, , , value]) => [what, value])),
+  };
+}
+
+/** The classes drawn in the element or below it that the stylesheet is not bound to style. */
+const unstyled = (element) =>
+  element.evaluate(
+    (root, listed) =>
+      [...new Set([root, ...root.querySelectorAll("*")].flatMap((inner) => [...inner.classList]))].filter(
+        (name) => !listed.includes("." + name),
+      ),
+    required,
+  );
+
+/** Confirms the first topic, so the workflow moves on to the script that asks for a review. */
+async function reach_review(page) {
+  await candidate_radio(page).check();
+  await page.getByRole("button", { name: "确认这条选题" }).click();
+  await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor({ timeout: 12_000 });
 }
 
 const box = (page, find) => find(page).boundingBox();
@@ -142,7 +211,7 @@ describe("the classes the guided pages draw", () => {
   }
 
   it("names only classes the stylesheet is bound to style", () => {
-    const named = [HOME_ELEMENTS, PROFILE_ELEMENTS, TOOL_ELEMENTS, RESULT_ELEMENTS, LEAVE_ELEMENTS]
+    const named = [HOME_ELEMENTS, PROFILE_ELEMENTS, TOOL_ELEMENTS, RESULT_ELEMENTS, CARD_ELEMENTS, LEAVE_ELEMENTS]
       .flat()
       .flatMap(([, , classes]) => classes);
     assert.deepEqual(
@@ -190,6 +259,28 @@ describe("the classes the guided pages draw", () => {
     await page.getByRole("button", { name: "确认本次内容并提交" }).click();
     await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 10_000 });
     assert.deepEqual(await misplaced(page, RESULT_ELEMENTS), []);
+    const step = await looks(page, STEP_LOOK);
+    assert.deepEqual(step.drawn, step.expected);
+    await reach_review(page);
+    assert.deepEqual(await unstyled(guided_page(page)), []);
+  });
+
+  it("a workflow card in a conversation, whose step result reads as part of the thread", async () => {
+    const page = await guided_member();
+    await go(page, "/conversations/");
+    await page.getByRole("combobox", { name: "当前门店与账号" }).waitFor();
+    await page.getByRole("textbox", { name: "描述你的任务" }).fill("为我的门店做3条下周可拍的短视频选题");
+    await page.getByRole("button", { name: "发送需求" }).click();
+    await page.getByRole("button", { name: "确认完整流程并开始制作" }).click();
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 12_000 });
+    assert.deepEqual(await misplaced(page, CARD_ELEMENTS), []);
+    const card = await looks(page, CARD_LOOK);
+    assert.deepEqual(card.drawn, card.expected);
+    await page.setViewportSize(PHONE);
+    assert.equal(await style_of(result_title(page), "font-size"), "17px");
+    await page.setViewportSize(DESKTOP);
+    await reach_review(page);
+    assert.deepEqual(await unstyled(around(step_result, 2)(page)), []);
   });
 
   it("the question before leaving with unsent text, whose answers stack on a phone", async () => {

@@ -55,7 +55,7 @@ function ReviewForm({ workflow, pending, onConfirm }: Props) {
 
   return (
     <form
-      className="r1-callout r1-review"
+      className="r1-callout"
       onSubmit={(event) => {
         event.preventDefault();
         void submit();
@@ -65,7 +65,7 @@ function ReviewForm({ workflow, pending, onConfirm }: Props) {
       <p>如有事实错误，请先补充资料或提出修改意见。请逐项核对以下提示：</p>
       <fieldset disabled={busy}>
         {review.notes.map((note, index) => (
-          <label key={index} className="check-line r1-review-note">
+          <label key={index} className="check-line">
             <input
               type="checkbox"
               checked={ticked.includes(index)}

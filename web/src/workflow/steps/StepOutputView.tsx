@@ -18,13 +18,14 @@ interface Props {
 
 /** One saved step output. Its suggestions are words only: reading it never moves anything on. */
 export function StepOutputView({ output, selection, actions, origin, content }: Props) {
+  const state = Object.hasOwn(STATUS_TAGS, output.status) ? STATUS_TAGS[output.status] : "";
   return (
     <article className="r1-result">
-      <header className="r1-result-head">
-        <h3>{output.title}</h3>
-        <span className="r1-tag">{STATUS_TAGS[output.status] ?? ""}</span>
-      </header>
-      {origin ? <p className="muted r1-origin">{origin}</p> : null}
+      <div className="result-head">
+        <h2>{output.title}</h2>
+        {state ? <span className="tag">{state}</span> : null}
+      </div>
+      {origin ? <p className="result-origin">{origin}</p> : null}
       {content ?? <MarkdownText text={output.bodyMarkdown} />}
       {output.missingFields.length > 0 ? (
         <div className="r1-callout">

@@ -72,24 +72,37 @@ describe("ReviewConfirmationPanel", () => {
 });
 
 describe("StepOutputView", () => {
-  it("shows an unknown status with an empty tag and a note without its quote", () => {
-    const { steps } = read_workflow({
+  const output_of = (status: string) =>
+    read_workflow({
       id: "wf",
       steps: [
         {
           output: {
             title: "题",
-            status: "other",
+            status,
             evidenceNotes: [{ note: "只有说明" }],
             nextActions: [{ label: "下一步" }],
           },
         },
       ],
-    });
-    render(<StepOutputView output={steps[0].output!} />);
-    expect(screen.getByRole("heading", { name: "题" })).toBeInTheDocument();
+    }).steps[0].output!;
+
+  it("heads the result with its title and a note without its quote, and offers no button", () => {
+    render(<StepOutputView output={output_of("draft")} />);
+    expect(screen.getByRole("heading", { name: "题", level: 2 })).toBeInTheDocument();
     expect(screen.getByText("只有说明")).toBeInTheDocument();
     expect(document.querySelector("blockquote")).toBeNull();
     expect(screen.queryByRole("button", { name: "下一步" })).toBeNull();
+  });
+
+  // The state is drawn as a tag; a state without words draws none rather than an empty tag.
+  it.each([
+    ["draft", "内容草稿"],
+    ["needs_review", "待人工核对"],
+    ["other", null],
+    ["constructor", null],
+  ])("marks the state %s", (status, words) => {
+    const { container } = render(<StepOutputView output={output_of(status)} />);
+    expect(container.querySelector(".result-head .tag")?.textContent ?? null).toBe(words);
   });
 });
