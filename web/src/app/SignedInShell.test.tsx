@@ -88,6 +88,43 @@ describe("signed-in shell", () => {
     expect(screen.getByRole("button", { name: "退出登录" })).toBeInTheDocument();
   });
 
+  const UNCONFIRMED = "已清除此设备的登录状态。网络未能确认服务端退出，请连接网络后重新登录。";
+  it.each([
+    { answer: UNCONFIRMED, warned: true },
+    { answer: "登录已失效", warned: false },
+  ])("a sign-out answered 401 $answer lands on the sign-in page, warned: $warned", async ({ answer, warned }) => {
+    let signedIn = true;
+    const { requests } = fake_service({
+      "/status": () => ({ status: 200, body: { authenticated: signedIn } }),
+      "/login": () => {
+        signedIn = true;
+        return { status: 200, body: { ok: true } };
+      },
+      "/me": () => ({ status: 200, body: me }),
+      "/learning": () => ({ status: 200, body: {} }),
+      "/ai-consent": () => ({ status: 200, body: {} }),
+      "/logout": () => {
+        signedIn = false;
+        return { status: 401, body: { error: answer } };
+      },
+    });
+    render(<AppRoot requests={requests} />);
+    fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
+    expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
+    expect(window.location.pathname).toBe("/login");
+    // The sign-out's own answer settles once the expiry has shown the sign-in page.
+    await act(async () => await new Promise((done) => setTimeout(done, 50)));
+    const alerts = screen.queryAllByRole("alert").map((alert) => alert.textContent);
+    expect(alerts).toEqual(warned ? [expect.stringContaining(UNCONFIRMED)] : []);
+
+    // The warning belongs to the account that left: the next sign-in does not carry it along.
+    fireEvent.change(screen.getByLabelText("登录手机号"), { target: { value: "13800138000" } });
+    fireEvent.change(screen.getByLabelText("密码"), { target: { value: "secret12" } });
+    fireEvent.click(screen.getByRole("button", { name: "登录" }));
+    expect(await screen.findByRole("button", { name: "退出登录" })).toBeInTheDocument();
+    expect(screen.queryByText(UNCONFIRMED)).toBeNull();
+  });
+
   it("no poll goes out while the sign-out's /logout is on its way", async () => {
     let answer_logout = (_reply: Reply) => {};
     const { sent, requests } = fake_service({

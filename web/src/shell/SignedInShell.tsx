@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { is_companion_platform } from "../native/companion";
 import { login_device } from "../native/bridge";
+import { NoticeToast } from "../ui/notices";
 import { registered_views } from "./areas";
 import { useBackHandling } from "./navigation/useBackHandling";
 import { useProfileReturnPath } from "./navigation/useProfileReturnPath";
@@ -74,6 +75,7 @@ function ShellFrame({ session, path, refused }: { session: ShellSession; path: s
   const snapshot = useShellState((state) => state.snapshot);
   const status = useShellState((state) => state.status);
   const pageError = useShellState((state) => state.pageError);
+  const notice = useShellState((state) => state.notice);
   const busy = useShellState((state) => state.busy);
   const gate = useShellState((state) => state.profileGate);
   const resetInProgress = useShellState((state) => state.resetInProgress);
@@ -85,8 +87,10 @@ function ShellFrame({ session, path, refused }: { session: ShellSession; path: s
   if (opening) return <main className="startup">正在打开工作台…</main>;
 
   if (!snapshot) {
+    // The shell's one notice shows here too: after a sign-out the service could not confirm, it says why.
     return (
       <>
+        <NoticeToast notice={notice} onClose={() => session.setNotice("")} />
         <SignInPage
           path={resetInProgress ? "/login-help" : path}
           navigate={(to, replace) => navigate(to, { replace })}

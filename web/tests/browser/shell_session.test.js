@@ -122,6 +122,26 @@ describe("the signed-out and signed-in page against the fake service", () => {
     assert.equal(sent("GET", "/api/me").length, account_reads, "the reloaded page read no account");
   });
 
+  it("a sign-out the native core could not confirm with the service says so on the sign-in page", async () => {
+    const UNCONFIRMED = "已清除此设备的登录状态。网络未能确认服务端退出，请连接网络后重新登录。";
+    const page = await open("/");
+    await sign_in(page);
+    await page.locator(".app-shell").waitFor();
+    // What the native core answers once it has forgotten this device's login state but heard no
+    // confirmation from the service.
+    suite.service.script({ method: "POST", path: "/api/logout", status: 401, body: { error: UNCONFIRMED } });
+    await page.getByRole("button", { name: "退出登录" }).click();
+    await page.getByRole("heading", { name: "登录工作台" }).waitFor();
+    await page.getByRole("alert").filter({ hasText: UNCONFIRMED }).waitFor();
+    assert.equal(path_of(page), "/login");
+    assert.equal(await page.locator(".connection-error").count(), 0, "it is no connection failure of the page");
+
+    // The next sign-in starts without it.
+    await sign_in(page);
+    await page.locator(".app-shell").waitFor();
+    assert.equal(await page.getByText(UNCONFIRMED).count(), 0);
+  });
+
   describe("with unsent conversation text", () => {
     const TEXT = "还没发出去的需求";
     const composer = (page) => page.getByRole("textbox", { name: "描述你的任务" });

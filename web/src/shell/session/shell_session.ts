@@ -17,13 +17,14 @@ import { create_external_store } from "../store/external_store";
 import { changed_fields, keep_unchanged } from "../store/keep_unchanged";
 import type { CoreShellOperations, ShellOperations } from "../store/operations";
 import { read_account_snapshot } from "../store/replies";
-import { scope_requests } from "../store/scoped_requests";
+import { ReplyDropped, scope_requests } from "../store/scoped_requests";
 import type { AccountDeparture, Navigate } from "../store/shell_core";
 import { account_id_of, FRESH_RECORDS, initial_shell_state, type AccountRecords } from "../store/shell_state";
 import { STEP_ORDER } from "../store/step_order";
 import { account_reset_registry, leave_guard, step_registry } from "../store/steps";
 import { make_view_data_loader } from "../view_data/load_view_data";
 import type { SessionMarks, ShellSession } from "./session_types";
+import { is_unconfirmed_sign_out } from "./unconfirmed_sign_out";
 
 const TEXT_CONSENT_NOTICE = "请先阅读当前 AI 使用说明；已有资料与成果仍可使用。";
 const TEXT_CONSENT_NOTICE_LONG = "请先阅读当前 AI 使用说明。";
@@ -84,7 +85,10 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
       records: previous === next ? records : FRESH_RECORDS,
     }));
     track_print_account(snapshot?.account.id ?? null);
-    if (previous !== next) resets.run(previous, departure);
+    if (previous === next) return;
+    // A notice speaks to the account it was shown to.
+    setNotice("");
+    resets.run(previous, departure);
   };
 
   const fillRecords = (account: string, fields: Partial<AccountRecords>) => {
@@ -126,6 +130,23 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     return snapshot !== null && is_companion_role_refused(companion, snapshot.account.role);
   };
 
+  /** POST /logout; resolves to the warning to show once signed out, "" when the service confirmed
+   *  the end. Its answer is dropped like any other once the shell or the account is no longer the
+   *  one that asked, save the native core's unconfirmed sign-out: that 401 is what dropped the
+   *  account (the session expiry ran first), and the member has to learn why and that the service
+   *  may still hold the session. */
+  const sendLogout = async (): Promise<string> => {
+    const asker = current_account();
+    try {
+      await layered.shell_request("/logout", {});
+    } catch (failure) {
+      if (is_unconfirmed_sign_out(failure) && !marks.removed) return failure.message;
+      throw owns(asker) ? failure : new ReplyDropped();
+    }
+    if (!owns(asker)) throw new ReplyDropped();
+    return "";
+  };
+
   /** Ends the session on the service and drops the account, telling the per-account drops how it
    *  left; `replace` replaces the entry. */
   const logOut = async (replace: boolean, departure: AccountDeparture) => {
@@ -134,15 +155,16 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     // active account until the sign-out fails with the account still signed in.
     logging_out = true;
     links.current.onSessionActive(false);
-    const logout = requests.shell_request("/logout", {});
+    const logout = sendLogout();
     // Calls made from here on wait until the account is forgotten or kept (the shell's request layers).
     let settle: (signedOut: boolean) => void = () => undefined;
     logout_on_its_way = new Promise<boolean>((resolve) => (settle = resolve));
     let signedOut = false;
     try {
-      await logout;
+      const warning = await logout;
       forgetAccount(replace, departure);
       signedOut = true;
+      if (warning !== "") setNotice(warning, "warning");
     } finally {
       logging_out = false;
       logout_on_its_way = null;
