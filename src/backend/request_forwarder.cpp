@@ -1,6 +1,7 @@
 #include "backend/request_forwarder.h"
 
 #include "backend/companion_policy.h"
+#include "backend/ending_members.h"
 #include "backend/login_session.h"
 #include "backend/native_replies.h"
 #include "backend/request_rules.h"
@@ -208,10 +209,9 @@ Outcome finish_request(ServiceClient& client, const SentRequest& request, Transf
   // where it would hold up every other request.
   const bool takes_sign_in = kind == Kind::sign_in && is_success(reply.status);
   const bool checks_status = kind == Kind::status_query && request.cookie_sent && reply.status == 200;
-  const std::optional<json> read_body =
-      takes_sign_in || checks_status ? parse_reply_json(reply.bytes) : std::optional<json>();
-  auto named_account = takes_sign_in ? keep_valid_account(read_reply_account(read_body)) : std::nullopt;
-  const bool says_signed_out = checks_status && reply_says_signed_out(read_body);
+  auto named_account =
+      takes_sign_in ? keep_valid_account(read_reply_account(parse_reply_json(reply.bytes))) : std::nullopt;
+  const bool says_signed_out = checks_status && reply_says_signed_out(read_ending_members(reply.bytes));
 
   // Upkeep under the lock again; a session that moved meanwhile is not touched.
   auto session = held ? std::move(*held) : lock_login_session(client);

@@ -4,6 +4,7 @@
 #include "backend/reply_ending.h"
 #include "backend/request_forwarder.h"
 #include "backend/session_reply.h"
+#include "common/ascii_text.h"
 #include "common/try.h"
 
 #include <memory>
@@ -115,59 +116,84 @@ Answer answer_after(const GateContext& context, const Admitted& admitted, Ended 
   return clean_up(context, ended, std::move(*forwarded), admitted.remembered);
 }
 
-}  // namespace
+// The gate's answer, and what the reply it answers ended.
+struct Gated {
+  Answer answer;
+  Ended ended = Ended::nothing;
+};
 
-Answer request_gate(const GateContext& context, const std::string& path, const std::string& method,
-                    const std::optional<json>& body) {
+Gated gate_request(const GateContext& context, const std::string& path, const std::string& method,
+                   const std::optional<json>& body) {
   auto admitted = admit(context, path, method);
-  if (!admitted) return std::move(admitted.error());
+  if (!admitted) return {std::move(admitted.error())};
   auto forwarded = forward_service_request(admitted->generation, Caller::interface, context.client, path, method, body);
   const Ended ended = settle_reply(context, *admitted, path, forwarded);
-  return answer_after(context, *admitted, ended, std::move(forwarded));
+  return {answer_after(context, *admitted, ended, std::move(forwarded)), ended};
 }
 
-void start_request_gate(const GateContext& context, std::string path, std::string method,
-                        std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done) {
+void start_gate(const GateContext& context, std::string path, std::string method, std::optional<nlohmann::json> body,
+                const TaskRunner& run_task, std::function<void(Gated)> done) {
   auto admitted = admit(context, path, method);
-  if (!admitted) return done(std::move(admitted.error()));
+  if (!admitted) return done({std::move(admitted.error())});
   const std::uint64_t generation = admitted->generation;
   start_service_request(
       generation, Caller::interface, context.client, path, method, std::move(body), run_task,
       [&context, admitted = std::move(*admitted), path, run_task,
        done = std::move(done)](std::expected<ForwardedReply, std::string> forwarded) mutable {
         const Ended ended = settle_reply(context, admitted, path, forwarded);
-        if (ended == Ended::nothing) return done(answer_after(context, admitted, ended, std::move(forwarded)));
+        if (ended == Ended::nothing) return done({answer_after(context, admitted, ended, std::move(forwarded)), ended});
         // The clean-up waits for both locks and works on the credential store: never on the network
         // thread, where a small reply is finished.
         run_task([&context, admitted, ended, done,
                   forwarded = std::make_shared<std::expected<ForwardedReply, std::string>>(std::move(forwarded))] {
-          done(answer_after(context, admitted, ended, std::move(*forwarded)));
+          done({answer_after(context, admitted, ended, std::move(*forwarded)), ended});
         });
       });
 }
 
-namespace {
-
 constexpr const char* reply_too_deep = "结果结构过深，暂无法读取，请联系支持人员";
 
-// The page reads the body as JSON: one nested deeper than any reply of the service is refused here,
-// from its bytes, rather than handed to the page to choke on.
-Answer readable_reply(Answer reply) {
-  if (reply && reply_nests_too_deep(reply->bytes)) return std::unexpected(reply_too_deep);
-  return reply;
+// The page reads a body as JSON unless its content type names another kind: a Word or text export,
+// which it takes as it came.
+bool page_reads_as_json(const NativeResponse& reply) {
+  const std::string_view type = reply.contentType;
+  const std::string media = common::ascii_lowered(common::trim_spaces_and_tabs(type.substr(0, type.find(';'))));
+  return media.empty() || media == "application/json" || media.ends_with("+json");
+}
+
+// A body the page reads as JSON, nested deeper than any reply of the service, is refused here from its
+// bytes rather than handed to the page to choke on; unless the reply ended the session or the account,
+// which the page learns from the reply itself. Any other body reaches the page as it came.
+Answer readable_reply(Gated gated) {
+  const Answer& reply = gated.answer;
+  if (reply && gated.ended == Ended::nothing && page_reads_as_json(*reply) && reply_nests_too_deep(reply->bytes)) {
+    return std::unexpected(reply_too_deep);
+  }
+  return std::move(gated.answer);
 }
 
 }  // namespace
 
+Answer request_gate(const GateContext& context, const std::string& path, const std::string& method,
+                    const std::optional<json>& body) {
+  return gate_request(context, path, method, body).answer;
+}
+
+void start_request_gate(const GateContext& context, std::string path, std::string method,
+                        std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done) {
+  start_gate(context, std::move(path), std::move(method), std::move(body), run_task,
+             [done = std::move(done)](Gated gated) { done(std::move(gated.answer)); });
+}
+
 Answer native_request(const GateContext& context, const std::string& path, const std::string& method,
                       const std::optional<json>& body) {
-  return readable_reply(request_gate(context, path, method, body));
+  return readable_reply(gate_request(context, path, method, body));
 }
 
 void start_native_request(const GateContext& context, std::string path, std::string method,
                           std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done) {
-  start_request_gate(context, std::move(path), std::move(method), std::move(body), run_task,
-                     [done = std::move(done)](Answer reply) { done(readable_reply(std::move(reply))); });
+  start_gate(context, std::move(path), std::move(method), std::move(body), run_task,
+             [done = std::move(done)](Gated gated) { done(readable_reply(std::move(gated))); });
 }
 
 }  // namespace corvala::backend

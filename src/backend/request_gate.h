@@ -56,8 +56,10 @@ void start_request_gate(const GateContext& context, std::string path, std::strin
                         std::optional<nlohmann::json> body, const TaskRunner& run_task, GateCompletion done);
 
 // The work of the `native_request` command once its window and the managed state were checked:
-// the gate's reply, or the failure text (also for a body nested too deep for the page to read). The
-// reply is answered as it is; its answer text is written only where it is read.
+// the gate's reply, or the failure text (also for a body the page would read as JSON, nested too deep
+// for it, in a reply that ended nothing; a reply that ended the session or the account, and a body of
+// another kind such as a Word file, reach the page as they came). The reply is answered as it is; its
+// answer text is written only where it is read.
 std::expected<NativeResponse, std::string> native_request(const GateContext& context, const std::string& path,
                                                           const std::string& method,
                                                           const std::optional<nlohmann::json>& body);

@@ -31,17 +31,6 @@ std::optional<SessionAccount> keep_valid_account(std::optional<SessionAccount> a
   return account;
 }
 
-std::optional<bool> read_authenticated_flag(const std::optional<nlohmann::json>& reply) {
-  if (!reply || !reply->is_object()) return std::nullopt;
-  auto member = reply->find("authenticated");
-  if (member == reply->end() || !member->is_boolean()) return std::nullopt;
-  return member->get<bool>();
-}
-
-bool reply_says_signed_out(const std::optional<nlohmann::json>& reply) {
-  return read_authenticated_flag(reply) == false;
-}
-
 bool reply_nests_too_deep(std::string_view body) {
   return common::json_nests_deeper_than(body, common::record_json::max_depth);
 }

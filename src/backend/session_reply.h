@@ -1,6 +1,6 @@
 #pragma once
-// What the login session takes out of a service reply: the account it names and the
-// "authenticated" flag of the status reply.
+// What the login session takes out of a service reply: the account it names. Whether a reply ends
+// the session is read apart from it (ending_members.h), without a tree.
 
 #include "secure_store/saved.h"
 
@@ -17,12 +17,6 @@ std::optional<secure_store::SessionAccount> read_reply_account(const std::option
 
 // The account only when it passes the account check.
 std::optional<secure_store::SessionAccount> keep_valid_account(std::optional<secure_store::SessionAccount> account);
-
-// The member "authenticated" of a top-level object when it is a JSON boolean.
-std::optional<bool> read_authenticated_flag(const std::optional<nlohmann::json>& reply);
-
-// True exactly when "authenticated" is the boolean false.
-bool reply_says_signed_out(const std::optional<nlohmann::json>& reply);
 
 // True when the body nests arrays and objects deeper than a stored record may.
 bool reply_nests_too_deep(std::string_view body);

@@ -1,9 +1,11 @@
 // A member exports a result from the real application: as text and as Word through the real GTK
 // save dialog, answered here with a path of the test's own, and as PDF, whose file pdfinfo reads. The saved files hold the bytes the service exported; the PDF holds the
-// printed result and nothing of the page around it.
+// printed result and nothing of the page around it. A Word file with a picture of several MiB, whose
+// bytes are as good as random, is saved whole and unchanged too.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -97,6 +99,64 @@ test("a result is exported as text and Word through the save dialog and saved as
         );
         // The snapshot is gone once the print has ended.
         assert.equal(await app.execute(() => document.getElementById("result-print-snapshot")), null);
+      },
+      { env: { ...secrets.env, ...dialogs.env } },
+    );
+    assert.equal(exitCode, 0);
+  } finally {
+    dialogs.stop();
+    secrets.stop();
+    await service.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+// A photo's bytes as good as random, the same at every run. Bytes like these hold brackets of every
+// kind, nested by chance far deeper than any JSON reply may nest.
+function picture(size, seed) {
+  const blocks = [];
+  for (let block = 0; block * 32 < size; block++) {
+    blocks.push(createHash("sha256").update(`${seed}:${block}`).digest());
+  }
+  return Buffer.concat(blocks).subarray(0, size);
+}
+
+const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+
+test("Word files holding a picture of several MiB are saved exactly as the service exported them", async () => {
+  const service = await startService();
+  const secrets = await startSecretService();
+  const dialogs = await startSaveDialogs();
+  const folder = mkdtempSync(path.join(tmpdir(), "corvala-results-"));
+  const tasks = [4, 7].map((mebibytes, index) => ({
+    ...TASK,
+    id: `6d5c7a0e-2f34-4a4b-9d5e-0b6f0f6c1a2${index}`,
+    wordPicture: picture(mebibytes << 20, `picture-${mebibytes}`),
+  }));
+  update_account(service.state, DEMO_ACCOUNT.phone, {
+    tasks,
+    me: { modules: [{ id: "P08", name: "60秒口播脚本", points: 20, allowed: true, enabled: true }] },
+  });
+  try {
+    const { exitCode } = await withApp(
+      async (app) => {
+        await app.waitForPage();
+        await signIn(app);
+        for (const task of tasks) {
+          await openRoute(app, `/results/${task.id}`);
+          await waitForHeading(app, "60秒口播脚本", 20_000);
+          await waitForElement(app, ".result-origin");
+          const file = path.join(folder, `${task.id}.docx`);
+          await clickAction(app, "Word");
+          // The dialog opens once the file came from the service and went to the core as byte values:
+          // some seconds for megabytes in the sanitised test build.
+          await dialogs.answer(file, 90_000);
+          await waitForStatus(app, "已保存到你选择的位置。");
+          const saved = readFileSync(file);
+          const exported = export_file(task, "docx");
+          assert.equal(saved.length, exported.length, `${task.id}: the whole file`);
+          assert.equal(sha256(saved), sha256(exported), `${task.id}: the very bytes exported`);
+        }
       },
       { env: { ...secrets.env, ...dialogs.env } },
     );

@@ -1,8 +1,10 @@
 // The page's reads of large answers: the address a read names, then the kept answer's next piece. Two
 // answers are kept for each input, a small one and one of more than a piece; in the input, the byte 0x01
-// stands for the first one's token and 0x02 for the second's, so addresses that name them can be reached.
-// A piece is served only for the answer address followed by exactly a kept token; reading on gives the
-// answer whole, in order, and afterwards that token serves nothing.
+// stands for the first one's token and 0x02 for the second's, so addresses that name them can be reached,
+// and 0x03 for the token of an answer kept for the page load before, let go when the current one began.
+// A piece is served only for the answer address followed by exactly a token kept for the current load;
+// reading on gives the answer whole, in order, and afterwards that token serves nothing. An answer that
+// comes for the load that is gone is not kept.
 
 #include <string>
 
@@ -28,9 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const KeptAnswers::Time now{};
   static const std::string small = R"({"status":200})";
   static const std::string large = "[" + std::string(answer_piece_size, '1') + "]";
-  const auto first = kept.keep(small, now);
-  const auto second = kept.keep(large, now);
-  require(first && second, "answers within the bound refused");
+  const PageLoad gone_load = kept.current_page_load();
+  const auto gone = kept.keep(small, gone_load, now);
+  kept.begin_page_load();
+  require(!kept.keep(small, gone_load, now), "an answer kept for a page load that is gone");
+  const auto first = kept.keep(small, kept.current_page_load(), now);
+  const auto second = kept.keep(large, kept.current_page_load(), now);
+  require(gone && first && second, "answers within the bound refused");
 
   std::string address;
   for (char c : corvala::fuzz::text_of(data, size)) {
@@ -38,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       address += *first;
     else if (c == '\x02')
       address += *second;
+    else if (c == '\x03')
+      address += *gone;
     else
       address += c;
   }

@@ -1,8 +1,7 @@
-// What the login session reads out of a service reply: the body as JSON, the account it names and the
-// status reply's "authenticated" flag. Input: the reply body. A JSON body is read exactly when it nests
-// no deeper than 127 levels. An account is read only from a top-level
-// object's "account" member, as exactly its two strings; a kept account passes the account check; the
-// flag is exactly a boolean member, and only false says signed out.
+// What the login session reads out of a service reply: the body as JSON and the account it names.
+// Input: the reply body. A JSON body is read exactly when it nests no deeper than 127 levels. An account
+// is read only from a top-level object's "account" member, as exactly its two strings; a kept account
+// passes the account check.
 
 #include <nlohmann/json.hpp>
 
@@ -34,15 +33,6 @@ void check_account(const std::optional<json>& reply) {
   }
 }
 
-void check_flag(const std::optional<json>& reply) {
-  const auto flag = read_authenticated_flag(reply);
-  const json* member =
-      reply && reply->is_object() && reply->contains("authenticated") ? &(*reply)["authenticated"] : nullptr;
-  require(flag.has_value() == (member != nullptr && member->is_boolean()), "a flag read from no boolean");
-  require(!flag || *flag == member->get<bool>(), "a flag read differently");
-  require(reply_says_signed_out(reply) == (flag == false), "signed out without the flag false");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(corvala::fuzz::nested_deeper_than(text, 127), "a JSON reply within the limit refused");
   }
   check_account(reply);
-  check_flag(reply);
   return 0;
 }

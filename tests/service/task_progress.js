@@ -6,7 +6,8 @@
 // POST /__fake/account { fields: { tasks } }. A task seeded with `held: true` takes its steps only
 // when the test says so (service.take_step), so a test that checks each state the page shows does
 // not race the page's polls on a slow machine.
-// `advance`, `held` and the time of the last step are never shown.
+// `advance`, `held`, the time of the last step and the picture of its Word export (`wordPicture`,
+// results.js) are never shown.
 import { is_record } from "./contract.js";
 
 export const tasks_of = (account) => account.tasks ?? [];
@@ -17,7 +18,7 @@ export const STEP_MS = 2_500;
 const ENDED = new Set(["completed", "failed", "cancelled"]);
 
 export function shown(task) {
-  const { advance: _advance, held: _held, stepShownAt: _shown_at, ...fields } = task;
+  const { advance: _advance, held: _held, stepShownAt: _shown_at, wordPicture: _picture, ...fields } = task;
   return fields;
 }
 

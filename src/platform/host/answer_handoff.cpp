@@ -125,12 +125,14 @@ std::optional<HandedOffMarks> handed_off_marks(const KeptAnswer& answer) {
   return HandedOffMarks{size, std::visit([](const auto& kept) { return digest_of(kept); }, answer)};
 }
 
-std::expected<std::string, std::string> hand_off_answer(KeptAnswer answer) {
-  auto token = kept_answers().keep(std::move(answer), now());
+PageLoad current_page_load() { return kept_answers().current_page_load(); }
+
+std::expected<std::string, std::string> hand_off_answer(KeptAnswer answer, PageLoad asked_by) {
+  auto token = kept_answers().keep(std::move(answer), asked_by, now());
   if (token) sweep_while_kept();
   return token;
 }
 
-void release_handed_off_answers() { kept_answers().release_all(); }
+void begin_page_load() { kept_answers().begin_page_load(); }
 
 }  // namespace corvala::host

@@ -45,11 +45,15 @@ struct HandedOffMarks {
 // call it where the answer is made, not on the main thread.
 std::optional<HandedOffMarks> handed_off_marks(const KeptAnswer& answer);
 
-// Keeps the answer under a new token and returns the token, or the text to show when too much is
-// waiting to be read already (see kept_answers.h for the bounds).
-std::expected<std::string, std::string> hand_off_answer(KeptAnswer answer);
+// The page load now showing; a call is answered to the load it came from.
+PageLoad current_page_load();
 
-// Releases every answer not yet read (the page that would read them is gone).
-void release_handed_off_answers();
+// Keeps the answer for the page load that asked for it under a new token and returns the token, or
+// the failure: too much waiting to be read already, or that load is gone (see kept_answers.h).
+std::expected<std::string, std::string> hand_off_answer(KeptAnswer answer, PageLoad asked_by);
+
+// A new page load replaced the one before: what was kept for that one is released, and what is still
+// to come for it is not kept.
+void begin_page_load();
 
 }  // namespace corvala::host

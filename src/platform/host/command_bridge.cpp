@@ -121,8 +121,11 @@ using UserScriptPtr = OwnedPtr<WebKitUserScript, webkit_user_script_unref>;
 // holder lets go; once the main loop has ended they are left to the process's end.
 class PendingReply {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  // `asked_by`: the page load the call came from, which alone may read a large answer.
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, PageLoad asked_by)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        asked_by_(asked_by) {}
   ~PendingReply() {
     if (!reply_) return;  // answered, and let go then
     // The work is copied as a function, so it carries the bare references and owns them again when it runs.
@@ -153,10 +156,10 @@ class PendingReply {
  private:
   // The answer's text, or for a large one (which has marks) the marker {token, size, digest} the
   // bridge reads it with: only this reply, which goes to the top frame's bridge, carries the token.
-  // Fails when too much waits unread.
+  // Fails when too much waits unread, or when the page load that asked is gone (nobody reads the failure).
   std::expected<GObjectPtr<JSCValue>, std::string> reply_value(KeptAnswer answer, std::optional<HandedOffMarks> marks) {
     if (!marks) return GObjectPtr<JSCValue>(jsc_value_new_string(context_.get(), text_of(std::move(answer)).c_str()));
-    const std::string handed_off = CORVALA_TRY(hand_off_answer(std::move(answer)));
+    const std::string handed_off = CORVALA_TRY(hand_off_answer(std::move(answer), asked_by_));
     GObjectPtr<JSCValue> marker(jsc_value_new_object(context_.get(), nullptr, nullptr));
     GObjectPtr<JSCValue> token(jsc_value_new_string(context_.get(), handed_off.c_str()));
     GObjectPtr<JSCValue> size(jsc_value_new_number(context_.get(), static_cast<double>(marks->size)));
@@ -169,6 +172,7 @@ class PendingReply {
 
   ScriptReplyPtr reply_;
   GObjectPtr<JSCContext> context_;
+  const PageLoad asked_by_;
   std::atomic<bool> answered_ = false;
 };
 
@@ -203,7 +207,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   call->window.label = bridge.label;
   call->window.current_address = [view = bridge.view] { return current_address(*view); };
 
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value), current_page_load());
   bridge.router(std::move(*call), [pending](app::CommandAnswer answer) {
     // Whatever costs time is done here, where the answer was made (a worker, for the spawned
     // commands), and the main thread only hands the result over, in one step: a large answer's marks
@@ -239,9 +243,11 @@ void install_command_bridge(WebKitUserContentManager* content, WebKitWebView* vi
   g_signal_connect_data(content, signal.c_str(), G_CALLBACK(on_message), bridge, free_bridge, GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_message_handler, nullptr);
   serve_handed_off_answers(webkit_web_view_get_context(view));
-  // A page that goes away reads none of the answers kept for it.
+  // A page that goes away reads none of the answers kept for it, nor those still to come for it. It
+  // goes when the next load commits: until then it still runs (and a load that fails leaves it), and
+  // every call after that comes from the new one.
   g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-                     if (event == WEBKIT_LOAD_STARTED) release_handed_off_answers();
+                     if (event == WEBKIT_LOAD_COMMITTED) begin_page_load();
                    }),
                    nullptr);
 }

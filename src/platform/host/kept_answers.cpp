@@ -22,7 +22,8 @@ std::size_t KeptAnswers::held_by(const Answer& answer) {
   return std::get<Reply>(answer.content).reply.bytes.size();
 }
 
-std::expected<std::string, std::string> KeptAnswers::keep(KeptAnswer answer, Time now) {
+std::expected<std::string, std::string> KeptAnswers::keep(KeptAnswer answer, PageLoad asked_by, Time now) {
+  if (asked_by != current_load_) return std::unexpected(page_load_gone_text);
   Answer kept{
       .content = std::holds_alternative<std::string>(answer)
                      ? std::variant<Text, Reply>(Text{.text = bytes_owning(std::get<std::string>(std::move(answer)))})
@@ -86,9 +87,10 @@ void KeptAnswers::release_idle(Time now) {
   });
 }
 
-void KeptAnswers::release_all() {
+void KeptAnswers::begin_page_load() {
   answers_.clear();
   held_ = 0;
+  ++current_load_;
 }
 
 }  // namespace corvala::host

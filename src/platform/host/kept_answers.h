@@ -1,9 +1,11 @@
 #pragma once
 // The large answers waiting to be read by the page, with their bounds: how much they may hold at once,
-// and how long one may sit without a piece being read. Time is given by the caller; no timers here.
+// and how long one may sit without a piece being read; and whose they are: the page load that asked
+// for them, let go with it. Time is given by the caller; no timers here.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -28,6 +30,12 @@ inline constexpr std::chrono::seconds answer_idle_lifetime{60};
 
 inline constexpr const char* too_many_unread_answers_text = "尚未读取的结果过多，请等待已打开的结果显示后再试";
 
+// The failure of an answer for a page load that is gone; nobody is left to read it.
+inline constexpr const char* page_load_gone_text = "the page that asked is gone";
+
+// One load of the page, counted from the first: an answer is kept for the load that asked for it.
+using PageLoad = std::uint64_t;
+
 // An answer to keep: its JSON text, or a service reply whose text (its answer form, some 3.6 bytes per
 // body byte) is written a piece at a time as the page reads it. A reply the page lets go unread, a
 // poll of one it holds already, is never written.
@@ -43,10 +51,13 @@ class KeptAnswers {
  public:
   using Time = std::chrono::steady_clock::time_point;
 
-  // Keeps the answer under a new token (32 random bytes, base64url) and returns the token; fails with
-  // the text to show when it would take the kept answers beyond the limit. Nothing kept is dropped.
-  // Counted is what is held: a text, or a reply's body (its pieces are written as they are read).
-  std::expected<std::string, std::string> keep(KeptAnswer answer, Time now);
+  // Keeps the answer for the page load that asked for it under a new token (32 random bytes,
+  // base64url) and returns the token; fails with the text to show when it would take the kept answers
+  // beyond the limit, and with `page_load_gone_text` when that load is no longer the current one: an
+  // answer that comes after its page went would otherwise hold room until its lifetime ends. Nothing
+  // kept is dropped. Counted is what is held: a text, or a reply's body (its pieces are written as they
+  // are read).
+  std::expected<std::string, std::string> keep(KeptAnswer answer, PageLoad asked_by, Time now);
 
   // The next piece under the token: a slice of a text, without a copy, or the next piece of a reply's
   // text, written now. The answer is forgotten once its last piece is out. Null when the token is
@@ -59,7 +70,10 @@ class KeptAnswers {
 
   // Releases the answers whose last piece was read (or which were kept) a lifetime or more before `now`.
   void release_idle(Time now);
-  void release_all();
+  // The page now showing is a new load: every answer kept for the one before is released, and answers
+  // still to come for it are refused.
+  void begin_page_load();
+  PageLoad current_page_load() const { return current_load_; }
   bool empty() const { return answers_.empty(); }
 
   // Bytes held by the kept answers, as counted against the limit.
@@ -89,6 +103,7 @@ class KeptAnswers {
   Answers answers_;
   std::size_t held_ = 0;  // bytes of all kept answers, read pieces included: they stay in memory
   std::size_t replies_written_ = 0;
+  PageLoad current_load_ = 0;
 };
 
 }  // namespace corvala::host

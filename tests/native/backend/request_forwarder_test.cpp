@@ -426,6 +426,10 @@ struct StatusCase {
 
 class StatusQueryRule : public Forwarder, public testing::WithParamInterface<StatusCase> {};
 
+// The flag is read from the top level however deep another member nests.
+const std::string signed_out_with_a_deep_member =
+    R"({"authenticated":false,"details":)" + std::string(300, '[') + std::string(300, ']') + "}";
+
 TEST_P(StatusQueryRule, ClearsOnlyOnA200SayingSignedOutToASentCookie) {
   const StatusCase& c = GetParam();
   if (c.signed_in) store_login_state(token_for(1), now + 3600);
@@ -444,6 +448,8 @@ TEST_P(StatusQueryRule, ClearsOnlyOnA200SayingSignedOutToASentCookie) {
 
 INSTANTIATE_TEST_SUITE_P(Forwarder, StatusQueryRule,
                          testing::Values(StatusCase{"SignedOut", true, 200, R"({"authenticated":false})", true},
+                                         StatusCase{"SignedOutWithADeepMember", true, 200,
+                                                    signed_out_with_a_deep_member.c_str(), true},
                                          StatusCase{"SignedIn", true, 200, R"({"authenticated":true})", false},
                                          StatusCase{"FalseAsText", true, 200, R"({"authenticated":"false"})", false},
                                          StatusCase{"NotJson", true, 200, "authenticated: false", false},

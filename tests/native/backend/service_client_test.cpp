@@ -78,17 +78,5 @@ TEST(SessionReply, ReadsTheAccountInEitherForm) {
   EXPECT_EQ(keep_valid_account(alice), alice);
 }
 
-TEST(SessionReply, ReadsTheAuthenticatedFlagOnlyAsABoolean) {
-  EXPECT_EQ(read_authenticated_flag(json::parse(R"({"authenticated":true})")), true);
-  EXPECT_EQ(read_authenticated_flag(json::parse(R"({"authenticated":false})")), false);
-  EXPECT_TRUE(reply_says_signed_out(json::parse(R"({"authenticated":false})")));
-  for (const char* body :
-       {R"({"authenticated":null})", R"({"authenticated":"false"})", R"({"authenticated":0})", R"({})", R"(false)"}) {
-    EXPECT_EQ(read_authenticated_flag(json::parse(body)), std::nullopt) << body;
-    EXPECT_FALSE(reply_says_signed_out(json::parse(body))) << body;
-  }
-  EXPECT_FALSE(reply_says_signed_out(parse_reply_json("not json")));
-}
-
 }  // namespace
 }  // namespace corvala::backend

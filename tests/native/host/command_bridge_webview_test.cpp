@@ -100,6 +100,7 @@ class CommandBridgeFrames : public testing::Test {
     install_command_bridge(content.get(), view, "main",
                            [this](app::CommandInvocation call, app::CommandResponder respond) {
                              reached.push_back(call.name);
+                             if (held_calls) return held_calls->push_back(std::move(respond));
                              if (reply) return respond(*reply);
                              respond(app::JsonText{answer});
                            });
@@ -156,7 +157,8 @@ class CommandBridgeFrames : public testing::Test {
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content.get(), nullptr));
   std::vector<std::string> reached;
   std::string answer = "\"1.2.4\"";
-  std::optional<backend::NativeResponse> reply;  // answered instead of `answer` when set
+  std::optional<backend::NativeResponse> reply;              // answered instead of `answer` when set
+  std::vector<app::CommandResponder>* held_calls = nullptr;  // calls kept here unanswered when set
 };
 
 TEST_F(CommandBridgeFrames, OnlyTheTopFramesBridgeReachesTheCommands) {
@@ -300,36 +302,53 @@ TEST_F(CommandBridgeFrames, ALargeAnswerIsReadFromTheSchemeExactly) {
 }
 
 TEST_F(CommandBridgeFrames, AHandedOffAnswerIsServedOncePieceByPieceAndOnlyUnderItsToken) {
-  const std::string long_answer = hand_off_answer(std::string(answer_piece_size + 1, 'x')).value();
+  const std::string long_answer = hand_off_answer(std::string(answer_piece_size + 1, 'x'), current_page_load()).value();
   EXPECT_EQ(fetch_handed_off(long_answer), "200 " + std::string(answer_piece_size, 'x'));
   EXPECT_EQ(fetch_handed_off(long_answer), "200 x") << "the next piece";
   EXPECT_EQ(fetch_handed_off(long_answer), "404 answer not found") << "after the last piece";
 
-  const std::string token = hand_off_answer("[1,2]").value();
+  const std::string token = hand_off_answer("[1,2]", current_page_load()).value();
   EXPECT_EQ(fetch_handed_off(token.substr(1)), "404 answer not found") << "a part of the token";
   EXPECT_EQ(fetch_handed_off(token), "200 [1,2]");
   EXPECT_EQ(fetch_handed_off(token), "404 answer not found") << "a used token";
   EXPECT_EQ(fetch_handed_off("unknown"), "404 answer not found");
   EXPECT_EQ(fetch_handed_off(""), "404 answer not found");
 
-  const std::string before_reload = hand_off_answer("[3]").value();
+  const std::string before_reload = hand_off_answer("[3]", current_page_load()).value();
   load([this] { webkit_web_view_load_html(view, page, (std::string(app::application_origin) + "/").c_str()); });
   EXPECT_EQ(fetch_handed_off(before_reload), "404 answer not found") << "released when the page went away";
 }
 
 TEST_F(CommandBridgeFrames, AReleaseLetsAnAnswerGoUnreadAndServesNothing) {
-  const std::string unread = hand_off_answer(std::string(answer_piece_size + 1, 'u')).value();
+  const std::string unread = hand_off_answer(std::string(answer_piece_size + 1, 'u'), current_page_load()).value();
   EXPECT_EQ(fetch_handed_off(unread, released_answer_address()), "204 ");
   EXPECT_EQ(fetch_handed_off(unread), "404 answer not found") << "released before any read";
   EXPECT_EQ(fetch_handed_off(unread, released_answer_address()), "404 answer not found") << "released once";
 
-  const std::string half_read = hand_off_answer(std::string(answer_piece_size + 1, 'h')).value();
+  const std::string half_read = hand_off_answer(std::string(answer_piece_size + 1, 'h'), current_page_load()).value();
   EXPECT_EQ(fetch_handed_off(half_read), "200 " + std::string(answer_piece_size, 'h'));
   EXPECT_EQ(fetch_handed_off(half_read, released_answer_address()), "204 ");
   EXPECT_EQ(fetch_handed_off(half_read), "404 answer not found");
 
   EXPECT_EQ(fetch_handed_off("unknown", released_answer_address()), "404 answer not found");
   EXPECT_EQ(fetch_handed_off("", released_answer_address()), "404 answer not found");
+}
+
+// Calls still on their way when the page reloads: their large answers come for a page load that is
+// gone and are not kept, so the new page finds all the room for answers waiting unread.
+TEST_F(CommandBridgeFrames, LargeAnswersForAPageThatReloadedAreNotKept) {
+  std::vector<app::CommandResponder> unanswered;
+  held_calls = &unanswered;
+  constexpr std::size_t calls = 8;
+  run("for (let call = 0; call < " + std::to_string(calls) +
+      "; ++call) window.__CORVALA__.core.invoke('native_app_version'); return true;");
+  ASSERT_TRUE(spin_until([&] { return unanswered.size() == calls; }));
+
+  load([this] { webkit_web_view_load_html(view, page, (std::string(app::application_origin) + "/").c_str()); });
+  const std::string large_answer = "\"" + std::string(kept_answers_limit / calls - 2, 'a') + "\"";
+  for (const auto& respond : unanswered) respond(app::JsonText{large_answer});  // answered here, at once
+  EXPECT_TRUE(hand_off_answer(std::string(kept_answers_limit, 'n'), current_page_load()).has_value())
+      << "the answers of the page that went hold no room";
 }
 
 // The page's call of one command, answering its JSON or "failed: " and the rejection's message.
@@ -345,7 +364,7 @@ const char* const invoke_app_version = R"JS(
 TEST_F(CommandBridgeFrames, ALargeAnswerBeyondWhatMayWaitUnreadFailsAndDropsNothing) {
   std::vector<std::string> waiting;
   for (std::size_t held = 0; held < kept_answers_limit; held += answer_handoff_threshold) {
-    waiting.push_back(hand_off_answer(std::string(answer_handoff_threshold, 'w')).value());
+    waiting.push_back(hand_off_answer(std::string(answer_handoff_threshold, 'w'), current_page_load()).value());
   }
   answer = "\"" + std::string(answer_handoff_threshold, 'a') + "\"";
   EXPECT_EQ(run(invoke_app_version), std::string("failed: ") + too_many_unread_answers_text);

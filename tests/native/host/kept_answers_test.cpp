@@ -29,11 +29,11 @@ TEST(KeptAnswers, RefusesTheAnswerBeyondTheLimitAndDropsNothingKept) {
   const KeptAnswers::Time start{};
   std::vector<std::string> tokens;
   for (std::size_t index = 0; index < kept_answers_limit / one_mib; ++index) {
-    auto token = kept.keep(std::string(one_mib, static_cast<char>('a' + index % 26)), start);
+    auto token = kept.keep(std::string(one_mib, static_cast<char>('a' + index % 26)), kept.current_page_load(), start);
     ASSERT_TRUE(token.has_value()) << index;
     tokens.push_back(*token);
   }
-  const auto refused = kept.keep("x", start);
+  const auto refused = kept.keep("x", kept.current_page_load(), start);
   ASSERT_FALSE(refused.has_value()) << "one byte beyond the limit";
   EXPECT_EQ(refused.error(), too_many_unread_answers_text);
 
@@ -42,11 +42,12 @@ TEST(KeptAnswers, RefusesTheAnswerBeyondTheLimitAndDropsNothingKept) {
     EXPECT_EQ(piece_text(kept.take_piece(tokens[index], start)).front(), static_cast<char>('a' + index % 26));
   }
   while (kept.take_piece(tokens.front(), start)) {}
-  EXPECT_TRUE(kept.keep(std::string(one_mib, 'z'), start).has_value());
-  EXPECT_FALSE(kept.keep("x", start).has_value());
+  EXPECT_TRUE(kept.keep(std::string(one_mib, 'z'), kept.current_page_load(), start).has_value());
+  EXPECT_FALSE(kept.keep("x", kept.current_page_load(), start).has_value());
 
-  kept.release_all();
-  EXPECT_TRUE(kept.keep(std::string(kept_answers_limit, 'y'), start).has_value()) << "released answers hold nothing";
+  kept.begin_page_load();
+  EXPECT_TRUE(kept.keep(std::string(kept_answers_limit, 'y'), kept.current_page_load(), start).has_value())
+      << "released answers hold nothing";
 }
 
 // The page lets an answer it holds already go unread: its room is free at once, whether none or some
@@ -56,22 +57,24 @@ TEST(KeptAnswers, AReleasedAnswerIsGoneAtOnceAndMakesRoom) {
   const KeptAnswers::Time start{};
   std::vector<std::string> tokens;
   for (std::size_t index = 0; index < kept_answers_limit / one_mib; ++index) {
-    tokens.push_back(kept.keep(std::string(one_mib, 'k'), start).value());
+    tokens.push_back(kept.keep(std::string(one_mib, 'k'), kept.current_page_load(), start).value());
   }
-  ASSERT_FALSE(kept.keep("x", start).has_value());
+  ASSERT_FALSE(kept.keep("x", kept.current_page_load(), start).has_value());
 
   const std::string unread = tokens.back();
   EXPECT_TRUE(kept.release(unread));
   EXPECT_EQ(piece_text(kept.take_piece(unread, start)), "none") << "a released token is not found";
   EXPECT_FALSE(kept.release(unread)) << "released once only";
-  EXPECT_TRUE(kept.keep(std::string(one_mib, 'n'), start).has_value()) << "its bytes counted out at once";
-  EXPECT_FALSE(kept.keep("x", start).has_value());
+  EXPECT_TRUE(kept.keep(std::string(one_mib, 'n'), kept.current_page_load(), start).has_value())
+      << "its bytes counted out at once";
+  EXPECT_FALSE(kept.keep("x", kept.current_page_load(), start).has_value());
 
   const std::string half_read = tokens.front();
   EXPECT_EQ(piece_text(kept.take_piece(half_read, start)), std::string(answer_piece_size, 'k'));
   EXPECT_TRUE(kept.release(half_read));
   EXPECT_EQ(piece_text(kept.take_piece(half_read, start)), "none");
-  EXPECT_TRUE(kept.keep(std::string(one_mib, 'h'), start).has_value()) << "the read part counted out too";
+  EXPECT_TRUE(kept.keep(std::string(one_mib, 'h'), kept.current_page_load(), start).has_value())
+      << "the read part counted out too";
 
   EXPECT_FALSE(kept.release("unknown"));
   EXPECT_FALSE(kept.release(""));
@@ -81,8 +84,9 @@ TEST(KeptAnswers, AReleasedAnswerIsGoneAtOnceAndMakesRoom) {
 TEST(KeptAnswers, AnAnswerLivesALifetimeFromItsLastPieceRead) {
   KeptAnswers kept;
   const KeptAnswers::Time start{};
-  const std::string read_slowly = kept.keep(std::string(3 * answer_piece_size, 'r'), start).value();
-  const std::string never_read = kept.keep("[1]", start).value();
+  const std::string read_slowly =
+      kept.keep(std::string(3 * answer_piece_size, 'r'), kept.current_page_load(), start).value();
+  const std::string never_read = kept.keep("[1]", kept.current_page_load(), start).value();
 
   kept.release_idle(start + answer_idle_lifetime - 1s);
   EXPECT_EQ(piece_text(kept.take_piece(read_slowly, start + answer_idle_lifetime - 1s)),
@@ -100,7 +104,7 @@ TEST(KeptAnswers, AnAnswerLivesALifetimeFromItsLastPieceRead) {
   const auto read_again = last_read + answer_idle_lifetime - 1s;
   kept.release_idle(read_again + answer_idle_lifetime);
   EXPECT_EQ(piece_text(kept.take_piece(read_slowly, read_again + answer_idle_lifetime)), "none");
-  EXPECT_TRUE(kept.keep(std::string(kept_answers_limit, 'y'), read_again).has_value())
+  EXPECT_TRUE(kept.keep(std::string(kept_answers_limit, 'y'), kept.current_page_load(), read_again).has_value())
       << "released answers hold nothing";
 }
 
@@ -119,7 +123,7 @@ TEST(KeptAnswers, AReplyIsWrittenPieceByPieceAsItIsReadAndReadsAsItsAnswerForm) 
   const KeptAnswers::Time start{};
   const auto reply = reply_of(600 << 10, 3);
   const std::string text = backend::serialize_native_response(reply);
-  const std::string token = kept.keep(reply, start).value();
+  const std::string token = kept.keep(reply, kept.current_page_load(), start).value();
   EXPECT_EQ(kept.replies_written(), 0u);
   EXPECT_EQ(kept.held(), reply.bytes.size()) << "an unwritten reply holds its body";
 
@@ -149,14 +153,14 @@ TEST(KeptAnswers, AReplyIsWrittenPieceByPieceAsItIsReadAndReadsAsItsAnswerForm) 
 TEST(KeptAnswers, AReplyLetGoUnreadIsNeverWritten) {
   KeptAnswers kept;
   const KeptAnswers::Time start{};
-  const std::string released = kept.keep(reply_of(one_mib, 1), start).value();
-  const std::string idle = kept.keep(reply_of(one_mib, 2), start).value();
-  const std::string left = kept.keep(reply_of(one_mib, 3), start).value();
+  const std::string released = kept.keep(reply_of(one_mib, 1), kept.current_page_load(), start).value();
+  const std::string idle = kept.keep(reply_of(one_mib, 2), kept.current_page_load(), start).value();
+  const std::string left = kept.keep(reply_of(one_mib, 3), kept.current_page_load(), start).value();
   EXPECT_TRUE(kept.release(released));
   kept.release_idle(start + answer_idle_lifetime);
   EXPECT_TRUE(kept.empty());
-  const std::string cleared = kept.keep(reply_of(one_mib, 4), start).value();
-  kept.release_all();
+  const std::string cleared = kept.keep(reply_of(one_mib, 4), kept.current_page_load(), start).value();
+  kept.begin_page_load();
   EXPECT_EQ(kept.replies_written(), 0u);
   EXPECT_EQ(kept.held(), 0u);
   for (const std::string& token : {released, idle, left, cleared}) {
@@ -171,16 +175,42 @@ TEST(KeptAnswers, TheLimitCountsAReplyByItsBody) {
   const KeptAnswers::Time start{};
   const auto reply = reply_of(4 * one_mib, 0);
   ASSERT_GT(backend::serialize_native_response(reply).size(), 3 * reply.bytes.size());
-  const std::string token = kept.keep(reply, start).value();
-  ASSERT_TRUE(kept.keep(std::string(kept_answers_limit - reply.bytes.size(), 't'), start).has_value());
-  EXPECT_FALSE(kept.keep("x", start).has_value()) << "the limit is reached, no further";
+  const std::string token = kept.keep(reply, kept.current_page_load(), start).value();
+  ASSERT_TRUE(kept.keep(std::string(kept_answers_limit - reply.bytes.size(), 't'), kept.current_page_load(), start)
+                  .has_value());
+  EXPECT_FALSE(kept.keep("x", kept.current_page_load(), start).has_value()) << "the limit is reached, no further";
 
   ASSERT_NE(kept.take_piece(token, start), nullptr);
   EXPECT_EQ(kept.held(), kept_answers_limit) << "a reply being read holds no more than its body";
-  EXPECT_FALSE(kept.keep("x", start).has_value());
+  EXPECT_FALSE(kept.keep("x", kept.current_page_load(), start).has_value());
   EXPECT_TRUE(kept.release(token));
   EXPECT_EQ(kept.held(), kept_answers_limit - reply.bytes.size());
-  EXPECT_TRUE(kept.keep(std::string(reply.bytes.size(), 'y'), start).has_value());
+  EXPECT_TRUE(kept.keep(std::string(reply.bytes.size(), 'y'), kept.current_page_load(), start).has_value());
+}
+
+// A reload while large answers are on their way: those the gone page asked for are let go when the
+// new load begins, and those that come after are not kept, so the new page's reads find all the room.
+TEST(KeptAnswers, AnswersOfAPageLoadThatIsGoneHoldNoRoom) {
+  KeptAnswers kept;
+  const KeptAnswers::Time start{};
+  constexpr std::size_t reads = 8;
+  const auto large_read = [] { return backend::NativeResponse{200, "text/plain", std::string(8 * one_mib, 'r')}; };
+  static_assert(reads * 8 * one_mib == kept_answers_limit);
+  const PageLoad gone = kept.current_page_load();
+  const std::string kept_before = kept.keep(large_read(), gone, start).value();
+
+  kept.begin_page_load();
+  ASSERT_NE(kept.current_page_load(), gone);
+  EXPECT_EQ(piece_text(kept.take_piece(kept_before, start)), "none") << "let go with its page load";
+  for (std::size_t read = 1; read < reads; ++read) {
+    const auto late = kept.keep(large_read(), gone, start);
+    ASSERT_FALSE(late.has_value()) << read;
+    EXPECT_EQ(late.error(), page_load_gone_text);
+  }
+  EXPECT_EQ(kept.held(), 0u);
+  for (std::size_t read = 0; read < reads; ++read) {
+    EXPECT_TRUE(kept.keep(large_read(), kept.current_page_load(), start).has_value()) << "fresh read " << read;
+  }
 }
 
 }  // namespace

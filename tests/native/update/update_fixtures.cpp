@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
-#include <zip.h>
 
 namespace corvala::update::testing {
 namespace {
@@ -51,28 +50,6 @@ std::string MinisignKey::sign(const std::vector<unsigned char>& message, bool le
   run(std::string("minisign -S") + (legacy ? " -l" : "") + " -s " + (folder_.path() / "key.sec").string() + " -m " +
       file.string() + " -x " + signature.string() + " -t '" + trusted_comment + "'");
   return test::read_file(signature).value();
-}
-
-std::vector<unsigned char> make_zip(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& entries) {
-  test::TempDirectory folder;
-  auto path = folder.path() / "package.zip";
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
-  if (archive == nullptr) throw std::runtime_error("zip_open failed");
-  for (const auto& [name, content] : entries) {
-    if (name.ends_with('/')) {
-      zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
-      continue;
-    }
-    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(source);
-      zip_discard(archive);
-      throw std::runtime_error("zip_file_add failed for " + name);
-    }
-  }
-  if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
-  return read_bytes(path);
 }
 
 std::vector<unsigned char> test_installer_bytes() { return read_bytes(CORVALA_TEST_INSTALLER); }

@@ -9,10 +9,12 @@
 
 #include "support/bytes.h"
 #include "support/temp_directory.h"
+#include "support/zip_archive.h"
 
 namespace corvala::update::testing {
 
 using test::bytes_of;
+using test::make_zip;
 std::string base64(const std::vector<unsigned char>& bytes);
 std::string base64(const std::string& text);
 
@@ -47,9 +49,6 @@ class MinisignKeysSuite : public ::testing::Test {
   static inline MinisignKey* key_ = nullptr;
   static inline MinisignKey* other_key_ = nullptr;
 };
-
-// A ZIP archive holding the given (name, content) entries in order.
-std::vector<unsigned char> make_zip(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& entries);
 
 // The bytes of the small test installer built with this suite.
 std::vector<unsigned char> test_installer_bytes();

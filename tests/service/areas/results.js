@@ -85,8 +85,8 @@ function stored_zip(files) {
   const locals = [];
   const centrals = [];
   let offset = 0;
-  for (const [name, text] of files) {
-    const data = Buffer.from(text, "utf8");
+  for (const [name, content] of files) {
+    const data = Buffer.isBuffer(content) ? content : Buffer.from(content, "utf8");
     const file_name = Buffer.from(name, "utf8");
     const crc = crc32(data);
     const local = Buffer.alloc(30);
@@ -125,7 +125,9 @@ function stored_zip(files) {
 
 const xml_text = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 
-function word_document(text) {
+// A task may carry `wordPicture` (bytes), a photo its Word document holds stored as it is: a file of
+// megabytes whose bytes are as good as random.
+function word_document(text, picture) {
   const paragraphs = text
     .split("\n")
     .map((line) => `<w:p><w:r><w:t xml:space="preserve">${xml_text(line)}</w:t></w:r></w:p>`)
@@ -143,13 +145,14 @@ function word_document(text) {
       "word/document.xml",
       `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>${paragraphs}</w:body></w:document>`,
     ],
+    ...(picture ? [["word/media/image1.png", picture]] : []),
   ]);
 }
 
 /** The bytes the service exports for a completed task in `format` ("txt" or "docx"). */
 export function export_file(task, format) {
   const text = typeof task.result === "string" ? task.result : "";
-  return format === "docx" ? word_document(text) : Buffer.from(text, "utf8");
+  return format === "docx" ? word_document(text, task.wordPicture) : Buffer.from(text, "utf8");
 }
 
 export const routes = {

@@ -1,0 +1,89 @@
+#include "backend/ending_members.h"
+
+#include "common/record_json.h"
+
+#include <nlohmann/json.hpp>
+
+namespace corvala::backend {
+namespace {
+
+using nlohmann::json;
+
+enum class Member { other, code, authenticated };
+
+Member member_named(std::string_view name) {
+  if (name == "code") return Member::code;
+  if (name == "authenticated") return Member::authenticated;
+  return Member::other;
+}
+
+// Follows the parser's events and keeps the two members of the top-level object; nothing else is held.
+// The parser itself keeps no tree and does not recurse, so the depth costs only time until the stop.
+class MemberReader final : public nlohmann::json_sax<json> {
+ public:
+  bool null() override { return take(std::nullopt, std::nullopt); }
+  bool boolean(bool flag) override { return take(std::nullopt, flag); }
+  bool number_integer(number_integer_t) override { return take(std::nullopt, std::nullopt); }
+  bool number_unsigned(number_unsigned_t) override { return take(std::nullopt, std::nullopt); }
+  bool number_float(number_float_t, const string_t&) override { return take(std::nullopt, std::nullopt); }
+  bool string(string_t& text) override { return take(std::move(text), std::nullopt); }
+  bool binary(binary_t&) override { return take(std::nullopt, std::nullopt); }
+  bool start_object(std::size_t) override { return open(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& name) override {
+    // Keys one level down belong to the top-level value, which is then an object.
+    if (depth_ == 1) member_ = member_named(name);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+  bool stopped_too_deep() const { return too_deep_; }
+  EndingMembers members() && { return std::move(members_); }
+
+ private:
+  // Takes a value of the top-level object's member; any other value changes nothing.
+  bool take(std::optional<std::string> text, std::optional<bool> flag) {
+    if (depth_ != 1) return true;
+    if (member_ == Member::code) members_.code = std::move(text);
+    if (member_ == Member::authenticated) members_.authenticated = flag;
+    member_ = Member::other;
+    return true;
+  }
+
+  bool open() {
+    take(std::nullopt, std::nullopt);  // an array or object as a member's value is neither a text nor a flag
+    if (++depth_ <= common::record_json::max_depth) return true;
+    too_deep_ = true;
+    return false;
+  }
+
+  bool close() {
+    --depth_;
+    return true;
+  }
+
+  EndingMembers members_;
+  std::size_t depth_ = 0;
+  Member member_ = Member::other;
+  bool too_deep_ = false;
+};
+
+}  // namespace
+
+EndingMembers read_ending_members(std::string_view body) {
+  // The parser takes a NUL byte for the end of the text; a JSON text holds none.
+  if (body.find('\0') != std::string_view::npos) return {};
+  MemberReader reader;
+  constexpr bool strict = true;            // nothing may follow the value
+  constexpr bool ignore_comments = false;  // comments are not JSON
+  const bool whole = json::sax_parse(body.begin(), body.end(), &reader, nlohmann::detail::input_format_t::json, strict,
+                                     ignore_comments);
+  if (!whole && !reader.stopped_too_deep()) return {};
+  return std::move(reader).members();
+}
+
+bool reply_says_signed_out(const EndingMembers& members) { return members.authenticated == false; }
+
+}  // namespace corvala::backend
