@@ -2,9 +2,11 @@
 // member opens a completed result of one case's size and heading count; the page records when the
 // first of the text is on screen, when what the screen needs is drawn (the body no longer busy), when
 // the chapter list is shown, and every stall of its own timers; then the page is left open through
-// the polls that follow: six right after drawing and six more. Then the reader moves: a jump to the
-// last chapter from the chapter list, then back to the top and through the text a screen at a time to
-// its end; the memory of the page's process is reported for each of the three places.
+// the polls that follow: six right after drawing and six more. Then the chapter list and the section
+// chooser of "分段复制" are opened (the chooser twice): how many entries each draws and the page's
+// longest stall in the two seconds after. Then the reader moves: a jump to the last chapter from the
+// chapter list, then back to the top and through the text a screen at a time to its end; the memory
+// of the page's process is reported for each of the three places.
 //
 // Values read from the page are null where not yet known: WebDriver hands undefined back as null.
 //
@@ -19,6 +21,7 @@ const ALL_CASES = [
   { name: "1 MiB, 11,039 headings", bytes: 1 << 20, headings: 11_039 },
   { name: "1 MiB, 5 headings", bytes: 1 << 20, headings: 5 },
   { name: "5 MiB, 500 headings", bytes: 5 << 20, headings: 500 },
+  { name: "1 MiB, 30,000 headings", bytes: 1 << 20, headings: 30_000 },
 ];
 
 /** The cases to run: all, or those numbered (from 1) in $LARGE_RESULT_CASES, e.g. "1,3". */
@@ -117,25 +120,45 @@ function readWatch() {
   };
 }
 
-// Opens the chapter list and takes the reader to its last chapter.
-function jumpToLastChapter() {
+const pageNow = () => performance.now();
+
+// Opens, or closes, the chapter list; gives whether there is one.
+function toggleChapterList() {
   const list = document.querySelector(".cv-contents");
   if (!list) return false;
-  list.open = true;
+  list.open = !list.open;
   return true;
 }
 
-// Presses the last chapter's button once the list has made all of them (a run per turn); gives
-// whether it could.
+const chapterButtons = () =>
+  document.querySelectorAll(".cv-contents nav button").length;
+
+// Opens, or closes, the section chooser of "分段复制"; gives whether there is one.
+function toggleSectionChooser() {
+  const copy = document.querySelector(".result-sections");
+  if (!copy) return false;
+  copy.open = true;
+  copy.querySelector(".choice-trigger").click();
+  return true;
+}
+
+const sectionEntries = () =>
+  document.querySelectorAll(".result-sections .choice-options button").length;
+
+// Presses the last chapter's button, scrolling the chapter list to its end first (it draws only
+// the buttons near its view); gives whether it could.
 function pressLastChapter() {
   const count = Number(
     /(\d+)/.exec(
       document.querySelector(".cv-contents > summary").textContent,
     )[1],
   );
-  const buttons = document.querySelectorAll(".cv-contents nav button");
-  if (buttons.length < count) return false;
-  buttons[buttons.length - 1].click();
+  const list = document.querySelector(".cv-contents nav");
+  list.scrollTop = list.scrollHeight;
+  const buttons = list.querySelectorAll("button");
+  const last = buttons[buttons.length - 1];
+  if (!last || !last.textContent.startsWith(String(count))) return false;
+  last.click();
   return true;
 }
 
@@ -237,11 +260,32 @@ export async function measureCase(driver, limitMs) {
   const settledAt = (await driver.run(readWatch)).now;
   const settled = state.drawn === null ? null : await watchPolls();
   const rssAtTopMiB = heldSince();
-  const movedAt = (await driver.run(readWatch)).now;
+  const listsAt = await driver.run(pageNow);
+
+  // The two long lists opened: each draws its entries in the two seconds the page is watched.
+  const openings = {};
+  const opening = async (name, toggle, count) => {
+    const from = await driver.run(pageNow);
+    if (!(await driver.run(toggle))) return;
+    await stay(2_000);
+    openings[name] = {
+      from,
+      to: await driver.run(pageNow),
+      drawn: await driver.run(count),
+    };
+    await driver.run(toggle);
+    await stay(500);
+  };
+  if (state.drawn !== null) {
+    await opening("chapterList", toggleChapterList, chapterButtons);
+    await opening("sectionChooser", toggleSectionChooser, sectionEntries);
+    await opening("sectionChooserAgain", toggleSectionChooser, sectionEntries);
+  }
+  const movedAt = await driver.run(pageNow);
 
   // The reader moves: to the last chapter, then through the whole text.
   let reader = { listMadeSeconds: null, lastHeadingTop: null, elements: {} };
-  if (state.drawn !== null && (await driver.run(jumpToLastChapter))) {
+  if (state.drawn !== null && (await driver.run(toggleChapterList))) {
     const opened = Date.now();
     while (
       !(await driver.run(pressLastChapter)) &&
@@ -306,14 +350,25 @@ export async function measureCase(driver, limitMs) {
     longestTaskSettledMs:
       state.tasks &&
       settled &&
-      worst(state.tasks.filter(([at]) => at > settledAt && at <= movedAt)),
+      worst(state.tasks.filter(([at]) => at > settledAt && at <= listsAt)),
     pollsAfterDrawn: polls,
     pageCpuMsPerPollAfterDrawn: cpuMsPerPoll,
     coreCpuMsPerPollAfterDrawn: coreCpuMsPerPoll,
     worstStallSettledMs:
       settled &&
-      worst(state.stalls.filter(([at]) => at > settledAt && at <= movedAt)),
-    // Opening the chapter list (its buttons are made then) and the jump.
+      worst(state.stalls.filter(([at]) => at > settledAt && at <= listsAt)),
+    openings: Object.fromEntries(
+      Object.entries(openings).map(([name, { from, to, drawn }]) => [
+        name,
+        {
+          drawn,
+          worstStallMs: worst(
+            state.stalls.filter(([at]) => at > from && at <= to),
+          ),
+        },
+      ]),
+    ),
+    // Opening the chapter list again, its scroll to the end and the jump.
     worstStallJumpMs: worst(
       state.stalls.filter(([at]) => at > movedAt && at <= scrollAt),
     ),

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { PLAIN_LINE_CHARS } from "../ui/markdown_limits";
 import { Reader } from "../ui/Reader";
 import { ResultBody } from "./ResultBody";
 import { chapter_text } from "./testing/chapter_text";
@@ -104,6 +105,20 @@ describe("a long result's body", () => {
     const scrolled = vi.mocked(HTMLElement.prototype.scrollIntoView).mock.contexts;
     expect(scrolled.at(-1)).toBe(heading);
     expect(document.activeElement).toBe(heading);
+  });
+
+  it("draws a line too long to read as Markdown a piece at a time, as its plain text", async () => {
+    const line = "先看花茎，**再看**花瓣。".repeat(100_000);
+    const drawn = () => pieces().filter((piece) => !piece.classList.contains("cv-result-piece-held"));
+    const longest_drawn = () => Math.max(...drawn().map((piece) => piece.textContent?.length ?? 0));
+    open(line);
+    expect(drawn()).toHaveLength(1);
+    expect(longest_drawn()).toBeLessThanOrEqual(2 * PLAIN_LINE_CHARS);
+    await drawn_all();
+    expect(pieces().length).toBeGreaterThan(line.length / (2 * PLAIN_LINE_CHARS));
+    expect(longest_drawn()).toBeLessThanOrEqual(2 * PLAIN_LINE_CHARS);
+    expect(document.querySelector(".cv-result-body strong")).toBeNull();
+    expect(drawn()[0].textContent).toBe(line.slice(0, drawn()[0].textContent?.length));
   });
 
   it("draws a result that is not long whole, with no boxes held", async () => {

@@ -4,7 +4,7 @@ import { ReaderChaptersSink } from "../ui/Reader";
 import { result_display_text } from "../ui/result_display_text";
 import { result_markdown_class } from "../ui/ResultMarkdown";
 import { safe_markdown_elements } from "../ui/SafeMarkdown";
-import { markdown_pieces } from "./markdown_pieces";
+import { markdown_pieces } from "../ui/markdown_pieces";
 import { piece_drawings } from "./piece_drawings";
 import { usePieceWindow } from "./usePieceWindow";
 import { useTextChapters } from "./useTextChapters";

@@ -15,6 +15,16 @@ export function SectionCopy({
   fail: (message: string) => void;
 }) {
   const sections = useMemo(() => split_text_sections(text), [text]);
+  // Made once per text: the chooser reads its options again only when they change.
+  const options = useMemo(
+    () =>
+      sections.map((entry, place) => (
+        <option key={place} value={String(place)}>
+          {`${place + 1}. ${entry.label}`}
+        </option>
+      )),
+    [sections],
+  );
   const [choice, setChoice] = useState("0");
   if (sections.length === 0) return null;
 
@@ -38,11 +48,7 @@ export function SectionCopy({
       <p>选择需要的章节；复制会保留这一段的完整文字，不改动原成果。</p>
       <LabeledField label="要复制的段落">
         <SingleSelect value={String(index)} onChange={(event) => setChoice(event.target.value)}>
-          {sections.map((entry, place) => (
-            <option key={place} value={String(place)}>
-              {`${place + 1}. ${entry.label}`}
-            </option>
-          ))}
+          {options}
         </SingleSelect>
       </LabeledField>
       <pre className="result-section-preview">{part}</pre>

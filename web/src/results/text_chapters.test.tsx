@@ -1,15 +1,18 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
 import { safe_markdown_elements } from "../ui/SafeMarkdown";
-import { markdown_pieces } from "./markdown_pieces";
+import { markdown_pieces } from "../ui/markdown_pieces";
 import { chapter_text } from "./testing/chapter_text";
 import { read_chapters, type TextChapter } from "./text_chapters";
 
-// What the page lists for the text drawn whole: its headings of levels 1 to 3 in the drawn page.
+// What the page lists for the text drawn whole: its headings of levels 1 to 3 in the drawn page that
+// are not kept from view.
 function drawn_chapters(text: string): string[] {
   const page = document.createElement("div");
   page.innerHTML = renderToStaticMarkup(safe_markdown_elements(text));
-  return Array.from(page.querySelectorAll("h1, h2, h3")).map((heading) => heading.textContent?.trim() || "正文");
+  return Array.from(page.querySelectorAll("h1, h2, h3"))
+    .filter((heading) => !heading.classList.contains("sr-only"))
+    .map((heading) => heading.textContent?.trim() || "正文");
 }
 
 function text_chapters(text: string, least?: number): TextChapter[] {
@@ -47,6 +50,7 @@ const CASES: Array<[string, string]> = [
     "## 甲\n- 项\n\n### 乙  二 \n---\n\n#\t丙\r\n正文\n===\n\n##\n\n##不是\n\n####### 不是\n\n#### 四级\n段\n\n# 末",
   ],
   ["a plain heading line whose text is read", "## 第1节 www.example.com\n\n## a_b_c\n\n## 甲 #\n\n## 乙 \\#"],
+  ["a heading in a block nested too deep, drawn as plain text", `## 甲\n${"> ".repeat(40)}尾\n\n## 乙`],
 ];
 
 describe("the chapters of a text", () => {
@@ -55,6 +59,14 @@ describe("the chapters of a text", () => {
     for (const least of [1, 2_000]) {
       expect(text_chapters(text, least).map((chapter) => chapter.label)).toEqual(expected);
     }
+  });
+
+  it("lists no footnotes' heading, which the page keeps from view", () => {
+    // The first heading's label ends with its footnote's number, as the page shows it.
+    expect(text_chapters("## 甲[^1]\n\n正文\n\n## 乙\n\n[^1]: 注").map((chapter) => chapter.label)).toEqual([
+      "甲1",
+      "乙",
+    ]);
   });
 
   it("places each chapter in its piece, in the order of the piece's headings", () => {

@@ -2,7 +2,8 @@
 // the text rather than from the page, since a long body keeps only what the reader is near drawn.
 import type { Element, Nodes } from "hast";
 import { markdown_to_html_tree } from "../ui/markdown_to_react";
-import { markdown_pieces } from "./markdown_pieces";
+import { within_markdown_limits } from "../ui/markdown_limits";
+import { markdown_pieces } from "../ui/markdown_pieces";
 
 /** One heading: its label, the piece of the text that holds it, and its place among the piece's
  *  headings of levels 1 to 3 in the order the page lists them. */
@@ -18,14 +19,21 @@ function text_of(node: Nodes): string {
   return "children" in node ? node.children.map(text_of).join("") : "";
 }
 
+// A heading kept from view (the footnotes' heading, class `sr-only`) is no chapter.
+function is_chapter(node: Element): boolean {
+  const classes = node.properties.className;
+  return CHAPTER_TAGS.has(node.tagName) && !(Array.isArray(classes) && classes.includes("sr-only"));
+}
+
 function collect(node: Nodes, found: Element[]): void {
-  if (node.type === "element" && CHAPTER_TAGS.has(node.tagName)) found.push(node);
+  if (node.type === "element" && is_chapter(node)) found.push(node);
   if ("children" in node) for (const child of node.children) collect(child, found);
 }
 
-// A heading line at the margin whose text holds nothing the Markdown reader would change (no
-// emphasis, code, link, escape, entity, HTML or further "#"): its label is that text as written.
-const PLAIN_HEADING = /^(#{1,6})(?:[ \t]+([^\\`*_~[\]!<>&#\r\n]*?))?[ \t]*\r?(?:\n|$)/;
+// A heading line at the margin, after any blank lines, whose text holds nothing the Markdown reader
+// would change (no emphasis, code, link, escape, entity, HTML or further "#"): its label is that text
+// as written.
+const PLAIN_HEADING = /^(?:[ \t]*\r?\n)*(#{1,6})(?:[ \t]+([^\\`*_~[\]!<>&#\r\n]*?))?[ \t]*\r?(?:\n|$)/;
 
 function read_labels(text: string, into: string[]): void {
   if (text === "") return;
@@ -43,7 +51,8 @@ export function piece_chapter_labels(piece: string): string[] {
   const labels: string[] = [];
   let unread = "";
   for (const part of markdown_pieces(piece, 1)) {
-    if (!MAY_HOLD_HEADING.test(part)) continue;
+    // A block drawn as plain text holds no heading.
+    if (!MAY_HOLD_HEADING.test(part) || !within_markdown_limits(part)) continue;
     const plain = PLAIN_HEADING.exec(part);
     if (!plain) {
       unread += part;

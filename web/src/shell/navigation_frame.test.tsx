@@ -6,6 +6,7 @@ import { LeaveConfirmDialog } from "./LeaveConfirmDialog";
 import { MobileNav } from "./MobileNav";
 import { PageSections } from "../ui/PageSections";
 import { Reader, ReaderChaptersSink } from "../ui/Reader";
+import { drawn_entries, lay_out_lists, scroll_list } from "../ui/testing/list_layout";
 import { is_wide_field } from "./wide_field";
 
 describe("bottom bar", () => {
@@ -98,9 +99,15 @@ describe("in-page index", () => {
 });
 
 // A body that gives the reader its chapters, as a result's body does.
-function ChapteredBody({ labels }: { labels: readonly string[] }) {
+function ChapteredBody({
+  labels,
+  go_to = () => undefined,
+}: {
+  labels: readonly string[];
+  go_to?: (index: number, smooth: boolean) => void;
+}) {
   const publish = useContext(ReaderChaptersSink);
-  useEffect(() => publish({ labels, go_to: () => undefined }), [publish, labels]);
+  useEffect(() => publish({ labels, go_to }), [publish, labels, go_to]);
   return null;
 }
 
@@ -125,23 +132,48 @@ describe("reader", () => {
     expect(screen.getByText("已到正文末尾")).toBeInTheDocument();
   });
 
-  it("makes the buttons of a long chapter list a run at a time once opened", async () => {
-    const headings = Array.from({ length: 1_000 }, (_, index) => `第${index + 1}节`);
-    render(
-      <Reader>
-        <ChapteredBody labels={headings} />
-      </Reader>,
-    );
-    const list = document.querySelector("details.cv-contents") as HTMLDetailsElement;
-    const buttons = () => list.querySelectorAll("nav button").length;
-    expect(buttons()).toBe(0);
-    act(() => {
-      list.open = true;
-      fireEvent(list, new Event("toggle"));
+  describe("with a long chapter list", () => {
+    const CHAPTERS = 11_039;
+    // Two columns of rows 42 px high, 4 px apart: a pitch of 46 px; the list shows 300 px.
+    beforeEach(() => {
+      lay_out_lists(".cv-contents nav", 300, 42);
+      const style = document.createElement("style");
+      style.textContent = ".cv-contents nav { display: grid; grid-template-columns: 1fr 1fr; row-gap: 4px; }";
+      document.head.append(style);
     });
-    expect(buttons()).toBe(100);
-    await waitFor(() => expect(buttons()).toBe(1_000));
-    expect(screen.getByRole("button", { name: /^1000第1000节$/ })).toBeInTheDocument();
+    afterEach(() => {
+      vi.restoreAllMocks();
+      document.head.querySelector("style")?.remove();
+    });
+
+    it("draws only the chapter buttons near the list's view, and the last one once scrolled to", () => {
+      const headings = Array.from({ length: CHAPTERS }, (_, index) => `第${index + 1}节`);
+      const go_to = vi.fn();
+      render(
+        <Reader>
+          <ChapteredBody labels={headings} go_to={go_to} />
+        </Reader>,
+      );
+      const list = document.querySelector("details.cv-contents") as HTMLDetailsElement;
+      const nav = list.querySelector("nav") as HTMLElement;
+      expect(drawn_entries(nav)).toEqual([]);
+      act(() => {
+        list.open = true;
+        fireEvent(list, new Event("toggle"));
+      });
+      const at_top = drawn_entries(nav);
+      expect(at_top[0]).toBe(0);
+      expect(at_top.length).toBeLessThanOrEqual(40);
+
+      scroll_list(nav, Math.ceil(CHAPTERS / 2) * 46 - 300);
+      const at_end = drawn_entries(nav);
+      expect(at_end.at(-1)).toBe(CHAPTERS - 1);
+      expect(at_end.length).toBeLessThanOrEqual(40);
+      // Whole rows: the first drawn button starts a row of two.
+      expect(at_end[0] % 2).toBe(0);
+      fireEvent.click(screen.getByRole("button", { name: `${CHAPTERS}第${CHAPTERS}节` }));
+      expect(go_to).toHaveBeenCalledWith(CHAPTERS - 1, expect.any(Boolean));
+    });
   });
 });
 

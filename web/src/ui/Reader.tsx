@@ -1,6 +1,8 @@
-import { createContext, memo, useEffect, useId, useRef, useState, type ReactNode } from "react";
+import { createContext, memo, useId, useRef, useState, type ReactNode } from "react";
 import { CheckIcon } from "./icons";
+import { ListRoom } from "./ListRoom";
 import { go_to_heading } from "./PageSections";
+import { useListWindow } from "./useListWindow";
 
 function prefers_motion(): boolean {
   return !(window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false);
@@ -16,17 +18,25 @@ export interface ReaderChapters {
 /** Where a body tells the reader around it its chapters, or null while they are not known. */
 export const ReaderChaptersSink = createContext<(chapters: ReaderChapters | null) => void>(() => undefined);
 
-/** Chapter buttons made per turn once the list is opened. */
-const CHAPTER_BUTTONS_PER_TURN = 100;
-
-/** The buttons of one run of chapters, from `from` on. */
-const ChapterButtons = memo(function ChapterButtons({ chapters, from }: { chapters: ReaderChapters; from: number }) {
-  return chapters.labels.slice(from, from + CHAPTER_BUTTONS_PER_TURN).map((label, offset) => (
-    <button key={offset} type="button" onClick={() => chapters.go_to(from + offset, prefers_motion())}>
-      <span>{String(from + offset + 1).padStart(2, "0")}</span>
-      <span>{label}</span>
-    </button>
-  ));
+/** The buttons of the chapters drawn, from `from` to `to`. */
+const ChapterButtons = memo(function ChapterButtons({
+  chapters,
+  from,
+  to,
+}: {
+  chapters: ReaderChapters;
+  from: number;
+  to: number;
+}) {
+  return chapters.labels.slice(from, to).map((label, offset) => {
+    const index = from + offset;
+    return (
+      <button key={index} type="button" data-entry={index} onClick={() => chapters.go_to(index, prefers_motion())}>
+        <span>{String(index + 1).padStart(2, "0")}</span>
+        <span>{label}</span>
+      </button>
+    );
+  });
 });
 
 /** Frames a result text with its toolbar, a chapter index and an end bar. The index is the one the
@@ -36,30 +46,32 @@ export function Reader({ children, actions }: { children: ReactNode; actions?: R
   const body = useRef<HTMLDivElement>(null);
   const [chapters, setChapters] = useState<ReaderChapters | null>(null);
 
-  // A long result may have thousands of chapters: their buttons are made while the list is open, a
-  // run at once and the others a run per turn, so that opening the list never holds the page.
-  const [made, setMade] = useState(0);
+  // A long result may have thousands of chapters: the list draws its buttons only while open, and of
+  // a long list only those near its view.
+  const [open, setOpen] = useState(false);
+  const list = useRef<HTMLElement>(null);
   const count = chapters?.labels.length ?? 0;
-  useEffect(() => {
-    if (made === 0 || made >= count) return;
-    const timer = window.setTimeout(() => setMade(made + CHAPTER_BUTTONS_PER_TURN), 0);
-    return () => window.clearTimeout(timer);
-  }, [count, made]);
-  const runs = [];
-  for (let from = 0; chapters && from < Math.min(made, count); from += CHAPTER_BUTTONS_PER_TURN) {
-    runs.push(<ChapterButtons key={from} chapters={chapters} from={from} />);
-  }
+  const drawn = useListWindow(count, list, open);
 
   return (
     <div className="cv-reader">
       <div className="cv-reading-tools">{actions}</div>
       {count > 1 ? (
-        <details
-          className="cv-contents"
-          onToggle={(event) => setMade(event.currentTarget.open ? Math.max(made, CHAPTER_BUTTONS_PER_TURN) : 0)}
-        >
+        <details className="cv-contents" open={open} onToggle={(event) => setOpen(event.currentTarget.open)}>
           <summary>章节导航 {count} 节</summary>
-          <nav>{runs}</nav>
+          <nav
+            ref={list}
+            className={drawn.windowed ? "list-windowed" : undefined}
+            tabIndex={drawn.windowed ? -1 : undefined}
+          >
+            {open && chapters ? (
+              <>
+                <ListRoom height={drawn.before} />
+                <ChapterButtons chapters={chapters} from={drawn.from} to={drawn.to} />
+                <ListRoom height={drawn.after} />
+              </>
+            ) : null}
+          </nav>
         </details>
       ) : null}
       <div className="cv-result-body" id={bodyId} ref={body}>

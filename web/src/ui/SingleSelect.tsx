@@ -7,9 +7,12 @@ import {
   type ReactNode,
   useEffect,
   useId,
+  useMemo,
   useState,
 } from "react";
+import { ListRoom } from "./ListRoom";
 import { useChoiceList } from "./useChoiceList";
+import { useListWindow } from "./useListWindow";
 
 export type SingleSelectChange = { target: { value: string }; currentTarget: { value: string } };
 
@@ -54,7 +57,8 @@ function required_message(label: string | undefined): string {
 export function SingleSelect(props: SingleSelectProps) {
   const { value, defaultValue, onChange, name, id, required, disabled } = props;
   const label = props["aria-label"];
-  const options = read_options(props.children);
+  // Read once per list: a long list's drawn part moves with every scroll.
+  const options = useMemo(() => read_options(props.children), [props.children]);
   const values = options.map((option) => option.value);
   const controlled = value !== undefined;
 
@@ -70,6 +74,15 @@ export function SingleSelect(props: SingleSelectProps) {
   useEffect(() => {
     if (!controlled && shown !== chosen) set_chosen(shown);
   }, [controlled, shown, chosen]);
+
+  const listed = options.filter((option) => !(required && option.value === ""));
+  // A long list opens with the chosen option in view.
+  const drawn = useListWindow(
+    listed.length,
+    list,
+    open && options.length > 1,
+    listed.findIndex((option) => option.value === shown),
+  );
 
   useEffect(() => {
     if (disabled) set_open(false);
@@ -87,7 +100,7 @@ export function SingleSelect(props: SingleSelectProps) {
     if (event.key !== "ArrowDown") return;
     event.preventDefault();
     set_open(true);
-    requestAnimationFrame(() => focus_end("first"));
+    requestAnimationFrame(() => focus_end("first", drawn));
   };
 
   const on_invalid = (event: FormEvent<HTMLInputElement>) => {
@@ -106,7 +119,6 @@ export function SingleSelect(props: SingleSelectProps) {
   const chosen_option = options.find((option) => option.value === shown);
   const described_by =
     [props["aria-describedby"], invalid ? message_id : undefined].filter(Boolean).join(" ") || undefined;
-  const listed = options.filter((option) => !(required && option.value === ""));
 
   return (
     <div className="choice" {...root_props}>
@@ -150,16 +162,19 @@ export function SingleSelect(props: SingleSelectProps) {
       ) : null}
       {open && options.length > 1 && (
         <div
-          className="choice-options"
+          className={drawn.windowed ? "choice-options list-windowed" : "choice-options"}
           role="group"
           aria-label={`${label ?? "可选内容"}选项`}
           ref={list}
-          onKeyDown={on_list_key}
+          tabIndex={drawn.windowed ? -1 : undefined}
+          onKeyDown={(event) => on_list_key(event, drawn)}
         >
-          {listed.map((option) => (
+          <ListRoom height={drawn.before} />
+          {listed.slice(drawn.from, drawn.to).map((option, offset) => (
             <button
               type="button"
               key={option.value}
+              data-entry={drawn.from + offset}
               aria-pressed={option.value === shown}
               onClick={() => choose(option.value)}
             >
@@ -167,6 +182,7 @@ export function SingleSelect(props: SingleSelectProps) {
               {option.value === shown && " ✓"}
             </button>
           ))}
+          <ListRoom height={drawn.after} />
         </div>
       )}
       {invalid && (

@@ -3,7 +3,8 @@
 // into an HTML tree whose link and source addresses go through the renderer's safe-address rule,
 // then drawn with the given components. The three steps are called one after the other; a
 // plug-in pipeline around them (processor, virtual file, settings merge) is not needed to read.
-import type { Nodes as HtmlNodes, Root } from "hast";
+// A block nested too deep or with too long a line is drawn as plain text (`markdown_limits.ts`).
+import type { ElementContent, Nodes as HtmlNodes, Root } from "hast";
 import type { Components } from "react-markdown";
 import { urlAttributes } from "html-url-attributes";
 import type { Nodes as MarkdownNodes } from "mdast";
@@ -14,6 +15,8 @@ import { gfm } from "micromark-extension-gfm";
 import type { ReactNode } from "react";
 import { defaultUrlTransform } from "react-markdown";
 import { html_tree_to_react } from "./html_tree_to_react";
+import { within_markdown_limits } from "./markdown_limits";
+import { markdown_pieces } from "./markdown_pieces";
 
 function html_as_text(node: MarkdownNodes): void {
   if (node.type === "html") (node as { type: string }).type = "text";
@@ -31,13 +34,34 @@ function safe_addresses(node: HtmlNodes): void {
   if ("children" in node) (node.children as HtmlNodes[]).forEach(safe_addresses);
 }
 
-/** The HTML tree that `markdown_to_react` draws: what a reader of the text's structure reads. */
-export function markdown_to_html_tree(text: string): Root {
+function read_markdown(text: string): Root {
   const markdown = fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] });
   html_as_text(markdown);
   const html = toHast(markdown, { allowDangerousHtml: true }) as Root;
   safe_addresses(html);
   return html;
+}
+
+// A paragraph of the text as it is written, its lines kept.
+function plain_text(text: string): Root {
+  const lines: ElementContent[] = [];
+  text
+    .replace(/^(?:[ \t]*\r?\n)+|(?:\r?\n[ \t]*)+$/g, "")
+    .split(/\r?\n/)
+    .forEach((line, index) => {
+      if (index > 0) lines.push({ type: "element", tagName: "br", properties: {}, children: [] });
+      lines.push({ type: "text", value: line });
+    });
+  return { type: "root", children: [{ type: "element", tagName: "p", properties: {}, children: lines }] };
+}
+
+/** The HTML tree that `markdown_to_react` draws: what a reader of the text's structure reads. A text
+ *  beyond the Markdown limits is read a block at a time, a block beyond them drawn as plain text. */
+export function markdown_to_html_tree(text: string): Root {
+  if (within_markdown_limits(text)) return read_markdown(text);
+  const blocks = markdown_pieces(text, 1);
+  if (blocks.length === 1) return plain_text(text);
+  return { type: "root", children: blocks.flatMap((block) => markdown_to_html_tree(block).children) };
 }
 
 export function markdown_to_react(text: string, components: Partial<Components>): ReactNode {

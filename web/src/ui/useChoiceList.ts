@@ -3,7 +3,19 @@ import { BACK_EVENT } from "./back_event";
 
 export type ListEnd = "first" | "last";
 
-const list_buttons = (list: HTMLElement | null) => Array.from(list?.querySelectorAll("button") ?? []);
+/** The entries of an open list, by number: how many, which one has the focus (-1: none), and
+ *  focusing one. A list that draws only some of its entries gives its own (`useListWindow`). */
+export type ListEntries = { count: number; at: () => number; focus: (index: number) => void };
+
+/** The entries of a list that draws all of them: its buttons. */
+function button_entries(list: HTMLElement | null): ListEntries {
+  const buttons = Array.from(list?.querySelectorAll("button") ?? []);
+  return {
+    count: buttons.length,
+    at: () => buttons.indexOf(document.activeElement as HTMLButtonElement),
+    focus: (index) => buttons[index]?.focus(),
+  };
+}
 
 /** What every drop-down of option buttons does alike. Arrow keys, Home and End move the focus
  *  among the open list's buttons. Escape and the back action close the list and give the focus
@@ -37,24 +49,23 @@ export function useChoiceList() {
     };
   }, [open, close]);
 
-  const focus_end = useCallback((end: ListEnd) => {
-    const buttons = list_buttons(list.current);
-    buttons[end === "first" ? 0 : buttons.length - 1]?.focus();
+  const focus_end = useCallback((end: ListEnd, entries: ListEntries = button_entries(list.current)) => {
+    if (entries.count > 0) entries.focus(end === "first" ? 0 : entries.count - 1);
   }, []);
 
-  const on_list_key = (event: KeyboardEvent) => {
-    const buttons = list_buttons(list.current);
-    if (buttons.length === 0) return;
-    const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+  const on_list_key = (event: KeyboardEvent, entries: ListEntries = button_entries(list.current)) => {
+    const { count } = entries;
+    if (count === 0) return;
+    const at = entries.at();
     const moves: Record<string, number> = {
-      ArrowDown: (at + 1) % buttons.length,
-      ArrowUp: (at - 1 + buttons.length) % buttons.length,
+      ArrowDown: (at + 1) % count,
+      ArrowUp: (at - 1 + count) % count,
       Home: 0,
-      End: buttons.length - 1,
+      End: count - 1,
     };
     if (!(event.key in moves)) return;
     event.preventDefault();
-    buttons[moves[event.key]].focus();
+    entries.focus(moves[event.key]);
   };
 
   // Spread on the control's outer element.

@@ -1,7 +1,8 @@
 // A long result in the built page in Chromium against the fake service: only its pieces near the
 // screen are drawn, what the reader sees stays in place while pieces above it are drawn, the text
-// keeps the spacing it has when drawn as one block, and a chapter far down the text is reached from
-// the chapter list.
+// keeps the spacing it has when drawn as one block, a chapter far down the text is reached from
+// the chapter list, and the chapter list and the section chooser draw only their entries near their
+// view. A footnote's heading is neither seen nor listed.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
@@ -28,12 +29,12 @@ function long_text(chapters) {
 describe("a long result against the fake service", () => {
   const suite = built_page_suite();
 
-  async function open_long_result(chapters) {
+  async function open_result(text) {
     const id = await suite.set_account({});
     await suite.set_account({
       consent: ACCEPTED_CONSENT,
       expires: Date.now() + 30 * 86_400_000,
-      tasks: [task({ id: "t-long", result: long_text(chapters), profile_id: `profile-${id}` })],
+      tasks: [task({ id: "t-long", result: text, profile_id: `profile-${id}` })],
       me: {
         modules: [SCRIPT_TOOL],
         profiles: [
@@ -44,6 +45,15 @@ describe("a long result against the fake service", () => {
     const page = await suite.signed_in({ viewport: { width: 1180, height: 800 } });
     await go(page, "/results/t-long");
     return page;
+  }
+
+  const open_long_result = (chapters) => open_result(long_text(chapters));
+
+  // The chapter list opened and scrolled to its end, where the last chapters' buttons are drawn.
+  async function chapter_button(page, label) {
+    await page.locator(".cv-contents > summary").click();
+    await page.locator(".cv-contents nav").evaluate((list) => (list.scrollTop = list.scrollHeight));
+    return page.locator(".cv-contents button").filter({ hasText: label });
   }
 
   // What the reader sees at the top of the scroller: its first block drawn there and that block's
@@ -106,8 +116,7 @@ describe("a long result against the fake service", () => {
     assert.ok(at_top.headings > 0 && at_top.headings < 150, `headings drawn at the top: ${at_top.headings}`);
     assert.ok(at_top.elements < at_top.pieces + 1_500, `elements at the top: ${at_top.elements}`);
 
-    await page.locator(".cv-contents > summary").click();
-    await page.locator(".cv-contents button").filter({ hasText: "第 2000 章" }).click();
+    await (await chapter_button(page, "第 2000 章")).click();
     const top = await resting_top(page.getByRole("heading", { name: "第 2000 章 经营要点" }));
     assert.ok(top >= 0 && top < 800, `the last chapter is on screen (${top} px)`);
     await settled(page);
@@ -217,9 +226,52 @@ describe("a long result against the fake service", () => {
   it("brings a chapter far down the text to the top of the window from the chapter list", async () => {
     const page = await open_long_result(2000);
     await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 120_000 });
-    await page.locator(".cv-contents > summary").click();
-    await page.locator(".cv-contents button").filter({ hasText: "第 1990 章" }).click();
+    await (await chapter_button(page, "第 1990 章")).click();
     const top = await resting_top(page.getByRole("heading", { name: "第 1990 章 经营要点" }));
     assert.ok(top >= 0 && top < 120, `the chapter's heading is at the top of the window (${top} px)`);
+  });
+
+  it("draws only the entries near the view of the chapter list and the section chooser; the last section is chosen and copied by keyboard", async () => {
+    const text = long_text(2000);
+    const page = await read_long_result(2000);
+    await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    const entries = (list) => page.locator(`${list} button`).count();
+
+    await page.locator(".cv-contents > summary").click();
+    await page.locator(".cv-contents nav button").first().waitFor();
+    const chapters = await entries(".cv-contents nav");
+    assert.ok(chapters > 0 && chapters <= 60, `chapter buttons drawn: ${chapters}`);
+
+    await page.getByText("分段复制").click();
+    const trigger = page.getByRole("button", { name: /^要复制的段落 / });
+    await trigger.click();
+    await page.locator(".choice-options button").first().waitFor();
+    const sections = await entries(".choice-options");
+    assert.ok(sections > 0 && sections <= 40, `sections drawn: ${sections}`);
+
+    const focused = () => page.evaluate(() => document.activeElement.textContent);
+    await trigger.press("ArrowDown");
+    await page.waitForFunction(() => document.activeElement.dataset.entry === "0");
+    await page.keyboard.press("End");
+    assert.match(await focused(), /^\d+\. 第 2000 章 经营要点$/);
+    assert.ok((await entries(".choice-options")) <= 40);
+    await page.keyboard.press("Enter");
+    assert.match(await trigger.innerText(), /第 2000 章 经营要点/);
+    await page.getByRole("button", { name: "复制这一段" }).click();
+    assert.equal(
+      await page.evaluate(() => navigator.clipboard.readText()),
+      text.slice(text.lastIndexOf("## 第 2000 章")),
+    );
+  });
+
+  it("keeps a footnote's heading out of sight and out of the chapter list", async () => {
+    const page = await open_result("## 甲[^1]\n\n正文\n\n## 乙\n\n乙的正文\n\n[^1]: 注释");
+    const heading = page.locator(".cv-result-body .footnotes h2");
+    await heading.waitFor({ state: "attached" });
+    const box = await heading.boundingBox();
+    assert.ok(box === null || (box.width <= 1 && box.height <= 1), `the heading takes ${JSON.stringify(box)}`);
+    // Still read out.
+    assert.equal(await page.getByRole("heading", { name: "Footnotes" }).count(), 1);
+    assert.equal(await page.locator(".cv-contents > summary").innerText(), "章节导航 2 节");
   });
 });

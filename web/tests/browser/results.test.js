@@ -2,7 +2,8 @@
 // completed, a cancellation, a retry whose reply was lost checked rather than sent again, a
 // revision, a hand-off into the next tool's draft after review, exports, and the history with its
 // search, filter, pages and an entry that completes while shown. Each screen is checked with
-// axe-core and photographed at both sizes.
+// axe-core and photographed at both sizes. A result nested far too deep, or of one very long line,
+// opens without holding the page.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { describe, it } from "node:test";
@@ -331,5 +332,30 @@ describe("results against the fake service", () => {
     await page.getByText("今天教你挑花。", { exact: true }).waitFor();
     assert.equal(await page.getByText("成果内容格式不正确，暂时无法显示。").count(), 0);
     assert.equal(await page.getByRole("alert").count(), 0);
+  });
+
+  it("opens a list nested 5,000 deep and a line of 2,000,000 characters without holding the page", async () => {
+    const line = "门店客流与复购需要持续跟进，**重点**核对价格与库存。".repeat(74_000) + "末行";
+    for (const text of ["- ".repeat(5_000) + "末行", line]) {
+      const { page } = await member_at("/results", [task({ id: "t-deep", result: text })]);
+      await page.evaluate(() => {
+        window.long_tasks = [];
+        new PerformanceObserver((list) =>
+          window.long_tasks.push(...list.getEntries().map((task) => task.duration)),
+        ).observe({ type: "longtask" });
+      });
+      await go(page, "/results/t-deep");
+      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor();
+      // The reader goes to the end at once: the last line is drawn there, as the text it is.
+      await page.evaluate(() => {
+        const scroller = document.querySelector(".main-shell");
+        scroller.scrollTop = scroller.scrollHeight;
+      });
+      await page.locator(".cv-result-piece").last().getByText(/末行$/).waitFor();
+      assert.equal(await page.locator(".cv-result-body li, .cv-result-body strong").count(), 0);
+      // A loaded machine stretches every task; the text read or laid out in one task took seconds.
+      const longest = await page.evaluate(() => Math.max(0, ...window.long_tasks));
+      assert.ok(longest < 500, `the longest task took ${Math.round(longest)} ms`);
+    }
   });
 });

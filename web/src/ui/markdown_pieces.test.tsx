@@ -1,8 +1,7 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { safe_markdown_elements } from "../ui/SafeMarkdown";
 import { markdown_pieces, PIECE_CHARS } from "./markdown_pieces";
-import { chapter_text } from "./testing/chapter_text";
+import { safe_markdown_elements } from "./SafeMarkdown";
 
 // A line feed before a block element draws nothing; a cut drops the one at its place. Inside code
 // every "<" is escaped, so only the end of the code is a tag there.
@@ -20,6 +19,19 @@ const CASES: Array<[string, string]> = [
   ["a table, a quote and a setext heading", "| 甲 | 乙 |\n| --- | --- |\n| 1 | 2 |\n\n> 引\n\n标题\n===\n\n尾"],
   ["a reference definition", "见[说明][一]。\n\n中间\n\n[一]: https://example.com"],
   ["a footnote", "正文[^1]。\n\n中间\n\n[^1]: 注释"],
+  ["a definition inside a list item", "见[说明][一]。\n\n中间\n\n- [一]: https://example.com"],
+  // Code and HTML opened inside a list item end with it; a "#" line inside code stays code.
+  ["a line of backticks whose info string holds one", "```js`甲\n\n正文\n\n```\n代码\n\n# 代码里\n\n```\n\n# 标题"],
+  [
+    "a pre block in a list item, closed later inside a fence",
+    "- 项\n\n  <pre>\n  甲\n\n段落\n\n```\n</pre>\n\n# 代码里\n\n```\n\n# 标题",
+  ],
+  ["an unclosed fence in a list item", "1. 步骤\n\n   ```\n   代码\n\n说明\n\n```\n\n# 代码里\n\n```\n\n# 标题"],
+  ["an empty list item, then an indented fence", "-\n\n  ```\n\n# 代码里\n\n```\n\n# 标题"],
+  ["a paragraph's line numbered 2, then an indented fence", "段落\n2. 不是列表\n   ```\n\n# 代码里\n\n```\n\n# 标题"],
+  ["a lazy line of a list item, then an indented fence", "- ```\n  代码\n接着\n  ```\n\n# 代码里\n\n  ```\n\n# 标题"],
+  ["a fence in a block quote", "> ```\n> 代码\n\n正文\n\n```\n\n# 代码里\n\n```\n\n# 标题"],
+  ["a thematic break of list marks", "* * *\n  ```\n\n# 代码里\n\n  ```\n\n# 标题"],
 ];
 
 describe("pieces of a Markdown text", () => {
@@ -30,7 +42,7 @@ describe("pieces of a Markdown text", () => {
   });
 
   it("cuts a text of paragraphs and headings, each piece as long as asked", () => {
-    const text = chapter_text(50, "先看花茎。".repeat(100));
+    const text = `## 节\n\n${"先看花茎。".repeat(100)}\n\n`.repeat(50);
     const pieces = markdown_pieces(text);
     expect(pieces.length).toBeGreaterThan(10);
     expect(pieces.slice(0, -1).every((piece) => piece.length >= PIECE_CHARS)).toBe(true);

@@ -1,0 +1,60 @@
+// What is read as Markdown. The GFM reader's work grows faster than the nesting of block quotes,
+// list items, brackets and emphasis, the steps after it recurse once per level, and a line is read
+// and laid out whole; a block beyond these limits is drawn as the plain text it is.
+
+/** The most block quotes and list items open on one line, brackets open at once, and emphasis within
+ *  emphasis, read as Markdown. */
+export const MOST_NESTING = 32;
+/** A line at least this long is drawn as plain text. */
+export const PLAIN_LINE_CHARS = 10_000;
+
+// A block quote's or a list item's marker, with the white space before it and the space after it.
+const CONTAINER_MARKER = /([ \t]*)(?:>|(?:[-+*]|\d{1,9}[.)])(?![^ \t]))[ \t]?/y;
+
+// At most the containers open on a line: one per marker, and one per two columns of white space
+// before a marker (each list item a line continues takes at least two). A line without a marker
+// opens none, and lies in no more than a line before it.
+function line_nesting(line: string): number {
+  let markers = 0;
+  let columns = 0;
+  CONTAINER_MARKER.lastIndex = 0;
+  for (let found = CONTAINER_MARKER.exec(line); found; found = CONTAINER_MARKER.exec(line)) {
+    markers += 1;
+    columns += found[1].replace(/\t/g, "    ").length;
+  }
+  return markers + (columns >> 1);
+}
+
+// How far brackets nest, or close without opening (the reader looks back through the paragraph for
+// each such "]"): the span of the running count of "[" less "]", escaped ones aside.
+function bracket_nesting(text: string): number {
+  let depth = 0;
+  let least = 0;
+  let most = 0;
+  for (let at = 0; at < text.length; at += 1) {
+    const code = text.charCodeAt(at);
+    if (code === 0x5c) at += 1;
+    else if (code === 0x5b) most = Math.max(most, ++depth);
+    else if (code === 0x5d) least = Math.min(least, --depth);
+  }
+  return most - least;
+}
+
+// A run of more emphasis marks than twice the limit beside other text: emphasis nested deeper than it
+// (a line of marks alone is a thematic break).
+const DEEP_EMPHASIS = new RegExp(
+  `[^*_\\s][ \\t]*[*_]{${2 * MOST_NESTING + 1}}|[*_]{${2 * MOST_NESTING + 1}}[ \\t]*[^*_\\s]`,
+);
+
+/** Whether `text` is read as Markdown: no line of `PLAIN_LINE_CHARS` or more, and nothing nested
+ *  deeper than `MOST_NESTING`. */
+export function within_markdown_limits(text: string): boolean {
+  if (bracket_nesting(text) > MOST_NESTING || DEEP_EMPHASIS.test(text)) return false;
+  for (let start = 0; start <= text.length;) {
+    const feed = text.indexOf("\n", start);
+    const end = feed === -1 ? text.length : feed;
+    if (end - start >= PLAIN_LINE_CHARS || line_nesting(text.slice(start, end)) > MOST_NESTING) return false;
+    start = end + 1;
+  }
+  return true;
+}
