@@ -1,22 +1,23 @@
 // A Markdown text from the service to React elements: read as GitHub-flavoured Markdown (tables,
 // strikethrough, task lists, footnotes, autolinks), HTML written in it kept as the text it is, turned
-// into an HTML tree whose link and source addresses go through the renderer's safe-address rule,
-// then drawn with the given components. The three steps are called one after the other; a
-// plug-in pipeline around them (processor, virtual file, settings merge) is not needed to read.
-// A block nested too deep or with too long a line is drawn as plain text (`markdown_limits.ts`).
+// into an HTML tree (`markdown_tree_to_html.ts`) whose link and source addresses go through the
+// renderer's safe-address rule, then drawn with the given components. The three steps are called one
+// after the other; a plug-in pipeline around them (processor, virtual file, settings merge) is not
+// needed to read. A block nested too deep or with too long a line is drawn as plain text
+// (`markdown_limits.ts`).
 import type { ElementContent, Nodes as HtmlNodes, Root } from "hast";
 import type { Components } from "react-markdown";
 import { urlAttributes } from "html-url-attributes";
 import type { Nodes as MarkdownNodes } from "mdast";
 import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
-import { toHast } from "mdast-util-to-hast";
 import { gfm } from "micromark-extension-gfm";
 import type { ReactNode } from "react";
 import { defaultUrlTransform } from "react-markdown";
 import { html_tree_to_react } from "./html_tree_to_react";
 import { within_markdown_limits } from "./markdown_limits";
 import { markdown_pieces } from "./markdown_pieces";
+import { markdown_tree_to_html } from "./markdown_tree_to_html";
 
 function html_as_text(node: MarkdownNodes): void {
   if (node.type === "html") (node as { type: string }).type = "text";
@@ -37,7 +38,7 @@ function safe_addresses(node: HtmlNodes): void {
 function read_markdown(text: string): Root {
   const markdown = fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] });
   html_as_text(markdown);
-  const html = toHast(markdown, { allowDangerousHtml: true }) as Root;
+  const html = markdown_tree_to_html(markdown);
   safe_addresses(html);
   return html;
 }
