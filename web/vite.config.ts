@@ -21,13 +21,6 @@ function jsx_runtime_module(): Plugin {
 export default defineConfig({
   base: "/",
   plugins: [jsx_runtime_module()],
-  resolve: {
-    // The Markdown-to-HTML step's copy of `@ungap/structured-clone` is replaced by the platform's
-    // own structuredClone, for the build and the tests alike (see the module).
-    alias: [
-      { find: /^@ungap\/structured-clone$/, replacement: source_path("./src/ui/markdown_aliases/structured_clone.ts") },
-    ],
-  },
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -51,12 +44,6 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     setupFiles: ["src/test-setup.ts"],
-    // Through Vite's resolver, so that the tests render Markdown with the stand-in the build ships.
-    server: {
-      deps: {
-        inline: ["mdast-util-to-hast"],
-      },
-    },
     include: ["src/**/*.test.{ts,tsx}"],
     // jsdom rendering is slow on a loaded machine; a real hang still fails.
     testTimeout: 20_000,

@@ -1,11 +1,10 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { Components } from "react-markdown";
-import { SafeMarkdown } from "../SafeMarkdown";
+import { SafeMarkdown } from "./SafeMarkdown";
 
-// Every element and property the GFM reader makes: the tree is drawn by our own small step
-// (`ui/html_tree_to_react.ts`) and copied by the stand-in in this folder, so the exact markup is
-// pinned here.
+// Every element and property the GFM reader makes: the HTML tree is made and drawn by our own small
+// steps (`markdown_tree_to_html.ts`, `html_tree_to_react.ts`), so the exact markup is pinned here.
 const BLOCKS = [
   "# 标题",
   "",
