@@ -11,29 +11,14 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from accessible_tree import children, descendants, has_state  # noqa: E402
+
 action, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
 if action not in {"cancel", "open"}:
     sys.exit(f"unknown action {action!r}")
 # The buttons' accessible names, mnemonic removed, in the locales the tests run in.
 PRINT_NAMES = {"Print", "打印", "打印(P)"}
 CANCEL_NAMES = {"Cancel", "取消", "取消(C)"}
-
-
-def has_state(node, state):
-    return node.get_state_set().contains(state)
-
-
-def children(node):
-    for index in range(node.get_child_count()):
-        child = node.get_child_at_index(index)
-        if child is not None:
-            yield child
-
-
-def descendants(node):
-    for child in children(node):
-        yield child
-        yield from descendants(child)
 
 
 def shown_buttons(dialog):

@@ -11,27 +11,12 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from accessible_tree import children, descendants, has_state  # noqa: E402
+
 target, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
 # The save button's accessible name, mnemonic removed, in the locales the tests run in.
 SAVE_NAMES = {"Save", "保存", "保存(S)"}
 DIALOG_ROLES = {Atspi.Role.FILE_CHOOSER, Atspi.Role.DIALOG}
-
-
-def has_state(node, state):
-    return node.get_state_set().contains(state)
-
-
-def children(node):
-    for index in range(node.get_child_count()):
-        child = node.get_child_at_index(index)
-        if child is not None:
-            yield child
-
-
-def descendants(node):
-    for child in children(node):
-        yield child
-        yield from descendants(child)
 
 
 def open_dialog():
