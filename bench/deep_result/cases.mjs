@@ -2,6 +2,8 @@
 // longer than is read. Each text is runs of a repeated piece, so that a bare page can make the same
 // text itself.
 
+import { completedTask } from "../large_result/measure.mjs";
+
 const SENTENCE =
   "门店客流与复购需要持续跟进，**重点**核对价格与库存，每周复盘一次，记录顾客反馈并调整陈列。";
 
@@ -51,14 +53,5 @@ export const textOf = (runs) =>
 
 /** The completed task the service holds for a case. */
 export function caseTask(bench) {
-  return {
-    id: "deep-result",
-    module_id: "P08",
-    kind: "tool",
-    status: "completed",
-    created: Date.now() - 3_600_000,
-    input: { topic: "经营要点" },
-    generation_origin: { mode: "model" },
-    result: textOf(bench.runs),
-  };
+  return completedTask("deep-result", textOf(bench.runs));
 }

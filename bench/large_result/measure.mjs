@@ -38,18 +38,23 @@ const WATCHED_POLLS = 6;
 const SCROLL_LIMIT_MS = 120_000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** The completed task the service holds for a case. */
-export function largeTask(bench) {
+/** A completed direct-tool task of an hour ago holding `result`, as the service keeps it. */
+export function completedTask(id, result) {
   return {
-    id: TASK_ID,
+    id,
     module_id: "P08",
     kind: "tool",
     status: "completed",
     created: Date.now() - 3_600_000,
     input: { topic: "经营要点" },
     generation_origin: { mode: "model" },
-    result: resultText(bench.bytes, bench.headings),
+    result,
   };
+}
+
+/** The completed task the service holds for a case. */
+export function largeTask(bench) {
+  return completedTask(TASK_ID, resultText(bench.bytes, bench.headings));
 }
 
 // In the page, started by the same script that opens the result, all on that document's clock: a
