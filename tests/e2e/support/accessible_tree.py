@@ -1,5 +1,10 @@
 # Walking the accessibility tree of the desktop, shared by the scripts that answer GTK dialogs.
 
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
 
 def has_state(node, state):
     return node.get_state_set().contains(state)
@@ -16,3 +21,10 @@ def descendants(node):
     for child in children(node):
         yield child
         yield from descendants(child)
+
+
+def gone(dialog):
+    try:
+        return not has_state(dialog, Atspi.StateType.SHOWING)
+    except GLib.Error:
+        return True  # the dialog's object no longer exists

@@ -9,9 +9,9 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
-from accessible_tree import children, descendants, has_state  # noqa: E402
+from accessible_tree import children, descendants, gone, has_state  # noqa: E402
 
 action, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
 if action not in {"cancel", "open"}:
@@ -40,13 +40,6 @@ def open_dialog():
                 if PRINT_NAMES & buttons.keys() and CANCEL_NAMES & buttons.keys():
                     return window, buttons
     return None, {}
-
-
-def gone(dialog):
-    try:
-        return not has_state(dialog, Atspi.StateType.SHOWING)
-    except GLib.Error:
-        return True  # the dialog's object no longer exists
 
 
 def answer():

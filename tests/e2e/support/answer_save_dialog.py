@@ -9,9 +9,9 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
-from accessible_tree import children, descendants, has_state  # noqa: E402
+from accessible_tree import children, descendants, gone, has_state  # noqa: E402
 
 target, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
 # The save button's accessible name, mnemonic removed, in the locales the tests run in.
@@ -42,13 +42,6 @@ def controls(dialog):
     ]
     buttons = [node for node in shown if node.get_role() == Atspi.Role.PUSH_BUTTON and node.get_name() in SAVE_NAMES]
     return fields, buttons
-
-
-def gone(dialog):
-    try:
-        return not has_state(dialog, Atspi.StateType.SHOWING)
-    except GLib.Error:
-        return True  # the dialog's object no longer exists
 
 
 def answer():
