@@ -29,9 +29,9 @@ export default defineConfig({
     // Two compress passes of Terser pack about 2.4 KB (brotli) tighter than the default minifier.
     minify: "terser",
     terserOptions: { compress: { passes: 2 } },
-    // The area views are one lazily loaded chunk on purpose (`app/area_views.ts`); the bundle's
-    // budget is checked by bench/bundle/run.sh, not by this warning.
-    chunkSizeWarningLimit: 700,
+    // The interface is one script file on purpose: brotli packs one file far tighter than the same
+    // code split in several. Its budget is checked by bench/bundle/measure.sh, not by this warning.
+    chunkSizeWarningLimit: 1000,
     rollupOptions: {
       output: {
         entryFileNames: "assets/index-[hash].js",

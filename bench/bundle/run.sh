@@ -1,29 +1,9 @@
 #!/usr/bin/env bash
-# Size of the interface's script bundle and stylesheet as built for the executable: raw, gzip -9
-# and brotli at its best quality (the form the asset table stores, one file at a time). The script
-# bundle is every chunk together: the start chunk (index-*.js) and the lazily loaded ones. Fails when
-# the bundle is over its budget: 913 KiB raw, 230 KiB brotli.
+# Builds the interface for production and measures its bundle against the budget (measure.sh).
 # Usage: bench/bundle/run.sh [output folder, default web/dist]
 set -euo pipefail
-cd "$(dirname "$0")/../../web"
-out=${1:-dist}
+here=$(cd "$(dirname "$0")" && pwd)
+cd "$here/../../web"
+out=$(realpath -m "${1:-dist}")
 npx vite build --outDir "$out" --emptyOutDir >/dev/null
-row() { printf '%-32s %10s %10s %10s\n' "$@"; }
-sizes() { echo "$(stat -c %s "$1") $(gzip -9c "$1" | wc -c) $(brotli -c -q 11 "$1" | wc -c)"; }
-row file raw gzip brotli
-raw=0 gz=0 br=0
-for file in "$out"/assets/*.js; do
-  read -r r g b < <(sizes "$file")
-  row "$(basename "$file")" "$r" "$g" "$b"
-  raw=$((raw + r)) gz=$((gz + g)) br=$((br + b))
-done
-row "script bundle (all chunks)" "$raw" "$gz" "$br"
-printf '%-32s %10.1f %10.1f %10.1f  KiB\n' "" "$(bc -l <<<"$raw/1024")" "$(bc -l <<<"$gz/1024")" "$(bc -l <<<"$br/1024")"
-for file in "$out"/assets/*.css; do
-  read -r r g b < <(sizes "$file")
-  row "$(basename "$file") (stylesheet)" "$r" "$g" "$b"
-done
-budget=0
-if ((raw > 913 * 1024)); then echo "over budget: $raw bytes raw, at most $((913 * 1024))"; budget=1; fi
-if ((br > 230 * 1024)); then echo "over budget: $br bytes brotli, at most $((230 * 1024))"; budget=1; fi
-exit $budget
+"$here/measure.sh" "$out"

@@ -68,7 +68,7 @@ describe("workspace frame", () => {
     expect(bottom.getAllByRole("button").map((button) => button.textContent)).toEqual(["首页", "管理", "带教", "我的"]);
     expect(bottom.getByRole("button", { name: "首页" })).toHaveAttribute("aria-current", "page");
     expect(screen.getByText("数据独立保存")).toBeInTheDocument();
-    expect(screen.getByText("技术管理")).toBeInTheDocument();
+    expect(document.querySelector(".sidebar-bottom small")).toHaveTextContent("技术管理");
 
     // Side-bar icons at 20 px, the menu toggle's chevron at 17 px, the notice strip's icon at 18 px.
     const widths = side_menu()
@@ -92,7 +92,7 @@ describe("workspace frame", () => {
       newTaskRoute: "prompt-r1",
     };
     await open_shell(me, { "/business-profile": { ready: true, profileId: "p1" } });
-    expect(screen.getByText("会员已到期")).toBeInTheDocument();
+    expect(document.querySelector(".sidebar-bottom small")).toHaveTextContent("会员已到期");
     expect(screen.queryByText("数据独立保存")).toBeNull();
 
     fireEvent.click(side_menu().getByRole("button", { name: "全部能力" }));

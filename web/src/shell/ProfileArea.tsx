@@ -1,4 +1,3 @@
-import { Suspense } from "react";
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { registered_views } from "./areas";
 import type { ProfileGateState } from "./store/shell_state";
@@ -35,12 +34,10 @@ export function ProfileArea({ gate, onRetry, onSignOut }: Props) {
   const { ProfileEditor } = registered_views();
   // A new account or a new stored version starts the editor afresh from the snapshot.
   return (
-    <Suspense fallback={<p role="status">正在读取经营资料…</p>}>
-      <ProfileEditor
-        key={gate.accountId + "#" + String(gate.snapshot.version)}
-        snapshot={gate.snapshot}
-        onSignOut={onSignOut}
-      />
-    </Suspense>
+    <ProfileEditor
+      key={gate.accountId + "#" + String(gate.snapshot.version)}
+      snapshot={gate.snapshot}
+      onSignOut={onSignOut}
+    />
   );
 }

@@ -1,4 +1,3 @@
-import { Suspense } from "react";
 import { registered_views } from "./areas";
 import { useBusy, useShellOperations } from "./store";
 import { ErrorBoundary, RenderFailure } from "./ErrorBoundary";
@@ -34,9 +33,7 @@ function PlaceView({ name, path }: { name: string; path: string }) {
         />
       )}
     >
-      <Suspense fallback={<p role="status">正在读取，请稍候…</p>}>
-        <View />
-      </Suspense>
+      <View />
     </ErrorBoundary>
   );
 }

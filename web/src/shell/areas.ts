@@ -22,8 +22,8 @@ export interface SignInPageProps {
 }
 
 export interface RegisteredViews {
-  /** The component that fills each workspace place (see `view_mounting.ts` for the places),
-   *  loaded when first shown; a place without one stays an empty frame. */
+  /** The component that fills each workspace place (see `view_mounting.ts` for the places); a
+   *  place without one stays an empty frame. */
   places: Readonly<Record<string, ComponentType>>;
   /** The member's business profile editor, started afresh for each stored version. */
   ProfileEditor: ComponentType<{ snapshot: BusinessProfileSnapshot; onSignOut: () => void }>;
