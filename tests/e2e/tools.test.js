@@ -4,20 +4,15 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { By, until } from "selenium-webdriver";
 import { account_by_phone, DEMO_ACCOUNT, update_account } from "../service/service_state.js";
 import { withApp } from "./support/app.js";
 import { startSecretService } from "./support/keyring.js";
-import { press, type, waitForElement, waitForHeading } from "./support/page.js";
+import { press, type, waitForElement, waitForHeading, waitForXpath } from "./support/page.js";
 import { received, serviceOrigin, startService } from "./support/service.js";
 import { signInHeading } from "./support/sign_in_page.js";
 import { SCRIPT_TOOL, shopProfile } from "./support/member_fixtures.js";
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
-
-async function waitForXpath(app, xpath, what) {
-  await app.call(app.driver.wait(until.elementLocated(By.xpath(xpath)), 10_000), what, 11_000);
-}
 
 test("a direct-tool task is submitted once through the native gateway", async () => {
   const service = await startService();
@@ -46,15 +41,11 @@ test("a direct-tool task is submitted once through the native gateway", async ()
           dispatchEvent(new PopStateEvent("popstate"));
         });
         await waitForHeading(app, SCRIPT_TOOL.name);
-        await waitForXpath(
-          app,
-          "//p[contains(@class,'draft-status') and contains(.,'填写后自动保存')]",
-          "the draft read",
-        );
+        await waitForXpath(app, "//p[contains(@class,'draft-status') and contains(.,'填写后自动保存')]");
         await type(app, 'textarea[name="topic"]', "母亲节花束预订");
-        await waitForXpath(app, "//p[contains(@class,'draft-status') and contains(.,'草稿已保存')]", "the draft saved");
+        await waitForXpath(app, "//p[contains(@class,'draft-status') and contains(.,'草稿已保存')]");
         await press(app, "提交演练任务");
-        await waitForXpath(app, "//h2[normalize-space(.)='排队中']", "the submitted task shown");
+        await waitForXpath(app, "//h2[normalize-space(.)='排队中']");
       },
       { env: secrets.env },
     );

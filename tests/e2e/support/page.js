@@ -1,23 +1,34 @@
 // What a user does and sees on the page of the real application, through the driver: type into a
 // field, press a button, wait for a text to appear.
 
-import { By, Key, until } from "selenium-webdriver";
+import { By, Key, WebElementCondition } from "selenium-webdriver";
 
 const defaultWait = 10_000;
 
+/** The first element `locator` finds, for `driver.wait`. The driver reports an element as stale
+ *  while finding it when the page draws it again meanwhile; that is "not yet", as finding none is. */
+export function located(locator) {
+  return new WebElementCondition(`for an element located ${locator}`, async (driver) => {
+    try {
+      const [first] = await driver.findElements(locator);
+      return first ?? null;
+    } catch (error) {
+      if (error.name === "StaleElementReferenceError") return null;
+      throw error;
+    }
+  });
+}
+
 /** Types `text` into the element that `css` finds, as key presses. */
 export async function type(app, css, text) {
-  const element = await app.call(app.driver.wait(until.elementLocated(By.css(css)), defaultWait), `finding ${css}`);
+  const element = await app.call(app.driver.wait(located(By.css(css)), defaultWait), `finding ${css}`);
   await app.call(element.sendKeys(text), `typing into ${css}`);
 }
 
 /** Clicks the button whose visible text is exactly `text`. */
 export async function press(app, text) {
   const button = await app.call(
-    app.driver.wait(
-      until.elementLocated(By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`)),
-      defaultWait,
-    ),
+    app.driver.wait(located(By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`)), defaultWait),
     `finding the button ${text}`,
   );
   await app.call(button.click(), `pressing ${text}`);
@@ -25,11 +36,7 @@ export async function press(app, text) {
 
 /** Waits until an element that `css` finds is on the page, and answers its visible text. */
 export async function waitForElement(app, css, ms = defaultWait) {
-  const element = await app.call(
-    app.driver.wait(until.elementLocated(By.css(css)), ms),
-    `waiting for ${css}`,
-    ms + 1_000,
-  );
+  const element = await app.call(app.driver.wait(located(By.css(css)), ms), `waiting for ${css}`, ms + 1_000);
   return app.call(element.getText(), `reading ${css}`);
 }
 
@@ -43,7 +50,7 @@ export async function headings(app, ms = defaultWait) {
  *  what the page showed instead. */
 export async function waitForXpath(app, xpath, ms = defaultWait) {
   try {
-    await app.call(app.driver.wait(until.elementLocated(By.xpath(xpath)), ms), `waiting for ${xpath}`, ms + 1_000);
+    await app.call(app.driver.wait(located(By.xpath(xpath)), ms), `waiting for ${xpath}`, ms + 1_000);
   } catch (error) {
     const shown = await app.execute(() => document.body.innerText.slice(0, 400)).catch(() => "(unreadable)");
     throw new Error(`${error.message}\nthe page showed: ${JSON.stringify(shown)}`, { cause: error });
