@@ -36,11 +36,11 @@ export const PIECE_CHARS = 2_000;
 type Open = string | RegExp | null;
 
 /** One reading of the text so far: the code or HTML open outside any container, the content column
- *  of the list item open at the margin, whether the last line may be a paragraph's, and whether that
- *  item holds nothing yet. */
-type Reading = { open: Open; item: number | null; text: boolean; bare: boolean };
+ *  of the list item open at the margin and its list's kind of marker, whether the last line may be a
+ *  paragraph's, and whether that item holds nothing yet. */
+type Reading = { open: Open; item: number | null; marker: string | null; text: boolean; bare: boolean };
 
-const FIRST: Reading = { open: null, item: null, text: false, bare: false };
+const FIRST: Reading = { open: null, item: null, marker: null, text: false, bare: false };
 
 function opened_by(line: string): Open {
   const fence = FENCE_OPEN.exec(line);
@@ -65,9 +65,12 @@ function columns(space: string, from = 0): number {
   return column - from;
 }
 
-// A list item begun by the line: its content column, whether it is empty, and whether it may not
-// interrupt a paragraph (empty, or numbered other than 1).
-function item_start(line: string): { column: number; bare: boolean; weak: boolean } | null {
+// A list item begun by the line: its indentation and content column, its kind of marker (the bullet,
+// or the mark after the number: items of one list share it), whether it is empty, and whether it may
+// not interrupt a paragraph (empty, or numbered other than 1).
+type ItemStart = { indent: number; column: number; marker: string; bare: boolean; weak: boolean };
+
+function item_start(line: string): ItemStart | null {
   const found = LIST_START.exec(line);
   if (!found || THEMATIC_BREAK.test(line)) return null;
   const [, space, marker, number, after = "", first = ""] = found;
@@ -76,14 +79,20 @@ function item_start(line: string): { column: number; bare: boolean; weak: boolea
   const gap = columns(after, indent + marker.length);
   const bare = first === "";
   return {
+    indent,
     column: indent + marker.length + (bare || gap > 4 ? 1 : gap),
+    marker: marker.slice(-1),
     bare,
     weak: bare || (number !== undefined && Number(number) !== 1),
   };
 }
 
 const same = (one: Reading, other: Reading) =>
-  one.open === other.open && one.item === other.item && one.text === other.text && one.bare === other.bare;
+  one.open === other.open &&
+  one.item === other.item &&
+  one.marker === other.marker &&
+  one.text === other.text &&
+  one.bare === other.bare;
 
 // The readings after `line`, from those before it. What the line starts is looked at only where a
 // reading needs it: not inside code, not on a blank line.
@@ -101,18 +110,18 @@ function read_line(readings: readonly Reading[], line: string, blank: boolean): 
       continue;
     }
     if (blank) {
-      add({ ...reading, item: reading.bare ? null : reading.item, text: false, bare: false });
+      add(reading.bare ? FIRST : { ...reading, text: false });
       continue;
     }
     const { indent, start, opener } = look();
     if (reading.item !== null && indent >= reading.item) {
       add({ ...reading, text: true, bare: false });
     } else if (start) {
-      add({ open: null, item: start.column, text: !start.bare, bare: start.bare });
+      add({ open: null, item: start.column, marker: start.marker, text: !start.bare, bare: start.bare });
       // At the margin, after what may be a paragraph's line, the item may be that paragraph's text.
       if (reading.item === null && reading.text && start.weak) add({ ...FIRST, text: true });
     } else {
-      add({ open: opener, item: null, text: opener === null, bare: false });
+      add({ ...FIRST, open: opener, text: opener === null });
       // Code and HTML interrupt a paragraph; any other line may continue the item's paragraph.
       if (reading.item !== null && reading.text && opener === null) add(reading);
     }
@@ -127,6 +136,30 @@ function starts_piece(line: string): boolean {
 // A low surrogate: the second half of a character written as two code units.
 const second_half = (text: string, at: number) => (text.charCodeAt(at) & 0xfc00) === 0xdc00;
 
+type Line = {
+  line: string;
+  start: number;
+  end: number;
+  blank: boolean;
+  /** The readings of the text before the line, and with it. */
+  readings: readonly Reading[];
+  after: readonly Reading[];
+};
+
+function* lines_of(text: string): Generator<Line> {
+  let readings: readonly Reading[] = [FIRST];
+  for (let start = 0; start < text.length;) {
+    const feed = text.indexOf("\n", start);
+    const end = feed === -1 ? text.length : feed;
+    const line = text.slice(start, end).replace(/\r$/, "");
+    const blank = BLANK.test(line);
+    const after = read_line(readings, line, blank);
+    yield { line, start, end, blank, readings, after };
+    readings = after;
+    start = end + 1;
+  }
+}
+
 /** The text cut into consecutive pieces of at least `least` characters (the last may be shorter);
  *  joined, they give the text back unchanged. A line of `PLAIN_LINE_CHARS` or more, drawn as plain
  *  text, is also cut inside, into runs of at least that many characters. */
@@ -135,8 +168,6 @@ export function markdown_pieces(text: string, least = PIECE_CHARS): string[] {
   const cuttable = !DEFINITION.test(text);
   const pieces: string[] = [];
   let piece_start = 0;
-  let line_start = 0;
-  let readings: Reading[] = [FIRST];
   // Where the blank lines before this line begin. A piece ends before them: code left open in a list
   // item takes in the blank lines at its end only where the text ends.
   let blanks_from: number | null = null;
@@ -144,23 +175,57 @@ export function markdown_pieces(text: string, least = PIECE_CHARS): string[] {
     pieces.push(text.slice(piece_start, at));
     piece_start = at;
   };
-  while (line_start < text.length) {
-    const feed = text.indexOf("\n", line_start);
-    const line_end = feed === -1 ? text.length : feed;
-    const line = text.slice(line_start, line_end).replace(/\r$/, "");
+  for (const { line, start, end, blank, readings } of lines_of(text)) {
     const outside = readings.every((reading) => reading.open === null);
     if (cuttable && outside && blanks_from !== null && blanks_from - piece_start >= least && starts_piece(line)) {
       cut(blanks_from);
     }
-    for (let at = line_start + PLAIN_LINE_CHARS; line_end - at > PLAIN_LINE_CHARS; at += PLAIN_LINE_CHARS) {
+    for (let at = start + PLAIN_LINE_CHARS; end - at > PLAIN_LINE_CHARS; at += PLAIN_LINE_CHARS) {
       if (second_half(text, at)) at += 1;
       cut(at);
     }
-    const blank = BLANK.test(line);
-    readings = read_line(readings, line, blank);
-    blanks_from = blank ? (blanks_from ?? line_start) : null;
-    line_start = line_end + 1;
+    blanks_from = blank ? (blanks_from ?? start) : null;
   }
   pieces.push(text.slice(piece_start));
   return pieces;
+}
+
+/** Where a text is read in parts: `[from, to)`. A part after the first begins with the last item of
+ *  the part before it, which is read again there, followed by the item that really follows it. */
+export type ListPart = { from: number; to: number };
+
+/** The text cut between the items of a list at the margin into parts of at least `least`
+ *  characters, so that a long list is read a part at a time (the reader's work grows faster than
+ *  a list's length). A cut falls only where every reading of the text agrees that an item of the
+ *  same list begins and no code or HTML is open outside the list; a text holding a definition is
+ *  not cut. Read apart, the items of consecutive parts join into the lists the whole text holds. */
+export function markdown_list_parts(text: string, least: number): ListPart[] {
+  const parts: ListPart[] = [];
+  if (text.length <= least || DEFINITION.test(text)) return [{ from: 0, to: text.length }];
+  let from = 0;
+  let cut_at = 0;
+  // Where the item that every reading has open at the margin began, while they all agree on it.
+  let item_from: number | null = null;
+  for (const { line, start, blank, readings, after } of lines_of(text)) {
+    const item = blank ? null : item_start(line);
+    if (item === null) {
+      if (after.some((reading) => reading.item === null)) item_from = null;
+      continue;
+    }
+    const starts = (reading: Reading) => reading.open === null && (reading.item === null || item.indent < reading.item);
+    const same_list = (reading: Reading) => reading.item !== null && reading.marker === item.marker;
+    if (item_from !== null && start - cut_at >= least && readings.every((r) => starts(r) && same_list(r))) {
+      parts.push({ from, to: start });
+      from = item_from;
+      cut_at = start;
+    }
+    // After a paragraph's line, an item that may not interrupt it may also be that paragraph's text.
+    const agreed = readings.every(
+      (reading) => starts(reading) && !(reading.item === null && reading.text && item.weak),
+    );
+    if (agreed) item_from = start;
+    else if (readings.some(starts) || after.some((reading) => reading.item === null)) item_from = null;
+  }
+  parts.push({ from, to: text.length });
+  return parts;
 }

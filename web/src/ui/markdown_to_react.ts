@@ -8,7 +8,7 @@
 import type { ElementContent, Nodes as HtmlNodes, Root } from "hast";
 import type { Components } from "react-markdown";
 import { urlAttributes } from "html-url-attributes";
-import type { Nodes as MarkdownNodes } from "mdast";
+import type { List, ListItem, Nodes as MarkdownNodes, Root as MarkdownRoot, RootContent } from "mdast";
 import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
@@ -16,7 +16,7 @@ import type { ReactNode } from "react";
 import { defaultUrlTransform } from "react-markdown";
 import { html_tree_to_react } from "./html_tree_to_react";
 import { within_markdown_limits } from "./markdown_limits";
-import { markdown_pieces } from "./markdown_pieces";
+import { markdown_list_parts, markdown_pieces } from "./markdown_pieces";
 import { markdown_tree_to_html } from "./markdown_tree_to_html";
 
 function html_as_text(node: MarkdownNodes): void {
@@ -35,8 +35,55 @@ function safe_addresses(node: HtmlNodes): void {
   if ("children" in node) (node.children as HtmlNodes[]).forEach(safe_addresses);
 }
 
-function read_markdown(text: string): Root {
-  const markdown = fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] });
+/** A list longer than this is read a part at a time. */
+export const LIST_PART_CHARS = 2_000;
+
+const read = (text: string) =>
+  fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] }).children;
+
+// The same item read in two parts: the same tree but for where in each part it stands.
+const without_places = (node: MarkdownNodes) =>
+  JSON.stringify(node, (key, value: unknown) => (key === "position" ? undefined : value));
+
+/** The text read a part at a time (`markdown_list_parts`), or undefined where a part is not read as
+ *  the cut foresaw (the item two parts share differs between them, or is no item there). Each part
+ *  after the first begins with the last item of the part before it: that item is taken from the
+ *  later part, where it is read before the item that really follows it, and the items join the list
+ *  the earlier part holds (a list is loose when any part reads it so). */
+export function markdown_in_parts(text: string, least: number): MarkdownRoot | undefined {
+  const children: RootContent[] = [];
+  // The list the next part's first list continues, its item that begins the next part, and whether
+  // the list is among the children yet (not while that item was its only one).
+  let joining: { list: List; item: ListItem; placed: boolean } | undefined;
+  const parts = markdown_list_parts(text, least);
+  for (const [index, { from, to }] of parts.entries()) {
+    const blocks = read(text.slice(from, to));
+    let placed = 0;
+    if (joining) {
+      const first = blocks[0];
+      if (first?.type !== "list" || without_places(first.children[0]) !== without_places(joining.item)) return;
+      joining.list.children.push(...first.children);
+      joining.list.spread = Boolean(joining.list.spread || first.spread);
+      blocks[0] = joining.list;
+      if (joining.placed) placed = 1;
+    }
+    const last = blocks.at(-1);
+    joining = undefined;
+    if (index < parts.length - 1) {
+      if (last?.type !== "list") return;
+      const item = last.children.pop()!;
+      joining = { list: last, item, placed: last.children.length > 0 };
+      if (last.children.length === 0) blocks.pop();
+    }
+    children.push(...blocks.slice(placed));
+  }
+  return { type: "root", children };
+}
+
+/** The text read as Markdown and turned into an HTML tree; a list longer than `least` is read a part
+ *  at a time. */
+export function read_markdown(text: string, least = LIST_PART_CHARS): Root {
+  const markdown = markdown_in_parts(text, least) ?? { type: "root", children: read(text) };
   html_as_text(markdown);
   const html = markdown_tree_to_html(markdown);
   safe_addresses(html);
