@@ -1,5 +1,5 @@
-// Results the page once froze on: nesting far deeper than is read as Markdown, and one line far
-// longer than is read. Each text is runs of a repeated piece, so that a bare page can make the same
+// Results the page once froze on: nesting far deeper than is read as Markdown, one line far longer
+// than is read, and a long nested list. Each text is runs of a repeated piece, so that a bare page can make the same
 // text itself.
 
 import { completedTask } from "../large_result/measure.mjs";
@@ -39,6 +39,13 @@ const ALL_CASES = [
     ],
   },
   { name: "one line of 2,000,000 characters", runs: longLine(2_000_000) },
+  {
+    name: "a list of 8,000 lines nested 4 deep",
+    runs: [
+      ["- 第一层\n  - 第二层\n    - 第三层\n      - 第四层\n", 2_000],
+      ["\n本结果到此结束，末行", 1],
+    ],
+  },
 ];
 
 /** The cases to run: all, or those numbered (from 1) in $DEEP_RESULT_CASES, e.g. "1,4". */
