@@ -52,30 +52,25 @@ const without_places = (node: MarkdownNodes) =>
  *  the earlier part holds (a list is loose when any part reads it so). */
 export function markdown_in_parts(text: string, least: number): MarkdownRoot | undefined {
   const children: RootContent[] = [];
-  // The list the next part's first list continues, its item that begins the next part, and whether
-  // the list is among the children yet (not while that item was its only one).
-  let joining: { list: List; item: ListItem; placed: boolean } | undefined;
+  // The list the next part's first list continues, and its item that begins the next part. A list
+  // whose one item went on to the next part stands empty among the children until then.
+  let joining: { list: List; item: ListItem } | undefined;
   const parts = markdown_list_parts(text, least);
   for (const [index, { from, to }] of parts.entries()) {
     const blocks = read(text.slice(from, to));
-    let placed = 0;
     if (joining) {
-      const first = blocks[0];
+      const first = blocks.shift();
       if (first?.type !== "list" || without_places(first.children[0]) !== without_places(joining.item)) return;
       joining.list.children.push(...first.children);
       joining.list.spread = Boolean(joining.list.spread || first.spread);
-      blocks[0] = joining.list;
-      if (joining.placed) placed = 1;
     }
-    const last = blocks.at(-1);
+    children.push(...blocks);
     joining = undefined;
     if (index < parts.length - 1) {
+      const last = children.at(-1);
       if (last?.type !== "list") return;
-      const item = last.children.pop()!;
-      joining = { list: last, item, placed: last.children.length > 0 };
-      if (last.children.length === 0) blocks.pop();
+      joining = { list: last, item: last.children.pop()! };
     }
-    children.push(...blocks.slice(placed));
   }
   return { type: "root", children };
 }
