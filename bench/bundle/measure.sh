@@ -15,7 +15,9 @@ for file in "$out"/assets/*.js; do
   raw=$((raw + r)) gz=$((gz + g)) br=$((br + b))
 done
 row "script bundle" "$raw" "$gz" "$br"
-printf '%-32s %10.1f %10.1f %10.1f  KiB\n' "" "$(bc -l <<<"$raw/1024")" "$(bc -l <<<"$gz/1024")" "$(bc -l <<<"$br/1024")"
+# Bytes as KiB to a tenth, in the shell's own arithmetic.
+kib() { echo "$(($1 * 10 / 1024 / 10)).$(($1 * 10 / 1024 % 10))"; }
+printf '%-32s %10s %10s %10s  KiB\n' "" "$(kib "$raw")" "$(kib "$gz")" "$(kib "$br")"
 for file in "$out"/assets/*.css; do
   read -r r g b < <(sizes "$file")
   row "$(basename "$file") (stylesheet)" "$r" "$g" "$b"
