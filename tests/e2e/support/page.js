@@ -7,7 +7,7 @@ const defaultWait = 10_000;
 
 /** The first element `locator` finds, for `driver.wait`. The driver reports an element as stale
  *  while finding it when the page draws it again meanwhile; that is "not yet", as finding none is. */
-export function located(locator) {
+function located(locator) {
   return new WebElementCondition(`for an element located ${locator}`, async (driver) => {
     try {
       const [first] = await driver.findElements(locator);

@@ -31,6 +31,27 @@ const me = {
   profiles: [],
 };
 
+// A signed-in member whose sign-out is answered with `logout` and ends the session, and who can
+// sign in again.
+function returning_member(logout: () => Reply) {
+  let signedIn = true;
+  return fake_service({
+    "/status": () => ({ status: 200, body: { authenticated: signedIn } }),
+    "/login": () => {
+      signedIn = true;
+      return { status: 200, body: { ok: true } };
+    },
+    "/me": () => ({ status: 200, body: me }),
+    "/learning": () => ({ status: 200, body: {} }),
+    "/ai-consent": () => ({ status: 200, body: {} }),
+    "/logout": () => {
+      const reply = logout();
+      signedIn = false;
+      return reply;
+    },
+  });
+}
+
 describe("signed-in shell", () => {
   beforeEach(() => {
     window.history.replaceState({}, "", "/login");
@@ -93,21 +114,7 @@ describe("signed-in shell", () => {
     { answer: UNCONFIRMED, warned: true },
     { answer: "登录已失效", warned: false },
   ])("a sign-out answered 401 $answer lands on the sign-in page, warned: $warned", async ({ answer, warned }) => {
-    let signedIn = true;
-    const { requests } = fake_service({
-      "/status": () => ({ status: 200, body: { authenticated: signedIn } }),
-      "/login": () => {
-        signedIn = true;
-        return { status: 200, body: { ok: true } };
-      },
-      "/me": () => ({ status: 200, body: me }),
-      "/learning": () => ({ status: 200, body: {} }),
-      "/ai-consent": () => ({ status: 200, body: {} }),
-      "/logout": () => {
-        signedIn = false;
-        return { status: 401, body: { error: answer } };
-      },
-    });
+    const { requests } = returning_member(() => ({ status: 401, body: { error: answer } }));
     render(<AppRoot requests={requests} />);
     fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
     expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
@@ -152,22 +159,10 @@ describe("signed-in shell", () => {
   });
 
   it("a session end heard while signing out is the sign-out's own: the sign-in page follows and works", async () => {
-    let signedIn = true;
-    const { requests } = fake_service({
-      "/status": () => ({ status: 200, body: { authenticated: signedIn } }),
-      "/login": () => {
-        signedIn = true;
-        return { status: 200, body: { ok: true } };
-      },
-      "/me": () => ({ status: 200, body: me }),
-      "/learning": () => ({ status: 200, body: {} }),
-      "/ai-consent": () => ({ status: 200, body: {} }),
-      "/logout": () => {
-        // A request still on the wire is refused once the session is gone, and its clean-up runs.
-        window.dispatchEvent(new Event("selvane-native-session-cleared"));
-        signedIn = false;
-        return { status: 200, body: { ok: true } };
-      },
+    const { requests } = returning_member(() => {
+      // A request still on the wire is refused once the session is gone, and its clean-up runs.
+      window.dispatchEvent(new Event("selvane-native-session-cleared"));
+      return { status: 200, body: { ok: true } };
     });
     render(<AppRoot requests={requests} />);
     fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
