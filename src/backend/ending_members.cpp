@@ -1,7 +1,5 @@
 #include "backend/ending_members.h"
 
-#include "common/record_json.h"
-
 #include <nlohmann/json.hpp>
 
 namespace corvala::backend {
@@ -17,8 +15,16 @@ Member member_named(std::string_view name) {
   return Member::other;
 }
 
+// Whether a JSON text can hold either member: a key is spelled as it is, or with an escape (`\u`), the
+// only way to spell one of its letters otherwise. A body that does neither is not parsed at all.
+bool may_name_a_member(std::string_view body) {
+  return body.find(R"("code")") != std::string_view::npos ||
+         body.find(R"("authenticated")") != std::string_view::npos || body.find("\\u") != std::string_view::npos;
+}
+
 // Follows the parser's events and keeps the two members of the top-level object; nothing else is held.
-// The parser itself keeps no tree and does not recurse, so the depth costs only time until the stop.
+// The parser keeps no tree and does not recurse: it remembers one bit per open array or object, and
+// this reader a count of them, so a body nested millions deep is read to its end in little memory.
 class MemberReader final : public nlohmann::json_sax<json> {
  public:
   bool null() override { return take(std::nullopt, std::nullopt); }
@@ -39,7 +45,6 @@ class MemberReader final : public nlohmann::json_sax<json> {
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
-  bool stopped_too_deep() const { return too_deep_; }
   EndingMembers members() && { return std::move(members_); }
 
  private:
@@ -54,9 +59,8 @@ class MemberReader final : public nlohmann::json_sax<json> {
 
   bool open() {
     take(std::nullopt, std::nullopt);  // an array or object as a member's value is neither a text nor a flag
-    if (++depth_ <= common::record_json::max_depth) return true;
-    too_deep_ = true;
-    return false;
+    ++depth_;
+    return true;
   }
 
   bool close() {
@@ -67,12 +71,12 @@ class MemberReader final : public nlohmann::json_sax<json> {
   EndingMembers members_;
   std::size_t depth_ = 0;
   Member member_ = Member::other;
-  bool too_deep_ = false;
 };
 
 }  // namespace
 
 EndingMembers read_ending_members(std::string_view body) {
+  if (!may_name_a_member(body)) return {};
   // The parser takes a NUL byte for the end of the text; a JSON text holds none.
   if (body.find('\0') != std::string_view::npos) return {};
   MemberReader reader;
@@ -80,7 +84,7 @@ EndingMembers read_ending_members(std::string_view body) {
   constexpr bool ignore_comments = false;  // comments are not JSON
   const bool whole = json::sax_parse(body.begin(), body.end(), &reader, nlohmann::detail::input_format_t::json, strict,
                                      ignore_comments);
-  if (!whole && !reader.stopped_too_deep()) return {};
+  if (!whole) return {};
   return std::move(reader).members();
 }
 

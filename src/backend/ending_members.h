@@ -1,7 +1,7 @@
 #pragma once
 // The members of a reply body that say whether it ends the account or the session: the top-level
-// object's "code" and "authenticated". They are read as the text streams past, building no tree, and
-// only as deep as a reply may nest: a body nested deeper still says what it ends by what came before.
+// object's "code" and "authenticated". They are read as the text streams past, building no tree, so a
+// body of any depth is judged whole, as a JSON reader would judge it, in memory of one bit per level.
 
 #include <optional>
 #include <string>
@@ -15,8 +15,7 @@ struct EndingMembers {
 };
 
 // The members of a top-level object; a repeated key counts with its last value, as a JSON reader keeps
-// it. None of a body that is not JSON (a NUL byte included) as far as it was read: to its end, or to the
-// first array or object nested deeper than a reply may nest, where reading stops.
+// it. None of a body that is not JSON anywhere in it (a NUL byte included), however deep it nests.
 EndingMembers read_ending_members(std::string_view body);
 
 // True exactly when "authenticated" is the boolean false.

@@ -1,17 +1,15 @@
 // The members that say what a reply ends, read from the top level of its body without a tree: as a
-// JSON reader reads them, and, in a body nested deeper than a reply may, from what comes before that.
+// JSON reader reads them, however deep the body nests.
 
 #include "backend/ending_members.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace corvala::backend {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace std::string_literals;
 
 struct MembersCase {
@@ -35,6 +33,7 @@ TEST(EndingMembers, TakeTheFlagOnlyAsABooleanAndTheCodeOnlyAsATextOfTheTopLevelO
       {R"({"authenticated":false})", std::nullopt, false},
       {R"({"code":"ACCOUNT_DELETED","error":"x"})", "ACCOUNT_DELETED", std::nullopt},
       {R"({"code":"\u0041CCOUNT_DELETED"})", "ACCOUNT_DELETED", std::nullopt},
+      {R"({"\u0063ode":"ACCOUNT_DELETED","authentic\u0061ted":false})", "ACCOUNT_DELETED", false},
       {R"({"authenticated":null,"code":null})", std::nullopt, std::nullopt},
       {R"({"authenticated":"false","code":1})", std::nullopt, std::nullopt},
       {R"({"authenticated":0,"code":["ACCOUNT_DELETED"]})", std::nullopt, std::nullopt},
@@ -57,34 +56,54 @@ TEST(EndingMembers, AreNoneOfABodyThatIsNotJson) {
       {R"({"authenticated":false,"code":"ACCOUNT_DELETED"} x)", std::nullopt, std::nullopt},
       {R"({"authenticated":false,"code":"ACCOUNT_DELETED"})"s + '\0', std::nullopt, std::nullopt},
       {R"({"authenticated":false,"code":"ACCOUNT_DELETED"} /* note */)", std::nullopt, std::nullopt},
-      // Within the limit the whole text is read, the end included.
       {R"({"code":"ACCOUNT_DELETED","x":)" + arrays(126) + "} x", std::nullopt, std::nullopt},
       {"", std::nullopt, std::nullopt},
   };
   for (const MembersCase& c : cases) expect_members(c);
 }
 
-// A body that nests deeper than a reply may is read up to its first array or object too deep, and
-// no further: what its top level said before counts, what follows is never looked at.
-TEST(EndingMembers, OfABodyNestedTooDeepAreThoseBeforeItsFirstLevelTooMany) {
+// However deep a body nests, it is read to its end and judged whole: what follows the deep part counts
+// as much as what came before it, and a body that stops being JSON anywhere ends nothing.
+TEST(EndingMembers, OfADeepBodyAreThoseOfTheWholeBody) {
+  const std::string deep = arrays(200);
   const MembersCase cases[] = {
-      {R"({"code":"ACCOUNT_DELETED","details":)" + arrays(200) + "}", "ACCOUNT_DELETED", std::nullopt},
+      // Deep and valid, the deep part beside the members, before or after them.
+      {R"({"code":"ACCOUNT_DELETED","details":)" + deep + "}", "ACCOUNT_DELETED", std::nullopt},
       {R"({"authenticated":false,"details":{"a":)" + arrays(5000) + "}}", std::nullopt, false},
-      {R"({"code":"ACCOUNT_DELETION_PENDING","x":)" + std::string(127, '[') + " not json", "ACCOUNT_DELETION_PENDING",
+      {R"({"details":)" + deep + R"(,"code":"ACCOUNT_DELETED","authenticated":false})", "ACCOUNT_DELETED", false},
+      // Deep inside a member: its value is neither a text nor a flag.
+      {R"({"code":)" + deep + R"(,"authenticated":)" + deep + "}", std::nullopt, std::nullopt},
+      {R"({"authenticated":false,"code":["ACCOUNT_DELETED",)" + deep + "]}", std::nullopt, false},
+      // A repeated member counts with its last value, on whichever side of the deep part it stands.
+      {R"({"code":"ACCOUNT_DELETED","x":)" + deep + R"(,"code":"OTHER"})", "OTHER", std::nullopt},
+      {R"({"authenticated":false,"x":)" + deep + R"(,"authenticated":true})", std::nullopt, true},
+      {R"({"code":"ACCOUNT_DELETED","code":)" + deep + "}", std::nullopt, std::nullopt},
+      {R"({"code":"OTHER","x":)" + deep + R"(,"code":"ACCOUNT_DELETION_PENDING"})", "ACCOUNT_DELETION_PENDING",
        std::nullopt},
-      {R"({"details":)" + arrays(200) + R"(,"code":"ACCOUNT_DELETED","authenticated":false})", std::nullopt,
+      // Not JSON after the deep part: cut short, other text after it, or broken before it.
+      {R"({"code":"ACCOUNT_DELETION_PENDING","x":)" + std::string(200, '[') + " not json", std::nullopt, std::nullopt},
+      {R"({"authenticated":false,"x":)" + deep, std::nullopt, std::nullopt},
+      {R"({"code":"ACCOUNT_DELETED","x":)" + deep + "}<html><body>Bad Gateway</body></html>", std::nullopt,
        std::nullopt},
-      {R"({"code":"ACCOUNT_DELETED" "x":)" + arrays(200) + "}", std::nullopt, std::nullopt},
+      {R"({"code":"ACCOUNT_DELETED","x":)" + deep + ",}", std::nullopt, std::nullopt},
+      {R"({"code":"ACCOUNT_DELETED" "x":)" + deep + "}", std::nullopt, std::nullopt},
+      {R"([{"code":"ACCOUNT_DELETED"},)" + deep + "]", std::nullopt, std::nullopt},
       {arrays(300), std::nullopt, std::nullopt},
   };
   for (const MembersCase& c : cases) expect_members(c);
 }
 
-TEST(EndingMembers, StopAtOnceInEightMebibytesOfBrackets) {
-  const std::string hostile = R"({"authenticated":false,"x":)" + std::string(8 << 20, '[');
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(read_ending_members(hostile).authenticated, false);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms);
+// Eight mebibytes, the most a reply may hold, nested as deep as they can: read to the end all the
+// same, with one bit kept per level.
+TEST(EndingMembers, OfEightMebibytesNestedMillionsDeepAreReadToTheirEnd) {
+  constexpr std::size_t eight_mib = std::size_t{8} << 20;
+  const std::string head = R"({"authenticated":false,"x":)";
+  const std::string tail = R"(,"authenticated":true})";
+  const std::size_t levels = (eight_mib - head.size() - tail.size()) / 2;
+  const std::string valid = head + std::string(levels, '[') + std::string(levels, ']') + tail;
+  ASSERT_LE(valid.size(), eight_mib);
+  EXPECT_EQ(read_ending_members(valid).authenticated, true);
+  EXPECT_EQ(read_ending_members(head + std::string(eight_mib - head.size(), '[')).authenticated, std::nullopt);
 }
 
 }  // namespace
