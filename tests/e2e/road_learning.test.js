@@ -9,24 +9,12 @@ import { update_account } from "../service/service_state.js";
 import { clickXpath, labelledField, openRoute, typeInto, waitForXpath, xpathText } from "./support/page.js";
 import { walkRoad } from "./support/road.js";
 import { received } from "./support/service.js";
+import { UPDATE_MANIFEST, updateDialog } from "./support/update_offer.js";
 
 const NOTE = "先写三件门店特色";
 const button = (text) => `(//button[normalize-space(.)=${xpathText(text)}])[1]`;
 const shown = (text) => `//*[contains(text(),${xpathText(text)})]`;
 const noteArea = labelledField("今天学到了什么", { tag: "textarea" });
-const updateDialog = "//dialog[contains(@class,'client-update-dialog')]";
-// Where the test build looks for the update manifest: the fake service, which answers as scripted.
-const UPDATE_MANIFEST = {
-  method: "GET",
-  path: "/downloads/selvane/updates/latest.json",
-  status: 200,
-  body: {
-    version: "9.0.0",
-    notes: "修复导出",
-    url: "https://download.selvane.kavrin.com/downloads/selvane/updates/selvane-9.0.0.zip",
-    signature: "dW50cnVzdGVkIGNvbW1lbnQ6IG5vdCBjaGVja2VkIGhlcmU=",
-  },
-};
 
 test("a member's note draft is kept across leaving the learning page and saved as the note", async () => {
   await walkRoad(async ({ app, service }) => {

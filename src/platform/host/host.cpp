@@ -103,6 +103,8 @@ int run_host(const HostStart& start, HostSetup setup) {
 void request_exit(int exit_code) {
   post_to_main([exit_code] {
     requested_exit_code = exit_code;
+    // A print dialog runs a loop of its own inside the main loop, which cannot end while it runs.
+    cancel_open_print_dialogs();
     gtk_main_quit();
   });
 }

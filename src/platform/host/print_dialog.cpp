@@ -20,6 +20,20 @@ bool is_print_dialog(gpointer window) {
   return type != 0 && G_TYPE_CHECK_INSTANCE_TYPE(window, type);
 }
 
+template <typename Chosen>
+void cancel_print_dialogs_where(Chosen chosen) {
+  GList* windows = gtk_window_list_toplevels();
+  // Held while answering, as GTK asks of a walk whose handlers might destroy a window.
+  g_list_foreach(
+      windows, [](gpointer item, gpointer) { g_object_ref(item); }, nullptr);
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (is_print_dialog(item->data) && chosen(GTK_WINDOW(item->data))) {
+      gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_CANCEL);
+    }
+  }
+  g_list_free_full(windows, g_object_unref);
+}
+
 }  // namespace
 
 void open_print_dialog(WebKitWebView* view) {
@@ -38,16 +52,11 @@ bool request_print_dialog(WebKitWebView* view) {
 }
 
 void cancel_print_dialogs_of(GtkWindow* window) {
-  GList* windows = gtk_window_list_toplevels();
-  // Held while answering, as GTK asks of a walk whose handlers might destroy a window.
-  g_list_foreach(
-      windows, [](gpointer item, gpointer) { g_object_ref(item); }, nullptr);
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    if (is_print_dialog(item->data) && gtk_window_get_transient_for(GTK_WINDOW(item->data)) == window) {
-      gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_CANCEL);
-    }
-  }
-  g_list_free_full(windows, g_object_unref);
+  cancel_print_dialogs_where([window](GtkWindow* dialog) { return gtk_window_get_transient_for(dialog) == window; });
+}
+
+void cancel_open_print_dialogs() {
+  cancel_print_dialogs_where([](GtkWindow*) { return true; });
 }
 
 }  // namespace corvala::host

@@ -19,4 +19,8 @@ bool request_print_dialog(WebKitWebView* view);
 // window does not leave the main loop waiting behind a dialog's loop for a user who has gone.
 void cancel_print_dialogs_of(GtkWindow* window);
 
+// Main thread: answers every open print dialog as cancelled, so that an exit the program asks for
+// (a restart) ends the main loop instead of waiting behind a dialog's loop.
+void cancel_open_print_dialogs();
+
 }  // namespace corvala::host

@@ -70,7 +70,7 @@ export function AccountPage({
         <h1>我的 / 关于</h1>
       </div>
       <div className="cv-account-layout">
-        <PanelBoundary>
+        <PanelBoundary reads={[name, accountLabel]}>
           <section className="panel cv-account-overview">
             <span className="avatar" aria-hidden="true">
               {Array.from(name)[0] ?? ""}
@@ -83,7 +83,7 @@ export function AccountPage({
             <AboutPanel />
           </section>
         </PanelBoundary>
-        <PanelBoundary>
+        <PanelBoundary heading={setup ? "设置登录密码" : "修改登录密码"} reads={[setup]}>
           <section className="panel narrow">
             <h2>{setup ? "设置登录密码" : "修改登录密码"}</h2>
             <p>{setup ? "设置后即可用手机号和密码登录，现有记录会保留。" : "修改后，其他设备需要重新登录。"}</p>

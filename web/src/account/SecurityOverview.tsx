@@ -15,7 +15,7 @@ interface Props {
 
 function OptionPanel(props: { heading: string; children: ReactNode; button: string; onOpen: () => void }) {
   return (
-    <PanelBoundary>
+    <PanelBoundary heading={props.heading}>
       <div className="panel">
         <h2>{props.heading}</h2>
         <p>{props.children}</p>

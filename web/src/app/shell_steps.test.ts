@@ -10,6 +10,7 @@ import { unsavedNotes } from "../learning/unsaved_note_store";
 import { unsavedProfileEdits } from "../profile/unsaved_profile_edits";
 import { lessonToDraft } from "../teaching/lesson_draft";
 import { lessonDraftKey, lessonDrafts } from "../teaching/lesson_draft_store";
+import { RequestError } from "../native/request_error";
 import { StepStopped, type AccountSnapshot, type ShellSession, type ShellStep } from "../shell";
 import { create_test_shell, type TestShellOptions } from "../shell/testing";
 
@@ -61,26 +62,32 @@ afterEach(() => {
   drop_conversation_drafts(ACCOUNT);
 });
 
-describe("the order of the sign-out steps", () => {
-  it("asks about unsent conversation text before any draft is saved", async () => {
-    const flush = vi.fn(async () => 2);
-    keep_lesson_draft(flush);
-    write_conversation_draft(ACCOUNT, undefined, "还没发出去的话");
-    const session = shell();
+describe("the order of the sign-out and update steps", () => {
+  it.each<[ShellStep, string, string]>([
+    ["before-sign-out", "首页或历史会话中有尚未发送的文字。", "logout"],
+    ["before-update", "首页或历史会话中有尚未发送的文字，请先发送或自行保存后再更新。", "update"],
+  ])(
+    "%s asks about unsent conversation text in its own words before any draft is saved",
+    async (step, message, action) => {
+      const flush = vi.fn(async () => 2);
+      keep_lesson_draft(flush);
+      write_conversation_draft(ACCOUNT, undefined, "还没发出去的话");
+      const session = shell();
 
-    const kept = session.runStep("before-sign-out");
-    await vi.waitFor(() => expect(session.state.get().leaveQuestion).not.toBeNull());
-    expect(flush).not.toHaveBeenCalled();
-    session.state.get().leaveQuestion?.resolve(false);
-    await expect(kept).rejects.toBeInstanceOf(StepStopped);
-    expect(flush).not.toHaveBeenCalled();
+      const kept = session.runStep(step);
+      await vi.waitFor(() => expect(session.state.get().leaveQuestion).toMatchObject({ messages: [message], action }));
+      expect(flush).not.toHaveBeenCalled();
+      session.state.get().leaveQuestion?.resolve(false);
+      await expect(kept).rejects.toBeInstanceOf(StepStopped);
+      expect(flush).not.toHaveBeenCalled();
 
-    const confirmed = session.runStep("before-sign-out");
-    await vi.waitFor(() => expect(session.state.get().leaveQuestion).not.toBeNull());
-    session.state.get().leaveQuestion?.resolve(true);
-    await confirmed;
-    expect(flush).toHaveBeenCalledTimes(1);
-  });
+      const confirmed = session.runStep(step);
+      await vi.waitFor(() => expect(session.state.get().leaveQuestion).not.toBeNull());
+      session.state.get().leaveQuestion?.resolve(true);
+      await confirmed;
+      expect(flush).toHaveBeenCalledTimes(1);
+    },
+  );
 
   it.each<[ShellStep, string]>([
     ["before-sign-out", "学习笔记尚未保存，请保存或明确放弃本次填写后再退出。"],
@@ -122,6 +129,7 @@ describe("the order of the sign-out steps", () => {
 
 describe("unsent conversation text at sign-out", () => {
   const TEXT = "还没发出去的话";
+  const UNCONFIRMED = "已清除此设备的登录状态。网络未能确认服务端退出，请连接网络后重新登录。";
 
   /** Signs out, answering the question about unsent text with "leave". */
   async function sign_out_leaving_text(session: ShellSession) {
@@ -158,6 +166,25 @@ describe("unsent conversation text at sign-out", () => {
       expect(read_conversation_draft(ACCOUNT)).toBe(TEXT);
     },
   );
+
+  it("goes with a sign-out the service could not confirm, whose session end came before its answer", async () => {
+    write_conversation_draft(ACCOUNT, undefined, TEXT);
+    // The native core forgets the login state before it asks; a /logout it cannot confirm ends the
+    // session (the page hears the expiry first) and is answered 401 with its own words.
+    const session: ShellSession = shell({
+      request: async (called) => {
+        if (called !== "/logout") return {};
+        session.expire();
+        throw new RequestError(UNCONFIRMED, { status: 401, retryable: false, outcomeUnknown: true });
+      },
+    });
+
+    await sign_out_leaving_text(session);
+    expect(session.state.get().snapshot).toBeNull();
+    expect(location.pathname).toBe("/login");
+    expect(session.state.get().notice).toEqual({ text: UNCONFIRMED, kind: "warning" });
+    expect(read_conversation_draft(ACCOUNT)).toBe("");
+  });
 
   it("goes once the sign-out went through", async () => {
     write_conversation_draft(ACCOUNT, undefined, TEXT);

@@ -75,18 +75,18 @@ export function WalletView(props: WalletProps) {
       <PageSections key={account.id} />
       <div className="wallet-balances">
         {BALANCE_CARDS.map((card) => (
-          <PanelBoundary key={card.key}>
+          <PanelBoundary key={card.key} heading={card.label} reads={[snapshot.balance]}>
             <BalanceCard card={card} snapshot={snapshot} />
           </PanelBoundary>
         ))}
       </div>
       {snapshot.newTaskRoute === "prompt-r1" ? (
-        <PanelBoundary>
+        <PanelBoundary heading="新内容任务次数与服务">
           <TaskBalancePanel request={props.guidedRequest} find_capability={props.findCapability} />
         </PanelBoundary>
       ) : null}
       {props.companion ? null : (
-        <PanelBoundary>
+        <PanelBoundary heading="兑换激活码" reads={[account.expires, props.missingStoreFields.length]}>
           <section className="panel">
             <h2>兑换激活码</h2>
             <p className="muted">会员从成功兑换时起算。同档提前续费在原到期日延长。</p>
@@ -113,7 +113,7 @@ export function WalletView(props: WalletProps) {
           </section>
         </PanelBoundary>
       )}
-      <PanelBoundary>
+      <PanelBoundary heading="积分使用记录">
         <PointsLedger
           request={request}
           page={props.ledgerPage}
@@ -128,7 +128,7 @@ export function WalletView(props: WalletProps) {
           }}
         />
       </PanelBoundary>
-      <PanelBoundary>
+      <PanelBoundary heading="设备绑定" reads={[snapshot.devices, snapshot.changedDeviceAt]}>
         <DeviceBindingPanel snapshot={snapshot} />
       </PanelBoundary>
     </>

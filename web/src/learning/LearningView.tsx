@@ -112,7 +112,7 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
   );
 
   const overview = staff ? (
-    <PanelBoundary>
+    <PanelBoundary reads={[snapshot]}>
       <ClassOverview
         snapshot={snapshot}
         onOpen={(id) => change((state) => ({ ...selectEnrollment(state, id), headingRequest: true }))}
@@ -121,7 +121,7 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
   ) : null;
   const preparation =
     role === "teacher" ? (
-      <PanelBoundary>
+      <PanelBoundary reads={[snapshot]}>
         <LessonPreparation snapshot={snapshot} />
       </PanelBoundary>
     ) : null;
@@ -199,14 +199,14 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
               ))}
             </div>
           ) : null}
-          <PanelBoundary>
+          <PanelBoundary reads={[snapshot]}>
             <EnrollmentHeading enrollment={enrollment} progress={progress} member={member} />
           </PanelBoundary>
-          <PanelBoundary>
+          <PanelBoundary reads={[snapshot]}>
             <LearningProgressPanel progress={progress} tools={tools} />
           </PanelBoundary>
           {marks.length > 0 ? (
-            <PanelBoundary>
+            <PanelBoundary reads={[snapshot]}>
               <section className="panel">
                 <h2>继续未提交的笔记</h2>
                 <p>以下文字已保存为草稿，确认提交后才计入学习记录。</p>
@@ -232,7 +232,7 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
         <>
           <div className="learning-grid">
             <div>
-              <PanelBoundary>
+              <PanelBoundary reads={[snapshot]}>
                 <LessonPanel
                   snapshot={snapshot}
                   enrollment={enrollment}
@@ -251,7 +251,7 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
               </PanelBoundary>
             </div>
             <div>
-              <PanelBoundary>
+              <PanelBoundary reads={[snapshot]}>
                 <ActionPanel
                   actions={of_enrollment(snapshot.actions)}
                   member={member}
@@ -266,7 +266,7 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
                   onAdd={addAction}
                 />
               </PanelBoundary>
-              <PanelBoundary>
+              <PanelBoundary reads={[snapshot]}>
                 <ArchivePanel
                   records={of_enrollment(snapshot.records)}
                   artifacts={of_enrollment(snapshot.artifacts)}
@@ -276,7 +276,7 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
             </div>
           </div>
           {member ? (
-            <PanelBoundary>
+            <PanelBoundary reads={[snapshot]}>
               <StudentGuidancePanel
                 followups={of_enrollment(snapshot.followups)}
                 guidance={of_enrollment(snapshot.studentGuidance)}
@@ -295,7 +295,7 @@ function LearningPage({ snapshot, LessonPreparation }: LearningViewProps & { sna
             />
           </PanelBoundary>
           {staff ? (
-            <PanelBoundary>
+            <PanelBoundary reads={[snapshot]}>
               <FollowupList
                 followups={of_enrollment(snapshot.followups)}
                 history={snapshot.followupHistory}

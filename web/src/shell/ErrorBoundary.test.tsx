@@ -47,6 +47,39 @@ describe("error boundaries", () => {
     expect(screen.getByRole("button", { name: "按了 0 次" })).toBeInTheDocument();
   });
 
+  it("a failed panel keeps its heading, and comes back by itself once what it reads changes", () => {
+    // The panel reads its field itself, inside its boundary.
+    function DevicePanel({ devices }: { devices: unknown }) {
+      return (
+        <section className="panel">
+          <h2>设备绑定</h2>
+          {(devices as string[]).map((device) => (
+            <span key={device}>{device + " 已绑定"}</span>
+          ))}
+        </section>
+      );
+    }
+    function Devices({ devices }: { devices: unknown }) {
+      return (
+        <PanelBoundary heading="设备绑定" reads={[devices]}>
+          <DevicePanel devices={devices} />
+        </PanelBoundary>
+      );
+    }
+    const malformed = {};
+    const { rerender } = render(<Devices devices={malformed} />);
+    expect(screen.getByRole("heading", { name: "设备绑定" })).toBeInTheDocument();
+    expect(screen.getByRole("alert")).toHaveTextContent("这部分内容暂时无法显示，页面其他部分仍可使用。");
+    // The same value again (a poll that brought nothing new) leaves the failure as it is.
+    rerender(<Devices devices={malformed} />);
+    expect(screen.getByRole("alert")).toBeInTheDocument();
+
+    rerender(<Devices devices={["Windows"]} />);
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByText("Windows 已绑定")).toBeInTheDocument();
+    expect(screen.getAllByRole("heading", { name: "设备绑定" })).toHaveLength(1);
+  });
+
   it("a failed panel is not where a later operation scrolls to", async () => {
     const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
     function Page() {

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import { BACK_EVENT } from "../ui/back_event";
 
-export type LeaveAction = "home" | "logout";
+export type LeaveAction = "home" | "logout" | "update";
 
 const TEXTS = {
   home: {
@@ -17,6 +17,13 @@ const TEXTS = {
     body: "这些文字只暂存在本机。退出后若关闭应用，可能无法恢复；可先返回原对话发送或自行保存。",
     stay: "先不退出",
     leave: "继续退出登录",
+  },
+  update: {
+    name: "确认立即更新",
+    heading: "还有未发送的对话",
+    body: "这些文字只暂存在本机，更新会关闭并重新打开应用，之后无法恢复。",
+    stay: "先不更新",
+    leave: "继续更新",
   },
 } as const;
 

@@ -236,7 +236,11 @@ export function ManagementDesk({
         .filter((block) => firstFrameDrawn || !is_below_first_screen(block, account.role, costBased))
         .map((block) => {
           const { panels, after } = DESK[block];
-          const bounded = panels.map((panel, index) => <PanelBoundary key={index}>{panel(desk)}</PanelBoundary>);
+          const bounded = panels.map((panel, index) => (
+            <PanelBoundary key={index} reads={[account, management]}>
+              {panel(desk)}
+            </PanelBoundary>
+          ));
           return (
             <Fragment key={block}>
               {bounded.length > 1 ? <div className="management-grid">{bounded}</div> : bounded}

@@ -51,7 +51,7 @@ export function StaffHome({
         </div>
         <span className="outline-tag">{label}</span>
       </div>
-      <PanelBoundary>
+      <PanelBoundary heading={hero.heading} reads={[account.role, costBased]}>
         <section className="hero management-hero">
           <div>
             <p className="eyebrow">{label + "工作区"}</p>
@@ -64,13 +64,13 @@ export function StaffHome({
           <UsersIcon className="hero-symbol" aria-hidden="true" />
         </section>
       </PanelBoundary>
-      <PanelBoundary>
+      <PanelBoundary heading="当前身份的工作边界" reads={[account.role, costBased]}>
         <section className="panel">
           <h2>当前身份的工作边界</h2>
           <p>{role_boundary(account.role, costBased)}</p>
         </section>
       </PanelBoundary>
-      <PanelBoundary>
+      <PanelBoundary heading="需要处理" reads={[snapshot.notices]}>
         <NoticesPanel snapshot={snapshot} />
       </PanelBoundary>
     </>

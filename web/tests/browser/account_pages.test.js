@@ -4,7 +4,17 @@
 // with axe-core and photographed at both sizes.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { assert_accessible, built_page_suite, DEMO, go, path_of, photograph, sign_in, style_of } from "./support.js";
+import {
+  assert_accessible,
+  built_page_suite,
+  DEMO,
+  go,
+  path_of,
+  pause_page_clock,
+  photograph,
+  sign_in,
+  style_of,
+} from "./support.js";
 
 const SHOTS = "/tmp/account-pages";
 
@@ -31,15 +41,21 @@ describe("account and wallet pages against the fake service", () => {
     await page.getByLabel("绑定当前密码").fill(DEMO.password);
     await page.getByRole("button", { name: "验证身份并发送验证码" }).click();
     await page.getByText("验证码已提交发送至 138****0000，请查收。").waitFor();
+    // The page's clock stands still, so the countdown can be read against the service's time.
+    await pause_page_clock(page);
 
     // Cancelled and started again, the flow waits out the code just sent.
     await page.getByRole("button", { name: "取消本次验证" }).click();
     await page.getByRole("button", { name: "更换绑定手机号" }).click();
     await page.getByLabel("绑定当前密码").fill(DEMO.password);
     const send = page.getByRole("button", { name: /秒后可重新申请$/ });
-    // The page's installed clock may trail the service's by a tick on a loaded machine, so the
-    // countdown can start one second above the service's 60.
-    assert.match(await send.innerText(), /^(61|60|59)秒后可重新申请$/);
+    const seconds_left = Number((await send.innerText()).match(/^(\d+)秒后可重新申请$/)?.[1]);
+    const [resend_at] = [...suite.service.state.challenges.values()].map((challenge) => challenge.resendAt);
+    const page_now = await page.evaluate(() => Date.now());
+    assert.ok(
+      Math.abs(seconds_left - (resend_at - page_now) / 1000) <= 1,
+      `${seconds_left} s shown, the code may be sent again in ${(resend_at - page_now) / 1000} s`,
+    );
     assert.equal(await send.isDisabled(), true);
     for (const challenge of suite.service.state.challenges.values()) challenge.resendAt = 0;
     await page.clock.fastForward(61_000);
@@ -157,10 +173,7 @@ describe("account and wallet pages against the fake service", () => {
 
     await page.getByLabel("激活码").fill("SELVANE-STANDARD-30");
     // The account polling stands still, so the one failing read is the refresh after the redemption.
-    await page.clock.pauseAt(Date.now() + 1_000);
-    // A poll that fell due in that second is answered before the failure is scripted for the refresh.
-    await page.waitForTimeout(500);
-    while (sent("GET", "/api/me").some((request) => request.status === undefined)) await page.waitForTimeout(50);
+    await pause_page_clock(page);
     suite.service.script({ method: "GET", path: "/api/me", status: 503, body: { error: "服务暂时繁忙" } });
     await page.getByRole("button", { name: "确认兑换" }).click();
     await page.getByText(/激活码已兑换，但会员信息刷新未完成/).waitFor();
@@ -171,7 +184,9 @@ describe("account and wallet pages against the fake service", () => {
     assert.equal(sent("POST", "/api/redeem").length, 2, "the code was not sent again");
   });
 
-  // Each malformed field of the account costs its own panel, whose render failure is logged.
+  // Each malformed field of the account costs its own panel, whose render failure is logged; the
+  // panel keeps its heading over the failure, and comes back by itself once a poll brings the field
+  // sound.
   const MALFORMED_WALLET_FIELDS = [
     ["a balance", { balance: { gift: { bad: 1 }, purchased: 30, learning: 5 } }, "套餐赠送积分", /React error #31/],
     ["a device list that is no list", { devices: {} }, "设备绑定", /is not a function/],
@@ -179,23 +194,30 @@ describe("account and wallet pages against the fake service", () => {
   ];
   for (const [what, me, lost, logged_as] of MALFORMED_WALLET_FIELDS) {
     it(`keeps the rest of the wallet when ${what} cannot be shown`, async () => {
-      const page = await signed_in_at("/membership", {
-        me: { balance: { gift: 120, purchased: 30, learning: 5 }, devices: [{ platform: "windows" }], ...me },
-      });
+      const sound = { balance: { gift: 120, purchased: 30, learning: 5 }, devices: [{ platform: "windows" }] };
+      const page = await signed_in_at("/membership", { me: { ...sound, ...me } });
       await page.getByRole("heading", { name: "积分使用记录" }).waitFor();
       const failed = page.getByRole("alert").filter({ hasText: "这部分内容暂时无法显示，页面其他部分仍可使用。" });
       assert.equal(await failed.count(), 1);
       const headings = ["套餐赠送积分", "单独购买积分", "课程学习额度", "兑换激活码", "设备绑定"];
-      for (const heading of headings.filter((name) => name !== lost)) {
+      for (const heading of headings) {
         assert.equal(await page.getByRole("heading", { name: heading }).isVisible(), true, heading);
       }
-      assert.equal(await page.getByRole("heading", { name: lost }).count(), 0);
+      const lost_panel = page.locator("section", { has: page.getByRole("heading", { name: lost }) });
+      assert.equal(await lost_panel.getByRole("alert").count(), 1, "the failure sits under its panel's heading");
       assert.equal(await page.getByText("此页面暂时无法显示，请重新加载。").count(), 0);
       await assert_accessible(page, `wallet without the panel of ${what}`);
       // The panel's own render failure is logged; nothing else went wrong on the page.
       const logged = suite.opened.errors.splice(0);
       assert.ok(logged.length > 0);
       for (const error of logged) assert.match(error.message, logged_as);
+
+      await suite.set_account({ me: sound });
+      await failed.waitFor({ state: "detached" });
+      await page.getByText("Windows 已绑定").waitFor();
+      assert.equal(await page.getByText("120积分").count(), 1);
+      for (const heading of headings)
+        assert.equal(await page.getByRole("heading", { name: heading }).count(), 1, heading);
     });
   }
 

@@ -53,9 +53,10 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     marks.allowed = false;
     links.current.onStopped();
   };
-  // From the moment the sign-out's POST /logout is sent until its answer: a session end heard then
-  // is the sign-out's own, not a lost session.
-  let logging_out = false;
+  // From the moment the sign-out's POST /logout is sent until its answer, how the account leaves: a
+  // session end heard then is the sign-out's own (the native core ends the session before it asks
+  // the service), not a lost session, and the account leaves as the sign-out says.
+  let logging_out: AccountDeparture | null = null;
   let logout_on_its_way: Promise<boolean> | null = null;
   const layered = make_shell_requests(links.current.requests, {
     allowed: () => marks.allowed && !marks.removed,
@@ -153,7 +154,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     invalidate_print_job();
     // The native core forgets the login state before it asks the service: the root hears of no
     // active account until the sign-out fails with the account still signed in.
-    logging_out = true;
+    logging_out = departure;
     links.current.onSessionActive(false);
     const logout = sendLogout();
     // Calls made from here on wait until the account is forgotten or kept (the shell's request layers).
@@ -166,7 +167,7 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
       signedOut = true;
       if (warning !== "") setNotice(warning, "warning");
     } finally {
-      logging_out = false;
+      logging_out = null;
       logout_on_its_way = null;
       settle(signedOut);
       if (!signedOut && !marks.removed) links.current.onSessionActive(current_account() !== "");
@@ -219,11 +220,11 @@ export function create_shell_session(links: { current: RootLinks }): ShellSessio
     fillRecords,
     forgetAccount,
     expire() {
-      dropAccount();
+      dropAccount(logging_out ?? "gone");
       if (!marks.resetStarted) navigate("/login", { replace: true });
     },
     sessionCleared() {
-      if (current_account() !== "" && !logging_out) marks.allowed = false;
+      if (current_account() !== "" && logging_out === null) marks.allowed = false;
     },
     accountCleared() {
       marks.allowed = false;

@@ -38,7 +38,8 @@ export class StepStopped extends Error {
 }
 
 /** How an account was left: "signed-out" by the member's sign-out, once its questions were
- *  answered and its POST /logout went through, so what the member agreed to leave goes too; "gone"
+ *  answered and its POST /logout went through or ended this device's session all the same (the
+ *  native core's unconfirmed sign-out), so what the member agreed to leave goes too; "gone"
  *  any other way (another account, a session end, the native clean-up, the shell's end, the refused
  *  role's sign-out, which asks nothing), which keeps what the page holds for the account's return. */
 export type AccountDeparture = "signed-out" | "gone";
