@@ -78,8 +78,12 @@ export function restoreNoteDraft(current: NoteEditorState, stored: NoteDraft | n
 
 const TEXT_DRAFT_NOT_COUNTED = "草稿不计入学习记录，仍需点击“保存笔记”。";
 
+// A sentence's closing mark, possibly followed by closing quotes and brackets and white space. An
+// ellipsis does not close: the editor's own statuses end in one and are followed by a full stop.
+const ENDS_IN_CLOSING_MARK = /[。｡．.！!？?][”’"'」』）)】］\]〉》〕｝}\s]*$/u;
+
 /** The note editor's status line: the draft's status, a full stop, then the reminder. A status
- *  that ends in the service's message may bring its own full stop, and keeps only that one. */
+ *  that ends in the service's message may bring its own closing mark, and then gets no full stop. */
 export function noteStatusLine(status: string): string {
-  return (status.endsWith("。") ? status : status + "。") + TEXT_DRAFT_NOT_COUNTED;
+  return (ENDS_IN_CLOSING_MARK.test(status) ? status : status + "。") + TEXT_DRAFT_NOT_COUNTED;
 }

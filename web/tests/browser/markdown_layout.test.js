@@ -1,0 +1,89 @@
+// How a result's Markdown is laid out in the built page in Chromium against the fake service: quotes
+// and lists nested as deep as is read as Markdown stop indenting while their text keeps at least
+// half the column, on a wide screen and a phone alike.
+import assert from "node:assert/strict";
+import { describe, it } from "node:test";
+import { ACCEPTED_CONSENT, built_page_suite, DESKTOP, go, PHONE, script_task as task, SCRIPT_TOOL } from "./support.js";
+
+// Quotes and lists nested `depth` deep; the innermost text follows.
+const one_deeper_each_line = (line) => (depth) => Array.from({ length: depth }, (_, level) => line(level)).join("\n");
+const NESTINGS = [
+  ["list items", one_deeper_each_line((level) => "  ".repeat(level) + `- 第${level}层`), 30],
+  ["numbered list items on one line", (depth) => "1. ".repeat(depth), 30],
+  ["quotes", one_deeper_each_line((level) => ">".repeat(level + 1) + ` 第${level}层`), 31],
+  ["quotes and list items in turn", (depth) => "> - ".repeat(depth / 2), 30],
+];
+
+const INNERMOST_TEXT = "最里层的文字也要留出至少半栏的宽度，读起来才不会一字一行。";
+
+describe("nested quotes and lists in a result", () => {
+  const suite = built_page_suite();
+
+  async function open_result(text, viewport) {
+    const id = await suite.set_account({});
+    await suite.set_account({
+      consent: ACCEPTED_CONSENT,
+      expires: Date.now() + 30 * 86_400_000,
+      tasks: [task({ id: "t-nested", result: text, profile_id: `profile-${id}` })],
+      me: {
+        modules: [SCRIPT_TOOL],
+        profiles: [
+          { id: `profile-${id}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
+        ],
+      },
+    });
+    const page = await suite.signed_in({ viewport });
+    await go(page, "/results/t-nested");
+    return page;
+  }
+
+  // The width of the block holding the innermost text beside the Markdown column's, and how many
+  // quotes and lists are around it (so the text was read as Markdown, not drawn as plain text).
+  async function innermost(page) {
+    const holder = page.locator(".cv-result-body .markdown :is(li, p)", { hasText: INNERMOST_TEXT }).last();
+    await holder.waitFor({ timeout: 60_000 });
+    return holder.evaluate((block) => {
+      const content_width = (element) => {
+        const style = getComputedStyle(element);
+        return element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      };
+      const column = block.closest(".markdown");
+      let containers = 0;
+      for (let parent = block.parentElement; parent !== column; parent = parent.parentElement) {
+        if (parent.matches("ul, ol, blockquote")) containers += 1;
+      }
+      const column_box = column.getBoundingClientRect();
+      const box = block.getBoundingClientRect();
+      return {
+        column: content_width(column),
+        text: content_width(block),
+        inside: box.left >= column_box.left - 0.5 && box.right <= column_box.right + 0.5,
+        containers,
+      };
+    });
+  }
+
+  for (const [screen, viewport] of [
+    ["a wide screen", DESKTOP],
+    ["a phone", PHONE],
+  ]) {
+    for (const [name, nested, depth] of NESTINGS) {
+      it(`keeps half the column for the innermost of ${depth} nested ${name} on ${screen}`, async () => {
+        const page = await open_result(`${nested(depth)} ${INNERMOST_TEXT}`, viewport);
+        const { column, text, inside, containers } = await innermost(page);
+        assert.ok(containers >= depth, `the text lies in ${containers} quotes and lists`);
+        assert.ok(text >= column / 2, `the innermost text is ${text}px wide in a column of ${column}px`);
+        assert.ok(inside, "the innermost text stays within the column");
+      });
+    }
+  }
+
+  it("indents a few levels of nesting as before", async () => {
+    const page = await open_result(`${NESTINGS[0][1](3)} ${INNERMOST_TEXT}`, DESKTOP);
+    const lefts = await page
+      .locator(".cv-result-body .markdown li")
+      .evaluateAll((items) => items.map((item) => item.getBoundingClientRect().left));
+    assert.equal(lefts.length, 3);
+    assert.ok(lefts[1] - lefts[0] >= 30 && lefts[2] - lefts[1] >= 30, `items start at ${lefts.join(", ")}`);
+  });
+});
