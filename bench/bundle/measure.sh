@@ -1,28 +1,52 @@
 #!/usr/bin/env bash
-# Size of a built interface's script bundle and stylesheet: raw, gzip -9 and brotli at its best
-# quality (the form the asset table stores, one file at a time). The script bundle is every script
-# file together. Fails when the bundle is over its budget: 913 KiB raw, 230 KiB brotli.
+# Size of a built interface's scripts and stylesheet: raw, gzip -9 and brotli at its best quality
+# (the form the asset table stores, one file at a time). The first script is the one index.html
+# loads, which the first screen waits for; the others (the areas' views, workers) load after it.
+# Fails when over budget: the first script at most 230 KiB brotli, all scripts together at most
+# 240 KiB brotli and 940 KiB raw.
 # Usage: bench/bundle/measure.sh <the interface's build folder>
 set -euo pipefail
 out=${1:?usage: measure.sh <the interface build folder>}
-row() { printf '%-32s %10s %10s %10s\n' "$@"; }
+first_budget_br=$((230 * 1024)) all_budget_br=$((240 * 1024)) all_budget_raw=$((940 * 1024))
+
+mapfile -t loaded < <(grep -o '<script[^>]* src="/assets/[^"]*\.js"' "$out/index.html" | sed 's/.* src="\/assets\/\([^"]*\)"/\1/')
+if ((${#loaded[@]} != 1)); then
+  echo "index.html should load exactly one script from assets/, it loads ${#loaded[@]}: ${loaded[*]:-none}"
+  exit 1
+fi
+first=${loaded[0]}
+[[ -f "$out/assets/$first" ]] || { echo "index.html loads assets/$first, which is not in $out"; exit 1; }
+
+row() { printf '%-40s %10s %10s %10s\n' "$@"; }
 sizes() { echo "$(stat -c %s "$1") $(gzip -9c "$1" | wc -c) $(brotli -c -q 11 "$1" | wc -c)"; }
-row file raw gzip brotli
-raw=0 gz=0 br=0
-for file in "$out"/assets/*.js; do
-  read -r r g b < <(sizes "$file")
-  row "$(basename "$file")" "$r" "$g" "$b"
-  raw=$((raw + r)) gz=$((gz + g)) br=$((br + b))
-done
-row "script bundle" "$raw" "$gz" "$br"
 # Bytes as KiB to a tenth, in the shell's own arithmetic.
 kib() { echo "$(($1 * 10 / 1024 / 10)).$(($1 * 10 / 1024 % 10))"; }
-printf '%-32s %10s %10s %10s  KiB\n' "" "$(kib "$raw")" "$(kib "$gz")" "$(kib "$br")"
+kib_row() { printf '%-40s %10s %10s %10s  KiB\n' "" "$(kib "$1")" "$(kib "$2")" "$(kib "$3")"; }
+
+row file raw gzip brotli
+raw=0 gz=0 br=0 first_br=0
+for file in "$out"/assets/*.js; do
+  read -r r g b < <(sizes "$file")
+  name=$(basename "$file")
+  if [[ $name == "$first" ]]; then
+    row "$name (first script)" "$r" "$g" "$b"
+    kib_row "$r" "$g" "$b"
+    first_br=$b
+  else
+    row "$name" "$r" "$g" "$b"
+  fi
+  raw=$((raw + r)) gz=$((gz + g)) br=$((br + b))
+done
+row "all scripts" "$raw" "$gz" "$br"
+kib_row "$raw" "$gz" "$br"
 for file in "$out"/assets/*.css; do
   read -r r g b < <(sizes "$file")
   row "$(basename "$file") (stylesheet)" "$r" "$g" "$b"
 done
+
 budget=0
-if ((raw > 913 * 1024)); then echo "over budget: $raw bytes raw, at most $((913 * 1024))"; budget=1; fi
-if ((br > 230 * 1024)); then echo "over budget: $br bytes brotli, at most $((230 * 1024))"; budget=1; fi
+over() { echo "over budget: $1, $3: $2 bytes, at most $4"; budget=1; }
+((first_br <= first_budget_br)) || over "the first script" "$first_br" brotli "$first_budget_br"
+((br <= all_budget_br)) || over "all scripts" "$br" brotli "$all_budget_br"
+((raw <= all_budget_raw)) || over "all scripts" "$raw" raw "$all_budget_raw"
 exit $budget

@@ -1,5 +1,7 @@
 import { ErrorAlert } from "../ui/ErrorAlert";
 import { registered_views } from "./areas";
+import { ErrorBoundary, RenderFailure } from "./ErrorBoundary";
+import { ProfileLoading } from "./ViewLoading";
 import type { ProfileGateState } from "./store/shell_state";
 
 interface Props {
@@ -8,14 +10,13 @@ interface Props {
   onSignOut: () => void;
 }
 
-/** The member's business profile area: loading, the read failure, or the editor. */
+const TEXT_EDITOR_FAILED = "经营资料暂时无法显示，请重新加载。";
+
+/** The member's business profile area: loading, the read failure, or the editor (inside its own
+ *  error boundary, which a failed load of the editor's code reaches too). */
 export function ProfileArea({ gate, onRetry, onSignOut }: Props) {
   if (!gate || gate.loading) {
-    return (
-      <section className="panel">
-        <p role="status">正在读取经营资料…</p>
-      </section>
-    );
+    return <ProfileLoading />;
   }
   if (gate.error !== undefined || !gate.snapshot) {
     return (
@@ -33,11 +34,15 @@ export function ProfileArea({ gate, onRetry, onSignOut }: Props) {
   }
   const { ProfileEditor } = registered_views();
   // A new account or a new stored version starts the editor afresh from the snapshot.
+  const key = gate.accountId + "#" + String(gate.snapshot.version);
   return (
-    <ProfileEditor
-      key={gate.accountId + "#" + String(gate.snapshot.version)}
-      snapshot={gate.snapshot}
-      onSignOut={onSignOut}
-    />
+    <ErrorBoundary
+      resetKey={key}
+      fallback={(retry) => (
+        <RenderFailure text={TEXT_EDITOR_FAILED} retryLabel="重新加载" onRetry={retry} onSignOut={onSignOut} />
+      )}
+    >
+      <ProfileEditor key={key} snapshot={gate.snapshot} onSignOut={onSignOut} />
+    </ErrorBoundary>
   );
 }

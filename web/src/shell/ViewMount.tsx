@@ -2,6 +2,7 @@ import { registered_views } from "./areas";
 import { useBusy, useShellOperations } from "./store";
 import { ErrorBoundary, RenderFailure } from "./ErrorBoundary";
 import { shows_loading, view_places, type MountInputs } from "./view_mounting";
+import { ViewLoading } from "./ViewLoading";
 
 const TEXT_VIEW_FAILED = "此页面暂时无法显示，请重新加载。";
 
@@ -9,9 +10,9 @@ interface Props extends MountInputs {
   accountId: string;
 }
 
-/** One place's view inside its own error boundary; a failure offers to render it again or to
- *  sign out. The failure belongs to the address it happened at: at another one the view renders
- *  anew. */
+/** One place's view inside its own error boundary; a failure (a failed load of the view's code
+ *  among them) offers to render it again or to sign out. The failure belongs to the address it
+ *  happened at: at another one the view renders anew. */
 function PlaceView({ name, path }: { name: string; path: string }) {
   const View = registered_views().places[name];
   const { sign_out, load_view_data } = useShellOperations();
@@ -46,7 +47,7 @@ export function ViewMount(props: Props) {
     <>
       {shows_loading(props) ? (
         <section className="panel">
-          <p role="status">正在读取，请稍候…</p>
+          <ViewLoading />
         </section>
       ) : null}
       {places.map((place) => (

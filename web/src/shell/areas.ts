@@ -22,10 +22,13 @@ export interface SignInPageProps {
 }
 
 export interface RegisteredViews {
-  /** The component that fills each workspace place (see `view_mounting.ts` for the places); a
-   *  place without one stays an empty frame. */
+  /** The component that fills each workspace place (see `view_mounting.ts` for the places),
+   *  loaded behind the first screen: it shows a loading state (`ViewLoading`) until its code is
+   *  here, throws a failed load to its error boundary and loads again when mounted anew. A place
+   *  without one stays an empty frame. */
   places: Readonly<Record<string, ComponentType>>;
-  /** The member's business profile editor, started afresh for each stored version. */
+  /** The member's business profile editor, started afresh for each stored version; loaded as the
+   *  places are (`ProfileLoading` meanwhile). */
   ProfileEditor: ComponentType<{ snapshot: BusinessProfileSnapshot; onSignOut: () => void }>;
   SignInPage: ComponentType<SignInPageProps>;
   /** Shown over a member's workspace: the questions an area asks there. */

@@ -60,6 +60,7 @@ export { remember_workflow_return, workflow_return_conversation } from "./workfl
 export { BRAND } from "./brand";
 export { BrandBlock } from "./BrandBlock";
 export { ErrorBoundary, PanelBoundary, RenderFailure } from "./ErrorBoundary";
+export { ProfileLoading, ViewLoading } from "./ViewLoading";
 export { is_wide_field, type WideFieldCandidate } from "./wide_field";
 export { DeletionProgress } from "./root/DeletionProgress";
 export type { DeletionReceipt } from "./root/deletion_receipt";
