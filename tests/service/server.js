@@ -6,7 +6,8 @@
 //               prints one line "listening <origin>" once it accepts connections.
 //
 // Tests script replies (service.script or POST /__fake/script) and read every request with
-// its body (service.requests or GET /__fake/requests). `service.connections` holds the time of
+// its body (service.requests or GET /__fake/requests); `await service.received(method, path)` waits
+// until requests have reached it. `service.connections` holds the time of
 // every connection accepted (after its TLS handshake over HTTPS), so a test sees reuse. A task
 // seeded with `held: true` moves on only by service.take_step(id).
 import { readFile, stat } from "node:fs/promises";
@@ -80,8 +81,10 @@ const delay = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // A scripted reply: matched by method and path (before "?"), used `times` times (default once).
 // Fields: status, headers, body (an object is sent as JSON, a text as it stands), delayMs (wait
-// before answering), drop ("before": break off the reply unanswered; "after": let the service
-// carry the request out, then break off the reply, so its outcome is unknown to the caller).
+// before answering), until (in-process only: a promise the reply waits for, so that a test holds
+// it until what it looks at has happened), drop ("before": break off the reply unanswered;
+// "after": let the service carry the request out, then break off the reply, so its outcome is
+// unknown to the caller).
 function take_script(scripts, method, pathname) {
   const index = scripts.findIndex(
     (script) => (script.method ?? method) === method && script.path === pathname && script.times > 0,
@@ -167,10 +170,11 @@ export async function start_fake_service({
       time: Date.now(),
     };
     requests.push(entry);
-    for (const listener of service.listeners) listener(entry);
+    heard(entry);
 
     const script = take_script(scripts, request.method, url.pathname);
     if (script?.delayMs) await delay(script.delayMs);
+    if (script?.until) await script.until;
     if (script?.drop === "before") return drop_reply(response);
 
     const route = find_route(request.method, url.pathname);
@@ -190,8 +194,14 @@ export async function start_fake_service({
           : { status: 404, body: { error: "接口不存在" } };
     if (script?.drop === "after") return drop_reply(response);
     entry.status = reply.status;
+    heard(entry);
     send(response, reply);
   }
+
+  // Every listener hears a request when it arrives and again when its reply is known.
+  const heard = (entry) => {
+    for (const listener of [...service.listeners]) listener(entry);
+  };
 
   const listener = (request, response) =>
     handle(request, response).catch((error) => {
@@ -248,28 +258,42 @@ export async function start_fake_service({
       throw new Error(`no task ${task_id}`);
     },
     // Resolves with the first recorded request that matches, waiting for it when needed.
-    wait_for_request(match, timeout_ms = 10_000) {
-      const found = requests.find(match);
-      if (found) return Promise.resolve(found);
-      return new Promise((done, fail) => {
-        const timer = setTimeout(() => {
-          service.listeners.delete(check);
-          fail(new Error("no matching request reached the fake service"));
-        }, timeout_ms);
-        const check = (entry) => {
-          if (!match(entry)) return;
-          clearTimeout(timer);
-          service.listeners.delete(check);
-          done(entry);
-        };
-        service.listeners.add(check);
-      });
+    wait_for_request(match, timeout_ms) {
+      return until(() => requests.find(match), "no matching request reached the fake service", timeout_ms);
+    },
+    // Resolves with the recorded requests of a method and path (query excluded) once at least
+    // `count` of them have reached the service, or have been answered when `answered` is set.
+    received(method, pathname, { count = 1, answered = false, timeout_ms } = {}) {
+      const recorded = () => requests.filter((request) => request.method === method && request.pathname === pathname);
+      const done = () => recorded().filter((request) => !answered || request.status !== undefined).length >= count;
+      const what = `${count} ${method} ${pathname} ${answered ? "answered by" : "reaching"} the fake service`;
+      return until(() => done() && recorded(), `fewer than ${what}`, timeout_ms);
     },
     close() {
       server.closeAllConnections?.();
       return new Promise((done) => server.close(() => done()));
     },
   };
+  // Resolves with what `holds()` gives once that is truthy, asked again whenever a request arrives
+  // or is answered. The time limit only ends a test that would hang: a minute.
+  function until(holds, failure, timeout_ms = 60_000) {
+    const found = holds();
+    if (found) return Promise.resolve(found);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        service.listeners.delete(check);
+        reject(new Error(failure));
+      }, timeout_ms);
+      const check = () => {
+        const value = holds();
+        if (!value) return;
+        clearTimeout(timer);
+        service.listeners.delete(check);
+        resolve(value);
+      };
+      service.listeners.add(check);
+    });
+  }
   return service;
 }
 

@@ -1,3 +1,5 @@
+import { parse_service_json } from "./service_json";
+
 // The reply form of `native_request` and the lifecycle commands: status, content type and the body.
 // The native core writes the body as an array of byte values; the page holds it as bytes.
 export type NativeResponse = { status: number; contentType: string; bytes: Uint8Array<ArrayBuffer> };
@@ -20,11 +22,9 @@ export function native_response_from(value: unknown): NativeResponse | undefined
   return { status: reply.status as number, contentType: reply.contentType, bytes: Uint8Array.from(bytes) };
 }
 
-const strict_utf8 = new TextDecoder("utf-8", { fatal: true });
-
-// The body parsed as UTF-8 JSON; throws when it is neither.
+// The body parsed as JSON as the native core reads it; throws when it is not.
 export function parse_native_body(reply: NativeResponse): unknown {
-  return JSON.parse(strict_utf8.decode(reply.bytes));
+  return parse_service_json(reply.bytes);
 }
 
 // The body parsed as JSON, or undefined when it cannot be read.

@@ -1,6 +1,7 @@
 import { type FetchReply, type ReadableReply, readable_reply } from "./fetch_reply";
 import { kept_reads } from "./kept_reads";
 import { path_before_query, RequestError } from "./request_error";
+import { parse_service_json } from "./service_json";
 import type { GetReply, PostReply } from "./service_replies";
 
 export type FetchFunction = (input: string, init: RequestInit) => Promise<FetchReply>;
@@ -123,8 +124,6 @@ function reply_error(status: number, reply: unknown, has_body: boolean): Request
   });
 }
 
-const utf8 = new TextDecoder();
-
 export function RequestClient(options: ClientOptions = {}): ClientRequestFunction {
   const origin = options.origin ?? "";
   const timeout_ms = options.timeoutMs ?? DEFAULT_TIMEOUT_MS;
@@ -163,7 +162,7 @@ export function RequestClient(options: ClientOptions = {}): ClientRequestFunctio
         reply = readable_reply(await fetch_impl(url, init));
         if (download && reply.ok) payload = await reply.blob();
         else if (!has_body && reply.ok) payload = parse_read(path, await reply.bytes());
-        else payload = JSON.parse(utf8.decode(await reply.bytes()));
+        else payload = parse_service_json(await reply.bytes());
       } catch {
         throw unanswered_error(path, has_body, false);
       }

@@ -1,3 +1,4 @@
+import { useCallback } from "react";
 import { useAccount, useCurrentTask, useNavigate, useRequests, useSetCurrentTask } from "../shell";
 import { ResultHistory, type Profile } from "./ResultHistory";
 import type { TaskRecord, ToolRecord } from "./task_record";
@@ -10,10 +11,13 @@ export default function HistoryListView() {
   const navigate = useNavigate();
   const setCurrentTask = useSetCurrentTask();
 
-  const open = (entry: TaskRecord) => {
-    setCurrentTask(entry);
-    navigate("/results/" + encodeURIComponent(entry.id));
-  };
+  const open = useCallback(
+    (entry: TaskRecord) => {
+      setCurrentTask(entry);
+      navigate("/results/" + encodeURIComponent(entry.id));
+    },
+    [setCurrentTask, navigate],
+  );
 
   return (
     <>

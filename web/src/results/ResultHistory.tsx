@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { memo, useEffect, useState } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { LabeledField } from "../ui/LabeledField";
 import { SearchIcon } from "../ui/icons";
@@ -33,7 +33,8 @@ function profile_name(profiles: readonly Profile[], id: unknown): string {
   return typeof name === "string" ? name : "";
 }
 
-function HistoryEntry({
+// A refresh brings the very records of the entries that did not change: their rows are not drawn again.
+const HistoryEntry = memo(function HistoryEntry({
   entry,
   modules,
   profiles,
@@ -56,7 +57,7 @@ function HistoryEntry({
       <span className={failed ? "tag danger" : "tag"}>{history_entry_status(entry)}</span>
     </button>
   );
-}
+});
 
 /** "我的成果": every task of the member, searchable, filtered by status and paged; entries still in
  *  progress refresh themselves while the list is shown. */

@@ -12,7 +12,8 @@ const TEXT_TASK_UNREADABLE = "任务记录格式不正确，请到“我的成�
  *  as the shell reads every task. */
 export function read_task_record(reply: unknown): TaskRecord {
   if (!is_record(reply) || typeof reply.id !== "string" || reply.id === "") throw new Error(TEXT_TASK_UNREADABLE);
-  return read_task_fields({ ...reply, id: reply.id });
+  // The reply itself, not a copy: an unchanged poll gives the very reply, and so the same record.
+  return read_task_fields(reply as Record<string, unknown> & { id: string });
 }
 
 export type HistoryPage = { items: TaskRecord[]; total: number; page: number; pages: number };

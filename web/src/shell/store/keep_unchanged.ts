@@ -14,12 +14,12 @@ function is_plain_record(value: unknown): value is Record<string, unknown> {
  *  compared by content, anything else by identity. */
 export function keep_unchanged<T>(previous: unknown, next: T): T {
   if (Object.is(previous, next)) return next;
-  const arrays = Array.isArray(previous) && Array.isArray(next);
-  if (!arrays && !(is_plain_record(previous) && is_plain_record(next))) return next;
+  if (Array.isArray(previous) && Array.isArray(next)) return keep_unchanged_items(previous, next) as T;
+  if (!(is_plain_record(previous) && is_plain_record(next))) return next;
   const before = previous as Record<string, unknown>;
   const after = next as Record<string, unknown>;
   const keys = Object.keys(after);
-  const merged = (arrays ? [] : {}) as Record<string, unknown>;
+  const merged = {} as Record<string, unknown>;
   let same = keys.length === Object.keys(before).length;
   for (const key of keys) {
     const kept = keep_unchanged(before[key], after[key]);
@@ -27,6 +27,17 @@ export function keep_unchanged<T>(previous: unknown, next: T): T {
     if (!Object.is(kept, before[key]) || !Object.hasOwn(before, key)) same = false;
   }
   return (same ? previous : merged) as T;
+}
+
+// Items by their index, not by key names: a polled list of 50,000 tasks is compared in milliseconds.
+function keep_unchanged_items(before: unknown[], after: unknown[]): unknown[] {
+  let same = before.length === after.length;
+  const merged = after.map((item, at) => {
+    const kept = at < before.length ? keep_unchanged(before[at], item) : item;
+    if (at >= before.length || !Object.is(kept, before[at])) same = false;
+    return kept;
+  });
+  return same ? before : merged;
 }
 
 /** The fields of `change` that differ from `current`, each keeping what is unchanged inside it;

@@ -36,6 +36,36 @@ describe("service replies checked where they enter", () => {
     expect(snapshot.balance).toEqual({ gift: 3 });
   });
 
+  it.each([
+    [
+      "entries that are not notices",
+      [null, { id: "n1", title: "维护" }, { id: 2, title: "x" }, { id: "n3" }, "n4"],
+      [{ id: "n1", title: "维护" }],
+    ],
+    ["a list that is not a list", { id: "n1", title: "维护" }, []],
+    ["no list", undefined, undefined],
+  ])("an account snapshot with %s keeps only the well-formed notices", (_, notices, kept) => {
+    expect(read_account_snapshot({ account: { id: "a1", role: "member" }, notices }).notices).toEqual(kept);
+  });
+
+  it("a task list read again keeps the records of the entries it read before", () => {
+    const entries = [
+      { id: "t1", status: "completed" },
+      { id: "t2", status: "running" },
+    ];
+    const first = read_task_list(entries);
+    expect(read_task_list(entries)).toBe(first);
+    const next = read_task_list([entries[0], { id: "t2", status: "completed" }]);
+    expect(next[0]).toBe(first[0]);
+    expect(next[1]).toEqual({ id: "t2", status: "completed" });
+  });
+
+  it("a task's fields keep their order, and a field named __proto__ stays a field", () => {
+    const [record] = read_task_list(JSON.parse('[{"status":7,"id":"t1","__proto__":{"x":1},"note":"n","result":[]}]'));
+    expect(Object.keys(record)).toEqual(["id", "__proto__", "note", "resultUnreadable"]);
+    expect(Object.getPrototypeOf(record)).toBe(Object.prototype);
+  });
+
   it("a task list keeps only records with an id", () => {
     expect(read_task_list([{ id: "t1" }, { id: 2 }, "x"])).toEqual([{ id: "t1" }]);
     expect(read_task_list({ tasks: [] })).toEqual([]);

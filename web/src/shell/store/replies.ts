@@ -104,26 +104,51 @@ function read_account(value: unknown): SnapshotAccount | null {
   });
 }
 
+// A notice is shown by its title and keyed by its id; any other entry is left out, so one malformed
+// notice never takes the home that lists them.
+function is_notice(value: unknown): value is { id: string; title: string } {
+  return is_record(value) && typeof value.id === "string" && typeof value.title === "string";
+}
+
 /** GET /me. Without a readable account the reply is refused: the shell keeps what it shows. */
 export function read_account_snapshot(reply: unknown): AccountSnapshot {
   const account = is_record(reply) ? read_account(reply.account) : null;
   if (!is_record(reply) || account === null) throw new Error(TEXT_ACCOUNT_UNREADABLE);
+  const { notices } = reply;
   return {
     ...reply,
     account,
     modules: records_with_id(reply.modules) ?? [],
     profiles: records_with_id(reply.profiles) ?? [],
+    ...(notices === undefined ? {} : { notices: Array.isArray(notices) ? notices.filter(is_notice) : [] }),
     newTaskRoute: text(reply.newTaskRoute),
     billingBasis: text(reply.billingBasis),
   };
 }
 
+// The polled lists come back with the very entries read before where they did not change (the
+// request client keeps them), and a service record is never written after it is read: each entry is
+// read once, so an unchanged one stays the same record and the views that show it draw nothing again.
+const read_entries = new WeakMap<object, TaskRecord>();
+const read_lists = new WeakMap<object, TaskList>();
+
 /** One task record with its id, wherever it enters: a field of another type is left out. A result
  *  that is not text is marked instead, so the result view can say it cannot be shown. */
 export function read_task_fields(entry: Fields & { id: string }): TaskRecord {
+  let record = read_entries.get(entry);
+  if (record === undefined) {
+    record = read_fields(entry);
+    read_entries.set(entry, record);
+  }
+  return record;
+}
+
+// The entry's own fields in their order, each checked one in its place, then the checked ones it did
+// not have; a field without a value is not written. Built in one pass: a list of 50,000 tasks is read
+// on its first arrival.
+function read_fields(entry: Fields & { id: string }): TaskRecord {
   const { result } = entry;
-  return defined({
-    ...entry,
+  const checked: Fields = {
     account_id: text(entry.account_id),
     module_id: text(entry.module_id),
     profile_id: text(entry.profile_id),
@@ -139,12 +164,29 @@ export function read_task_fields(entry: Fields & { id: string }): TaskRecord {
     error: text(entry.error),
     source_id: text(entry.source_id),
     enrollment_id: text(entry.enrollment_id),
-  });
+  };
+  const record: Fields = {};
+  const put = (key: string, value: unknown) => {
+    if (value === undefined) return;
+    // A field named "__proto__" is a field like any other, as in the service's JSON.
+    if (key === "__proto__")
+      Object.defineProperty(record, key, { value, enumerable: true, writable: true, configurable: true });
+    else record[key] = value;
+  };
+  for (const key of Object.keys(entry)) put(key, Object.hasOwn(checked, key) ? checked[key] : entry[key]);
+  for (const key of Object.keys(checked)) if (!Object.hasOwn(entry, key)) put(key, checked[key]);
+  return record as TaskRecord;
 }
 
 /** GET /tasks; entries without an id are left out. */
 export function read_task_list(reply: unknown): TaskList {
-  return (records_with_id<Fields & { id: string }>(reply) ?? []).map(read_task_fields);
+  if (!Array.isArray(reply)) return [];
+  let list = read_lists.get(reply);
+  if (list === undefined) {
+    list = (records_with_id<Fields & { id: string }>(reply) ?? []).map((entry) => read_task_fields(entry));
+    read_lists.set(reply, list);
+  }
+  return list;
 }
 
 /** GET /learning and GET /management: a record, or an empty one. */
