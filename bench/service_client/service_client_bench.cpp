@@ -1,10 +1,12 @@
 // Sequential GETs of a 1 KiB body through the service client's road against a bare libcurl
-// handle that keeps its connection, both to the in-process TLS server; and the time to write an
-// 8 MiB reply as a NativeResponse answer.
+// handle that keeps its connection, both to the in-process TLS server; the time to write an 8 MiB
+// reply as a NativeResponse answer; and the refusal of an 8 MiB reply that nests arrays without end
+// against the reading of an ordinary reply of that size.
 
 #include "backend/login_session.h"
 #include "backend/native_response.h"
 #include "backend/service_client.h"
+#include "backend/session_reply.h"
 #include "secure_store/credential_slot.h"
 #include "support/tls_test_server.h"
 
@@ -41,17 +43,15 @@ double milliseconds_of(F&& action) {
 bool client_get(backend::ServiceClient& client) {
   auto url = backend::validate_api_path(client.base_url, "/api/status");
   if (!url) return false;
-  std::optional<std::string> cookie;
+  common::HttpsRequest request;
   {
     auto session = backend::lock_login_session(client);
-    auto header = backend::stored_login_cookie(*session, session->clock());
-    if (!header) return false;
-    cookie = *header;
+    auto cookie = backend::stored_login_cookie(*session, session->clock());
+    if (!cookie) return false;
+    request.cookie = std::move(*cookie);
   }
-  common::HttpsRequest request;
   request.url = url->url;
   request.headers.push_back("Origin: " + client.base_url.origin());
-  if (cookie) request.headers.push_back("Cookie: " + *cookie);
   auto reply = client.http_client->send(request);
   return reply && reply->head.status == 200 && reply->body.size() == 1024;
 }
@@ -133,6 +133,18 @@ int main() {
     encode_runs.push_back(milliseconds_of([&] { encoded_size = backend::serialize_native_response(reply).size(); }));
   }
 
+  const std::string nested = std::string(4u << 20, '[') + std::string(4u << 20, ']');
+  const std::string ordinary = "\"" + std::string((8u << 20) - 2, 'a') + "\"";
+  std::vector<double> refuse_runs, read_runs;
+  for (int run = 0; run < rounds; ++run) {
+    refuse_runs.push_back(milliseconds_of([&] { all_good = !backend::parse_reply_json(nested) && all_good; }));
+    read_runs.push_back(milliseconds_of([&] { all_good = backend::parse_reply_json(ordinary) && all_good; }));
+  }
+  if (!all_good) {
+    std::fprintf(stderr, "a reply was not read as it should be\n");
+    return 1;
+  }
+
   const double client_ms = median(client_rounds), bare_ms = median(bare_rounds);
   std::printf("connections opened by the server: %zu\n", server.connection_count());
   std::printf("%d GETs of 1 KiB, median of %d rounds:\n", requests_per_round, rounds);
@@ -141,5 +153,10 @@ int main() {
   std::printf("  ratio:          %.3f\n", client_ms / bare_ms);
   std::printf("8 MiB NativeResponse answer (%zu bytes): first %.1f ms, median of %d: %.1f ms\n", encoded_size,
               encode_runs.front(), rounds, median(encode_runs));
+  const double refuse_ms = median(refuse_runs), read_ms = median(read_runs);
+  std::printf("8 MiB reply, median of %d:\n", rounds);
+  std::printf("  nested without end, refused: %.3f ms\n", refuse_ms);
+  std::printf("  one string, read:            %.3f ms\n", read_ms);
+  std::printf("  ratio:                       %.5f\n", refuse_ms / read_ms);
   return 0;
 }

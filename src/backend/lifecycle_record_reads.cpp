@@ -37,9 +37,16 @@ Loaded LifecycleRecordReads::load(const secure_store::LifecycleRecordStore& stor
     return secure_store::load_lifecycle_record(store);
   }
   auto round = queued_;
+  ++waiting_;
   round_ended_.wait(lock, [&] { return round->settled || (running_ == round && !round->started); });
+  --waiting_;
   if (!round->settled) run(lock, round);
   return round->outcome();
+}
+
+std::size_t LifecycleRecordReads::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 // With the lock held on entry and on return; the read itself runs without it. A read that throws

@@ -7,6 +7,7 @@
 #include "secure_store/lifecycle_record.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -21,12 +22,16 @@ class LifecycleRecordReads {
   // after it: the next caller starts a new read.
   std::expected<secure_store::LifecycleRecord, std::string> load(const secure_store::LifecycleRecordStore& store);
 
+  // Callers now waiting for a read that another caller runs: how a test knows a burst has arrived.
+  std::size_t waiting() const;
+
  private:
   struct Round;
   void run(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Round>& round);
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable round_ended_;
+  std::size_t waiting_ = 0;
   std::shared_ptr<Round> running_;  // the read on its way, or the next one until a waiter starts it
   std::shared_ptr<Round> queued_;   // the read that callers arriving during `running_` wait for
 };

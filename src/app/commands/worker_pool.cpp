@@ -41,6 +41,11 @@ std::size_t WorkerPool::thread_count() const {
   return threads_;
 }
 
+std::size_t WorkerPool::idle_count() const {
+  std::lock_guard lock(mutex_);
+  return idle_;
+}
+
 void WorkerPool::run_worker() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -29,6 +29,8 @@ class WorkerPool {
 
   // Threads that exist now, busy or idle.
   std::size_t thread_count() const;
+  // Threads waiting for a task now.
+  std::size_t idle_count() const;
 
  private:
   void run_worker();

@@ -14,8 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace corvala::backend::gateway_test {
 
@@ -50,6 +53,37 @@ inline test::ScriptedReply sign_in_reply(const std::string& token,
 }
 
 inline std::string cookie_of(const std::string& token) { return "__Host-corvala_session=" + token; }
+
+// Runs each task given to it on a thread of its own, as the worker pool would. Tasks are handed over
+// on the network thread and on task threads, so the threads are kept under a lock.
+class TaskThreads {
+ public:
+  ~TaskThreads() { join(); }
+
+  std::function<void(std::function<void()>)> runner() {
+    return [this](std::function<void()> task) {
+      std::lock_guard lock(mutex_);
+      threads_.emplace_back(std::move(task));
+    };
+  }
+
+  // Waits for every task, and for those they handed over in turn.
+  void join() {
+    for (;;) {
+      std::vector<std::thread> started;
+      {
+        std::lock_guard lock(mutex_);
+        started.swap(threads_);
+      }
+      if (started.empty()) return;
+      for (std::thread& thread : started) thread.join();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;
+};
 
 class GatewayTest : public testing::Test {
  protected:

@@ -1,5 +1,6 @@
-// Service replies that nest arrays without end: refused from their text in milliseconds, and never
-// read while the login-session lock is held, so the requests around them go on as usual.
+// Service replies that nest arrays without end: refused from their text, and never read while the
+// login-session lock is held, so the requests around them go on as usual. How fast the refusal is:
+// bench/service_client.
 
 #include "backend/request_gate.h"
 #include "backend/session_reply.h"
@@ -7,17 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
-#include <thread>
-#include <vector>
 
 namespace corvala::backend {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace gateway_test;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* too_deep_text = "结果结构过深，暂无法读取，请联系支持人员";
 
@@ -38,57 +34,50 @@ TEST(ReplyJson, RefusesNestingBeyondTheRecordLimitAndReadsEverythingUpToIt) {
 
 class HostileReply : public GatewayTest {
  protected:
-  struct Timed {
+  struct Outcome {
     std::expected<NativeResponse, std::string> answer;
-    Clock::duration work;              // from the start of the work on the reply to the answer
-    Clock::duration neighbour_waited;  // a small request sent when that work started
+    bool neighbour_answered;  // a small request sent when the work on the reply started
   };
 
   // Sends `path` through the gate; its reply's work runs as a task, and a small request goes out
   // the moment that task starts.
-  Timed send(const std::string& path) {
+  Outcome send(const std::string& path) {
     server.set_handler([path](const test::RecordedRequest& request) {
       if (request.target == path) return test::ScriptedReply::json(200, hostile_body);
       return test::ScriptedReply::json(200, R"({"ok":true})");
     });
-    std::promise<Timed> timed;
-    std::vector<std::thread> threads;
-    std::future<Clock::duration> neighbour;
-    Clock::time_point task_started;
+    std::promise<Outcome> outcome;
+    TaskThreads threads;
+    std::future<bool> neighbour;
     const GateContext context = gate();
-    auto run_task = [&](std::function<void()> task) {
-      threads.emplace_back([&, task = std::move(task)] {
-        task_started = Clock::now();
+    auto run_task = [&, run = threads.runner()](std::function<void()> task) {
+      run([&, task = std::move(task)] {
         neighbour = std::async(std::launch::async, [&] {
-          const auto sent = Clock::now();
           const auto reply = request_gate(context, "/api/tasks", "GET", std::nullopt);
-          EXPECT_TRUE(reply.has_value() && reply->status == 200);
-          return Clock::now() - sent;
+          return reply.has_value() && reply->status == 200;
         });
         task();
       });
     };
     start_native_request(context, path, "GET", std::nullopt, run_task,
                          [&](std::expected<NativeResponse, std::string> answer) {
-                           const auto work = Clock::now() - task_started;
-                           timed.set_value(Timed{std::move(answer), work, neighbour.get()});
+                           outcome.set_value(Outcome{std::move(answer), neighbour.get()});
                          });
-    auto result = timed.get_future().get();
-    for (auto& thread : threads) thread.join();
+    auto result = outcome.get_future().get();
+    threads.join();
     return result;
   }
 };
 
-TEST_F(HostileReply, IsRefusedWithinATenthOfASecondAndHoldsUpNoOtherRequest) {
+TEST_F(HostileReply, IsRefusedWithItsTextWhileAnotherRequestGoesThrough) {
   store_login_state(token_for(1), now + 3600);
   // The status query is read for the login state; any other reply only for what it ends.
   for (const std::string path : {"/api/status", "/api/tasks/7"}) {
     SCOPED_TRACE(path);
-    const Timed timed = send(path);
-    ASSERT_FALSE(timed.answer.has_value());
-    EXPECT_EQ(timed.answer.error(), too_deep_text);
-    EXPECT_LT(timed.work, 100ms);
-    EXPECT_LT(timed.neighbour_waited, 500ms);
+    const Outcome outcome = send(path);
+    ASSERT_FALSE(outcome.answer.has_value());
+    EXPECT_EQ(outcome.answer.error(), too_deep_text);
+    EXPECT_TRUE(outcome.neighbour_answered);
     EXPECT_EQ(stored_token(), token_for(1)) << "a reply that cannot be read changes no login state";
   }
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace corvala::common {
@@ -34,11 +35,26 @@ HttpsRequest get(std::string_view target) {
   return request;
 }
 
-template <typename F>
-std::chrono::milliseconds time_of(F&& action) {
-  auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+// A reply held this long never comes while the test runs; the server lets it go when it is destroyed.
+constexpr std::chrono::milliseconds never = std::chrono::hours(1);
+// Only stops a test whose transfer hangs; nothing here takes nearly this long.
+constexpr auto hung = 1min;
+// Limits that never end a transfer of these tests unless the test sets its own.
+constexpr TimeLimits unlimited{.total = never, .connect = never};
+
+// Starts the request and gives its outcome.
+std::future<std::expected<HttpsResponse, HttpsFailure>> start(HttpsClient& client, HttpsRequest request) {
+  auto outcome = std::make_shared<std::promise<std::expected<HttpsResponse, HttpsFailure>>>();
+  auto future = outcome->get_future();
+  client.start(std::move(request),
+               [outcome](std::expected<HttpsResponse, HttpsFailure> answer) { outcome->set_value(std::move(answer)); });
+  return future;
+}
+
+std::vector<std::string> targets_of(const std::vector<test::RecordedRequest>& requests) {
+  std::vector<std::string> targets;
+  for (const auto& request : requests) targets.push_back(request.target);
+  return targets;
 }
 
 TEST(HttpsClient, AnswersStatusRawHeaderLinesAndBody) {
@@ -89,11 +105,13 @@ TEST(HttpsClient, ReturnsARedirectWithoutFollowingIt) {
   redirect.header_lines = {"Location: " + TlsTestServer::service_url("/elsewhere")};
   server.enqueue(redirect);
 
-  auto answer = client_for(server)->send(get("/api/x"));
+  auto client = client_for(server);
+  auto answer = client->send(get("/api/x"));
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->head.status, 302);
-  EXPECT_FALSE(server.wait_for_requests(2, 200ms));
-  EXPECT_EQ(server.request_count(), 1u);
+  // A followed redirect would have reached the server before the next request.
+  ASSERT_TRUE(client->send(get("/api/next")).has_value());
+  EXPECT_EQ(targets_of(server.requests()), (std::vector<std::string>{"/api/x", "/api/next"}));
 }
 
 TEST(HttpsClient, ReusesTheConnectionForTheNextRequest) {
@@ -113,15 +131,11 @@ TEST(HttpsClient, HandshakesOnlyWhenTheServerHasClosedTheConnection) {
   ScriptedReply closing = ScriptedReply::json(200, "{}");
   closing.close_after = true;
   server.enqueue(closing);
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(client->send(get("/api/status")).has_value());
-    std::this_thread::sleep_for(50ms);
-  }
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(client->send(get("/api/status")).has_value());
   EXPECT_EQ(server.handshake_count(), 1u);
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(client->send(get("/api/status")).has_value());
-    std::this_thread::sleep_for(50ms);
-  }
+  // The next poll comes after the server has let the connection go.
+  ASSERT_TRUE(server.wait_for_closed_connections(1, hung));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(client->send(get("/api/status")).has_value());
   EXPECT_EQ(server.handshake_count(), 2u);
   auto seen = server.requests();
   EXPECT_EQ(seen[3].connection, seen[0].connection);
@@ -129,51 +143,56 @@ TEST(HttpsClient, HandshakesOnlyWhenTheServerHasClosedTheConnection) {
 }
 
 TEST(HttpsClient, CarriesManyTransfersAtOnceWithoutAThreadEach) {
+  constexpr int transfers = 60;
+  std::atomic<int> saw_all_at_once = 0;
   TlsTestServer server;
-  server.set_handler([](const test::RecordedRequest& request) {
+  // Each request is answered only once the server holds all of them: one after another, they would
+  // never all be there. Sixty handshakes under the sanitizers on a busy machine take a while.
+  server.set_handler([&](const test::RecordedRequest& request) {
     ScriptedReply reply = ScriptedReply::json(200, request.target);
-    reply.delay_before_head = 1s;
+    reply.hook = [&](const test::RecordedRequest&) {
+      if (server.wait_for_requests(transfers, 2 * hung)) ++saw_all_at_once;
+    };
     return reply;
   });
-  auto client = client_for(server);
-  constexpr int transfers = 60;
   std::mutex mutex;
   std::condition_variable finished;
   int good = 0, done = 0;
-  auto took = time_of([&] {
-    for (int i = 0; i < transfers; ++i) {
-      const std::string target = "/api/slow/" + std::to_string(i);
-      client->start(get(target), [&, target](std::expected<HttpsResponse, HttpsFailure> answer) {
-        std::lock_guard lock(mutex);
-        if (answer && answer->body == target) ++good;
-        ++done;
-        finished.notify_all();
-      });
-    }
-    std::unique_lock lock(mutex);
-    finished.wait_for(lock, 30s, [&] { return done == transfers; });
-  });
-  // Started from one thread, they wait for the slow server together, not one after another (60 s). The
-  // bound leaves room for 60 TLS handshakes under the sanitizers on a loaded machine.
+  std::set<std::thread::id> answering_threads;
+  auto client = client_for(server, unlimited);
+  for (int i = 0; i < transfers; ++i) {
+    const std::string target = "/api/slow/" + std::to_string(i);
+    client->start(get(target), [&, target](std::expected<HttpsResponse, HttpsFailure> answer) {
+      std::lock_guard lock(mutex);
+      if (answer && answer->body == target) ++good;
+      answering_threads.insert(std::this_thread::get_id());
+      ++done;
+      finished.notify_all();
+    });
+  }
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(finished.wait_for(lock, 3 * hung, [&] { return done == transfers; }));
+  EXPECT_EQ(saw_all_at_once, transfers);
   EXPECT_EQ(good, transfers);
-  EXPECT_LT(took, 15s);
+  // All of them on the client's one network thread.
+  EXPECT_EQ(answering_threads.size(), 1u);
+  EXPECT_FALSE(answering_threads.contains(std::this_thread::get_id()));
 }
 
 TEST(HttpsClient, ClosingTheClientFailsTheTransfersStillRunning) {
   TlsTestServer server;
-  ScriptedReply slow = ScriptedReply::json(200, "{}");
-  slow.delay_before_head = 3s;
-  server.enqueue(slow);
-  std::promise<std::expected<HttpsResponse, HttpsFailure>> outcome;
-  auto client = client_for(server);
-  client->start(get("/api/slow"),
-                [&](std::expected<HttpsResponse, HttpsFailure> answer) { outcome.set_value(std::move(answer)); });
-  ASSERT_TRUE(server.wait_for_requests(1, 2s));
-  auto took = time_of([&] { client.reset(); });
-  auto answer = outcome.get_future().get();
+  ScriptedReply unanswered = ScriptedReply::json(200, "{}");
+  unanswered.delay_before_head = never;
+  server.enqueue(unanswered);
+  auto client = client_for(server, unlimited);
+  auto outcome = start(*client, get("/api/slow"));
+  ASSERT_TRUE(server.wait_for_requests(1, hung));
+  // Closing does not wait for the reply, which never comes.
+  client.reset();
+  ASSERT_EQ(outcome.wait_for(hung), std::future_status::ready);
+  auto answer = outcome.get();
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error().error, HttpsError::no_reply);
-  EXPECT_LT(took, 1s);
 }
 
 TEST(HttpsClient, ServesConcurrentWorkersAndKeepsTheirConnections) {
@@ -208,43 +227,55 @@ TEST(HttpsClient, ConnectLimitEndsAHandshakeThatNeverCompletes) {
   ASSERT_EQ(listen(listener, 8), 0);
   ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
   TransportSettings transport{TlsTestServer::ca_file(), {{"silent.test", 443, "127.0.0.1", ntohs(address.sin_port)}}};
-  auto client = HttpsClient::create(transport, {.total = 5s, .connect = 300ms}).value();
+  // Only the connect limit can end it while the test waits: the total limit is far longer.
+  auto client = HttpsClient::create(transport, {.total = never, .connect = 300ms}).value();
 
-  std::expected<HttpsResponse, HttpsFailure> answer;
-  auto took = time_of([&] { answer = client->send({.url = "https://silent.test/api/x"}); });
+  auto outcome = start(*client, {.url = "https://silent.test/api/x"});
+  const bool ended = outcome.wait_for(hung) == std::future_status::ready;
   close(listener);
+  ASSERT_TRUE(ended);
+  auto answer = outcome.get();
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error().error, HttpsError::no_reply);
   EXPECT_TRUE(answer.error().timed_out);
-  EXPECT_GE(took, 250ms);
-  EXPECT_LT(took, 2s);
 }
 
 TEST(HttpsClient, TotalLimitCoversWaitingForTheHeadAndTheBody) {
   TlsTestServer server;
-  auto client = client_for(server);
-  ScriptedReply slow_head = ScriptedReply::json(200, "{}");
-  slow_head.delay_before_head = 1500ms;
-  ScriptedReply slow_body = ScriptedReply::json(200, "{}");
-  slow_body.delay_before_body = 1500ms;
-  server.enqueue(slow_head);
-  server.enqueue(slow_body);
+  // The client's own limits would never end these transfers: only the request's total limit can.
+  auto client = client_for(server, unlimited);
+  ScriptedReply head_never_comes = ScriptedReply::json(200, "{}");
+  head_never_comes.delay_before_head = never;
+  ScriptedReply body_never_comes = ScriptedReply::json(200, "{}");
+  body_never_comes.delay_before_body = never;
+  for (const ScriptedReply& held : {body_never_comes, head_never_comes}) {
+    server.enqueue(ScriptedReply::json(200, "{}"));
+    server.enqueue(held);
+  }
+  auto limited = [] {
+    HttpsRequest request = get("/api/x");
+    request.total_limit = 2s;
+    return request;
+  };
 
-  HttpsRequest request = get("/api/x");
-  request.total_limit = 300ms;
-  std::expected<HttpsResponse, HttpsFailure> head_answer, body_answer;
-  auto took = time_of([&] { head_answer = client->send(request); });
-  EXPECT_LT(took, 1200ms);
-  ASSERT_FALSE(head_answer.has_value());
-  EXPECT_EQ(head_answer.error().error, HttpsError::no_reply);
-  EXPECT_TRUE(head_answer.error().timed_out);
+  // Each on a connection made beforehand, so the request is out and a head can come at once.
+  ASSERT_TRUE(client->send(get("/api/warm-up")).has_value());
+  auto body_answer = start(*client, limited());
+  ASSERT_EQ(body_answer.wait_for(hung), std::future_status::ready);
+  auto body_failure = body_answer.get();
+  ASSERT_FALSE(body_failure.has_value());
+  EXPECT_EQ(body_failure.error().error, HttpsError::body_interrupted);
+  EXPECT_TRUE(body_failure.error().timed_out);
+  ASSERT_TRUE(body_failure.error().head.has_value());
+  EXPECT_EQ(body_failure.error().head->status, 200);
 
-  body_answer = client->send(request);
-  ASSERT_FALSE(body_answer.has_value());
-  EXPECT_EQ(body_answer.error().error, HttpsError::body_interrupted);
-  EXPECT_TRUE(body_answer.error().timed_out);
-  ASSERT_TRUE(body_answer.error().head.has_value());
-  EXPECT_EQ(body_answer.error().head->status, 200);
+  ASSERT_TRUE(client->send(get("/api/warm-up")).has_value());
+  auto head_answer = start(*client, limited());
+  ASSERT_EQ(head_answer.wait_for(hung), std::future_status::ready);
+  auto head_failure = head_answer.get();
+  ASSERT_FALSE(head_failure.has_value());
+  EXPECT_EQ(head_failure.error().error, HttpsError::no_reply);
+  EXPECT_TRUE(head_failure.error().timed_out);
 }
 
 TEST(HttpsClient, StallLimitEndsABodyThatStopsFlowing) {
@@ -252,12 +283,15 @@ TEST(HttpsClient, StallLimitEndsABodyThatStopsFlowing) {
   ScriptedReply trickle;
   trickle.body = std::string(4, 'x');
   trickle.body_piece = 1;
-  trickle.pause_between_pieces = 2500ms;
+  trickle.pause_between_pieces = never;
   server.enqueue(trickle);
 
   HttpsRequest request = get("/download");
   request.stall_limit = 1s;
-  auto answer = client_for(server)->send(request);
+  auto client = client_for(server, unlimited);
+  auto outcome = start(*client, std::move(request));
+  ASSERT_EQ(outcome.wait_for(hung), std::future_status::ready);
+  auto answer = outcome.get();
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error().error, HttpsError::body_interrupted);
   EXPECT_TRUE(answer.error().timed_out);
@@ -312,8 +346,10 @@ TEST(HttpsClient, APostLostOnAReusedConnectionIsNotSentAgain) {
   auto answer = client->send(post);
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error().error, HttpsError::no_reply);
-  EXPECT_FALSE(server.wait_for_requests(3, 300ms));
-  EXPECT_EQ(server.request_count(), 2u);
+  // Sent again, it would have reached the server before the next request.
+  ASSERT_TRUE(client->send(get("/api/next")).has_value());
+  EXPECT_EQ(targets_of(server.requests()),
+            (std::vector<std::string>{"/api/warm-up", "/api/account/deletion", "/api/next"}));
 }
 
 TEST(HttpsClient, StreamsTheBodyAndStopsWhenAskedTo) {

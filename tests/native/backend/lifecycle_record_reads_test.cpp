@@ -56,10 +56,10 @@ class HeldSlot : public secure_store::CredentialSlot {
     std::lock_guard lock(mutex_);
     misreads_[index] = how;
   }
-  // False when that many reads have not started within seconds.
+  // False when that many reads have not started within a minute.
   bool wait_for_reads(int count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return started_ >= count; });
+    return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return started_ >= count; });
   }
   void release_one() {
     std::lock_guard lock(mutex_);
@@ -79,6 +79,16 @@ class HeldSlot : public secure_store::CredentialSlot {
   int started_ = 0;
   int released_ = 0;
 };
+
+// Until `count` callers wait for the read on its way; false when they still do not after a minute.
+bool all_wait(const LifecycleRecordReads& reads, std::size_t count) {
+  const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (reads.waiting() < count) {
+    if (std::chrono::steady_clock::now() > hung) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 class LifecycleRecordReadsTest : public testing::Test {
  protected:
@@ -105,7 +115,7 @@ TEST_F(LifecycleRecordReadsTest, CallersDuringAReadShareTheNextReadNotTheOneOnIt
   std::vector<std::expected<LifecycleRecord, std::string>> later(8, std::unexpected("not read"));
   std::vector<std::thread> callers;
   for (auto& result : later) callers.emplace_back([&] { result = reads.load(lifecycle_store); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // they reach their wait
+  EXPECT_TRUE(all_wait(reads, later.size()));
   EXPECT_EQ(slot->started(), 1) << "nobody starts a read of their own while one is on its way";
 
   slot->release_one();
@@ -159,7 +169,7 @@ std::future<std::string> ask(std::shared_ptr<LifecycleRecordReads> reads,
 }
 
 std::string settled(std::future<std::string>& outcome) {
-  if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return "still waiting";
+  if (outcome.wait_for(std::chrono::minutes(1)) != std::future_status::ready) return "still waiting";
   return outcome.get();
 }
 
@@ -185,7 +195,7 @@ TEST_F(LifecycleRecordReadsTest, AReadThatFailsOrThrowsFailsItsRoundAndTheNextCa
     ASSERT_TRUE(held->wait_for_reads(2)) << "no read started";
     std::vector<std::future<std::string>> sharing;
     for (int i = 0; i < 3; ++i) sharing.push_back(ask(shared_reads, record_store));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // they reach their wait
+    ASSERT_TRUE(all_wait(*shared_reads, sharing.size()));
     held->misread(2, how);
     held->release_one();
     EXPECT_EQ(settled(next), "read");

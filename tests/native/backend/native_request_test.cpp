@@ -17,7 +17,6 @@
 #include <functional>
 #include <future>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace corvala::backend {
@@ -64,13 +63,13 @@ class NativeRequest : public GatewayTest {
   // the reply run as tasks on threads of their own.
   std::expected<NativeResponse, std::string> answer_to_page(const std::string& path) {
     std::promise<std::expected<NativeResponse, std::string>> answered;
-    std::vector<std::thread> tasks;
+    TaskThreads tasks;
     const GateContext context = gate();
     start_native_request(
-        context, path, "GET", std::nullopt, [&](std::function<void()> task) { tasks.emplace_back(std::move(task)); },
+        context, path, "GET", std::nullopt, tasks.runner(),
         [&](std::expected<NativeResponse, std::string> answer) { answered.set_value(std::move(answer)); });
     auto answer = answered.get_future().get();
-    for (auto& task : tasks) task.join();
+    tasks.join();
     return answer;
   }
 
@@ -180,9 +179,18 @@ INSTANTIATE_TEST_SUITE_P(
         DeepCase{"EndsNothing", "/api/tasks", 200, R"({"ok":true,"details":)" + too_deep + "}", Ends::nothing},
         DeepCase{"StatusSignedIn", "/api/status", 200, R"({"authenticated":true,"details":)" + too_deep + "}",
                  Ends::nothing},
-        // Reading stops where the body goes too deep: a member after that part is not read.
+        // The whole body is read: a member after the deep part counts, the last of a repeated one wins,
+        // and a body that is not JSON after its deep part ends nothing.
         DeepCase{"CodeAfterTheDeepPart", "/api/tasks", 403,
-                 R"({"details":)" + too_deep + R"(,"code":"ACCOUNT_DELETED"})", Ends::nothing}),
+                 R"({"details":)" + too_deep + R"(,"code":"ACCOUNT_DELETED"})", Ends::account},
+        DeepCase{"CodeRepeatedAfterTheDeepPart", "/api/tasks", 200,
+                 R"({"code":"ACCOUNT_DELETED","details":)" + too_deep + R"(,"code":"OK"})", Ends::nothing},
+        DeepCase{"FlagRepeatedAfterTheDeepPart", "/api/status", 200,
+                 R"({"authenticated":false,"details":)" + too_deep + R"(,"authenticated":true})", Ends::nothing},
+        DeepCase{"CutShortAfterTheDeepPart", "/api/tasks", 200,
+                 R"({"code":"ACCOUNT_DELETED","details":)" + std::string(200, '['), Ends::nothing},
+        DeepCase{"HtmlAfterTheDeepPart", "/api/status", 200,
+                 R"({"authenticated":false,"details":)" + too_deep + "}<html>502 Bad Gateway</html>", Ends::nothing}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

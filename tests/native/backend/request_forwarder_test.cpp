@@ -471,7 +471,7 @@ TEST_F(Forwarder, ASignInStartedWhileAGetIsInFlightGivesThatGetTheConflict) {
   });
 
   std::future<Outcome> in_flight = std::async(std::launch::async, [&] { return forward("/api/tasks", "GET"); });
-  ASSERT_TRUE(server.wait_for_requests(1, 5s));
+  ASSERT_TRUE(server.wait_for_requests(1, 1min));
   auto sign_in = forward("/api/login", "POST", login_body("13812345678", "pw"));
   ASSERT_TRUE(sign_in.has_value()) << sign_in.error();
   const std::uint64_t after_sign_in = generation();

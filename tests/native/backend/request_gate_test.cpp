@@ -340,7 +340,7 @@ TEST_F(Gate, ASessionThatMovedBeforeTheCleanUpIsNeverEndedByTheOlderReply) {
   const std::uint64_t before = generation();
   auto gated = std::async(std::launch::async, [&] { return request("/api/tasks"); });
   // The forwarder's own 401 upkeep moves the generation; then the gate waits for the lifecycle lock.
-  for (int i = 0; i < 500 && generation() == before; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && generation() == before; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(generation(), before + 1);
   ASSERT_TRUE(reset_login_session(*client));
   store_login_state(token_for(2), now + 3600, alice);  // a new sign-in's state, stored meanwhile
@@ -438,7 +438,7 @@ TEST_F(GateWork, ASmallReplyThatFindsTheSessionLockHeldIsFinishedInATaskOnceTheL
     // Taken once the request has gone out; the reply comes while it is held.
     auto session = lock_login_session(*client);
     lock_taken.set_value();
-    for (int i = 0; i < 500 && tasks() == 0; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 6000 && tasks() == 0; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(tasks(), 1);
     EXPECT_EQ(gated.wait_for(50ms), std::future_status::timeout);
   }

@@ -45,16 +45,19 @@ TEST(BuildServiceClient, PassesTheAddressMessagesOn) {
 
 TEST(BuildServiceClient, ItsTransportAndLimitsAreTheGivenOnes) {
   test::TlsTestServer server;
-  test::ScriptedReply slow = test::ScriptedReply::json(200, "{}");
-  slow.delay_before_head = 1500ms;
+  test::ScriptedReply never_answered = test::ScriptedReply::json(200, "{}");
+  never_answered.delay_before_head = std::chrono::hours(1);  // let go when the server ends
   server.enqueue(test::ScriptedReply::json(200, "{}"));
-  server.enqueue(slow);
-  auto client =
-      build_service_client(test::TlsTestServer::service_url(), std::nullopt, secure_store::memory_login_slot(),
-                           {server.transport(), {.total = 300ms, .connect = 300ms}})
-          .value();
+  server.enqueue(never_answered);
+  const common::TimeLimits given{.total = 3s, .connect = 1min};
+  auto client = build_service_client(test::TlsTestServer::service_url(), std::nullopt,
+                                     secure_store::memory_login_slot(), {server.transport(), given})
+                    .value();
+  EXPECT_EQ(client->http_client->limits().total, given.total);
+  EXPECT_EQ(client->http_client->limits().connect, given.connect);
   const std::string url = validate_api_path(client->base_url, "/api/status").value().url;
   EXPECT_TRUE(client->http_client->send({.url = url}).has_value());
+  // On the connection already made, the only limit that can end a reply that never comes.
   auto late = client->http_client->send({.url = url});
   ASSERT_FALSE(late.has_value());
   EXPECT_TRUE(late.error().timed_out);

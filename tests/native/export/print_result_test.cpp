@@ -75,7 +75,7 @@ class FakeRenderer {
 
   Job wait_for_job(std::size_t index) {
     std::unique_lock lock(mutex_);
-    EXPECT_TRUE(arrived_.wait_for(lock, 10s, [&] { return jobs_.size() > index; }));
+    EXPECT_TRUE(arrived_.wait_for(lock, 1min, [&] { return jobs_.size() > index; }));
     return jobs_.at(index);
   }
 
@@ -137,7 +137,7 @@ class PrintScene {
 
   // No job left in the registry: every finisher has decided.
   bool jobs_settle() {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {  // a minute, only for a job that never settles
       if (auto held = registry_->lock(); !held || (*held)->jobs.empty()) return true;
       std::this_thread::sleep_for(10ms);
     }
@@ -376,7 +376,7 @@ TEST_F(PrintResult, AJobThatNeverReportsEndsTheWaitWhenItIsDropped) {
   auto job = renderer_.wait_for_job(0);
   job.slot->take();  // the web view dropped the job without an outcome
 
-  EXPECT_EQ(answer.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(answer.wait_for(1min), std::future_status::ready);
   EXPECT_EQ(answer.get(), std::unexpected(std::string(not_saved_text)));
 }
 

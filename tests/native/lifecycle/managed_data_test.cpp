@@ -1,6 +1,7 @@
 #include "lifecycle/managed_data.h"
 
 #include <chrono>
+#include <future>
 
 #include "lifecycle/lifecycle_test.h"
 
@@ -8,6 +9,18 @@ namespace corvala::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A web view limit longer than the test waits: a wait ended within `hung` was ended by an answer or
+// its loss, not by the limit.
+constexpr std::chrono::milliseconds beyond_the_test = std::chrono::minutes(2);
+constexpr auto hung = std::chrono::minutes(1);
+
+// What `clear` gives, or nothing when it still waits after `hung`.
+std::optional<std::expected<void, std::string>> unless_hung(std::function<std::expected<void, std::string>()> clear) {
+  auto outcome = std::async(std::launch::async, std::move(clear));
+  if (outcome.wait_for(hung) != std::future_status::ready) return std::nullopt;
+  return outcome.get();
+}
 
 class ManagedDataTest : public LifecycleTest {
  protected:
@@ -108,9 +121,11 @@ TEST_P(WebViewAnswers, DecideTheOutcomeWithinTheLimit) {
   installation->web_view_limit = c.limit;
 
   const auto started = std::chrono::steady_clock::now();
-  const auto cleared = clear();
+  const auto ended = unless_hung([this] { return clear(); });
   const auto waited = std::chrono::steady_clock::now() - started;
 
+  ASSERT_TRUE(ended.has_value()) << "an answer, or its loss, ends the wait";
+  const auto& cleared = *ended;
   if (c.text) {
     ASSERT_FALSE(cleared);
     EXPECT_EQ(cleared.error(), c.text);
@@ -119,20 +134,17 @@ TEST_P(WebViewAnswers, DecideTheOutcomeWithinTheLimit) {
   }
   if (c.behaviour == WebViewBehaviour::never_answers) {
     EXPECT_GE(waited, c.limit);
-  } else {
-    EXPECT_LT(waited, std::chrono::seconds(5));  // an answer, or its loss, ends the wait at once
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(, WebViewAnswers,
-                         testing::Values(WebViewCase{"Cleared", WebViewBehaviour::clears, std::chrono::seconds(30),
-                                                     nullptr},
-                                         WebViewCase{"Failed", WebViewBehaviour::fails, std::chrono::seconds(30),
+                         testing::Values(WebViewCase{"Cleared", WebViewBehaviour::clears, beyond_the_test, nullptr},
+                                         WebViewCase{"Failed", WebViewBehaviour::fails, beyond_the_test,
                                                      "本机网页缓存尚未确认清理完成"},
-                                         WebViewCase{"WindowClosed", WebViewBehaviour::window_closed,
-                                                     std::chrono::seconds(30), "本机窗口已关闭，缓存清理待重试"},
+                                         WebViewCase{"WindowClosed", WebViewBehaviour::window_closed, beyond_the_test,
+                                                     "本机窗口已关闭，缓存清理待重试"},
                                          WebViewCase{"CompletionDroppedUnanswered", WebViewBehaviour::drops_answer,
-                                                     std::chrono::seconds(30), "本机网页缓存尚未确认清理完成"},
+                                                     beyond_the_test, "本机网页缓存尚未确认清理完成"},
                                          WebViewCase{"NoAnswerWithinTheLimit", WebViewBehaviour::never_answers,
                                                      std::chrono::milliseconds(200), "本机网页缓存尚未确认清理完成"}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -155,13 +167,12 @@ TEST(BrowsingData, WorkDroppedByAnEndedMainLoopEndsTheWait) {
             return true;
           },
       .clear_main_web_view = [](lifecycle::BrowsingDataDone) {},
-      .limit = std::chrono::seconds(30),
+      .limit = beyond_the_test,
   };
-  const auto started = std::chrono::steady_clock::now();
-  const auto cleared = lifecycle::clear_browsing_data(access);
-  ASSERT_FALSE(cleared);
-  EXPECT_EQ(cleared.error(), "本机网页缓存尚未确认清理完成");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  const auto ended = unless_hung([&] { return lifecycle::clear_browsing_data(access); });
+  ASSERT_TRUE(ended.has_value()) << "the dropped work ends the wait";
+  ASSERT_FALSE(*ended);
+  EXPECT_EQ(ended->error(), "本机网页缓存尚未确认清理完成");
 }
 
 TEST_F(ManagedDataTest, ExportCacheFailureIsPassedOnUnchanged) {

@@ -9,8 +9,8 @@
 
 namespace corvala::test {
 
-// False when `limit` passed first.
-inline bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+// False when `limit` passed first: a ceiling that only stops a test that hangs.
+inline bool spin_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::minutes(1)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -174,6 +174,7 @@ struct TlsTestServer::State {
   std::vector<RecordedRequest> recorded;
   std::size_t connections = 0;
   std::size_t handshakes = 0;
+  std::size_t closed = 0;
   std::vector<int> open_sockets;
   std::vector<std::thread> workers;
 
@@ -220,6 +221,14 @@ struct TlsTestServer::State {
   void forget_socket(int fd) {
     std::lock_guard lock(mutex);
     std::erase(open_sockets, fd);
+  }
+
+  void count_closed() {
+    {
+      std::lock_guard lock(mutex);
+      ++closed;
+    }
+    changed.notify_all();
   }
 
   static bool write_all(SSL* ssl, std::string_view bytes) {
@@ -269,9 +278,16 @@ struct TlsTestServer::State {
     return true;
   }
 
+  // Waits out a scripted pause, or less once the server is stopping: a reply held for far longer than
+  // the client's limit does not hold the test's end.
+  void pause(std::chrono::milliseconds length) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, length, [this] { return stopping.load(); });
+  }
+
   // Sends the reply; false when the connection is to be closed afterwards.
-  static bool send_reply(SSL* ssl, const ScriptedReply& reply, const RecordedRequest& request) {
-    std::this_thread::sleep_for(reply.delay_before_head);
+  bool send_reply(SSL* ssl, const ScriptedReply& reply, const RecordedRequest& request) {
+    pause(reply.delay_before_head);
     if (reply.drop_before_head) return false;
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
                        (reply.reason.empty() ? reason_for(reply.status) : reply.reason) + "\r\n";
@@ -289,15 +305,19 @@ struct TlsTestServer::State {
       body = {};
     }
     if (!write_all(ssl, head)) return false;
-    std::this_thread::sleep_for(reply.delay_before_body);
+    pause(reply.delay_before_body);
 
     if (reply.drop_after_body_bytes) body = body.substr(0, std::min(body.size(), *reply.drop_after_body_bytes));
     const std::size_t piece = reply.body_piece == 0 ? std::max<std::size_t>(body.size(), 1) : reply.body_piece;
+    std::size_t written = 0;
     while (!body.empty()) {
       std::string_view part = body.substr(0, piece);
       if (!write_all(ssl, part)) return false;
       body.remove_prefix(part.size());
-      if (!body.empty()) std::this_thread::sleep_for(reply.pause_between_pieces);
+      written += part.size();
+      if (body.empty()) break;
+      if (reply.after_piece) reply.after_piece(written);
+      pause(reply.pause_between_pieces);
     }
     if (reply.drop_after_body_bytes || reply.close_after) return false;
     auto connection = values_of(request.header_lines, "Connection");
@@ -336,6 +356,7 @@ struct TlsTestServer::State {
     SSL_free(ssl);
     forget_socket(fd);
     close(fd);
+    count_closed();
   }
 };
 
@@ -367,7 +388,11 @@ TlsTestServer::TlsTestServer() : state_(std::make_unique<State>()) {
 }
 
 TlsTestServer::~TlsTestServer() {
-  state_->stopping = true;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+  }
+  state_->changed.notify_all();
   [[maybe_unused]] auto ignored = write(state_->wake_pipe[1], "x", 1);
   state_->acceptor.join();
   std::vector<std::thread> workers;
@@ -430,6 +455,11 @@ std::size_t TlsTestServer::handshake_count() const {
 bool TlsTestServer::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(state_->mutex);
   return state_->changed.wait_for(lock, timeout, [&] { return state_->recorded.size() >= count; });
+}
+
+bool TlsTestServer::wait_for_closed_connections(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->changed.wait_for(lock, timeout, [&] { return state_->closed >= count; });
 }
 
 }  // namespace corvala::test

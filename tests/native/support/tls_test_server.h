@@ -44,11 +44,16 @@ struct ScriptedReply {
   // Runs on the server's thread after the request was read and recorded, before anything is
   // written: a barrier or a hook that changes the world while the request is "on the wire".
   std::function<void(const RecordedRequest&)> hook;
+  // Pauses end early when the server is destroyed, so a reply may be held far longer than any limit
+  // the client under test has (std::chrono::hours(1): it never comes while the test runs).
   std::chrono::milliseconds delay_before_head{0};
   std::chrono::milliseconds delay_before_body{0};
   // Writes the body in pieces of this size with a pause after each (0: in one piece).
   std::size_t body_piece = 0;
   std::chrono::milliseconds pause_between_pieces{0};
+  // Runs on the server's thread after each piece but the last, before the pause, with the count of
+  // body bytes written so far: the next piece waits until the test has seen what it needs.
+  std::function<void(std::size_t written)> after_piece;
   bool drop_before_head = false;                     // close the connection without a reply
   std::optional<std::size_t> drop_after_body_bytes;  // close after this many body bytes
   bool close_after = false;                          // close the connection after the reply
@@ -90,6 +95,8 @@ class TlsTestServer {
   std::size_t handshake_count() const;   // TLS handshakes completed so far
   // Waits until at least `count` requests were recorded; false when the time ran out.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;
+  // Waits until the server has closed at least `count` connections; false when the time ran out.
+  bool wait_for_closed_connections(std::size_t count, std::chrono::milliseconds timeout) const;
 
  private:
   struct State;

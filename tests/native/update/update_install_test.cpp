@@ -180,24 +180,36 @@ TEST_F(UpdateInstall, CountsEveryChunkAgainstTheAnnouncedLength) {
   served_package_ = package_;
   signature_ = key_->sign(package_);
   package_reply_.body_piece = 16 * 1024;
-  package_reply_.pause_between_pieces = 40ms;
   std::optional<UpdateProgress> before_download;
   package_reply_.hook = [&](const RecordedRequest&) { before_download = snapshot_update_progress(); };
+  // The second piece goes out once the progress counts the first.
+  std::optional<UpdateProgress> partway;
+  package_reply_.after_piece = [&](std::size_t written) {
+    if (partway) return;
+    const auto hung = std::chrono::steady_clock::now() + 1min;
+    auto progress = snapshot_update_progress();
+    while (progress.downloadedBytes < written && std::chrono::steady_clock::now() < hung) {
+      std::this_thread::yield();
+      progress = snapshot_update_progress();
+    }
+    partway = progress;
+  };
 
   auto seen = watch_progress([&] { ASSERT_TRUE(install()); });
 
   ASSERT_TRUE(before_download);
   EXPECT_EQ(before_download->phase, "downloading");
   EXPECT_EQ(before_download->downloadedBytes, 0u);
-  bool partway = false;
+  ASSERT_TRUE(partway);
+  EXPECT_EQ(partway->phase, "downloading");
+  EXPECT_EQ(partway->downloadedBytes, 16u * 1024);
+  EXPECT_EQ(partway->totalBytes, package_.size());
   for (const auto& progress : seen) {
     EXPECT_LE(progress.downloadedBytes, progress.totalBytes);
     if (progress.phase == "downloading" && progress.downloadedBytes > 0) {
       EXPECT_EQ(progress.totalBytes, package_.size());
-      partway = partway || progress.downloadedBytes < progress.totalBytes;
     }
   }
-  EXPECT_TRUE(partway) << "no snapshot between the first and the last chunk";
   expect_progress("installing", 0, 0, "after the download");
 }
 
@@ -335,7 +347,7 @@ TEST_F(UpdateInstall, RunsOneInstallationAtATime) {
   auto first = std::async(std::launch::async, run);
   auto second = std::async(std::launch::async, run);
   go.set_value();
-  ASSERT_EQ(launcher_entered.get_future().wait_for(20s), std::future_status::ready);
+  ASSERT_EQ(launcher_entered.get_future().wait_for(1min), std::future_status::ready);
 
   // While one installation holds the lock, a third call is refused at once and changes nothing.
   auto requests_before = server_.request_count();
@@ -372,7 +384,7 @@ TEST_F(UpdateInstall, StartsTheRealInstallerFromAZipPackage) {
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(outcome_.ended, 1);
 
-  auto deadline = std::chrono::steady_clock::now() + 20s;
+  auto deadline = std::chrono::steady_clock::now() + 1min;  // only for an installer that never runs
   while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(std::filesystem::exists(record)) << "the installer did not run";

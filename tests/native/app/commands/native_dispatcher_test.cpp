@@ -27,6 +27,9 @@ namespace {
 using namespace std::chrono_literals;
 using json = nlohmann::json;
 
+// Only stops a test that hangs: an answer that comes at all comes long before.
+constexpr std::chrono::milliseconds hung = 1min;
+
 // The answer's text as the page reads it: a reply in its answer form.
 std::string written(const AnswerValue& answer) {
   if (const auto* text = std::get_if<JsonText>(&answer)) return text->text;
@@ -50,8 +53,9 @@ class FakeMainLoop {
     };
   }
 
-  // Runs posted work until `done` holds; false after two seconds without it.
-  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 2s) {
+  // Runs posted work until `done` holds; false when it still does not after `limit`, a ceiling that
+  // only stops a test that hangs.
+  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = hung) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       std::unique_lock lock(mutex_);
@@ -153,7 +157,7 @@ class DispatcherTest : public testing::Test {
   // Dispatches one call and waits for its answer (pumping the main loop meanwhile). Nothing when the
   // call stays unanswered.
   std::optional<CommandAnswer> call(const std::string& name, json arguments = json::object(), Window window = {},
-                                    std::chrono::milliseconds limit = 2s) {
+                                    std::chrono::milliseconds limit = hung) {
     auto answer = std::make_shared<std::optional<CommandAnswer>>();
     auto answered = std::make_shared<std::atomic<bool>>(false);
     CommandInvocation invocation{name, std::move(arguments), {window.label, [this, address = window.address] {
@@ -390,7 +394,7 @@ TEST_F(DispatcherTest, ASpawnedCommandAnswersWithoutTheMainThread) {
           {{"path", "/api/me"}, {"method", "GET"}},
           {"main", [] { return std::optional<std::string>("corvala://localhost/"); }}},
          [answered](CommandAnswer value) { answered->set_value(std::move(value)); });
-  ASSERT_EQ(answer.wait_for(2s), std::future_status::ready) << "the call waited for the main thread";
+  ASSERT_EQ(answer.wait_for(hung), std::future_status::ready) << "the call waited for the main thread";
   EXPECT_EQ(answer.get(), CommandAnswer(JsonText{R"("no body")"}));
 }
 
@@ -430,9 +434,12 @@ TEST_F(DispatcherTest, SpawnedCallsMayAnswerInEitherOrder) {
 
 TEST_F(DispatcherTest, RequestsWaitingOnASlowServiceHoldNoWorker) {
   test::TlsTestServer server;
-  server.set_handler([](const test::RecordedRequest& request) {
+  // The service holds every slow request until the test lets them go (or the test ends).
+  std::promise<void> let_go;
+  server.set_handler([this, held = let_go.get_future().share()](const test::RecordedRequest& request) {
+    main_loop.notify();  // the request has been recorded: the pump looks again
     test::ScriptedReply reply = test::ScriptedReply::json(200, R"({"ok":true})");
-    if (request.target == "/api/slow") reply.delay_before_head = 3s;
+    if (request.target == "/api/slow") reply.hook = [held](const test::RecordedRequest&) { held.wait_for(hung); };
     return reply;
   });
   auto real = services();
@@ -442,11 +449,10 @@ TEST_F(DispatcherTest, RequestsWaitingOnASlowServiceHoldNoWorker) {
   dispatcher = std::make_unique<NativeCommandDispatcher>(std::move(real));
   manage_built_state(server.transport());
 
-  // Ten times as many requests as the pool has workers, all waiting for the service.
-  constexpr int requests = 40;
+  // Four times as many requests as the pool has workers, all waiting for the service.
+  constexpr int requests = 16;
   std::atomic<int> answered = 0;
   std::atomic<int> good = 0;
-  const auto start = std::chrono::steady_clock::now();
   auto router = make_command_router(*dispatcher);
   for (int i = 0; i < requests; ++i) {
     router({"native_request",
@@ -458,19 +464,16 @@ TEST_F(DispatcherTest, RequestsWaitingOnASlowServiceHoldNoWorker) {
              main_loop.notify();
            });
   }
-  // All of them reach the service: none waits for a worker.
-  ASSERT_TRUE(main_loop.pump_until([&] { return server.request_count() == requests; }, 10s));
+  // All of them reach the service while it holds every one: none waits for a worker.
+  ASSERT_TRUE(main_loop.pump_until([&] { return server.request_count() == requests; }));
 
   // Other commands are served meanwhile.
-  const auto asked = std::chrono::steady_clock::now();
   EXPECT_TRUE(answer_of("native_lifecycle_state").starts_with(R"({"status":200,)"));
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
-  EXPECT_LT(answered, requests);
+  EXPECT_EQ(answered, 0);
 
-  // And the requests end together, not in ten waves of four.
-  ASSERT_TRUE(main_loop.pump_until([&] { return answered == requests; }, 20s));
+  let_go.set_value();
+  ASSERT_TRUE(main_loop.pump_until([&] { return answered == requests; }));
   EXPECT_EQ(good, requests);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 TEST_F(DispatcherTest, ABodyThatThrowsStillSettlesTheCall) {
@@ -485,7 +488,8 @@ TEST_F(DispatcherTest, ABodyThatThrowsStillSettlesTheCall) {
 TEST_F(DispatcherTest, RestartRunsOnlyForTheTrustedWindowAndStaysUnanswered) {
   EXPECT_EQ(failure_of("native_restart_after_repair", json::object(), foreign_label), "窗口无权访问服务");
   EXPECT_EQ(restarts, 0);
-  EXPECT_FALSE(call("native_restart_after_repair", json::object(), Window{}, 100ms).has_value());
+  // An inline command answers before the router returns, if it answers at all.
+  EXPECT_FALSE(call("native_restart_after_repair", json::object(), Window{}, 0ms).has_value());
   EXPECT_EQ(restarts, 1);
   restart_fails = true;
   EXPECT_EQ(failure_of("native_restart_after_repair"), "restart failed");

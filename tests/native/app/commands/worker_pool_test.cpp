@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -13,23 +15,36 @@
 namespace corvala::app {
 namespace {
 
+// Only stops a test that hangs.
+constexpr auto hung = std::chrono::minutes(1);
+
+// Until `holds` is true; false when it still is not after a minute.
+bool eventually(const std::function<bool()>& holds) {
+  const auto end = std::chrono::steady_clock::now() + hung;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 TEST(WorkerPool, RunsTasksAtTheSameTime) {
   WorkerPool pool(3);
   std::latch all_started(3);
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  std::atomic<int> finished = 0;
+  std::latch all_finished(3);
   for (int i = 0; i < 3; ++i) {
     pool.submit([&] {
       all_started.count_down();
       released.wait();
-      ++finished;
+      all_finished.count_down();
     });
   }
   // Three tasks that wait for each other only finish when three threads run them at once.
   all_started.wait();
   release.set_value();
-  while (finished < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  all_finished.wait();
 }
 
 TEST(WorkerPool, AddsThreadsUpToItsCapWhileTasksBlock) {
@@ -45,12 +60,13 @@ TEST(WorkerPool, AddsThreadsUpToItsCapWhileTasksBlock) {
       ++finished;
     });
   }
-  // Four blocked tasks take all four threads; the other two wait for a free one.
-  while (started < 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Four blocked tasks take all four threads; the other two wait for a free one (threads start in
+  // `submit`, so no fifth can come later).
+  ASSERT_TRUE(eventually([&] { return started == 4; }));
+  EXPECT_EQ(pool.thread_count(), 4u);
   EXPECT_EQ(started, 4);
   release.set_value();
-  while (finished < 6) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(eventually([&] { return finished == 6; }));
 }
 
 TEST(WorkerPool, ReusesAFreeThreadInsteadOfStartingAnother) {
@@ -66,11 +82,11 @@ TEST(WorkerPool, ReusesAFreeThreadInsteadOfStartingAnother) {
       done.set_value();
     });
     done.get_future().wait();
-    // Give the worker time to come back to the queue before the next task arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The next task comes once the worker is back at the queue.
+    ASSERT_TRUE(eventually([&] { return pool.idle_count() == 1; }));
   }
-  // One thread when the machine is idle; a slow scheduler may let a second start, never one per task.
-  EXPECT_LT(threads.size(), static_cast<std::size_t>(tasks));
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(pool.thread_count(), 1u);
 }
 
 TEST(WorkerPool, ThreadsOfABurstEndOnceIdle) {
@@ -87,16 +103,12 @@ TEST(WorkerPool, ThreadsOfABurstEndOnceIdle) {
   all_started.wait();
   EXPECT_EQ(pool.thread_count(), 8u);
   release.set_value();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (pool.thread_count() > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(pool.thread_count(), 0u);
+  EXPECT_TRUE(eventually([&] { return pool.thread_count() == 0; }));
 
   // A later task still finds a thread.
   std::promise<void> ran;
   pool.submit([&] { ran.set_value(); });
-  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(ran.get_future().wait_for(hung), std::future_status::ready);
 }
 
 TEST(WorkerPool, DropsQueuedTasksAndWaitsForRunningOnesWhenDestroyed) {
@@ -113,9 +125,17 @@ TEST(WorkerPool, DropsQueuedTasksAndWaitsForRunningOnesWhenDestroyed) {
     });
     pool.submit([&] { ++ran; });
     started.get_future().wait();
-    // The running task is released only after the pool has begun shutting down.
+    // The running task is released only after the pool has begun shutting down, which is when it
+    // drops a task given to it instead of queueing it.
     releaser = std::thread([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (;;) {
+        auto probe = std::make_shared<int>();
+        std::weak_ptr<int> watched = probe;
+        pool.submit([probe] {});
+        probe.reset();
+        if (watched.expired()) break;
+        std::this_thread::yield();
+      }
       release.set_value();
     });
   }

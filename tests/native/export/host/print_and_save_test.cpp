@@ -89,7 +89,7 @@ void load_page(const std::string& html) {
 
 // Waits for a visible top-level window of the named type and hands it to `act` on the main thread.
 bool answer_dialog(const char* type_name, const std::function<void(GtkWidget*)>& act) {
-  for (int attempt = 0; attempt < 300; ++attempt) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {  // a minute, only for a dialog that never shows
     const bool answered = on_main<bool>([&] {
       GList* windows = gtk_window_list_toplevels();
       GtkWidget* found = nullptr;
@@ -202,10 +202,18 @@ TEST(SaveDialog, AnExportIsSavedWhereTheUserChoseInTheRealDialog) {
     if (GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser)) filter_name = gtk_file_filter_get_name(filter);
     gtk_file_chooser_set_current_folder(chooser, folder.path().c_str());
   }));
-  std::this_thread::sleep_for(500ms);  // the chooser changes folder asynchronously
-  ASSERT_TRUE(answer_dialog("GtkFileChooserDialog", [](GtkWidget* dialog) {
-    gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT)));
-  }));
+  // The chooser changes folder asynchronously: accepted once it shows the folder.
+  bool accepted = false;
+  for (int attempt = 0; !accepted && attempt < 1200; ++attempt) {
+    ASSERT_TRUE(answer_dialog("GtkFileChooserDialog", [&](GtkWidget* dialog) {
+      GCharPtr shown(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog)));
+      if (!shown || folder.path() != shown.get()) return;
+      gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT)));
+      accepted = true;
+    }));
+    if (!accepted) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(accepted);
 
   ASSERT_EQ(saving.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(saving.get(), true);
@@ -257,7 +265,7 @@ std::string page_title() {
 }
 
 bool title_becomes(const std::string& expected) {
-  for (int attempt = 0; attempt < 600; ++attempt) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
     if (page_title() == expected) return true;
     std::this_thread::sleep_for(50ms);
   }
@@ -284,7 +292,7 @@ bool choose_file_printer(const std::filesystem::path& pdf) {
   const bool set = answer_dialog("GtkPrintUnixDialog", [&](GtkWidget* dialog) {
     g_object_set(dialog, "print-settings", file_printer_settings(pdf).get(), nullptr);
   });
-  for (int attempt = 0; set && attempt < 200; ++attempt) {
+  for (int attempt = 0; set && attempt < 1200; ++attempt) {
     std::string chosen;
     answer_dialog("GtkPrintUnixDialog", [&](GtkWidget* dialog) {
       GObject* printer = nullptr;
