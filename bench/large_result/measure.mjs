@@ -15,6 +15,7 @@
 // open result that reached the service), and where there is one, coreTicks() (the CPU ticks of the
 // application's own process, which reads every reply from the service and hands it to the page).
 
+import { installPageWatch, pageNow, within, worst } from "../page_watch.mjs";
 import { resultText } from "./fixture.mjs";
 
 const ALL_CASES = [
@@ -57,27 +58,12 @@ export function largeTask(bench) {
   return completedTask(TASK_ID, resultText(bench.bytes, bench.headings));
 }
 
-// In the page, started by the same script that opens the result, all on that document's clock: a
-// 10 ms timer whose late runs are the page's stalls, and a look for the text at every frame and at
-// every run of that timer (a window the engine takes for hidden may get no frames).
+// In the page, started by the same script that opens the result, after the page watch
+// (../page_watch.mjs) and on that document's clock: a look for the text at every frame and at every
+// run of the watch's timer (a window the engine takes for hidden may get no frames).
 function installWatch() {
-  const watch = {
-    stalls: [],
-    tasks: null,
-    shown: null,
-    drawn: null,
-    chapters: null,
-  };
+  const watch = { shown: null, drawn: null, chapters: null };
   window.largeResultWatch = watch;
-  // Where the engine reports its long tasks (Chromium), their length is the page's own work alone,
-  // whereas a late timer also counts the time the machine gave to other processes.
-  if (PerformanceObserver.supportedEntryTypes?.includes("longtask")) {
-    watch.tasks = [];
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries())
-        watch.tasks.push([entry.startTime + entry.duration, entry.duration]);
-    }).observe({ type: "longtask" });
-  }
   const look = () => {
     if (watch.drawn !== null && watch.chapters !== null) return;
     const body = document.querySelector(".cv-result-body .markdown");
@@ -98,13 +84,7 @@ function installWatch() {
       requestAnimationFrame(frame);
   };
   watch.opened = performance.now();
-  watch.last = watch.opened;
-  setInterval(() => {
-    const now = performance.now();
-    if (now - watch.last > 40) watch.stalls.push([now, now - watch.last - 10]);
-    watch.last = now;
-    look();
-  }, 10);
+  window.pageWatch.onTick.push(look);
   requestAnimationFrame(frame);
   history.pushState(null, "", "/results/large-result");
   dispatchEvent(new PopStateEvent("popstate"));
@@ -112,20 +92,19 @@ function installWatch() {
 
 function readWatch() {
   const watch = window.largeResultWatch;
+  const page = window.pageWatch;
   return {
     now: performance.now(),
     opened: watch.opened,
     shown: watch.shown,
     drawn: watch.drawn,
     chaptersAt: watch.chapters,
-    stalls: watch.stalls,
-    tasks: watch.tasks,
+    stalls: page.stalls,
+    tasks: page.tasks,
     chapters:
       document.querySelector(".cv-contents > summary")?.textContent ?? "",
   };
 }
-
-const pageNow = () => performance.now();
 
 // Opens, or closes, the chapter list; gives whether there is one.
 function toggleChapterList() {
@@ -224,6 +203,7 @@ export async function measureCase(driver, limitMs) {
       sample();
     }
   };
+  await driver.run(installPageWatch);
   await driver.run(installWatch);
   const started = Date.now();
   let state = await driver.run(readWatch);
@@ -332,52 +312,45 @@ export async function measureCase(driver, limitMs) {
   const rssScrolledToEndMiB = heldSince();
 
   state = await driver.run(readWatch);
-  const worst = (stalls) =>
-    Math.round(Math.max(0, ...stalls.map(([, ms]) => ms)));
   return {
     shownSeconds:
       state.shown === null ? null : (state.shown - state.opened) / 1000,
     drawnSeconds:
       state.drawn === null ? null : (state.drawn - state.opened) / 1000,
-    worstStallWhileDrawingMs: worst(
-      state.stalls.filter(([at]) => at <= drawnAt),
-    ),
+    worstStallWhileDrawingMs: worst(within(state.stalls, { to: drawnAt })),
     worstStallAfterDrawnMs:
       state.drawn === null
         ? null
-        : worst(state.stalls.filter(([at]) => at > drawnAt && at <= settledAt)),
+        : worst(within(state.stalls, { from: drawnAt, to: settledAt })),
     longestTaskWhileDrawingMs:
-      state.tasks && worst(state.tasks.filter(([at]) => at <= drawnAt)),
+      state.tasks && worst(within(state.tasks, { to: drawnAt })),
     longestTaskAfterDrawnMs:
       state.tasks && state.drawn !== null
-        ? worst(state.tasks.filter(([at]) => at > drawnAt && at <= settledAt))
+        ? worst(within(state.tasks, { from: drawnAt, to: settledAt }))
         : null,
     longestTaskSettledMs:
       state.tasks &&
       settled &&
-      worst(state.tasks.filter(([at]) => at > settledAt && at <= listsAt)),
+      worst(within(state.tasks, { from: settledAt, to: listsAt })),
     pollsAfterDrawn: polls,
     pageCpuMsPerPollAfterDrawn: cpuMsPerPoll,
     coreCpuMsPerPollAfterDrawn: coreCpuMsPerPoll,
     worstStallSettledMs:
-      settled &&
-      worst(state.stalls.filter(([at]) => at > settledAt && at <= listsAt)),
+      settled && worst(within(state.stalls, { from: settledAt, to: listsAt })),
     openings: Object.fromEntries(
       Object.entries(openings).map(([name, { from, to, drawn }]) => [
         name,
         {
           drawn,
-          worstStallMs: worst(
-            state.stalls.filter(([at]) => at > from && at <= to),
-          ),
+          worstStallMs: worst(within(state.stalls, { from, to })),
         },
       ]),
     ),
     // Opening the chapter list again, its scroll to the end and the jump.
     worstStallJumpMs: worst(
-      state.stalls.filter(([at]) => at > movedAt && at <= scrollAt),
+      within(state.stalls, { from: movedAt, to: scrollAt }),
     ),
-    worstStallScrollingMs: worst(state.stalls.filter(([at]) => at > scrollAt)),
+    worstStallScrollingMs: worst(within(state.stalls, { from: scrollAt })),
     pollsSettled: settled && settled.polls,
     pageCpuMsPerPollSettled: settled && settled.cpuMsPerPoll,
     coreCpuMsPerPollSettled: settled && settled.coreCpuMsPerPoll,

@@ -9,10 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 case "${1:-app}" in
   chromium)
-    dist=$(mktemp -d)
-    trap 'rm -rf "$dist"' EXIT
-    (cd web && npx vite build --outDir "$dist" --emptyOutDir --logLevel error)
-    node bench/large_result/chromium.mjs "$dist" "${2:-120}"
+    source bench/page_build.sh
+    node bench/large_result/chromium.mjs "$CORVALA_WEB_DIST" "${2:-120}"
     ;;
   app)
     source bench/release_build.sh

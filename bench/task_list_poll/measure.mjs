@@ -10,6 +10,14 @@
 // process that runs the page: { ticks } with CPU ticks of 10 ms), polls() (the reads of the list
 // that reached the service) and step() (the changing task moved on one field).
 
+import {
+  installPageWatch,
+  pageNow,
+  readPageWatch,
+  within,
+  worst,
+} from "../page_watch.mjs";
+
 export const TASK_COUNT = 50_000;
 const CHANGING = "t-25000";
 const WATCHED_POLLS = 6;
@@ -40,36 +48,9 @@ export function taskList() {
 
 export const changingTask = CHANGING;
 
-// In the page: a 10 ms timer whose late runs are the page's stalls, and the engine's long tasks
-// where it reports them (Chromium): their length is the page's own work alone, whereas a late
-// timer also counts the time the machine gave to other processes.
-function installWatch() {
-  const watch = { stalls: [], tasks: null, last: performance.now() };
-  window.taskListWatch = watch;
-  if (PerformanceObserver.supportedEntryTypes?.includes("longtask")) {
-    watch.tasks = [];
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries())
-        watch.tasks.push([entry.startTime + entry.duration, entry.duration]);
-    }).observe({ type: "longtask" });
-  }
-  setInterval(() => {
-    const now = performance.now();
-    if (now - watch.last > 40) watch.stalls.push([now, now - watch.last - 10]);
-    watch.last = now;
-  }, 10);
-}
-
-function readWatch() {
-  const watch = window.taskListWatch;
-  return { now: performance.now(), stalls: watch.stalls, tasks: watch.tasks };
-}
-
-const pageNow = () => performance.now();
-
 /** Figures of one page already signed in on the member's home: milliseconds. */
 export async function measurePolls(driver) {
-  await driver.run(installWatch);
+  await driver.run(installPageWatch);
   // The first reads of the list (the view's and the first polls) are past before the watch counts.
   const settle = driver.polls() + 2;
   while (driver.polls() < settle) await sleep(100);
@@ -105,10 +86,7 @@ export async function measurePolls(driver) {
   driver.step();
   const changed = await window(true);
 
-  const state = await driver.run(readWatch);
-  const within = (events, { from, to }) =>
-    events.filter(([at]) => at > from && at <= to).map(([, ms]) => ms);
-  const worst = (values) => Math.round(Math.max(0, ...values));
+  const state = await driver.run(readPageWatch);
   const figures = (part) => ({
     polls: part.polls,
     pageCpuMsPerPoll: Math.round(part.cpuMs / Math.max(part.polls, 1)),

@@ -10,10 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 case "${1:-chromium}" in
   chromium)
-    dist=$(mktemp -d)
-    trap 'rm -rf "$dist"' EXIT
-    (cd web && npx vite build --outDir "$dist" --emptyOutDir --logLevel error)
-    node bench/task_list_poll/chromium.mjs "${2:-3}" "this=$dist" "${@:3}"
+    source bench/page_build.sh
+    node bench/task_list_poll/chromium.mjs "${2:-3}" "this=$CORVALA_WEB_DIST" "${@:3}"
     ;;
   app)
     source bench/release_build.sh

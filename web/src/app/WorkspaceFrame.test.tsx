@@ -1,30 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { RequestClient } from "../native/request_client";
 import { BEFORE_LEAVE_EVENT, navigate } from "../shell/testing";
+import { signed_in_service } from "./testing/signed_in_service";
 import { AppRoot } from ".";
-
-// The service as the shell meets it: one answer per path.
-function service(me: unknown, extra: Record<string, unknown> = {}) {
-  const routes: Record<string, unknown> = {
-    "/status": { authenticated: true },
-    "/me": me,
-    "/ai-consent": {},
-    "/learning": {},
-    "/tasks": [],
-    ...extra,
-  };
-  const client = RequestClient({
-    fetchImpl: async (url: string) => {
-      const path = url.replace(/^\/api/, "");
-      const found = Object.hasOwn(routes, path);
-      return new Response(JSON.stringify(found ? routes[path] : { error: "not found" }), {
-        status: found ? 200 : 404,
-        headers: { "Content-Type": "application/json" },
-      });
-    },
-  });
-  return { service_request: client, long_service_request: client };
-}
 
 const teacher = {
   account: { id: "t1", username: "13800138001", name: "周老师", role: "teacher" },
@@ -33,7 +10,7 @@ const teacher = {
 };
 
 async function open_shell(me: unknown, extra?: Record<string, unknown>) {
-  const view = render(<AppRoot requests={service(me, extra)} />);
+  const view = render(<AppRoot requests={signed_in_service(me, { "/learning": {}, "/tasks": [], ...extra })} />);
   await screen.findByRole("button", { name: "退出登录" });
   return view;
 }

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { RequestClient } from "../native/request_client";
 import { navigate } from "../shell/testing";
 import { module_loader } from "./module_loader";
+import { signed_in_service } from "./testing/signed_in_service";
 import { AppRoot } from ".";
 
 // The areas' views as a module whose every load the test settles by hand.
@@ -24,24 +24,7 @@ vi.mock("./area_view", async (original) => {
   };
 });
 
-function service() {
-  const routes: Record<string, unknown> = {
-    "/status": { authenticated: true },
-    "/me": { account: { id: "x1", username: "u", name: "韩工", role: "technical" }, modules: [] },
-    "/ai-consent": {},
-  };
-  const client = RequestClient({
-    fetchImpl: async (url: string) => {
-      const path = url.replace(/^\/api/, "");
-      const found = Object.hasOwn(routes, path);
-      return new Response(JSON.stringify(found ? routes[path] : { error: "not found" }), {
-        status: found ? 200 : 404,
-        headers: { "Content-Type": "application/json" },
-      });
-    },
-  });
-  return { service_request: client, long_service_request: client };
-}
+const technical = { account: { id: "x1", username: "u", name: "韩工", role: "technical" }, modules: [] };
 
 const home_frame = () => document.querySelector<HTMLElement>('[data-view="staff-home"]');
 
@@ -55,7 +38,7 @@ describe("area views loaded behind the first screen", () => {
 
   // One test file, one loader: the tests run in order, each taking the loader where the last left it.
   it("a view shows a loading state in its place while its code loads, then mounts", async () => {
-    render(<AppRoot requests={service()} />);
+    render(<AppRoot requests={signed_in_service(technical)} />);
     await screen.findByRole("navigation", { name: "工作台导航" });
     const frame = home_frame()!;
     expect(within(frame).getByRole("status")).toHaveTextContent("正在读取，请稍候…");
@@ -78,7 +61,7 @@ describe("area views loaded behind the first screen", () => {
   });
 
   it("once loaded, a view mounts on its first render, with no loading state", async () => {
-    render(<AppRoot requests={service()} />);
+    render(<AppRoot requests={signed_in_service(technical)} />);
     await screen.findByRole("navigation", { name: "工作台导航" });
     expect(within(home_frame()!).getByText("员工首页")).toBeInTheDocument();
     expect(within(home_frame()!).queryByRole("status")).toBeNull();

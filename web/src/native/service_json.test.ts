@@ -9,72 +9,40 @@ import { install_fake_native_host } from "./testing/fake_native_host";
 const encoder = new TextEncoder();
 const ending = '{"code":"ACCOUNT_DELETED","error":"账号已注销"';
 
+type Body = Uint8Array<ArrayBuffer>;
+// The code that ends the account, then a field `x` written as `json`, or as a string of raw `bytes`.
+const with_x = (json: string): Body => encoder.encode(`${ending},"x":${json}}`);
+const with_x_string = (...bytes: number[]): Body =>
+  new Uint8Array([...encoder.encode(ending + ',"x":"'), ...bytes, ...encoder.encode('"}')]);
+
 // Bodies the native core reads as no JSON (so they end nothing), and bodies it reads; each holds the
 // code that ends the account.
-const BODIES: Array<{ name: string; bytes: Uint8Array<ArrayBuffer>; readable: boolean }> = [
-  {
-    name: "invalid UTF-8 inside a string",
-    bytes: new Uint8Array([...encoder.encode(ending + ',"x":"a'), 0xff, ...encoder.encode('"}')]),
-    readable: false,
-  },
-  {
-    name: "a cut UTF-8 sequence inside a string",
-    bytes: new Uint8Array([...encoder.encode(ending + ',"x":"'), 0xe8, 0xb4, ...encoder.encode('"}')]),
-    readable: false,
-  },
-  {
-    name: "a UTF-8 encoded surrogate",
-    bytes: new Uint8Array([...encoder.encode(ending + ',"x":"'), 0xed, 0xa0, 0x80, ...encoder.encode('"}')]),
-    readable: false,
-  },
-  { name: "a lone high surrogate escape", bytes: encoder.encode(ending + ',"x":"\\ud800"}'), readable: false },
-  { name: "a lone low surrogate escape", bytes: encoder.encode(ending + ',"x":"\\uDC00"}'), readable: false },
-  {
-    name: "a high surrogate escape before a letter",
-    bytes: encoder.encode(ending + ',"x":"\\ud800\\u0041"}'),
-    readable: false,
-  },
-  {
-    name: "surrogate escapes in the wrong order",
-    bytes: encoder.encode(ending + ',"x":"\\udc00\\ud800"}'),
-    readable: false,
-  },
-  {
-    name: "a lone surrogate escape in a key",
-    bytes: encoder.encode('{"\\ud800":1,' + ending.slice(1) + "}"),
-    readable: false,
-  },
-  {
-    name: "a lone surrogate escape deep inside",
-    bytes: encoder.encode(ending + ',"x":[{"y":["\\ud83d"]}]}'),
-    readable: false,
-  },
-  { name: "the number 1e400", bytes: encoder.encode(ending + ',"x":1e400}'), readable: false },
-  { name: "the number -1E+400", bytes: encoder.encode(ending + ',"x":-1E+400}'), readable: false },
-  {
-    name: "an integer of 400 digits",
-    bytes: encoder.encode(ending + ',"x":1' + "0".repeat(400) + "}"),
-    readable: false,
-  },
-  {
-    name: "a number just past the largest double",
-    bytes: encoder.encode(ending + ',"x":1.7976931348623159e308}'),
-    readable: false,
-  },
-  { name: "a surrogate pair as two escapes", bytes: encoder.encode(ending + ',"x":"\\ud83d\\ude00"}'), readable: true },
-  {
-    name: "an escaped backslash before u and hex digits",
-    bytes: encoder.encode(ending + ',"x":"\\\\ud800 1e400"}'),
-    readable: true,
-  },
-  { name: "the largest double", bytes: encoder.encode(ending + ',"x":1.7976931348623157e308}'), readable: true },
-  { name: "a number that underflows to zero", bytes: encoder.encode(ending + ',"x":1e-400}'), readable: true },
-  {
-    name: "a byte order mark before the value",
-    bytes: new Uint8Array([0xef, 0xbb, 0xbf, ...encoder.encode(ending + "}")]),
-    readable: true,
-  },
-  { name: "the code alone", bytes: encoder.encode(ending + "}"), readable: true },
+const UNREADABLE: Array<[string, Body]> = [
+  ["invalid UTF-8 inside a string", with_x_string(0x61, 0xff)],
+  ["a cut UTF-8 sequence inside a string", with_x_string(0xe8, 0xb4)],
+  ["a UTF-8 encoded surrogate", with_x_string(0xed, 0xa0, 0x80)],
+  ["a lone high surrogate escape", with_x('"\\ud800"')],
+  ["a lone low surrogate escape", with_x('"\\uDC00"')],
+  ["a high surrogate escape before a letter", with_x('"\\ud800\\u0041"')],
+  ["surrogate escapes in the wrong order", with_x('"\\udc00\\ud800"')],
+  ["a lone surrogate escape in a key", encoder.encode('{"\\ud800":1,' + ending.slice(1) + "}")],
+  ["a lone surrogate escape deep inside", with_x('[{"y":["\\ud83d"]}]')],
+  ["the number 1e400", with_x("1e400")],
+  ["the number -1E+400", with_x("-1E+400")],
+  ["an integer of 400 digits", with_x("1" + "0".repeat(400))],
+  ["a number just past the largest double", with_x("1.7976931348623159e308")],
+];
+const READABLE: Array<[string, Body]> = [
+  ["a surrogate pair as two escapes", with_x('"\\ud83d\\ude00"')],
+  ["an escaped backslash before u and hex digits", with_x('"\\\\ud800 1e400"')],
+  ["the largest double", with_x("1.7976931348623157e308")],
+  ["a number that underflows to zero", with_x("1e-400")],
+  ["a byte order mark before the value", new Uint8Array([0xef, 0xbb, 0xbf, ...encoder.encode(ending + "}")])],
+  ["the code alone", encoder.encode(ending + "}")],
+];
+const BODIES = [
+  ...UNREADABLE.map(([name, bytes]) => ({ name, bytes, readable: false })),
+  ...READABLE.map(([name, bytes]) => ({ name, bytes, readable: true })),
 ];
 
 let host: ReturnType<typeof install_fake_native_host> | undefined;
