@@ -29,9 +29,10 @@ export default defineConfig({
     // Two compress passes of Terser pack about 2.4 KB (brotli) tighter than the default minifier.
     minify: "terser",
     terserOptions: { compress: { passes: 2 } },
-    // The interface is one script file on purpose: brotli packs one file far tighter than the same
-    // code split in several. Its budget is checked by bench/bundle/measure.sh, not by this warning.
-    chunkSizeWarningLimit: 1000,
+    // The first script holds what the first screen needs; every area's views are one more file on
+    // purpose (`app/area_views.ts`), as brotli packs one file far tighter than the same code split
+    // in many. The budget is checked by bench/bundle/measure.sh, not by this warning.
+    chunkSizeWarningLimit: 700,
     rollupOptions: {
       output: {
         entryFileNames: "assets/index-[hash].js",
@@ -40,12 +41,31 @@ export default defineConfig({
       },
     },
   },
+  // The Markdown reader runs in a worker of its own (ui/markdown_reading.ts), one classic script
+  // file minified like the page's. A worker has no document: the character-reference decoder takes
+  // its form for workers, not the one for pages, which decodes through a DOM element.
+  worker: {
+    format: "iife",
+    plugins: () => [
+      {
+        name: "corvala:worker-decoder",
+        enforce: "pre",
+        resolveId: (source) =>
+          source === "decode-named-character-reference"
+            ? source_path("./node_modules/decode-named-character-reference/index.js")
+            : undefined,
+      },
+    ],
+    rollupOptions: { output: { entryFileNames: "assets/[name]-[hash].js", minify: true } },
+  },
   test: {
     environment: "jsdom",
     globals: true,
     setupFiles: ["src/test-setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
-    // jsdom rendering is slow on a loaded machine; a real hang still fails.
-    testTimeout: 20_000,
+    // jsdom rendering and loading modules afresh are slow on a loaded machine: the limits only end
+    // a hung test or hook.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 });

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Opens results nested far too deep and one line of 2,000,000 characters in the real application
-# (release test build) and reports when the last line is on screen and the page's longest stall while
-# it opens and over the three polls that follow; then the same long line as the only content of a
-# bare page in the same engine (bench/startup/minimal_window.c). Run by hand:
+# Opens the results of cases.mjs (nested far too deep, one very long line, and the shapes whose
+# reading or drawing held the window) in the real application (release test build) and reports when
+# the last line is on screen and the page's longest stall while it opens and over the three polls that
+# follow; then each same text as the only content of a bare page in the same engine
+# (bench/startup/minimal_window.c). Run by hand:
 #   bench/deep_result/run.sh [limit s]
 # The build folder is $CORVALA_BENCH_BUILD (default build-release); $DEEP_RESULT_CASES picks cases.
 set -euo pipefail
@@ -11,4 +12,4 @@ source bench/release_build.sh
 minimal="$(dirname "$CORVALA_APP")/minimal_window"
 cc -O2 -o "$minimal" bench/startup/minimal_window.c $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 xvfb-run -a dbus-run-session -- node bench/deep_result/app.mjs "$CORVALA_APP" "${1:-60}"
-DEEP_RESULT_CASES=4 xvfb-run -a dbus-run-session -- node bench/deep_result/bare_page.mjs "$minimal" 3
+xvfb-run -a dbus-run-session -- node bench/deep_result/bare_page.mjs "$minimal" 3

@@ -58,8 +58,15 @@ export function installWatch({ path, runs, suffix }) {
     dispatchEvent(new PopStateEvent("popstate"));
   } else {
     const paragraph = document.createElement("p");
+    // As `runText` (cases.mjs): this function runs in the page, which cannot import it.
     paragraph.textContent = runs
-      .map(([piece, times]) => piece.repeat(times))
+      .map(([piece, times, numbered]) =>
+        numbered
+          ? Array.from({ length: times }, (_, index) =>
+              piece.replaceAll("{i}", String(index)),
+            ).join("")
+          : piece.repeat(times),
+      )
       .join("");
     watch.opened = performance.now();
     document.body.append(paragraph);

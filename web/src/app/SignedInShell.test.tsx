@@ -1,5 +1,5 @@
 import { StrictMode } from "react";
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { RequestClient } from "../native/request_client";
 import { navigate, POLL_INTERVAL_MS } from "../shell/testing";
 import { AppRoot } from ".";
@@ -120,9 +120,10 @@ describe("signed-in shell", () => {
     expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
     expect(window.location.pathname).toBe("/login");
     // The sign-out's own answer settles once the expiry has shown the sign-in page.
-    await act(async () => await new Promise((done) => setTimeout(done, 50)));
-    const alerts = screen.queryAllByRole("alert").map((alert) => alert.textContent);
-    expect(alerts).toEqual(warned ? [expect.stringContaining(UNCONFIRMED)] : []);
+    await waitFor(() => {
+      const alerts = screen.queryAllByRole("alert").map((alert) => alert.textContent);
+      expect(alerts).toEqual(warned ? [expect.stringContaining(UNCONFIRMED)] : []);
+    });
 
     // The warning belongs to the account that left: the next sign-in does not carry it along.
     fireEvent.change(screen.getByLabelText("登录手机号"), { target: { value: "13800138000" } });

@@ -4,11 +4,14 @@ import { PLAIN_LINE_CHARS } from "../ui/markdown_limits";
 import { Reader } from "../ui/Reader";
 import { ResultBody } from "./ResultBody";
 import { chapter_text } from "./testing/chapter_text";
-import { markdown_parses } from "./testing/markdown_parses";
+import { use_markdown_reader } from "../ui/markdown_reading";
+import { in_thread_reader } from "../ui/testing/in_thread_reader";
 
-vi.mock("mdast-util-from-markdown", async (importOriginal) =>
-  (await import("./testing/markdown_parses")).counting_markdown_reader(importOriginal),
-);
+// What the reader is asked to read: every read of a piece is one.
+const markdown_parses = { count: 0 };
+const counting = in_thread_reader((request) => {
+  if (request.kind === "read") markdown_parses.count += 1;
+});
 
 const SCREEN = 800;
 
@@ -60,6 +63,7 @@ describe("a long result's body", () => {
   beforeEach(() => {
     lay_out();
     markdown_parses.count = 0;
+    use_markdown_reader(counting);
     HTMLElement.prototype.scrollIntoView = vi.fn();
   });
   afterEach(() => vi.restoreAllMocks());

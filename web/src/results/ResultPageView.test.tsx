@@ -6,11 +6,14 @@ import { completed_task, tool } from "./testing/records";
 import type { TaskRecord } from "./task_record";
 import { RESULT_POLL_MS } from "./useResultPolling";
 import { chapter_text } from "./testing/chapter_text";
-import { markdown_parses } from "./testing/markdown_parses";
+import { use_markdown_reader } from "../ui/markdown_reading";
+import { in_thread_reader } from "../ui/testing/in_thread_reader";
 
-vi.mock("mdast-util-from-markdown", async (importOriginal) =>
-  (await import("./testing/markdown_parses")).counting_markdown_reader(importOriginal),
-);
+// What the reader is asked to read: every read of a piece is one.
+const markdown_parses = { count: 0 };
+const counting = in_thread_reader((request) => {
+  if (request.kind === "read") markdown_parses.count += 1;
+});
 
 const MEMBER = {
   account: { id: "m-1", username: "13800138000", name: "老街花店", role: "member" },
@@ -51,6 +54,7 @@ describe("the open result under its polls", () => {
   beforeEach(() => {
     vi.useFakeTimers();
     markdown_parses.count = 0;
+    use_markdown_reader(counting);
   });
   afterEach(() => vi.useRealTimers());
 

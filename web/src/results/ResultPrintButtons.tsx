@@ -42,6 +42,9 @@ export function ResultPrintButtons({
     let waiter: AfterPrintWaiter | undefined;
     try {
       if (page.kind !== "mobile") snapshot = create_print_snapshot(title, text);
+      // The text is read away from the page: the printout waits until it is drawn whole.
+      await snapshot?.ready;
+      if (snapshot?.isInvalidated()) return;
       if (page.kind === "browser" || (page.kind === "desktop" && mode === "printer")) waiter = wait_for_after_print();
       let request: Promise<string>;
       if (page.kind === "browser") {

@@ -10,11 +10,12 @@ afterEach(() => {
 });
 
 describe("print snapshot", () => {
-  it("puts the title and the safe Markdown into the page until released", () => {
+  it("puts the title and the safe Markdown into the page until released", async () => {
     const snapshot = create_print_snapshot(
       "60秒口播脚本",
       "类型\n\n1. 类型\n\n正文 [链接](https://example.com) ![图](x.png) <img src=x onerror=alert(1)>",
     );
+    await snapshot.ready;
     const section = snapshot_section();
     expect(section?.getAttribute("aria-hidden")).toBe("true");
     expect(document.body.lastElementChild).toBe(section);

@@ -7,10 +7,12 @@ import type { Components } from "react-markdown";
 import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_data";
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
 import { SESSION_EXPIRED_EVENT } from "../native/request_client";
-import { SafeMarkdown } from "../ui/SafeMarkdown";
 import { end_print_job, hold_print_job, print_job_open } from "../shell";
+import { SafeMarkdown } from "../ui/SafeMarkdown";
 
 export type PrintSnapshot = {
+  /** Settles once the whole text is drawn (or the snapshot is let go of). */
+  ready: Promise<void>;
   release(): void;
   invalidate(): void;
   isInvalidated(): boolean;
@@ -73,11 +75,12 @@ const print_elements: Components = {
   },
 };
 
-function PrintSheet({ title, text }: { title: string; text: string }): ReactNode {
+// The whole text, drawn in turns so that the page answers while a long one is drawn.
+function PrintSheet({ title, text, on_drawn }: { title: string; text: string; on_drawn: () => void }): ReactNode {
   return (
     <article className="result-print-sheet">
       <h1>{title}</h1>
-      <SafeMarkdown text={text} className="result-print-body" elements={print_elements} />
+      <SafeMarkdown text={text} className="result-print-body" elements={print_elements} on_drawn={on_drawn} />
     </article>
   );
 }
@@ -104,6 +107,10 @@ export function create_print_snapshot(title: string, text: string): PrintSnapsho
     throw failure;
   }
 
+  let drawn = () => {};
+  const ready = new Promise<void>((resolve) => {
+    drawn = resolve;
+  });
   let released = false;
   let invalid = false;
   let mark_invalidated = () => {};
@@ -112,9 +119,11 @@ export function create_print_snapshot(title: string, text: string): PrintSnapsho
   });
   const on_invalidating_event = () => snapshot.invalidate();
   const snapshot: PrintSnapshot = {
+    ready,
     release() {
       if (released) return;
       released = true;
+      drawn();
       for (const name of INVALIDATING_EVENTS) window.removeEventListener(name, on_invalidating_event);
       try {
         root.unmount();
@@ -137,7 +146,7 @@ export function create_print_snapshot(title: string, text: string): PrintSnapsho
   for (const name of INVALIDATING_EVENTS) window.addEventListener(name, on_invalidating_event);
   try {
     // In the document before any print request is sent.
-    flushSync(() => root.render(<PrintSheet title={title} text={text} />));
+    flushSync(() => root.render(<PrintSheet title={title} text={text} on_drawn={drawn} />));
   } catch (failure) {
     snapshot.release();
     throw failure;

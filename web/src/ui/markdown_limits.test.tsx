@@ -1,9 +1,10 @@
-import { render } from "@testing-library/react";
+import { render, waitFor } from "@testing-library/react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
 import { MOST_NESTING, PLAIN_LINE_CHARS } from "./markdown_limits";
 import { markdown_pieces } from "./markdown_pieces";
-import { safe_markdown_elements, SafeMarkdown } from "./SafeMarkdown";
+import { SafeMarkdown } from "./SafeMarkdown";
+import { safe_markdown_elements } from "./testing/whole_markdown";
 
 // Each text nests `depth` levels and ends in emphasis, which shows whether it was read as Markdown.
 const NESTED: Array<[string, (depth: number) => string, (depth: number) => number]> = [
@@ -43,8 +44,11 @@ function first_difference(drawn_text: string | null, written: string): number {
   return -1;
 }
 
-function drawn(text: string): HTMLElement {
-  return render(<SafeMarkdown text={text} className="markdown" />).container.firstElementChild as HTMLElement;
+// The text drawn whole: a long one is drawn in turns, until its block is no longer busy.
+async function drawn(text: string): Promise<HTMLElement> {
+  const body = render(<SafeMarkdown text={text} className="markdown" />).container.firstElementChild as HTMLElement;
+  await waitFor(() => expect(body).not.toHaveAttribute("aria-busy"));
+  return body;
 }
 
 const containers_around = (element: Element) => {
@@ -57,15 +61,15 @@ const containers_around = (element: Element) => {
 
 describe("Markdown nested deeper than the limit", () => {
   describe.each(NESTED)("%s", (_, nested, containers) => {
-    it("is read as Markdown up to the limit", () => {
-      const emphasis = drawn(nested(MOST_NESTING)).querySelector("strong");
+    it("is read as Markdown up to the limit", async () => {
+      const emphasis = (await drawn(nested(MOST_NESTING))).querySelector("strong");
       expect(emphasis).toHaveTextContent("末");
       expect(containers_around(emphasis!)).toBe(containers(MOST_NESTING));
     });
 
-    it("is drawn as its plain text beyond it, every character kept", () => {
+    it("is drawn as its plain text beyond it, every character kept", async () => {
       const text = nested(MOST_NESTING + 1);
-      const body = drawn(text);
+      const body = await drawn(text);
       expect(body.querySelector("strong, li, blockquote")).toBeNull();
       expect(first_difference(body.textContent, text.replace(/\n/g, ""))).toBe(-1);
       expect(body.querySelectorAll("br")).toHaveLength(text.split("\n").length - 1);
@@ -76,17 +80,17 @@ describe("Markdown nested deeper than the limit", () => {
     ["a list 100,000 deep", "- ".repeat(100_000) + "末"],
     ["a quote 100,000 deep", "> ".repeat(100_000) + "末"],
     ["100,000 brackets opened and closed", "[".repeat(100_000) + "]".repeat(100_000)],
-  ])("draws %s as its text at once", (_, text) => {
-    expect(first_difference(drawn(text).textContent, text)).toBe(-1);
+  ])("draws %s as its text at once", async (_, text) => {
+    expect(first_difference((await drawn(text)).textContent, text)).toBe(-1);
   });
 
-  it("draws a line of emphasis marks alone as the thematic break it is", () => {
-    expect(drawn("*".repeat(80)).querySelector("hr")).not.toBeNull();
+  it("draws a line of emphasis marks alone as the thematic break it is", async () => {
+    expect((await drawn("*".repeat(80))).querySelector("hr")).not.toBeNull();
   });
 
-  it("draws only the block beyond the limit as plain text, the blocks around it as Markdown", () => {
+  it("draws only the block beyond the limit as plain text, the blocks around it as Markdown", async () => {
     const deep = "> ".repeat(MOST_NESTING + 1) + "**深**";
-    const body = drawn(`# 标题\n\n${deep}\n\n**后文**`);
+    const body = await drawn(`# 标题\n\n${deep}\n\n**后文**`);
     expect(body.querySelector("h1")).toHaveTextContent("标题");
     expect(body.querySelector("strong")).toHaveTextContent("后文");
     expect(body.textContent).toContain(deep);
@@ -108,13 +112,13 @@ describe("a line too long to read as Markdown", () => {
     }
   });
 
-  it("is drawn as plain text in its pieces, as it is when drawn whole", () => {
+  it("is drawn as plain text in its pieces, as it is when drawn whole", async () => {
     const pieces = markdown_pieces(text);
     const page = document.createElement("div");
     page.innerHTML = pieces.map((piece) => renderToStaticMarkup(safe_markdown_elements(piece))).join("");
     expect(page.querySelector("h1")).toHaveTextContent("标题");
     expect(page.querySelectorAll("strong")).toHaveLength(0);
     expect(first_difference(page.textContent, `标题${line}正文`)).toBe(-1);
-    expect(first_difference(drawn(line).textContent, line)).toBe(-1);
+    expect(first_difference((await drawn(line)).textContent, line)).toBe(-1);
   });
 });

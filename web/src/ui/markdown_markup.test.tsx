@@ -75,7 +75,7 @@ describe("Markdown markup", () => {
       undefined,
       `<div class="markdown"><p>https://example.com 与 www.example.com 与 a@b.co</p>
 <p>脚注<sup>1</sup>，再一次<sup>1</sup></p>
-<section data-footnotes="true" class="footnotes"><h2 class="sr-only" id="footnote-label">Footnotes</h2>
+<section data-footnotes="true" class="footnotes"><h2 class="sr-only" id="footnote-label">脚注</h2>
 <ol>
 <li id="user-content-fn-1">
 <p>注释 链接 ↩ ↩<sup>2</sup></p>
@@ -88,7 +88,7 @@ describe("Markdown markup", () => {
       draw_links,
       `<div class="markdown"><p><a href="https://example.com">https://example.com</a> 与 <a href="http://www.example.com">www.example.com</a> 与 <a href="mailto:a@b.co">a@b.co</a></p>
 <p>脚注<sup><a href="#user-content-fn-1" id="user-content-fnref-1" data-footnote-ref="true" aria-describedby="footnote-label">1</a></sup>，再一次<sup><a href="#user-content-fn-1" id="user-content-fnref-1-2" data-footnote-ref="true" aria-describedby="footnote-label">1</a></sup></p>
-<section data-footnotes="true" class="footnotes"><h2 class="sr-only" id="footnote-label">Footnotes</h2>
+<section data-footnotes="true" class="footnotes"><h2 class="sr-only" id="footnote-label">脚注</h2>
 <ol>
 <li id="user-content-fn-1">
 <p>注释 <a href="https://example.com" title="题">链接</a> <a href="#user-content-fnref-1" data-footnote-backref="" aria-label="Back to reference 1" class="data-footnote-backref">↩</a> <a href="#user-content-fnref-1-2" data-footnote-backref="" aria-label="Back to reference 1-2" class="data-footnote-backref">↩<sup>2</sup></a></p>

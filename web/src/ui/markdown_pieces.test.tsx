@@ -1,12 +1,16 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
 import { markdown_list_parts, markdown_pieces, PIECE_CHARS } from "./markdown_pieces";
-import { LIST_PART_CHARS, markdown_in_parts, read_markdown } from "./markdown_to_react";
-import { safe_markdown_elements } from "./SafeMarkdown";
+import { LIST_PART_CHARS, markdown_in_parts, read_blocks, read_markdown } from "./markdown_to_react";
+import { pieces_elements, safe_markdown_elements } from "./testing/whole_markdown";
 
 // A line feed before a block element draws nothing; a cut drops the one at its place. Inside code
 // every "<" is escaped, so only the end of the code is a tag there.
-const html = (text: string) => renderToStaticMarkup(safe_markdown_elements(text)).replace(/\n+(?=<(?!\/code>))/g, "");
+const without_line_feeds = (html: string) => html.replace(/\n+(?=<(?!\/code>))/g, "");
+const html = (text: string) => without_line_feeds(renderToStaticMarkup(safe_markdown_elements(text)));
+// The text read a piece at a time, each piece knowing the whole text's definitions.
+const html_in_pieces = (text: string, least?: number) =>
+  without_line_feeds(renderToStaticMarkup(pieces_elements(text, least)));
 
 // Texts where a cut at the wrong blank line would change what is drawn.
 const CASES: Array<[string, string]> = [
@@ -39,7 +43,7 @@ describe("pieces of a Markdown text", () => {
   it.each(CASES)("%s draws as the whole text does", (_, text) => {
     const pieces = markdown_pieces(text, 1);
     expect(pieces.join("")).toBe(text);
-    expect(pieces.map(html).join("")).toBe(html(text));
+    expect(html_in_pieces(text, 1)).toBe(html(text));
   });
 
   it("cuts a text of paragraphs and headings, each piece as long as asked", () => {
@@ -48,12 +52,64 @@ describe("pieces of a Markdown text", () => {
     expect(pieces.length).toBeGreaterThan(10);
     expect(pieces.slice(0, -1).every((piece) => piece.length >= PIECE_CHARS)).toBe(true);
     expect(pieces.join("")).toBe(text);
-    expect(pieces.map(html).join("")).toBe(html(text));
+    expect(html_in_pieces(text)).toBe(html(text));
   });
 
-  it("keeps a text with a definition whole, and a short text whole", () => {
-    expect(markdown_pieces("甲\n\n乙\n\n[^1]: 注", 1)).toHaveLength(1);
+  it("keeps a short text whole", () => {
     expect(markdown_pieces("甲\n\n乙")).toEqual(["甲\n\n乙"]);
+  });
+
+  it("cuts before a heading line that follows a paragraph without a blank line, not inside an HTML block", () => {
+    const text = Array.from({ length: 2_000 }, (_, index) => `## 第${index}节\n段落${index}`).join("\n");
+    expect(markdown_pieces(text).length).toBeGreaterThan(10);
+    expect(markdown_pieces(`<div>\n${text}`)).toHaveLength(1);
+    expect(html_in_pieces(text, 1)).toBe(html(text));
+  });
+});
+
+// Texts whose definitions lie in other pieces than their references: each piece reads the whole
+// text's definitions, and the footnotes are numbered and listed as in the whole text.
+const DEFINED: Array<[string, string]> = [
+  [
+    "a reference before its definition",
+    '见[说明][一]与[二]。\n\n中间\n\n[一]: https://example.com/1 "题"\n\n[二]: <https://example.com/2>',
+  ],
+  ["a reference after its definition", "[甲]: https://example.com/a\n\n中间\n\n见[甲]和[甲][]。"],
+  [
+    "a definition repeated: the first counts",
+    "[甲]: https://example.com/first\n\n中间\n\n[甲]: https://example.com/second\n\n见[甲]。",
+  ],
+  [
+    "a definition in a quote, its label in another case",
+    "见[ABC 说明]。\n\n中间\n\n> [abc  说明]: https://example.com/q",
+  ],
+  ["an image reference", "![图][图一]\n\n中间\n\n[图一]: https://example.com/p.png"],
+  ["footnotes referenced twice and out of order", "甲[^b]乙[^a]。\n\n中间[^b]\n\n[^a]: 注一\n\n[^b]: 注二\n\n末[^a]"],
+  ["a footnote referencing another", "正文[^1]。\n\n中间\n\n[^1]: 见[^2]\n\n[^2]: 再注"],
+  ["a footnote of two paragraphs", "正文[^长]。\n\n中间\n\n[^长]: 第一段\n\n    第二段\n\n    代码般缩进\n\n尾"],
+  ["brackets without a definition", "[甲] 与 [^乙] 与 [丙][丁]\n\n中间\n\n[戊]: https://example.com"],
+  ["indented code first, then a footnote", "    代码\n\n正文[^1]\n\n[^1]: 注"],
+  [
+    "a long list with a definition inside it",
+    Array.from({ length: 300 }, (_, i) => `- 第${i}项 [链][${i % 7}]`).join("\n") +
+      "\n\n" +
+      Array.from({ length: 7 }, (_, i) => `[${i}]: https://example.com/${i}`).join("\n"),
+  ],
+];
+
+describe("a text with definitions", () => {
+  it.each(DEFINED)("%s is cut, and draws as the whole text does", (_, text) => {
+    expect(markdown_pieces(text, 1).length).toBeGreaterThan(1);
+    expect(html_in_pieces(text, 1)).toBe(html(text));
+  });
+
+  it("cuts a long text of 500 references and footnotes, drawn as the whole text", () => {
+    const text =
+      Array.from({ length: 500 }, (_, i) => `第${i}段见[链${i}]与注[^${i}]。`).join("\n\n") +
+      "\n\n" +
+      Array.from({ length: 500 }, (_, i) => `[链${i}]: https://example.com/${i}\n\n[^${i}]: 注${i}`).join("\n\n");
+    expect(markdown_pieces(text).length).toBeGreaterThan(5);
+    expect(html_in_pieces(text)).toBe(html(text));
   });
 });
 
@@ -105,12 +161,19 @@ describe("a list read a part at a time", () => {
     expect(read_markdown(text, 1)).toEqual(read_markdown(text, Infinity));
   });
 
-  it("reads a list of 20,000 nested items in a moment, not in seconds", () => {
+  it("reads a list of 20,000 nested items a part at a time, each part short, the items joined", () => {
     const text = Array.from({ length: 20_000 }, (_, i) => "  ".repeat(i % 4) + `- 第${i}项`).join("\n");
-    expect(markdown_in_parts(text, LIST_PART_CHARS)).toBeDefined();
-    const started = performance.now();
-    const tree = read_markdown(text);
-    expect(performance.now() - started).toBeLessThan(5_000);
-    expect(tree.children).toHaveLength(1);
+    const read: number[] = [];
+    const tree = markdown_in_parts(text, LIST_PART_CHARS, (from, to) => {
+      read.push(to - from);
+      return read_blocks(text.slice(from, to));
+    });
+    // The reader's work grows faster than a part's length: no part is much longer than asked.
+    expect(read.length).toBeGreaterThan(text.length / (2 * LIST_PART_CHARS));
+    expect(Math.max(...read)).toBeLessThan(2 * LIST_PART_CHARS);
+    expect(tree?.children).toHaveLength(1);
+    const list = tree!.children[0];
+    expect(list.type === "list" && list.children.length).toBe(5_000);
+    expect(JSON.stringify(list).match(/第\d+项/g)).toHaveLength(20_000);
   });
 });

@@ -5,7 +5,10 @@
 // them the code and HTML opened inside one, so only code and HTML opened outside them are followed.
 // Where a line may be read two ways (a list item's lazy continuation or the item's end; a list item or
 // a paragraph's next line), both readings are followed, and a piece ends only where neither is inside
-// code or HTML. Parsed one by one, the pieces give the same blocks as the whole text.
+// code or HTML. A heading line at the margin ends every block before it, so a piece may also begin
+// there without a blank line, unless an HTML block may be open (only a blank line ends one). Parsed
+// one by one, each knowing the whole text's definitions, the pieces give the same blocks as the
+// whole text.
 import { PLAIN_LINE_CHARS } from "./markdown_limits";
 
 // A backtick fence's info string holds no backtick.
@@ -16,9 +19,18 @@ const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
 // A list item's first line: indentation, marker (and its number), the space after it, its first character.
 const LIST_START = /^([ \t]*)([-+*]|(\d{1,9})[.)])(?:([ \t]+)(\S?)|$)/;
 const THEMATIC_BREAK = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
-// Reference and footnote definitions, in a block quote or list item too, reach across the whole text;
-// a text holding one is cut only where a line is too long to be read.
+// Reference and footnote definitions, in a block quote or list item too, reach across the whole text:
+// each piece is read knowing those of the whole text (`markdown_document.ts`).
 const DEFINITION = /^(?:[ \t>]|(?:[-+*]|\d{1,9}[.)])[ \t])*\[[^\]\n]+\]:/m;
+// A heading line at the margin ends every block before it but an HTML block, without a blank line.
+const ATX_HEADING = /^#{1,6}(?:[ \t]|$)/;
+// A line that may open an HTML block, at the margin or inside a quote or list item.
+const MAY_OPEN_HTML = /^(?:[ \t>]|(?:[-+*]|\d{1,9}[.)])[ \t])*</;
+
+/** Whether `text` may hold a reference or footnote definition. */
+export function may_hold_definition(text: string): boolean {
+  return DEFINITION.test(text);
+}
 
 // HTML blocks that a blank line does not end, with what ends each.
 const LONG_HTML_BLOCKS: ReadonlyArray<readonly [RegExp, RegExp]> = [
@@ -164,30 +176,39 @@ function* lines_of(text: string): Generator<Line> {
  *  joined, they give the text back unchanged. A line of `PLAIN_LINE_CHARS` or more, drawn as plain
  *  text, is also cut inside, into runs of at least that many characters. */
 export function markdown_pieces(text: string, least = PIECE_CHARS): string[] {
-  if (text.length <= least) return [text];
-  const cuttable = !DEFINITION.test(text);
-  const pieces: string[] = [];
-  let piece_start = 0;
+  const bounds = markdown_piece_bounds(text, least);
+  return bounds.slice(1).map((end, index) => text.slice(bounds[index], end));
+}
+
+/** Where `markdown_pieces` cuts the text: the start of every piece, then the text's end. */
+export function markdown_piece_bounds(text: string, least = PIECE_CHARS): number[] {
+  if (text.length <= least) return [0, text.length];
+  const bounds = [0];
   // Where the blank lines before this line begin. A piece ends before them: code left open in a list
   // item takes in the blank lines at its end only where the text ends.
   let blanks_from: number | null = null;
+  // Whether a line since the last blank one may have opened an HTML block, which only a blank line ends.
+  let html_since_blank = false;
   const cut = (at: number) => {
-    pieces.push(text.slice(piece_start, at));
-    piece_start = at;
+    if (at > bounds[bounds.length - 1]) bounds.push(at);
   };
   for (const { line, start, end, blank, readings } of lines_of(text)) {
     const outside = readings.every((reading) => reading.open === null);
-    if (cuttable && outside && blanks_from !== null && blanks_from - piece_start >= least && starts_piece(line)) {
+    const piece_start = bounds[bounds.length - 1];
+    if (outside && blanks_from !== null && blanks_from - piece_start >= least && starts_piece(line)) {
       cut(blanks_from);
+    } else if (outside && blanks_from === null && !html_since_blank && start - piece_start >= least) {
+      if (ATX_HEADING.test(line)) cut(start);
     }
     for (let at = start + PLAIN_LINE_CHARS; end - at > PLAIN_LINE_CHARS; at += PLAIN_LINE_CHARS) {
       if (second_half(text, at)) at += 1;
       cut(at);
     }
     blanks_from = blank ? (blanks_from ?? start) : null;
+    html_since_blank = !blank && (html_since_blank || MAY_OPEN_HTML.test(line));
   }
-  pieces.push(text.slice(piece_start));
-  return pieces;
+  if (text.length > bounds[bounds.length - 1] || bounds.length === 1) bounds.push(text.length);
+  return bounds;
 }
 
 /** Where a text is read in parts: `[from, to)`. A part after the first begins with the last item of
@@ -198,10 +219,10 @@ export type ListPart = { from: number; to: number };
  *  characters, so that a long list is read a part at a time (the reader's work grows faster than
  *  a list's length). A cut falls only where every reading of the text agrees that an item of the
  *  same list begins and no code or HTML is open outside the list; a text holding a definition is
- *  not cut. Read apart, the items of consecutive parts join into the lists the whole text holds. */
-export function markdown_list_parts(text: string, least: number): ListPart[] {
+ *  not cut unless each part is read knowing the definitions (`definitions_known`). Read apart, the items of consecutive parts join into the lists the whole text holds. */
+export function markdown_list_parts(text: string, least: number, definitions_known = false): ListPart[] {
   const parts: ListPart[] = [];
-  if (text.length <= least || DEFINITION.test(text)) return [{ from: 0, to: text.length }];
+  if (text.length <= least || (!definitions_known && DEFINITION.test(text))) return [{ from: 0, to: text.length }];
   let from = 0;
   let cut_at = 0;
   // Where the item that every reading has open at the margin began, while they all agree on it.

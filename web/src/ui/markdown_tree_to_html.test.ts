@@ -68,7 +68,7 @@ const plain = (tree: unknown): unknown =>
 describe("markdown_tree_to_html", () => {
   it.each(TEXTS)("gives the common step's tree for %s", (_case, text) => {
     const tree = read(text);
-    const expected = plain(toHast(tree, { allowDangerousHtml: true }));
+    const expected = plain(toHast(tree, { allowDangerousHtml: true, footnoteLabel: "脚注" }));
     expect(plain(markdown_tree_to_html(tree))).toEqual(expected);
   });
 
@@ -77,6 +77,6 @@ describe("markdown_tree_to_html", () => {
     const before = structuredClone(tree);
     const drawn = plain(markdown_tree_to_html(tree));
     expect(tree).toEqual(before);
-    expect(drawn).toEqual(plain(toHast(tree, { allowDangerousHtml: true })));
+    expect(drawn).toEqual(plain(toHast(tree, { allowDangerousHtml: true, footnoteLabel: "脚注" })));
   });
 });

@@ -65,13 +65,47 @@ function code(node: Code): Element {
   return element("pre", [element("code", [text(node.value ? node.value + "\n" : "")], properties)]);
 }
 
-export function markdown_tree_to_html(tree: MarkdownRoot): Root {
-  // The first definition of an identifier counts, whatever its case.
-  const definitions = new Map<string, Definition>();
-  const footnotes = new Map<string, FootnoteDefinition>();
+/** What a piece of a longer text knows of the whole text: its definitions and footnotes (the first
+ *  of an identifier, upper-cased), the footnotes in the order of their first reference in the whole
+ *  text, and how often each was referenced before the piece (or, for the piece that ends the text,
+ *  in the whole text, whose footnotes it lists). */
+export type WholeText = {
+  definitions: ReadonlyMap<string, Definition>;
+  footnotes: ReadonlyMap<string, FootnoteDefinition>;
+  order: readonly string[];
+  references: ReadonlyMap<string, number>;
+  /** The piece ends the text: the footnotes' section follows it. */
+  last: boolean;
+};
+
+/** One block of a tree cut for drawing a part at a time: where its source begins (the node it came
+ *  from) and its HTML. A long list or table gives a block per run of its items or rows. */
+export type HtmlBlock = { node: Nodes; html: ElementContent };
+
+/** Where a block's source begins, as the caller counts: blocks of the same place are drawn together. */
+export type PlaceOf = (node: Nodes) => number;
+
+export function markdown_tree_to_html(tree: MarkdownRoot, whole?: WholeText): Root {
+  const { blocks, section } = markdown_tree_to_blocks(tree, whole);
+  const children = wrap(blocks.map((block) => block.html));
+  if (section) children.push(text("\n"), section);
+  return { type: "root", children };
+}
+
+/** The tree's top-level blocks as HTML, a list's items or a table's rows split where `place` changes,
+ *  and the footnotes' section when one is drawn. */
+export function markdown_tree_to_blocks(
+  tree: MarkdownRoot,
+  whole?: WholeText,
+  place?: PlaceOf,
+): { blocks: HtmlBlock[]; section: Element | undefined } {
+  // The first definition of an identifier counts, whatever its case; the whole text's come first.
+  const definitions = new Map<string, Definition>(whole?.definitions);
+  const footnotes = new Map<string, FootnoteDefinition>(whole?.footnotes);
   // Footnote identifiers in the order of their first reference, and their references so far.
-  const order: string[] = [];
-  const references = new Map<string, number>();
+  const order: string[] = [...(whole?.order ?? [])];
+  const numbers = new Map(order.map((id, index) => [id, index + 1]));
+  const references = new Map<string, number>(whole?.references);
 
   (function collect(node: Nodes): void {
     if (node.type === "definition" && !definitions.has(node.identifier.toUpperCase())) {
@@ -155,8 +189,8 @@ export function markdown_tree_to_html(tree: MarkdownRoot): Root {
     const safe_id = normalize_address(id.toLowerCase());
     const count = (references.get(id) ?? 0) + 1;
     references.set(id, count);
-    if (count === 1) order.push(id);
-    const link = element("a", [text(String(order.indexOf(id) + 1))], {
+    if (!numbers.has(id)) numbers.set(id, order.push(id));
+    const link = element("a", [text(String(numbers.get(id)))], {
       href: "#" + ID_PREFIX + "fn-" + safe_id,
       id: ID_PREFIX + "fnref-" + safe_id + nth(count),
       dataFootnoteRef: true,
@@ -165,13 +199,14 @@ export function markdown_tree_to_html(tree: MarkdownRoot): Root {
     return element("sup", [link]);
   }
 
-  function list(node: List): Element {
+  function list(node: List, from = 0, to = node.children.length): Element {
     const properties: Properties = {};
-    if (typeof node.start === "number" && node.start !== 1) properties.start = node.start;
+    const start = (typeof node.start === "number" ? node.start : 1) + (node.ordered ? from : 0);
+    if (start !== 1) properties.start = start;
     if (node.children.some((item) => typeof item.checked === "boolean")) properties.className = ["contains-task-list"];
     // The reader marks every list and item spread or not.
     const loose = Boolean(node.spread || node.children.some((item) => item.spread));
-    const items = node.children.map((item) => list_item(item, loose));
+    const items = node.children.slice(from, to).map((item) => list_item(item, loose));
     return element(node.ordered ? "ol" : "ul", wrap(items, true), properties);
   }
 
@@ -198,11 +233,14 @@ export function markdown_tree_to_html(tree: MarkdownRoot): Root {
   }
 
   // The first row is the head, its cells `th`; every row has as many cells as the table has columns.
-  function table(node: Table): Element {
-    const [head, ...body] = node.children.map((row, index) => table_row(row, index ? "td" : "th", node.align));
+  function table(node: Table, from = 0, to = node.children.length): Element {
+    const rows = node.children
+      .slice(from, to)
+      .map((row, index) => table_row(row, from + index ? "td" : "th", node.align));
+    const head = from === 0 ? rows.shift() : undefined;
     const parts: ElementContent[] = [];
     if (head) parts.push(element("thead", wrap([head], true)));
-    if (body.length) parts.push(element("tbody", wrap(body, true)));
+    if (rows.length) parts.push(element("tbody", wrap(rows, true)));
     return element("table", wrap(parts, true));
   }
 
@@ -219,7 +257,11 @@ export function markdown_tree_to_html(tree: MarkdownRoot): Root {
   // reader makes a footnote reference only where its definition exists.
   function footnotes_section(): Element | undefined {
     const contents: ElementContent[][] = [];
-    for (let index = 0; index < order.length; index += 1) contents.push(all(footnotes.get(order[index])!));
+    for (let index = 0; index < order.length; index += 1) {
+      const footnote = footnotes.get(order[index]);
+      // A footnote of the whole text that no piece read (a piece drawn as plain text) lists nothing.
+      contents.push(footnote ? all(footnote) : []);
+    }
     const items = contents.map((content, index) => {
       const id = order[index];
       const safe_id = normalize_address(id.toLowerCase());
@@ -246,13 +288,42 @@ export function markdown_tree_to_html(tree: MarkdownRoot): Root {
       return element("li", wrap(content, true), { id: ID_PREFIX + "fn-" + safe_id });
     });
     if (!items.length) return undefined;
-    const heading = element("h2", [text("Footnotes")], { className: ["sr-only"], id: "footnote-label" });
+    const heading = element("h2", [text("脚注")], { className: ["sr-only"], id: "footnote-label" });
     const children = [heading, text("\n"), element("ol", wrap(items, true)), text("\n")];
     return element("section", children, { dataFootnotes: true, className: ["footnotes"] });
   }
 
-  const children = wrap(all(tree));
-  const section = footnotes_section();
-  if (section) children.push(text("\n"), section);
-  return { type: "root", children };
+  // A list's items and a table's rows in runs of one place each.
+  // Each run but the first is marked as continuing the one before, each but the last as continued.
+  function split(node: List | Table, draw: (from: number, to: number) => Element): HtmlBlock[] {
+    const blocks: HtmlBlock[] = [];
+    let from = 0;
+    const add = (to: number) => {
+      const html = draw(from, to);
+      if (from > 0) html.properties.dataContinues = true;
+      if (to < node.children.length) html.properties.dataContinued = true;
+      blocks.push({ node: node.children[from], html });
+      from = to;
+    };
+    node.children.forEach((child, index) => {
+      if (index > from && place!(child) !== place!(node.children[from])) add(index);
+    });
+    add(node.children.length);
+    return blocks;
+  }
+
+  const blocks: HtmlBlock[] = [];
+  tree.children.forEach((child) => {
+    if (place && child.type === "list" && child.children.length > 1) {
+      blocks.push(...split(child, (from, to) => list(child, from, to)));
+    } else if (place && child.type === "table" && child.children.length > 1) {
+      blocks.push(...split(child, (from, to) => table(child, from, to)));
+    } else {
+      const drawn = one(child);
+      if (!drawn) return;
+      for (const html of Array.isArray(drawn) ? drawn : [drawn]) blocks.push({ node: child, html });
+    }
+  });
+  const section = !whole || whole.last ? footnotes_section() : undefined;
+  return { blocks, section };
 }

@@ -31,6 +31,7 @@ beforeEach(async () => {
 afterEach(() => {
   host?.remove();
   host = undefined;
+  vi.useRealTimers();
 });
 
 const CURRENT = { currentVersion: "1.2.4", availableVersion: null, notes: null, platform: "windows" };
@@ -50,6 +51,11 @@ function render(view: ReactElement) {
   });
 }
 const update_dialog = () => document.querySelector("dialog.client-update-dialog") as HTMLDialogElement | null;
+// The progress is read every 350 ms. Its clock is driven by the test where a test shows that no
+// more reads come, so that a busy machine cannot hide a read that would have come.
+const PROGRESS_POLL_MS = 350;
+const drive_poll_clock = () => vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"], shouldAdvanceTime: true });
+const let_polls_fall_due = () => act(() => vi.advanceTimersByTimeAsync(3 * PROGRESS_POLL_MS));
 
 describe("shared check", () => {
   it("lets every view wait for one check until the user asks for a new one", async () => {
@@ -89,9 +95,10 @@ describe("update notice", () => {
     expect(update_dialog()).not.toHaveAttribute("open");
     first.unmount();
 
-    render(<views.UpdateNotice />);
+    const second = render(<views.UpdateNotice />);
     await screen.findByRole("button", { name: "查看并更新" });
-    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    // Drawn again, the view first runs what its last drawing left to do, the opening included.
+    second.rerender(<views.UpdateNotice />);
     expect(update_dialog()).not.toHaveAttribute("open");
 
     fireEvent.click(screen.getByRole("button", { name: "查看并更新" }));
@@ -120,6 +127,7 @@ describe("installation", () => {
   it("follows the progress every 350 ms and shows the native failure", async () => {
     let progress: unknown = { phase: "idle", downloadedBytes: 0, totalBytes: 0 };
     let fail_install: (text: string) => void = () => undefined;
+    drive_poll_clock();
     native_host({
       native_check_update: () => OFFER,
       native_update_progress: () => progress,
@@ -148,7 +156,7 @@ describe("installation", () => {
     expect(screen.getByRole("button", { name: "下载并安装" })).toBeEnabled();
 
     const polls = calls_of("native_update_progress");
-    await new Promise((resolve) => setTimeout(resolve, 800));
+    await let_polls_fall_due();
     expect(calls_of("native_update_progress")).toBe(polls);
   });
 
@@ -222,8 +230,11 @@ describe("installation", () => {
     await waitFor(() => expect(update_dialog()).toHaveAttribute("open"));
     fireEvent.click(screen.getByRole("button", { name: "立即更新" }));
     await waitFor(() => expect(asked).toBe(true));
-    await waitFor(() => expect(screen.getByRole("button", { name: "查看并更新" })).toBeEnabled());
-    expect(update_dialog()!.open).toBe(open);
+    // The dialog gives way in an effect after the render that ends the run: both are waited for.
+    await waitFor(() => {
+      expect(screen.getByRole("button", { name: "查看并更新" })).toBeEnabled();
+      expect(update_dialog()!.open).toBe(open);
+    });
     expect(calls_of("native_install_update")).toBe(0);
     expect(screen.queryByText("正在检查更新包…")).toBeNull();
     if (error === null) expect(screen.queryByRole("alert")).toBeNull();
@@ -231,6 +242,7 @@ describe("installation", () => {
   });
 
   it("stops following the progress once the view is gone", async () => {
+    drive_poll_clock();
     native_host({
       native_check_update: () => OFFER,
       native_update_progress: () => ({ phase: "checking", downloadedBytes: 0, totalBytes: 0 }),
@@ -240,10 +252,8 @@ describe("installation", () => {
     fireEvent.click(await screen.findByRole("button", { name: "下载并安装" }));
     await screen.findByText("正在检查已下载的更新包…");
     view.unmount();
-    // A read that was already on its way when the view went may still arrive at the host.
-    await new Promise((resolve) => setTimeout(resolve, 50));
     const polls = calls_of("native_update_progress");
-    await new Promise((resolve) => setTimeout(resolve, 800));
+    await let_polls_fall_due();
     expect(calls_of("native_update_progress")).toBe(polls);
   });
 });

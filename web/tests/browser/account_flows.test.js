@@ -110,7 +110,7 @@ describe("the SMS account flows and the consent refusal against the fake service
       status: 403,
       body: { error: "请先阅读并明确同意当前 AI 使用说明。", code: "AI_CONSENT_REQUIRED" },
     });
-    await page.getByText("请先阅读当前 AI 使用说明；已有资料与成果仍可使用。").waitFor({ timeout: 6_000 });
+    await page.getByText("请先阅读当前 AI 使用说明；已有资料与成果仍可使用。").waitFor();
     assert.equal(path_of(page), "/account/security/ai");
   });
 });

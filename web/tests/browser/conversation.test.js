@@ -22,7 +22,7 @@ const FIRST = "为我的门店做3条下周可拍的短视频选题";
 
 describe("conversations", () => {
   const suite = built_page_suite();
-  const { open, sent } = suite;
+  const { open, received, sent } = suite;
 
   const demo = () => [...suite.service.state.accounts.values()].find((entry) => entry.phone === "13800000000");
   const script = (reply) => suite.service.script(reply);
@@ -167,14 +167,14 @@ describe("conversations", () => {
     const start = page.getByRole("button", { name: "确认完整流程并开始制作" });
     await start.click();
     // Once the task is live, the confirmation folds away under its disclosure.
-    await page.getByText("本次任务与使用规则").waitFor({ timeout: 10_000 });
+    await page.getByText("本次任务与使用规则").waitFor();
     const executes = sent("POST", "/api/conversations/execute");
     assert.equal(executes.length, 1);
     assert.equal(executes[0].body.mode, "workflow");
     assert.deepEqual(executes[0].body.parameters, { count: 3 });
     assert.equal(demo().tasks.filter((task) => task.kind === "r1").length, 1, "the service holds one task");
 
-    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 12_000 });
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor();
     await page.getByRole("radio", { name: /老板凌晨选料/ }).check();
     await assert_accessible(page, "topic choice", { only: WCAG_2 });
     assert.equal(
@@ -190,11 +190,11 @@ describe("conversations", () => {
     await assert_apart(page, ["aside", ".conversation-composer", ".cv-mobile-nav"]);
     await page.setViewportSize(DESKTOP);
     await page.getByRole("button", { name: "确认这条选题" }).click();
-    const [select] = sent("POST", "/api/prompt-r1/workflow/action");
+    const [select] = await received("POST", "/api/prompt-r1/workflow/action");
     assert.equal(select.body.action, "select_topic");
     assert.equal(select.body.topicId, "t-2");
-    await page.getByText(/第 2 步 · 口播文案生成/).waitFor({ timeout: 12_000 });
-    await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor({ timeout: 12_000 });
+    await page.getByText(/第 2 步 · 口播文案生成/).waitFor();
+    await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor();
     assert.equal(
       await page.evaluate(() =>
         Object.keys(sessionStorage).some((key) => key.startsWith("selvane-conversation-workflow-action:")),
@@ -282,14 +282,17 @@ describe("conversations", () => {
     await page.getByText("上次请求的结果尚未确认。请返回原会话按原请求核对，避免重复提交。").waitFor();
     assert.equal(path_of(page), thread);
     assert.equal(await page.getByRole("button", { name: "发送需求" }).isDisabled(), true, "nothing new while unknown");
+    // The thread read again after the reload already shows the message the service kept.
+    const messages_before = sent("POST", "/api/conversations/message").length;
     await page.getByRole("button", { name: "按原请求核对" }).click();
+    await received("POST", "/api/conversations/message", { count: messages_before + 1 });
     await page.locator(".conversation-message.user").filter({ hasText: "再加一条周末的" }).waitFor();
     const sends = sent("POST", "/api/conversations/message").filter((entry) => entry.body.text === "再加一条周末的");
     assert.equal(sends.length, 2);
     assert.equal(sends[0].body.requestId, sends[1].body.requestId);
     const held = demo().conversations[0].messages.filter((entry) => entry.text === "再加一条周末的");
     assert.equal(held.length, 1, "the service holds the message once");
-    assert.equal(await page.getByRole("alert").filter({ hasText: "按原请求核对" }).count(), 0);
+    await page.getByRole("alert").filter({ hasText: "按原请求核对" }).waitFor({ state: "detached" });
   });
 
   it("typed text survives a reload and is gone after sign-out", async () => {
@@ -331,7 +334,7 @@ describe("conversations", () => {
     await page.getByText(/请按原请求核对，避免重复保存。/).waitFor();
     await page.getByRole("button", { name: "按原请求核对" }).click();
     await page.locator(".conversation-message.user").filter({ hasText: "已确认门店资料" }).waitFor();
-    const saves = sent("POST", "/api/prompt-r1/profile");
+    const saves = await received("POST", "/api/prompt-r1/profile", { count: 2 });
     assert.equal(saves.length, 2);
     assert.deepEqual(saves[0].body, saves[1].body);
     assert.equal(saves[0].body.confirmedProfileFields.length, 12);

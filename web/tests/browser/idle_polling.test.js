@@ -4,7 +4,13 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { built_page_suite, sign_in } from "./support.js";
 
-const POLL_MS = 2_500;
+// Resolves once the page has read the replies to `count` more of its account polls.
+async function polls_read(page, count) {
+  for (let read = 0; read < count; read += 1) {
+    const reply = await page.waitForResponse((response) => new URL(response.url()).pathname === "/api/me");
+    await reply.finished();
+  }
+}
 
 // React reports every commit to the developer-tools hook when one is present at load, also in a
 // production build: the page counts its commits through it.
@@ -23,7 +29,7 @@ function count_commits() {
 
 describe("the signed-in page while it polls", () => {
   const suite = built_page_suite();
-  const { open, sent } = suite;
+  const { open } = suite;
 
   it("an unchanged poll renders nothing and changes nothing on the page; a changed one shows", async () => {
     const page = await open("/", { viewport: { width: 1180, height: 800 } });
@@ -32,10 +38,9 @@ describe("the signed-in page while it polls", () => {
     await page.getByRole("heading", { name: "登录工作台" }).waitFor();
     await sign_in(page);
     await page.locator(".app-shell .user strong").waitFor();
-    await page.waitForTimeout(POLL_MS + 500);
+    // A first poll has come and gone: what the sign-in drew has settled.
+    await polls_read(page, 1);
 
-    const polls = () => sent("GET", "/api/me").length;
-    const before = polls();
     await page.evaluate(() => {
       window.__commits = 0;
       window.__mutations = 0;
@@ -46,12 +51,13 @@ describe("the signed-in page while it polls", () => {
         characterData: true,
       });
     });
-    await page.waitForTimeout(3 * POLL_MS);
-    assert.ok(polls() - before >= 2, "the account was read again while the page waited");
+    // Two unchanged replies read and handled: the page has handled a reply before it reads the
+    // next, which comes a poll later.
+    await polls_read(page, 3);
     assert.deepEqual(await page.evaluate(() => [window.__commits, window.__mutations]), [0, 0]);
 
     await suite.set_account({ name: "新的门店名" });
-    await page.locator(".app-shell .user strong", { hasText: "新的门店名" }).waitFor({ timeout: 2 * POLL_MS });
+    await page.locator(".app-shell .user strong", { hasText: "新的门店名" }).waitFor();
     assert.ok((await page.evaluate(() => window.__commits)) > 0);
   });
 });

@@ -80,6 +80,7 @@ describe("nested quotes and lists in a result", () => {
 
   it("indents a few levels of nesting as before", async () => {
     const page = await open_result(`${NESTINGS[0][1](3)} ${INNERMOST_TEXT}`, DESKTOP);
+    await page.locator(".cv-result-body .markdown li").nth(2).waitFor();
     const lefts = await page
       .locator(".cv-result-body .markdown li")
       .evaluateAll((items) => items.map((item) => item.getBoundingClientRect().left));

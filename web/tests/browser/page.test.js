@@ -19,8 +19,8 @@ describe("the built page in browser mode", () => {
 
   it("starts without script errors on a deep address", async () => {
     const { page, context, errors } = await open_page(suite.browser, suite.service.origin + "/results/t1");
-    await page.waitForFunction(() => document.readyState === "complete");
-    await page.waitForTimeout(300);
+    // Signed out, the deep address gives way to the sign-in page once the page has started.
+    await page.getByRole("heading", { name: "登录工作台" }).waitFor();
     assert.equal(await page.getByText("暂时无法启动Selvane").count(), 0);
     assert.deepEqual(errors, []);
     await context.close();

@@ -86,8 +86,11 @@ describe("the request client in Chromium against the fake service", () => {
   });
 
   it("a read that outlasts its time limit is abandoned as retryable", async () => {
-    suite.service.script({ method: "GET", path: "/api/me", delayMs: 1_500 });
+    // The reply is held until the client has given up on it.
+    let release;
+    suite.service.script({ method: "GET", path: "/api/me", until: new Promise((resolve) => (release = resolve)) });
     const { error } = await call("/me", undefined, 300);
+    release();
     assert.equal(error.message, "读取等待时间过长，请检查网络后重新加载。");
     assert.equal(error.retryable, true);
     assert.equal(error.outcomeUnknown, false);
@@ -105,9 +108,9 @@ describe("the request client in Chromium against the fake service", () => {
       ),
     );
     await page.waitForSelector(".markdown strong");
-    await page.waitForTimeout(200);
-    assert.equal(await page.evaluate(() => window.ran), undefined);
+    // No element that could run anything was made, so nothing ran or will.
     assert.equal(await page.locator(".markdown img, .markdown script, .markdown iframe").count(), 0);
+    assert.equal(await page.evaluate(() => window.ran), undefined);
     assert.match(await page.locator(".markdown").innerText(), /<img src=x onerror="window.ran=1">/);
     assert.deepEqual(errors, []);
   });

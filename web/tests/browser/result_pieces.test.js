@@ -68,9 +68,20 @@ describe("a long result against the fake service", () => {
     return null;
   };
 
+  // Frames the page has painted: a scroll has been looked at once they are over.
+  const frames = (page, count) =>
+    page.evaluate(
+      (left) =>
+        new Promise((resolve) => {
+          const next = () => (left-- > 0 ? requestAnimationFrame(() => setTimeout(next, 0)) : resolve());
+          next();
+        }),
+      count,
+    );
+
   // Waits until the body has drawn what is near the screen and nothing more is left to draw.
   async function settled(page) {
-    await page.waitForTimeout(400);
+    await frames(page, 6);
     await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
   }
 
@@ -133,7 +144,7 @@ describe("a long result against the fake service", () => {
         scroller.scrollBy(0, scroller.clientHeight);
         return scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
       });
-      await page.waitForTimeout(50);
+      await frames(page, 2);
       most = Math.max(most, (await drawn_figures(page)).elements);
       if (at_end) break;
     }
@@ -155,7 +166,7 @@ describe("a long result against the fake service", () => {
     const moves = [];
     for (let step = 0; step < 12; step += 1) {
       await page.evaluate(() => document.querySelector(".main-shell").scrollBy(0, -700));
-      await page.waitForTimeout(30);
+      await frames(page, 1);
       const seen = await page.evaluate(first_seen);
       await settled(page);
       const later = await page.evaluate(
@@ -203,6 +214,8 @@ describe("a long result against the fake service", () => {
       const whole = gaps([...one_box.children]);
       return gaps(blocks).map((gap, at) => ({
         seam: blocks[at].parentElement !== blocks[at + 1].parentElement,
+        // A long list or table drawn in runs: the next run goes on with the list.
+        continues: blocks[at + 1].hasAttribute("data-continues"),
         pair: `${blocks[at].tagName} > ${blocks[at + 1].tagName}`,
         gap: Math.round(gap),
         whole: Math.round(whole[at]),
@@ -213,7 +226,13 @@ describe("a long result against the fake service", () => {
       inside.filter((entry) => entry.gap !== entry.whole),
       [],
     );
-    const at_seams = seams.filter((entry) => entry.seam);
+    // A list's runs meet as its items do, without the gap between two lists.
+    const runs = seams.filter((entry) => entry.continues);
+    assert.deepEqual(
+      runs.filter((entry) => entry.gap > entry.whole),
+      [],
+    );
+    const at_seams = seams.filter((entry) => entry.seam && !entry.continues);
     assert.ok(at_seams.length > 10);
     const paragraph_gap = 14;
     assert.deepEqual(
@@ -271,7 +290,7 @@ describe("a long result against the fake service", () => {
     const box = await heading.boundingBox();
     assert.ok(box === null || (box.width <= 1 && box.height <= 1), `the heading takes ${JSON.stringify(box)}`);
     // Still read out.
-    assert.equal(await page.getByRole("heading", { name: "Footnotes" }).count(), 1);
+    assert.equal(await page.getByRole("heading", { name: "脚注" }).count(), 1);
     assert.equal(await page.locator(".cv-contents > summary").innerText(), "章节导航 2 节");
   });
 });

@@ -215,7 +215,7 @@ describe("the screens as the stylesheet draws them", () => {
     await meta.locator(".tag", { hasText: "排队中" }).waitFor();
     suite.service.script({ method: "GET", path: "/api/task", status: 503, body: { error: "维护中" }, times: 1000 });
     const callout = page.locator(".r1-callout", { hasText: "进度暂未更新，原任务状态以最新读取为准，请勿重复提交。" });
-    await callout.waitFor({ timeout: 10_000 });
+    await callout.waitFor();
     for (const [, size] of SIZES) {
       await page.setViewportSize(size);
       assert.equal(await style_of(meta, "display"), "flex");
@@ -239,11 +239,14 @@ describe("the screens as the stylesheet draws them", () => {
     const page = await member();
     await go(page, "/tools/P08");
     await page.getByRole("textbox", { name: "视频主题 *" }).fill("母亲节花束预订");
-    suite.service.script({ method: "POST", path: "/api/tasks", delayMs: 1_500 });
+    // The submission's reply is held until its button has been looked at.
+    let release;
+    suite.service.script({ method: "POST", path: "/api/tasks", until: new Promise((resolve) => (release = resolve)) });
     await page.getByRole("button", { name: "提交演练任务" }).click();
     const submitting = page.getByRole("button", { name: "正在提交，请稍候" });
     await submitting.waitFor();
     assert.equal(await style_of(submitting.locator(".button-spinner"), "animation-name"), "spin");
+    release();
     const waiting = page.getByRole("button", { name: "排队中，请稍候" });
     await waiting.waitFor();
     assert.equal(await style_of(waiting.locator(".button-spinner"), "animation-name"), "spin");

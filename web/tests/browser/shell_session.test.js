@@ -65,7 +65,7 @@ describe("the signed-out and signed-in page against the fake service", () => {
     const before_expiry = suite.service.requests.length;
     // The service ends the session on its side; the page only learns it from its next poll.
     suite.service.state.sessions.clear();
-    await page.getByRole("heading", { name: "登录工作台" }).waitFor({ timeout: 6_000 });
+    await page.getByRole("heading", { name: "登录工作台" }).waitFor();
     assert.equal(path_of(page), "/login");
     const refused = suite.service.requests.slice(before_expiry).filter((request) => request.status === 401);
     assert.ok(refused.length >= 1, "a polled read was answered 401");
@@ -89,16 +89,25 @@ describe("the signed-out and signed-in page against the fake service", () => {
     const { service } = suite;
     const account = [...service.state.accounts.values()].find((candidate) => candidate.phone === DEMO.phone);
     const older = { account: { id: account.id, username: account.username, name: "旧名字", role: "member" } };
-    // The next poll's reply is held back; meanwhile the account is renamed and polled again.
+    // The next poll's reply is held back until the account, renamed meanwhile, has been polled
+    // again and shown.
     const scripted_at = Date.now();
-    service.script({ method: "GET", path: "/api/me", status: 200, body: older, delayMs: 3_500 });
-    const held = await service.wait_for_request(
-      (request) => request.pathname === "/api/me" && request.time >= scripted_at,
-    );
+    let release;
+    const shown = new Promise((resolve) => (release = resolve));
+    service.script({ method: "GET", path: "/api/me", status: 200, body: older, until: shown });
+    const account_reply = (holds) =>
+      page.waitForResponse(
+        async (response) => new URL(response.url()).pathname === "/api/me" && holds(await response.text()),
+      );
+    const held_reply = account_reply((text) => text.includes("旧名字"));
+    await service.wait_for_request((request) => request.pathname === "/api/me" && request.time >= scripted_at);
     account.name = "新名字";
-    await page.locator(".app-shell .user strong").filter({ hasText: "新名字" }).waitFor({ timeout: 6_000 });
-    while (held.status === undefined) await new Promise((done) => setTimeout(done, 50));
-    await page.waitForTimeout(300);
+    await page.locator(".app-shell .user strong").filter({ hasText: "新名字" }).waitFor();
+    release();
+    // The held reply comes after the newer one. The page has read it once it has read the reply
+    // to a poll that came later still.
+    await (await held_reply).finished();
+    await (await account_reply(() => true)).finished();
     assert.equal(await page.locator(".app-shell .user strong").innerText(), "新名字");
   });
 
@@ -171,7 +180,7 @@ describe("the signed-out and signed-in page against the fake service", () => {
 
       // The service ends the session later; the page learns it from its next poll.
       suite.service.state.sessions.clear();
-      await page.getByRole("heading", { name: "登录工作台" }).waitFor({ timeout: 6_000 });
+      await page.getByRole("heading", { name: "登录工作台" }).waitFor();
       await sign_in(page);
       await page.locator(".app-shell").waitFor();
       assert.equal(await composer_after_sign_in(page), TEXT);

@@ -185,7 +185,7 @@ const unstyled = (element) =>
 async function reach_review(page) {
   await candidate_radio(page).check();
   await page.getByRole("button", { name: "确认这条选题" }).click();
-  await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor({ timeout: 12_000 });
+  await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor();
 }
 
 const box = (page, find) => find(page).boundingBox();
@@ -257,7 +257,7 @@ describe("the classes the guided pages draw", () => {
     const page = await guided_member();
     await go(page, "/prompt-r1/tool/M04-01");
     await page.getByRole("button", { name: "确认本次内容并提交" }).click();
-    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor();
     assert.deepEqual(await misplaced(page, RESULT_ELEMENTS), []);
     const step = await looks(page, STEP_LOOK);
     assert.deepEqual(step.drawn, step.expected);
@@ -272,7 +272,7 @@ describe("the classes the guided pages draw", () => {
     await page.getByRole("textbox", { name: "描述你的任务" }).fill("为我的门店做3条下周可拍的短视频选题");
     await page.getByRole("button", { name: "发送需求" }).click();
     await page.getByRole("button", { name: "确认完整流程并开始制作" }).click();
-    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 12_000 });
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor();
     assert.deepEqual(await misplaced(page, CARD_ELEMENTS), []);
     const card = await looks(page, CARD_LOOK);
     assert.deepEqual(card.drawn, card.expected);

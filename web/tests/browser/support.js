@@ -8,7 +8,7 @@ import { fileURLToPath } from "node:url";
 import assert from "node:assert/strict";
 import { after, afterEach, before, beforeEach } from "node:test";
 import { chromium } from "playwright-core";
-import { build } from "vite";
+import { build, loadConfigFromFile } from "vite";
 import { AI_NOTICE } from "../../../tests/service/contract.js";
 import { start_fake_service } from "../../../tests/service/server.js";
 
@@ -36,11 +36,17 @@ export function require_built_page() {
 
 export async function build_harness() {
   const out_dir = mkdtempSync(join(tmpdir(), "corvala-harness-"));
+  // The harness's Markdown is read by the page's own worker, built as the page builds it.
+  const page_config = await loadConfigFromFile(
+    { command: "build", mode: "production" },
+    fileURLToPath(new URL("../../vite.config.ts", import.meta.url)),
+  );
   await build({
     configFile: false,
     logLevel: "error",
     root: fileURLToPath(new URL("./harness/", import.meta.url)),
     build: { outDir: out_dir, emptyOutDir: true },
+    worker: page_config.config.worker,
   });
   return { dir: out_dir, remove: () => rmSync(out_dir, { recursive: true, force: true }) };
 }
@@ -151,6 +157,8 @@ export const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-
 // were refused or broke off are network noise the tests provoke, not script errors.
 export async function open_page(browser, url, context_options = {}) {
   const context = await browser.newContext(context_options);
+  // Every wait ends on its event; the limit only stops a hung test, so a busy machine never meets it.
+  context.setDefaultTimeout(60_000);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
@@ -252,6 +260,9 @@ export function built_page_suite() {
       // The requests that reached the service, by method and path.
       sent: (method, pathname) =>
         suite.service.requests.filter((request) => request.method === method && request.pathname === pathname),
+      // The same once `count` of them (1 unless given) have reached it, or been answered with
+      // `answered`: what a test reads right after the action that sends them.
+      received: (method, pathname, options) => suite.service.received(method, pathname, options),
     },
   );
   beforeEach(() => suite.service.reset());

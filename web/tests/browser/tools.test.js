@@ -250,7 +250,7 @@ describe("direct tools against the fake service", () => {
     await draft_status(page).getByText("草稿尚未保存").waitFor();
     // The service ends the session; another member signs in on the same page.
     suite.service.state.sessions.clear();
-    await page.getByRole("heading", { name: "登录工作台" }).waitFor({ timeout: 6_000 });
+    await page.getByRole("heading", { name: "登录工作台" }).waitFor();
     const other = "13900000000";
     add_account(suite.service.state, { phone: other, password: DEMO.password, username: other, name: "第二家店" });
     await set_account({ consent: ACCEPTED_CONSENT }, other);

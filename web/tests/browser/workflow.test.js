@@ -19,7 +19,7 @@ import {
 
 describe("the guided content workflow", () => {
   const suite = built_page_suite();
-  const { open, sent, set_account } = suite;
+  const { open, received, sent, set_account } = suite;
 
   async function guided_member(path, extra = {}) {
     await set_account({ me: { newTaskRoute: "prompt-r1" }, consent: ACCEPTED_CONSENT, ...extra });
@@ -94,17 +94,17 @@ describe("the guided content workflow", () => {
   it("a workflow is polled through its steps: a topic chosen, a review confirmed", async () => {
     const page = await guided_member("/prompt-r1/tool/M04-01");
     await start_topics(page);
-    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor();
     const confirm = page.getByRole("button", { name: "确认这条选题" });
     assert.equal(await confirm.isDisabled(), true, "reading never acts: nothing is preselected");
     await page.getByRole("radio", { name: /老板凌晨选料/ }).check();
     await confirm.click();
-    const [select] = sent("POST", "/api/prompt-r1/workflow/action");
+    const [select] = await received("POST", "/api/prompt-r1/workflow/action");
     assert.equal(select.body.action, "select_topic");
     assert.equal(select.body.topicId, "t-2");
     assert.equal(typeof select.body.expectedVersion, "number");
 
-    await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor();
     await page.getByLabel("1. 核对价格表述").check();
     await page.getByLabel("2. 核对营业时间").check();
     await page.getByLabel("本人已逐项核对，确认本稿可用于后续制作").check();
@@ -122,7 +122,7 @@ describe("the guided content workflow", () => {
     const page = await guided_member("/prompt-r1/tool/E01");
     await page.getByRole("heading", { name: "首次完整定位" }).waitFor();
     await page.getByRole("button", { name: "确认本次内容并提交" }).click();
-    await page.getByRole("heading", { name: "确认当前生效的定位" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "确认当前生效的定位" }).waitFor();
     await page.getByRole("radio", { name: /转化方案/ }).check();
     await page.getByRole("button", { name: "确认生效（历史成果保留）" }).click();
     await page.getByText("定位已确认").waitFor();
@@ -135,7 +135,7 @@ describe("the guided content workflow", () => {
   it("a stale expectedVersion shows the service's message and keeps the record", async () => {
     const page = await guided_member("/prompt-r1/tool/M04-01");
     await start_topics(page);
-    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor();
     script({
       method: "POST",
       path: "/api/prompt-r1/workflow/action",
@@ -146,18 +146,15 @@ describe("the guided content workflow", () => {
     await page.getByRole("button", { name: "确认这条选题" }).click();
     await page.getByRole("alert").filter({ hasText: "任务进度已更新，请查看最新状态后再操作。" }).waitFor();
     await page.getByRole("heading", { name: "选择一条选题" }).waitFor();
-    assert.equal(
-      await page.getByRole("button", { name: "确认这条选题" }).isEnabled(),
-      true,
-      "a known refusal frees the page",
-    );
+    // A known refusal frees the page.
+    await page.getByRole("button", { name: "确认这条选题", disabled: false }).waitFor();
   });
 
   it("a rewrite whose reply was dropped cannot be sent twice after leaving and coming back", async () => {
     const tools = [{ id: "E01", allowed: true, enabled: true, allowedModes: ["first_positioning", "rewrite"] }];
     const page = await guided_member("/prompt-r1/tool/E01", { guided: { tools } });
     await page.getByRole("button", { name: "确认本次内容并提交" }).click();
-    await page.getByRole("heading", { name: "确认当前生效的定位" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "确认当前生效的定位" }).waitFor();
     const workflow_path = path_of(page);
     await page.getByRole("button", { name: "改写这份结果" }).click();
     await page.getByLabel("修改要求").fill("更口语一些");

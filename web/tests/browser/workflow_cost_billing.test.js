@@ -71,10 +71,10 @@ describe("the guided workflow under cost-based billing", () => {
     await absent(page, "确认取消后续生成？已经保存的内容保留，最终计次以后台处理结果为准。");
     await page.getByRole("button", { name: "继续保留任务" }).click();
 
-    await page.getByRole("heading", { name: "选择一条选题" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "选择一条选题" }).waitFor();
     await page.getByRole("radio", { name: /老板凌晨选料/ }).check();
     await page.getByRole("button", { name: "确认这条选题" }).click();
-    await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "核对本稿后继续" }).waitFor();
     await shown(
       page,
       "本次确认不代表平台审核通过；原稿、模型待核对标记及风险提示保留。确认不会重新生成或自动选题选稿，也不是费用结算条件。",

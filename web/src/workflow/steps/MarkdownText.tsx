@@ -1,6 +1,6 @@
-import { SafeMarkdown } from "../../ui/SafeMarkdown";
+import { MarkdownPieces } from "../../ui/MarkdownPieces";
 
 /** A service Markdown text in a step panel: no images, links as their words, HTML as text. */
 export function MarkdownText({ text }: { text: string }) {
-  return <SafeMarkdown text={text} className="markdown r1-markdown" />;
+  return <MarkdownPieces text={text} className="markdown r1-markdown" />;
 }

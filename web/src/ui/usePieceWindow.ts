@@ -7,7 +7,14 @@ import {
   scroll_correction,
   type PieceWindow,
 } from "./piece_window";
-import { changed_heights, estimate_undrawn, first_heights, take_measured, type Heights } from "./piece_heights";
+import {
+  changed_heights,
+  estimate_undrawn,
+  first_heights,
+  take_measured,
+  type Heights,
+  type Sized,
+} from "./piece_heights";
 import { SLICE_BUDGET_MS } from "./slice_budget";
 
 /** Text drawn at once: more than a screen holds, so the reader sees the start straight away. */
@@ -24,7 +31,7 @@ const STILL_FRAMES = 6;
 const LONGEST_JUMP_MS = 2_000;
 
 type Drawing = {
-  pieces: readonly string[];
+  pieces: readonly Sized[];
   drawn: ReadonlySet<number>;
   /** Pieces near the reader not drawn yet. */
   busy: boolean;
@@ -35,7 +42,7 @@ type Drawing = {
 
 type Jump = { piece: number; then: (piece: HTMLElement) => void; settling: boolean };
 
-function first_drawing(pieces: readonly string[]): Drawing {
+function first_drawing(pieces: readonly Sized[]): Drawing {
   const drawn = new Set<number>();
   let taken = 0;
   for (
@@ -72,9 +79,11 @@ export type PieceWindowState = {
  *  first line the reader sees in place while pieces above it take their measured heights; any other
  *  text is drawn whole, in order. */
 export function usePieceWindow(
-  pieces: readonly string[],
+  pieces: readonly Sized[],
   windowed: boolean,
   body: RefObject<HTMLElement | null>,
+  /** Changes when a drawn piece's content changes: its height is measured again. */
+  revision = 0,
 ): PieceWindowState {
   const [drawing, setDrawing] = useState(() => first_drawing(pieces));
   const current = drawing.pieces === pieces ? drawing : first_drawing(pieces);
@@ -194,7 +203,7 @@ export function usePieceWindow(
     if (jump.current) return;
     look();
     if (current.busy || drawing_left(current.drawn, view.current)) take_turn();
-  }, [body, current, look, pieces, screen, take_turn, windowed]);
+  }, [body, current, look, pieces, screen, take_turn, windowed, revision]);
 
   // The reader's scrolling and the window's size move the window, looked at once a frame.
   useEffect(() => {

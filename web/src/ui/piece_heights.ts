@@ -1,10 +1,13 @@
+/** A piece of text, or the room one takes, known by its length. */
+export type Sized = { readonly length: number };
+
 /** The height of a character of text until the first pieces drawn have been measured. */
 const FIRST_HEIGHT_PER_CHAR = 0.8;
 
 /** The pieces' last known heights: measured once drawn, estimated from their length before. */
-export type Heights = { pieces: readonly string[]; heights: number[]; measured: boolean[]; estimated: boolean };
+export type Heights = { pieces: readonly Sized[]; heights: number[]; measured: boolean[]; estimated: boolean };
 
-export function first_heights(pieces: readonly string[]): Heights {
+export function first_heights(pieces: readonly Sized[]): Heights {
   return {
     pieces,
     heights: pieces.map((piece) => piece.length * FIRST_HEIGHT_PER_CHAR),

@@ -1,9 +1,12 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { safe_markdown_elements } from "../ui/SafeMarkdown";
-import { markdown_pieces } from "../ui/markdown_pieces";
-import { chapter_text } from "./testing/chapter_text";
-import { read_chapters, type TextChapter } from "./text_chapters";
+import type { PieceChapter } from "./markdown_document";
+import { html_tree_to_react } from "./html_tree_to_react";
+import { read_in_pieces, safe_markdown_elements } from "./testing/whole_markdown";
+
+/** A text of `count` chapters, "## 第1节" on, each one `paragraph` long. */
+const chapter_text = (count: number, paragraph: string) =>
+  Array.from({ length: count }, (_, index) => `## 第${index + 1}节\n\n${paragraph}\n\n`).join("");
 
 // What the page lists for the text drawn whole: its headings of levels 1 to 3 in the drawn page that
 // are not kept from view.
@@ -15,12 +18,8 @@ function drawn_chapters(text: string): string[] {
     .map((heading) => heading.textContent?.trim() || "正文");
 }
 
-function text_chapters(text: string, least?: number): TextChapter[] {
-  const pieces = markdown_pieces(text, least);
-  const chapters: TextChapter[] = [];
-  for (let from = 0; from < pieces.length;) from = read_chapters(pieces, from, chapters, 24);
-  return chapters;
-}
+// The chapters the reader finds reading the text a piece at a time.
+const text_chapters = (text: string, least?: number): PieceChapter[] => read_in_pieces(text, least).chapters;
 
 const CASES: Array<[string, string]> = [
   ["ATX headings of every level", "# 一\n\n## 二 ##\n\n### 三\n\n#### 四\n\n##### 五\n\n###### 六\n\n正文"],
@@ -69,14 +68,14 @@ describe("the chapters of a text", () => {
     ]);
   });
 
-  it("places each chapter in its piece, in the order of the piece's headings", () => {
+  it("places each chapter in the unit that draws it, in the order of the unit's headings", () => {
     const text = chapter_text(40, "先看花茎。".repeat(100));
-    const pieces = markdown_pieces(text);
-    const chapters = text_chapters(text);
+    const { units, chapters } = read_in_pieces(text);
+    expect(units.length).toBeGreaterThan(10);
     expect(chapters).toHaveLength(40);
     chapters.forEach((chapter) => {
       const page = document.createElement("div");
-      page.innerHTML = renderToStaticMarkup(safe_markdown_elements(pieces[chapter.piece]));
+      page.innerHTML = renderToStaticMarkup(html_tree_to_react(units[chapter.unit], {}));
       expect(page.querySelectorAll("h1, h2, h3")[chapter.nth].textContent).toBe(chapter.label);
     });
   });

@@ -1,0 +1,32 @@
+import { memo } from "react";
+import type { Components } from "react-markdown";
+import type { Cut, DrawnBlock } from "./markdown_document";
+import { draw_unit } from "./markdown_unit_drawing";
+
+// Images render nothing and links render as their plain text, with no target to follow.
+const components: Components = {
+  img: () => null,
+  a: ({ children }) => <>{children}</>,
+};
+
+/** The components a Markdown text is drawn with: the caller's, but images never render. */
+export function safe_components(elements?: Components): Components {
+  return elements ? { ...components, ...elements, img: components.img } : components;
+}
+
+/** One unit of a text read a piece at a time, drawn again only when its piece's drawing changes. */
+export const MarkdownUnit = memo(function MarkdownUnit({
+  text,
+  cut,
+  unit,
+  blocks,
+  drawn,
+}: {
+  text: string;
+  cut: Cut;
+  unit: number;
+  blocks: readonly DrawnBlock[];
+  drawn: Components;
+}) {
+  return draw_unit(text, cut, unit, blocks, drawn);
+});

@@ -1,0 +1,326 @@
+// Markdown is read away from the page's thread: a worker runs the reader (`markdown_document.ts`)
+// one piece of work at a time, and each has a deadline. A worker that misses one is stopped and
+// replaced, and the piece it was on is drawn as the plain text it is from then on; a text the worker
+// could not even cut is drawn as plain text throughout. Nothing is lost: every piece is drawn either
+// way. Where no worker can run, every text is drawn as plain text.
+import type { Cut, DrawnBlock, PieceChapter, ReaderReply, ReaderRequest } from "./markdown_document";
+import { PLAIN_LINE_CHARS } from "./markdown_limits";
+
+/** How long the reader may take over one piece. */
+export const PIECE_DEADLINE_MS = 1_000;
+/** How long a worker may take to start. */
+const START_DEADLINE_MS = 30_000;
+/** A plain text is cut at the first line end after this many characters. */
+const PLAIN_CUT_CHARS = 2_000;
+
+/** The page's end of a reader: requests go out one at a time, each reply comes to `answer`. */
+export type ReaderPort = { post(request: ReaderRequest): void; stop(): void };
+/** Starts a reader; it calls `ready` once it takes requests, or `failed` if it cannot start. */
+export type ReaderStarter = (answer: (reply: ReaderReply) => void, ready: () => void, failed: () => void) => ReaderPort;
+
+function start_worker(answer: (reply: ReaderReply) => void, ready: () => void, failed: () => void): ReaderPort {
+  const worker = new Worker(new URL("./markdown_worker.ts", import.meta.url), { type: "module" });
+  worker.onmessage = (event: MessageEvent<ReaderReply | "ready">) =>
+    event.data === "ready" ? ready() : answer(event.data);
+  // A script that does not load or run: a request it was given is left to its deadline.
+  worker.onerror = failed;
+  return { post: (request) => worker.postMessage(request), stop: () => worker.terminate() };
+}
+
+let starter: ReaderStarter | null = typeof Worker === "function" ? start_worker : null;
+let deadline_ms = PIECE_DEADLINE_MS;
+
+/** Replaces the reader and the deadline of a piece (tests; null: no reader can run). */
+export function use_markdown_reader(next: ReaderStarter | null, piece_deadline_ms = PIECE_DEADLINE_MS): void {
+  stop_reader();
+  starter = next;
+  deadline_ms = piece_deadline_ms;
+}
+
+/** What a text's reading tells its view. */
+export type ReadingEvents = {
+  cut(cut: Cut): void;
+  drawn(piece: number, blocks: DrawnBlock[]): void;
+  chapters(chapters: PieceChapter[]): void;
+};
+
+/** A text being read: the pieces its view wants read (nearest first) and whether it wants chapters. */
+export type MarkdownReading = { want(pieces: readonly number[]): void; want_chapters(): void; close(): void };
+
+type Text = {
+  id: number;
+  text: string;
+  events: ReadingEvents;
+  cut?: Cut;
+  /** The reader this text was opened on. */
+  opened_on: number;
+  plain: Set<number>;
+  indexed: number;
+  footnotes: boolean;
+  referenced: number;
+  wanted: number[];
+  chapters: { next: number; found: PieceChapter[] } | null;
+};
+
+type Running = { text: Text; request: ReaderRequest; timer: number };
+
+const texts = new Map<number, Text>();
+let next_id = 1;
+let port: ReaderPort | null = null;
+let generation = 0;
+let ready = false;
+let running: Running | null = null;
+let start_timer = 0;
+let pumping = false;
+// Texts closed, let go of by the reader before its next request.
+const closing: number[] = [];
+
+/** The text cut into runs at line ends, for drawing it as plain text throughout. */
+export function plain_cut(text: string): Cut {
+  const bounds = [0];
+  for (let from = 0; text.length - from > PLAIN_CUT_CHARS;) {
+    const feed = text.indexOf("\n", from + PLAIN_CUT_CHARS);
+    let at = feed !== -1 && feed - from < PLAIN_LINE_CHARS ? feed + 1 : from + PLAIN_LINE_CHARS;
+    if ((text.charCodeAt(at) & 0xfc00) === 0xdc00) at += 1;
+    if (at >= text.length) break;
+    bounds.push(at);
+    from = at;
+  }
+  bounds.push(text.length);
+  return { pieces: bounds, units: bounds, defining: [] };
+}
+
+const plain_piece = (cut: Cut, piece: number): DrawnBlock[] => [{ from: cut.pieces[piece], to: cut.pieces[piece + 1] }];
+
+function stop_reader(): void {
+  port?.stop();
+  port = null;
+  ready = false;
+  generation += 1;
+  closing.length = 0;
+  if (running) window.clearTimeout(running.timer);
+  running = null;
+  window.clearTimeout(start_timer);
+}
+
+// A new reader knows no text: each is opened again, its definitions and references read again.
+function restart(): void {
+  stop_reader();
+  for (const text of texts.values()) {
+    text.indexed = 0;
+    text.referenced = 0;
+  }
+}
+
+function reader(): ReaderPort | null {
+  if (port || !starter) return port;
+  const mine = generation;
+  const on_ready = () => {
+    if (mine !== generation) return;
+    window.clearTimeout(start_timer);
+    ready = true;
+    pump();
+  };
+  // A reader that never starts never will: the texts are drawn as plain text.
+  const never = () => {
+    if (mine !== generation || ready) return;
+    starter = null;
+    stop_reader();
+    pump();
+  };
+  try {
+    port = starter((reply) => mine === generation && answered(reply), on_ready, never);
+  } catch {
+    starter = null;
+    return null;
+  }
+  if (!starter) {
+    port.stop();
+    port = null;
+    return null;
+  }
+  if (!ready) start_timer = window.setTimeout(never, START_DEADLINE_MS);
+  return port;
+}
+
+// The next request: a text's cut, then its definitions and footnote references, then the pieces
+// its view wants; chapters last. The most recently opened text goes first.
+function next_request(text: Text): ReaderRequest | null {
+  const doc = text.id;
+  if (text.opened_on !== generation) return { kind: "open", doc, text: text.text, cut: text.cut };
+  const cut = text.cut!;
+  while (text.indexed < cut.defining.length && text.plain.has(cut.defining[text.indexed])) text.indexed += 1;
+  if (text.indexed < cut.defining.length) return { kind: "index", doc, piece: cut.defining[text.indexed] };
+  const count = cut.pieces.length - 1;
+  if (text.footnotes) {
+    while (text.referenced < count && text.plain.has(text.referenced)) text.referenced += 1;
+    if (text.referenced < count) return { kind: "references", doc, piece: text.referenced };
+  }
+  const wanted = text.wanted.find((piece) => !text.plain.has(piece));
+  return wanted === undefined ? null : { kind: "read", doc, piece: wanted };
+}
+
+function next_chapters(text: Text): ReaderRequest | null {
+  const found = text.chapters;
+  if (!found || text.opened_on !== generation) return null;
+  const count = text.cut!.pieces.length - 1;
+  while (found.next < count && text.plain.has(found.next)) found.next += 1;
+  if (found.next < count) return { kind: "chapters", doc: text.id, piece: found.next };
+  text.chapters = null;
+  text.events.chapters(found.found);
+  return null;
+}
+
+// Answers the text's wants without a reader: every piece as plain text.
+function without_reader(text: Text): void {
+  text.cut ??= plain_cut(text.text);
+  if (text.opened_on !== -2) {
+    text.opened_on = -2;
+    text.events.cut(text.cut);
+  }
+  for (const piece of text.wanted.splice(0)) text.events.drawn(piece, plain_piece(text.cut, piece));
+  if (text.chapters) {
+    text.chapters = null;
+    text.events.chapters([]);
+  }
+}
+
+function pump(): void {
+  if (pumping) return;
+  pumping = true;
+  try {
+    while (!running) {
+      const active = [...texts.values()].reverse();
+      if (!reader()) {
+        active.forEach(without_reader);
+        return;
+      }
+      if (!ready) return;
+      for (const doc of closing.splice(0)) port!.post({ kind: "close", doc });
+      let chosen: { text: Text; request: ReaderRequest } | null = null;
+      for (const text of active) {
+        const request = next_request(text);
+        if (request) {
+          chosen = { text, request };
+          break;
+        }
+      }
+      for (const text of chosen ? [] : active) {
+        const request = next_chapters(text);
+        if (request) {
+          chosen = { text, request };
+          break;
+        }
+      }
+      if (!chosen) return;
+      const { text, request } = chosen;
+      const allowed = request.kind === "open" ? deadline_ms + text.text.length / 1_000 : deadline_ms;
+      running = { text, request, timer: window.setTimeout(() => missed(running!), allowed) };
+      if (request.kind === "open") text.opened_on = generation;
+      port!.post(request);
+    }
+  } finally {
+    pumping = false;
+  }
+}
+
+function answered(reply: ReaderReply): void {
+  const now = running;
+  if (!now || now.request.doc !== reply.doc || now.request.kind !== reply.kind) return;
+  window.clearTimeout(now.timer);
+  running = null;
+  const text = texts.get(reply.doc);
+  if (text) take(text, reply);
+  pump();
+}
+
+function take(text: Text, reply: ReaderReply): void {
+  switch (reply.kind) {
+    case "open":
+      if (!text.cut) {
+        text.cut = reply.cut;
+        text.events.cut(reply.cut);
+      }
+      break;
+    case "index":
+      text.indexed += 1;
+      text.footnotes ||= reply.footnotes;
+      break;
+    case "references":
+      text.referenced += 1;
+      break;
+    case "read":
+      text.wanted = text.wanted.filter((piece) => piece !== reply.piece);
+      text.events.drawn(reply.piece, reply.blocks);
+      break;
+    case "chapters":
+      if (text.chapters) {
+        text.chapters.found.push(...reply.chapters);
+        text.chapters.next += 1;
+      }
+      break;
+  }
+}
+
+// The reader missed the deadline: it is replaced, and what it was on drawn as plain text.
+function missed(late: Running): void {
+  if (running !== late) return;
+  const { text, request } = late;
+  restart();
+  if (request.kind === "open") {
+    if (!text.cut) {
+      text.cut = plain_cut(text.text);
+      text.events.cut(text.cut);
+    }
+    text.cut.pieces.slice(0, -1).forEach((_, piece) => text.plain.add(piece));
+  } else if (request.kind !== "close") {
+    text.plain.add(request.piece);
+  }
+  draw_plain_wanted(text);
+  pump();
+}
+
+// The wanted pieces that are plain are drawn at once.
+function draw_plain_wanted(text: Text): void {
+  const cut = text.cut;
+  if (!cut) return;
+  const plain = text.wanted.filter((piece) => text.plain.has(piece));
+  text.wanted = text.wanted.filter((piece) => !text.plain.has(piece));
+  for (const piece of plain) text.events.drawn(piece, plain_piece(cut, piece));
+}
+
+/** Reads `text` for its view, which hears of it through `events`. */
+export function read_markdown_text(text: string, events: ReadingEvents): MarkdownReading {
+  const entry: Text = {
+    id: next_id++,
+    text,
+    events,
+    opened_on: -1,
+    plain: new Set(),
+    indexed: 0,
+    footnotes: false,
+    referenced: 0,
+    wanted: [],
+    chapters: null,
+  };
+  texts.set(entry.id, entry);
+  pump();
+  return {
+    want(pieces) {
+      if (!texts.has(entry.id)) return;
+      entry.wanted = [...pieces];
+      draw_plain_wanted(entry);
+      pump();
+    },
+    want_chapters() {
+      if (!texts.has(entry.id)) return;
+      entry.chapters = { next: 0, found: [] };
+      pump();
+    },
+    close() {
+      if (!texts.delete(entry.id)) return;
+      if (entry.opened_on === generation) closing.push(entry.id);
+      pump();
+    },
+  };
+}

@@ -1,0 +1,94 @@
+// What the texts of the tests are drawn as: the whole text read at once, in the test's own thread,
+// and the same text read a piece at a time as the page reads it (`markdown_document.ts`).
+import type { Element, ElementContent, Root } from "hast";
+import type { ReactNode } from "react";
+import type { Components } from "react-markdown";
+import { html_tree_to_react } from "../html_tree_to_react";
+import { within_markdown_limits } from "../markdown_limits";
+import { markdown_pieces } from "../markdown_pieces";
+import { cut_text, markdown_reader_host, type Cut, type DrawnBlock, type PieceChapter } from "../markdown_document";
+import { read_markdown } from "../markdown_to_react";
+import { plain_paragraph, unit_tree } from "../markdown_unit_drawing";
+import { safe_components } from "../MarkdownUnit";
+
+/** The HTML tree of the whole text read at once; a block beyond the Markdown limits as plain text. */
+export function markdown_to_html_tree(text: string): Root {
+  if (within_markdown_limits(text)) return read_markdown(text);
+  const blocks = markdown_pieces(text, 1);
+  if (blocks.length === 1) {
+    const paragraph = plain_paragraph(text);
+    return { type: "root", children: paragraph ? [paragraph] : [] };
+  }
+  return { type: "root", children: blocks.flatMap((block) => markdown_to_html_tree(block).children) };
+}
+
+/** The whole text read at once and drawn with the safe components and the caller's `elements`. */
+export function safe_markdown_elements(text: string, elements?: Components): ReactNode {
+  return html_tree_to_react(markdown_to_html_tree(text), safe_components(elements));
+}
+
+/** A text read a piece at a time as the page's reader reads it: its cut, each piece's drawing and
+ *  its chapters. */
+export function read_in_pieces(
+  text: string,
+  least?: number,
+): {
+  cut: Cut;
+  drawings: DrawnBlock[][];
+  chapters: PieceChapter[];
+  units: Root[];
+} {
+  const host = markdown_reader_host();
+  const opened = host({ kind: "open", doc: 1, text, cut: cut_text(text, least) });
+  if (opened.kind !== "open") throw new Error("not opened");
+  const { cut } = opened;
+  const pieces = cut.pieces.length - 1;
+  let footnotes = false;
+  for (const piece of cut.defining) {
+    const indexed = host({ kind: "index", doc: 1, piece });
+    footnotes ||= indexed.kind === "index" && indexed.footnotes;
+  }
+  for (let piece = 0; footnotes && piece < pieces; piece += 1) host({ kind: "references", doc: 1, piece });
+  const drawings: DrawnBlock[][] = [];
+  const chapters: PieceChapter[] = [];
+  for (let piece = 0; piece < pieces; piece += 1) {
+    const read = host({ kind: "read", doc: 1, piece });
+    const found = host({ kind: "chapters", doc: 1, piece });
+    drawings.push(read.kind === "read" ? read.blocks : []);
+    if (found.kind === "chapters") chapters.push(...found.chapters);
+  }
+  let piece = 0;
+  const units = cut.units.slice(1).map((_, unit) => {
+    while (piece + 2 < cut.pieces.length && cut.pieces[piece + 1] <= cut.units[unit]) piece += 1;
+    return unit_tree(text, cut, unit, drawings[piece]);
+  });
+  return { cut, drawings, chapters, units };
+}
+
+const is_element = (node: ElementContent | undefined): node is Element => node?.type === "element";
+
+// A list or table drawn in runs, one per unit, joined again as the eye sees it.
+function join_runs(children: ElementContent[]): ElementContent[] {
+  const joined: ElementContent[] = [];
+  for (const child of children) {
+    const before = joined.findLast((node) => node.type !== "text" || node.value !== "\n");
+    if (is_element(child) && child.properties.dataContinues && is_element(before)) {
+      // A table's rows join its body, a footnotes' section's items its list.
+      const inner = (node: Element) => node.children.findLast(is_element)!;
+      const into = before.tagName === "ul" || before.tagName === "ol" ? before : inner(before);
+      const from = child.tagName === "ul" || child.tagName === "ol" ? child.children : inner(child).children;
+      if (before.tagName === "table" && into.tagName === "thead") before.children.push(...child.children);
+      else into.children.push(...from);
+      delete before.properties.dataContinued;
+      continue;
+    }
+    joined.push(child);
+  }
+  return joined;
+}
+
+/** The text read a piece at a time, its units drawn one after the other. */
+export function pieces_elements(text: string, least?: number, elements?: Components): ReactNode {
+  const children = join_runs(read_in_pieces(text, least).units.flatMap((unit) => unit.children as ElementContent[]));
+  return html_tree_to_react({ type: "root", children }, safe_components(elements));
+}

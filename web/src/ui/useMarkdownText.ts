@@ -1,0 +1,85 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { Cut, DrawnBlock, PieceChapter } from "./markdown_document";
+import { read_markdown_text, type MarkdownReading } from "./markdown_reading";
+
+/** Pieces whose drawing is kept while the view does not want them: a reader scrolling back finds
+ *  them without reading them again. */
+const KEPT_PIECES = 64;
+
+export type MarkdownText = {
+  /** Where the text is cut, once known. */
+  cut: Cut | null;
+  /** The piece that holds each unit. */
+  piece_of: (unit: number) => number;
+  /** A piece's drawing, once read. */
+  drawing: (piece: number) => DrawnBlock[] | undefined;
+  /** Asks for these pieces, nearest first. */
+  want: (pieces: readonly number[]) => void;
+  /** The chapters, once all are read (only when asked for). */
+  chapters: readonly PieceChapter[] | null;
+  /** Changes whenever a drawing arrives. */
+  revision: number;
+};
+
+type State = {
+  text: string;
+  cut: Cut | null;
+  drawings: Map<number, DrawnBlock[]>;
+  chapters: readonly PieceChapter[] | null;
+  revision: number;
+};
+
+const fresh = (text: string): State => ({ text, cut: null, drawings: new Map(), chapters: null, revision: 0 });
+
+/** Reads `text` away from the page (`markdown_reading.ts`) for as long as the view shows it. */
+export function useMarkdownText(text: string, with_chapters = false): MarkdownText {
+  const [state, setState] = useState(() => fresh(text));
+  const current = state.text === text ? state : fresh(text);
+  if (current !== state) setState(current);
+  const reading = useRef<MarkdownReading | null>(null);
+
+  useEffect(() => {
+    const update = (change: (last: State) => State) => setState((last) => (last.text === text ? change(last) : last));
+    const handle = read_markdown_text(text, {
+      cut: (cut) => update((last) => ({ ...last, cut, revision: last.revision + 1 })),
+      drawn: (piece, blocks) =>
+        update((last) => {
+          const drawings = new Map(last.drawings);
+          drawings.delete(piece);
+          drawings.set(piece, blocks);
+          // The drawings used longest ago go first.
+          while (drawings.size > KEPT_PIECES) drawings.delete(drawings.keys().next().value as number);
+          return { ...last, drawings, revision: last.revision + 1 };
+        }),
+      chapters: (chapters) => update((last) => ({ ...last, chapters })),
+    });
+    reading.current = handle;
+    if (with_chapters) handle.want_chapters();
+    return () => {
+      reading.current = null;
+      handle.close();
+    };
+  }, [text, with_chapters]);
+
+  const cut = current.cut;
+  const unit_pieces = useMemo(() => {
+    if (!cut) return [];
+    const pieces: number[] = [];
+    let piece = 0;
+    for (let unit = 0; unit + 1 < cut.units.length; unit += 1) {
+      while (piece + 2 < cut.pieces.length && cut.pieces[piece + 1] <= cut.units[unit]) piece += 1;
+      pieces.push(piece);
+    }
+    return pieces;
+  }, [cut]);
+  const drawings = current.drawings;
+  const drawing = useCallback((piece: number) => drawings.get(piece), [drawings]);
+  const piece_of = useCallback((unit: number) => unit_pieces[unit] ?? 0, [unit_pieces]);
+  const want = useCallback(
+    (pieces: readonly number[]) => {
+      reading.current?.want(pieces.filter((piece) => !drawings.has(piece)));
+    },
+    [drawings],
+  );
+  return { cut, piece_of, drawing, want, chapters: current.chapters, revision: current.revision };
+}

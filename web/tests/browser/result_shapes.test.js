@@ -1,0 +1,91 @@
+// Results of every shape the service may send, in the built page in Chromium against the fake
+// service: each opens with its beginning drawn, its end drawn once the reader goes there, and only
+// the part near the screen drawn, whatever the number of elements the whole text could make.
+import assert from "node:assert/strict";
+import { describe, it } from "node:test";
+import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
+
+const repeat = (count, make) => Array.from({ length: count }, (_, index) => make(index));
+
+// Each shape at a size that keeps the test short, but is still in the shape; the first and last
+// lines are plain words, found whether the shape around them was read as Markdown or drawn as the
+// plain text it is.
+const SHAPES = [
+  ["emphasis marks the reader's work grows with the square of", "*a_".repeat(5_000)],
+  ["inline code spans", repeat(5_000, (i) => `\`代码${i}\``).join(" ")],
+  ["autolinks", repeat(5_000, (i) => `<https://example.com/${i}>`).join(" ")],
+  ["links in one paragraph", repeat(5_000, (i) => `[链接${i}](https://example.com/${i})`).join("\n")],
+  ["inline HTML tags in one paragraph", repeat(10_000, (i) => `<b>标签${i}</b>`).join("\n")],
+  [
+    "reference definitions with their references",
+    repeat(2_000, (i) => `见[说明${i}]。`).join("\n\n") +
+      "\n\n" +
+      repeat(2_000, (i) => `[说明${i}]: https://example.com/${i}`).join("\n"),
+  ],
+  [
+    "footnotes with their references",
+    repeat(2_000, (i) => `注[^${i}]。`).join("\n\n") + "\n\n" + repeat(2_000, (i) => `[^${i}]: 注释${i}`).join("\n\n"),
+    // The footnotes are listed after the text's last line.
+    "注释1999",
+  ],
+  [
+    "one table",
+    "| 甲 | 乙 | 丙 | 丁 | 戊 |\n| - | - | - | - | - |\n" +
+      repeat(10_000, (i) => `| ${i} | a | b | c | d |`).join("\n"),
+  ],
+  ["one HTML block", "<div>\n" + repeat(20_000, (i) => `第${i}行，块里的文字`).join("\n") + "\n</div>"],
+  ["headings with no blank line between", repeat(20_000, (i) => `## 标题${i}`).join("\n")],
+  ["a list", repeat(20_000, (i) => `- 第${i}项`).join("\n")],
+  ["lines of open direction marks", repeat(100, (i) => "\u202b\u202e".repeat(120) + `第${i}行`).join("\n")],
+  [
+    "lists and quotes nested within the limits",
+    repeat(1_000, (i) => "  ".repeat(i % 30) + `- 第${i}层`).join("\n") +
+      "\n\n" +
+      repeat(1_000, (i) => ">".repeat((i % 31) + 1) + ` 引${i}`).join("\n"),
+  ],
+];
+
+describe("results of every shape against the fake service", () => {
+  const suite = built_page_suite();
+
+  it("opens each shape with its beginning drawn, and its end drawn at the end, drawing only near the screen", async () => {
+    const id = await suite.set_account({});
+    await suite.set_account({
+      consent: ACCEPTED_CONSENT,
+      expires: Date.now() + 30 * 86_400_000,
+      tasks: SHAPES.map(([, shape], index) =>
+        task({ id: `t-shape${index}`, result: `开头标记\n\n${shape}\n\n结尾标记`, profile_id: `profile-${id}` }),
+      ),
+      me: {
+        modules: [SCRIPT_TOOL],
+        profiles: [
+          { id: `profile-${id}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
+        ],
+      },
+    });
+    const page = await suite.signed_in({ viewport: { width: 1180, height: 800 } });
+    const body = page.locator(".cv-result-body .markdown");
+    const elements = () => page.evaluate(() => document.querySelectorAll(".cv-result-body *").length);
+
+    for (const [index, [name, , last = "结尾标记"]] of SHAPES.entries()) {
+      await go(page, `/results/t-shape${index}`);
+      await body.getByText("开头标记").waitFor({ timeout: 60_000 });
+      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+      const at_top = await elements();
+      assert.ok(at_top < 6_000, `${name}: ${at_top} elements drawn at the top`);
+
+      // The reader goes to the end, again while what is drawn there moves it.
+      const end = body.getByText(last);
+      for (let step = 0; step < 100 && !(await end.isVisible()); step += 1) {
+        await page.evaluate(() => {
+          const scroller = document.querySelector(".main-shell");
+          scroller.scrollTop = scroller.scrollHeight;
+        });
+        await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+      }
+      await end.waitFor({ timeout: 60_000 });
+      const at_end = await elements();
+      assert.ok(at_end < 6_000, `${name}: ${at_end} elements drawn at the end`);
+    }
+  });
+});
