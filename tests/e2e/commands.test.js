@@ -127,7 +127,7 @@ test("the restart starts the executable again with the same arguments and ends t
             window.__CORVALA__.core.invoke("native_restart_after_repair", {});
           })
           .catch(() => {});
-        const deadline = Date.now() + 15_000;
+        const deadline = Date.now() + 60_000;
         while (Date.now() < deadline) {
           restarted = processesWithMarker(marker).filter((process) => process.pid !== first.pid);
           if (restarted.length > 0) break;

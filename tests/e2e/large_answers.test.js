@@ -7,7 +7,7 @@ import { test } from "node:test";
 import { appOrigin, withApp } from "./support/app.js";
 import { startSecretService } from "./support/keyring.js";
 import { waitForElement } from "./support/page.js";
-import { received, startService } from "./support/service.js";
+import { startService } from "./support/service.js";
 import { signIn } from "./support/sign_in_page.js";
 
 const PATH = "/api/large-read";
@@ -15,9 +15,6 @@ const READS = 8;
 // 7 MiB of JSON: eight of them fill most of what may wait unread at once (64 MiB), so answers kept for
 // a page that went would leave the reloaded page room for one of its own.
 const BODY = JSON.stringify({ text: "x".repeat((7 << 20) - 11) });
-
-// How long the service holds the first reads: the page loads anew well within it.
-const STALE_DELAY_MS = 8_000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -51,19 +48,11 @@ async function readOutcomes(app, ms = 120_000) {
   }
 }
 
-async function waitUntil(holds, what, ms = 10_000) {
-  const deadline = Date.now() + ms;
-  while (!holds()) {
-    if (Date.now() > deadline) throw new Error(`timed out: ${what}`);
-    await sleep(20);
-  }
-}
-
 // Signed in, as a reload keeps the session: the reads on their way when it began are answered.
 test("large reads cut off by a reload leave the reloaded page room for all of its own", async () => {
   const service = await startService();
   const secrets = await startSecretService();
-  const script_reads = (delayMs) =>
+  const script_reads = (until) =>
     service.script({
       method: "GET",
       path: PATH,
@@ -71,7 +60,7 @@ test("large reads cut off by a reload leave the reloaded page room for all of it
       headers: { "Content-Type": "application/json" },
       body: BODY,
       times: READS,
-      delayMs,
+      until,
     });
   try {
     const { exitCode } = await withApp(
@@ -79,23 +68,21 @@ test("large reads cut off by a reload leave the reloaded page room for all of it
         await app.waitForPage();
         await signIn(app);
 
-        // The service holds its answers until the page that asked has gone and the reloaded one shows.
-        script_reads(STALE_DELAY_MS);
+        // The service holds its answers until the page that asked has gone and the reloaded one's
+        // own reads have reached it; those are answered once the stale ones have been.
+        let release_stale;
+        script_reads(new Promise((resolve) => (release_stale = resolve)));
         await startReads(app);
-        await waitUntil(() => received(service, "GET", PATH).length === READS, "the reads reaching the service");
-        const stale = received(service, "GET", PATH);
+        await service.received("GET", PATH, { count: READS });
         // Opened again at the page's own file, which loads it anew as a reload does.
         await app.call(app.driver.get(`${appOrigin}/index.html`), "loading the page again");
         await app.waitForPage();
         await waitForElement(app, ".app-shell .user strong");
-        assert.ok(
-          stale.every((request) => request.status === undefined),
-          "the reads are answered only after the reload",
-        );
 
-        // The reloaded page's own reads are answered just after those of the page that went.
-        script_reads(Math.max(0, stale[0].time + STALE_DELAY_MS + 500 - Date.now()));
+        script_reads(service.received("GET", PATH, { count: READS, answered: true }));
         await startReads(app);
+        await service.received("GET", PATH, { count: 2 * READS });
+        release_stale();
         assert.deepEqual(await readOutcomes(app), Array(READS).fill(`ok ${Buffer.byteLength(BODY)}`));
       },
       { env: secrets.env },

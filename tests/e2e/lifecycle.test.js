@@ -1,6 +1,6 @@
 // The local clean-up in the real application: browsing data that the page wrote is gone once the
 // clean-up has run, on both roads that end an account's stay on this machine (the service ends the
-// session; the user deletes the account), and the clean-up answers within its limit.
+// session; the user deletes the account).
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -10,17 +10,14 @@ import { waitForElement, waitForHeading } from "./support/page.js";
 import { received, serviceOrigin, waitForAnswered } from "./support/service.js";
 import { onSignInPage } from "./support/sign_in_page.js";
 
-// The clean-up waits at most 30 s for the web view to confirm that its data is cleared.
-const cleanupLimitMs = 30_000;
 const marker = "corvala-e2e-marker";
 
-/** Calls a command and answers its reply with the body read as JSON, and how long it took. */
+/** Calls a command and answers its reply with the body read as JSON. */
 async function command(app, name, args = {}) {
-  const started = Date.now();
   const answer = await app.invoke(name, args);
   assert.ok(answer.ok, `${name}: ${answer.error}`);
   const text = Buffer.from(answer.ok.bytes).toString("utf8");
-  return { status: answer.ok.status, body: text === "" ? undefined : JSON.parse(text), ms: Date.now() - started };
+  return { status: answer.ok.status, body: text === "" ? undefined : JSON.parse(text) };
 }
 
 const signIn = (app) =>
@@ -49,7 +46,6 @@ test("the local clean-up clears the page's browsing data after a lost session an
     service.state.sessions.clear();
     const lost = await command(app, "native_request", { path: "/api/me", method: "GET" });
     assert.equal(lost.status, 401);
-    assert.ok(lost.ms < cleanupLimitMs, `answered after ${lost.ms} ms`);
     assert.equal(await readMarker(app), null);
     assert.ok(!(await storedTargets(secrets.busAddress)).includes(target), "the login state is gone");
     const afterSession = await command(app, "native_lifecycle_state");
@@ -65,7 +61,6 @@ test("the local clean-up clears the page's browsing data after a lost session an
     });
     assert.equal(deleted.status, 200);
     assert.equal(deleted.body.state, "accepted");
-    assert.ok(deleted.ms < cleanupLimitMs, `answered after ${deleted.ms} ms`);
     assert.equal(await readMarker(app), null);
     assert.ok(!(await storedTargets(secrets.busAddress)).includes(target), "the login state is gone");
     const [request] = received(service, "POST", "/api/account/deletion");

@@ -39,7 +39,7 @@ function clickAction(app, label) {
 }
 
 function waitForStatus(app, text) {
-  return waitForXpath(app, `//*[@role="status" and normalize-space(.)=${JSON.stringify(text)}]`, 30_000);
+  return waitForXpath(app, `//*[@role="status" and normalize-space(.)=${JSON.stringify(text)}]`);
 }
 
 /** Walks `scenario` signed in as the demo member, who holds `tasks` of the script tool, with the save
@@ -63,8 +63,11 @@ async function walkExportRoad(tasks, scenario) {
 test("a result is exported as text and Word through the save dialog and saved as a PDF", async () => {
   await walkExportRoad([TASK], async ({ app, service, dialogs, folder }) => {
     await openRoute(app, `/results/${TASK.id}`);
-    await waitForHeading(app, "60秒口播脚本", 20_000);
+    await waitForHeading(app, "60秒口播脚本");
     await waitForElement(app, ".result-origin");
+    // The text is read as Markdown by the reader's worker, which the web view runs under the
+    // application's own scheme: drawn as plain text, it would hold no heading.
+    await waitForXpath(app, `//*[contains(@class,"cv-result-body")]//h2[.="开头"]`);
 
     for (const [label, format] of [
       ["TXT", "txt"],
@@ -126,7 +129,7 @@ test("Word files holding a picture of several MiB are saved exactly as the servi
   await walkExportRoad(tasks, async ({ app, dialogs, folder }) => {
     for (const task of tasks) {
       await openRoute(app, `/results/${task.id}`);
-      await waitForHeading(app, "60秒口播脚本", 20_000);
+      await waitForHeading(app, "60秒口播脚本");
       await waitForElement(app, ".result-origin");
       const file = path.join(folder, `${task.id}.docx`);
       await clickAction(app, "Word");

@@ -54,7 +54,7 @@ async function changePhone(app, service) {
   const seconds = Number.parseInt(shown, 10);
   assert.ok(seconds >= 1 && seconds <= RESEND_MS / 1000, `the countdown starts at the wait left (${seconds} s)`);
   await type(app, 'input[aria-label="绑定当前密码"]', DEMO_ACCOUNT.password);
-  await clickXpath(app, sendCode, RESEND_MS + 10_000);
+  await clickXpath(app, sendCode, RESEND_MS + 60_000);
   await waitForXpath(app, sentToOld);
   await type(app, 'input[aria-label="绑定短信验证码"]', lastCode(service, "change_old"));
   await clickXpath(app, button("验证原手机号"));
@@ -106,9 +106,11 @@ test("a member accepts the AI notice, changes the login phone, requests the acco
       await type(app, 'input[aria-label="注销确认的当前密码"]', DEMO_ACCOUNT.password);
       await clickXpath(app, label("我已了解这是共同账号注销"));
       await clickXpath(app, button("确认注销共同账号"));
-      await waitForHeading(app, "注销处理状态", 20_000);
+      await waitForHeading(app, "注销处理状态");
       assert.equal(received(service, "POST", "/api/account/deletion").length, 1);
-      assert.equal(received(service, "GET", "/api/account/lifecycle").at(-1).status, 200);
+      // A later read may still be on its way: the last one answered counts.
+      const lifecycle_reads = received(service, "GET", "/api/account/lifecycle");
+      assert.equal(lifecycle_reads.findLast((request) => request.status !== undefined)?.status, 200);
     },
     { prepare: (service) => (service.state.resend_ms = RESEND_MS) },
   );
@@ -191,14 +193,17 @@ test("a new member's first-use screen warns of unsaved edits, discards them, and
 
     // The service answers the sign-out with a page the application cannot read. The native core
     // has forgotten this device's login state already, so the next account read ends the session;
-    // the service is slow to answer it here, so the failure can be read first.
+    // the service holds its answer here until the failure has been read.
     await signInToFirstUse();
-    service.script({ method: "GET", path: "/api/me", delayMs: 3_000, times: 3 });
+    let release;
+    const read = new Promise((resolve) => (release = resolve));
+    service.script({ method: "GET", path: "/api/me", until: read, times: 3 });
     service.script({ method: "POST", path: "/api/logout", status: 200, body: "服务维护中" });
     await press(app, "退出登录");
     await waitForXpath(
       app,
       `//main[contains(@class,'business-profile-onboarding')]/div[@role='alert'][contains(.,${xpathText(TEXT_LOGOUT_UNREAD)})]`,
     );
+    release();
   });
 });

@@ -39,9 +39,9 @@ test("a guided member picks a capability, walks its steps and exports the result
         await typeInto(app, labelledField("选题数量"), "4");
         await clickXpath(app, button("确认本次内容并提交"));
 
-        await clickXpath(app, label("老板凌晨选料"), 20_000);
+        await clickXpath(app, label("老板凌晨选料"));
         await clickXpath(app, button("确认这条选题"));
-        await clickXpath(app, label("1. 核对价格表述"), 20_000);
+        await clickXpath(app, label("1. 核对价格表述"));
         await clickXpath(app, label("2. 核对营业时间"));
         await clickXpath(app, label("本人已逐项核对，确认本稿可用于后续制作"));
         await clickXpath(app, button("保存核对确认"));
@@ -55,13 +55,13 @@ test("a guided member picks a capability, walks its steps and exports the result
           const file = path.join(folder, `copy.${format}`);
           await clickStepAction(app, format === "txt" ? "TXT" : "Word");
           await dialogs.answer(file);
-          await waitForXpath(app, status("已保存到你选择的位置。"), 30_000);
+          await waitForXpath(app, status("已保存到你选择的位置。"));
           assert.deepEqual(readFileSync(file), export_file(copy, format));
         }
         const pdf = path.join(folder, "copy.pdf");
         await clickStepAction(app, "保存PDF");
         await dialogs.answer(pdf);
-        await waitForXpath(app, status("PDF已保存。"), 30_000);
+        await waitForXpath(app, status("PDF已保存。"));
         assertTextKept(pdf, ["第一次来店里，先看锅底。"]);
       },
       {

@@ -35,7 +35,7 @@ test("a member searches a tool, keeps the draft across leaving, follows the task
 
       await press(app, "提交演练任务");
       await waitForXpath(app, inPanel("正在排队，请稍候"));
-      await waitForXpath(app, inPanel("生成结果"), 20_000);
+      await waitForXpath(app, inPanel("生成结果"));
       await waitForXpath(app, panelHolds("今天教你挑选适合自己的火锅锅底。"));
 
       await type(app, ".result-panel textarea", "再短一些");

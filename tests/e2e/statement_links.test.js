@@ -45,7 +45,7 @@ function recordingOpener() {
   };
 }
 
-async function waitUntil(condition, what, ms = 10_000) {
+async function waitUntil(condition, what, ms = 60_000) {
   const deadline = Date.now() + ms;
   while (!condition()) {
     if (Date.now() > deadline) throw new Error(`${what} within ${ms} ms`);

@@ -5,6 +5,11 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+# A busy machine answers accessibility calls slowly. A call that gave up early would fail the
+# answerer, or make `gone` take an open dialog for a closed one; the answerers keep their own
+# deadline, so each call may take up to a minute.
+Atspi.set_timeout(60_000, 60_000)
+
 
 def has_state(node, state):
     return node.get_state_set().contains(state)

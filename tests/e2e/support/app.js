@@ -38,7 +38,8 @@ export const webDist = path.join(path.dirname(appBinary), "web-dist");
 export const browserName = "Selvane";
 export const appOrigin = "corvala://localhost";
 
-const limits = { session: 60_000, call: 15_000, exit: 15_000 };
+// Ceilings that only end a hung run: a busy machine never meets them.
+const limits = { session: 60_000, call: 60_000, exit: 60_000 };
 
 /** Rejects when the promise takes longer than `ms`. */
 export function withTimeout(promise, ms, what) {

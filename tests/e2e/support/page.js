@@ -3,7 +3,8 @@
 
 import { By, Key, WebElementCondition } from "selenium-webdriver";
 
-const defaultWait = 10_000;
+// Every wait ends on what it waits for; the limit only ends a hung test.
+const defaultWait = 60_000;
 
 /** The first element `locator` finds, for `driver.wait`. The driver reports an element as stale
  *  while finding it when the page draws it again meanwhile; that is "not yet", as finding none is. */
@@ -96,9 +97,11 @@ export function labelledField(label, { scope = "", tag = "input" } = {}) {
   return `${scope}//${tag}[@aria-label=${name}] | ${holder}//${tag} | ${scope}//${tag}[@id=${holder}/@for]`;
 }
 
-/** Replaces the value of the field that `xpath` finds with `text`, typed as key presses. */
+/** Replaces the value of the field that `xpath` finds with `text`, typed as key presses, once the
+ *  field takes keys: a field drawn disabled (its saved draft still being read) is waited for. */
 export async function typeInto(app, xpath, text) {
-  await waitForXpath(app, xpath);
-  const element = await app.call(app.driver.findElement(By.xpath(xpath)), `finding ${xpath}`);
+  const enabled = `(${xpath})[not(@disabled)]`;
+  await waitForXpath(app, enabled);
+  const element = await app.call(app.driver.findElement(By.xpath(enabled)), `finding ${xpath}`);
   await app.call(element.sendKeys(Key.END, ...Array(40).fill(Key.BACK_SPACE), text), `typing into ${xpath}`);
 }

@@ -2,7 +2,8 @@
 // the certificates of the build's test CA. The application reads the port from its environment
 // (CORVALA_TEST_SERVICE_PORT); applications started while the service runs are given it.
 //
-//   const service = await startService();     // requests, state, script(), reset(), wait_for_request()
+//   const service = await startService();     // requests, state, script(), reset(), wait_for_request(),
+//                                             // received(method, path, { count, answered })
 //   ...
 //   await service.close();
 
@@ -37,12 +38,6 @@ export function received(service, method, pathname) {
 }
 
 /** Waits until a request that matches has reached the service and been answered; resolves with it. */
-export async function waitForAnswered(service, match, ms = 10_000) {
-  const deadline = Date.now() + ms;
-  const request = await service.wait_for_request(match, ms);
-  while (request.status === undefined) {
-    if (Date.now() > deadline) throw new Error("the service did not answer the request in time");
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  return request;
+export function waitForAnswered(service, match, ms) {
+  return service.wait_for_request((request) => match(request) && request.status !== undefined, ms);
 }
