@@ -1,6 +1,6 @@
 // How a result's Markdown is laid out in the built page in Chromium against the fake service: quotes
 // and lists nested as deep as is read as Markdown stop indenting while their text keeps at least
-// half the column, on a wide screen and a phone alike.
+// half the column, on a wide screen, a phone and the narrowest window the application allows alike.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { ACCEPTED_CONSENT, built_page_suite, DESKTOP, go, PHONE, script_task as task, SCRIPT_TOOL } from "./support.js";
@@ -13,6 +13,9 @@ const NESTINGS = [
   ["quotes", one_deeper_each_line((level) => ">".repeat(level + 1) + ` 第${level}层`), 31],
   ["quotes and list items in turn", (depth) => "> - ".repeat(depth / 2), 30],
 ];
+
+// The application's window is never narrower than this.
+const NARROWEST_WINDOW = Object.freeze({ width: 360, height: 600 });
 
 const INNERMOST_TEXT = "最里层的文字也要留出至少半栏的宽度，读起来才不会一字一行。";
 
@@ -66,6 +69,7 @@ describe("nested quotes and lists in a result", () => {
   for (const [screen, viewport] of [
     ["a wide screen", DESKTOP],
     ["a phone", PHONE],
+    ["the narrowest window", NARROWEST_WINDOW],
   ]) {
     for (const [name, nested, depth] of NESTINGS) {
       it(`keeps half the column for the innermost of ${depth} nested ${name} on ${screen}`, async () => {
@@ -78,13 +82,20 @@ describe("nested quotes and lists in a result", () => {
     }
   }
 
-  it("indents a few levels of nesting as before", async () => {
-    const page = await open_result(`${NESTINGS[0][1](3)} ${INNERMOST_TEXT}`, DESKTOP);
-    await page.locator(".cv-result-body .markdown li").nth(2).waitFor();
-    const lefts = await page
-      .locator(".cv-result-body .markdown li")
-      .evaluateAll((items) => items.map((item) => item.getBoundingClientRect().left));
-    assert.equal(lefts.length, 3);
-    assert.ok(lefts[1] - lefts[0] >= 30 && lefts[2] - lefts[1] >= 30, `items start at ${lefts.join(", ")}`);
-  });
+  // Three levels, each starting at least `step` pixels right of the one around it.
+  for (const [name, nested, selector, step] of [
+    ["list items", NESTINGS[0][1], "li", 30],
+    ["quotes", NESTINGS[2][1], "blockquote", 15],
+  ]) {
+    it(`indents a few levels of nested ${name} as before`, async () => {
+      const page = await open_result(`${nested(3)} ${INNERMOST_TEXT}`, DESKTOP);
+      const blocks = page.locator(`.cv-result-body .markdown ${selector}`);
+      await blocks.nth(2).waitFor();
+      const lefts = await blocks.evaluateAll((elements) =>
+        elements.map((element) => element.getBoundingClientRect().left),
+      );
+      assert.equal(lefts.length, 3);
+      assert.ok(lefts[1] - lefts[0] >= step && lefts[2] - lefts[1] >= step, `${name} start at ${lefts.join(", ")}`);
+    });
+  }
 });
