@@ -3,6 +3,7 @@ import { defineConfig } from "vitest/config";
 
 const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
 const JSX_RUNTIME = source_path("./src/react_jsx_runtime.ts");
+const NAMED_REFERENCES = source_path("./src/ui/named_references.ts");
 
 // React's JSX runtime is a CommonJS module, so every element compiled against it directly is
 // written `(0,x.jsx)(…)`; through an ES module that re-exports its functions each element is a call
@@ -42,26 +43,42 @@ export default defineConfig({
     },
   },
   // The Markdown reader runs in a worker of its own (ui/markdown_reading.ts), one classic script
-  // file minified like the page's. A worker has no document: the character-reference decoder takes
-  // its form for workers, not the one for pages, which decodes through a DOM element.
+  // file minified like the page's. A worker has no document to decode named character references
+  // with, and the decoder's form for workers carries a table of every name: the reader looks the
+  // names up in what the page decoded for it instead.
   worker: {
     format: "iife",
     plugins: () => [
       {
         name: "corvala:worker-decoder",
         enforce: "pre",
-        resolveId: (source) =>
-          source === "decode-named-character-reference"
-            ? source_path("./node_modules/decode-named-character-reference/index.js")
-            : undefined,
+        resolveId: (source) => (source === "decode-named-character-reference" ? NAMED_REFERENCES : undefined),
+      },
+      // The reader takes one plain function from react-markdown; React itself does nothing in the
+      // worker, so its modules, loaded only for that package's own imports, are left out.
+      {
+        name: "corvala:worker-without-react",
+        enforce: "pre",
+        async resolveId(source, importer, options) {
+          if (source !== "react" && source !== "react/jsx-runtime") return undefined;
+          const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
+          return resolved && { ...resolved, moduleSideEffects: false };
+        },
       },
     ],
-    rollupOptions: { output: { entryFileNames: "assets/[name]-[hash].js", minify: true } },
+    // Its minified script keeps no annotations for a later minifier, as the page's scripts keep none.
+    rollupOptions: {
+      output: { entryFileNames: "assets/[name]-[hash].js", minify: true, comments: { legal: true, annotation: false } },
+    },
   },
   test: {
     environment: "jsdom",
     globals: true,
     setupFiles: ["src/test-setup.ts"],
+    // The reader decodes named character references as in the page's worker: the modules that ask
+    // for them are taken through the same stand-in for the decoder.
+    alias: { "decode-named-character-reference": NAMED_REFERENCES },
+    server: { deps: { inline: [/[\\/]micromark/, /[\\/]mdast-util-from-markdown[\\/]/] } },
     include: ["src/**/*.test.{ts,tsx}"],
     // jsdom rendering and loading modules afresh are slow on a loaded machine: the limits only end
     // a hung test or hook.

@@ -4,13 +4,15 @@
 // knowing the whole text's definitions: the pieces that may hold one are read for them first
 // (`index`), and where footnotes exist every piece is read for its references (`references`), so
 // that a piece numbers its footnotes as the whole text does and the last one lists them. Each step
-// is one piece's work, so the page can give each its own deadline.
+// is one piece's work, so the page can give each its own deadline. The page decodes the named
+// character references the text holds (`named_references.ts`) and sends them with each piece's work.
 import type { Element, ElementContent, Nodes as HtmlNodes } from "hast";
 import type { Definition, FootnoteDefinition, Nodes, Root as MarkdownRoot, RootContent } from "mdast";
 import { confine_direction_marks } from "./direction_marks";
 import { within_markdown_limits } from "./markdown_limits";
 import { markdown_piece_bounds, may_hold_definition } from "./markdown_pieces";
 import { html_as_text, LIST_PART_CHARS, markdown_in_parts, read_blocks, safe_addresses } from "./markdown_to_react";
+import { reference_names, use_named_references, type DecodedNames } from "./named_references";
 import { markdown_tree_to_blocks, type WholeText } from "./markdown_tree_to_html";
 
 /** A unit is cut at the first line end after this many characters. */
@@ -41,11 +43,11 @@ export type PieceChapter = { label: string; unit: number; nth: number };
 
 export type ReaderRequest =
   | { kind: "open"; doc: number; text: string; cut?: Cut }
-  | { kind: "index" | "references" | "read" | "chapters"; doc: number; piece: number }
+  | { kind: "index" | "references" | "read" | "chapters"; doc: number; piece: number; decoded: DecodedNames }
   | { kind: "close"; doc: number };
 
 export type ReaderReply =
-  | { kind: "open"; doc: number; cut: Cut }
+  | { kind: "open"; doc: number; cut: Cut; names: string[] }
   | { kind: "index"; doc: number; piece: number; footnotes: boolean }
   | { kind: "references"; doc: number; piece: number }
   | { kind: "read"; doc: number; piece: number; blocks: DrawnBlock[] }
@@ -208,13 +210,12 @@ class Document {
       const source = confine_direction_marks(this.text.slice(from, to));
       const collect = (node: Nodes) => {
         const offset = node.position?.start.offset;
-        if (node.type === "definition" && offset !== undefined) {
+        if ((node.type === "definition" || node.type === "footnoteDefinition") && offset !== undefined) {
+          const known: Map<string, Known<Definition | FootnoteDefinition>> = node.type === "definition"
+            ? this.links
+            : this.notes;
           const key = node.identifier.toUpperCase();
-          if (!this.links.has(key)) this.links.set(key, { node, source: label_source(source, offset), piece });
-        }
-        if (node.type === "footnoteDefinition" && offset !== undefined) {
-          const key = node.identifier.toUpperCase();
-          if (!this.notes.has(key)) this.notes.set(key, { node, source: label_source(source, offset), piece });
+          if (!known.has(key)) known.set(key, { node, source: label_source(source, offset), piece });
         }
         if ("children" in node) node.children.forEach(collect);
       };
@@ -399,20 +400,24 @@ export function markdown_reader_host(): (request: ReaderRequest) => ReaderReply 
       case "open": {
         const document = new Document(request.text, request.cut);
         documents.set(doc, document);
-        return { kind: "open", doc, cut: document.cut };
+        return { kind: "open", doc, cut: document.cut, names: reference_names(request.text) };
       }
-      case "index":
-        return { kind: "index", doc, piece: request.piece, footnotes: held(doc).index(request.piece) };
-      case "references":
-        held(doc).read_references(request.piece);
-        return { kind: "references", doc, piece: request.piece };
-      case "read":
-        return { kind: "read", doc, piece: request.piece, blocks: held(doc).read(request.piece) };
-      case "chapters":
-        return { kind: "chapters", doc, piece: request.piece, chapters: held(doc).chapters(request.piece) };
       case "close":
         documents.delete(doc);
         return { kind: "closed", doc };
+    }
+    use_named_references(request.decoded);
+    const { piece } = request;
+    switch (request.kind) {
+      case "index":
+        return { kind: "index", doc, piece, footnotes: held(doc).index(piece) };
+      case "references":
+        held(doc).read_references(piece);
+        return { kind: "references", doc, piece };
+      case "read":
+        return { kind: "read", doc, piece, blocks: held(doc).read(piece) };
+      case "chapters":
+        return { kind: "chapters", doc, piece, chapters: held(doc).chapters(piece) };
     }
   };
 }

@@ -41,8 +41,9 @@ function bracket_nesting(text: string): number {
 }
 
 // A run of more emphasis marks than twice the limit beside other text: emphasis nested deeper than it
-// (a line of marks alone is a thematic break).
-const DEEP_EMPHASIS = new RegExp(
+// (a line of marks alone is a thematic break). Marked pure: the page, which reads no Markdown, keeps
+// no copy of it.
+const DEEP_EMPHASIS = /* @__PURE__ */ new RegExp(
   `[^*_\\s][ \\t]*[*_]{${2 * MOST_NESTING + 1}}|[*_]{${2 * MOST_NESTING + 1}}[ \\t]*[^*_\\s]`,
 );
 

@@ -2,9 +2,13 @@
 // one piece of work at a time, and each has a deadline. A worker that misses one is stopped and
 // replaced, and the piece it was on is drawn as the plain text it is from then on; a text the worker
 // could not even cut is drawn as plain text throughout. Nothing is lost: every piece is drawn either
-// way. Where no worker can run, every text is drawn as plain text.
+// way. Where no worker can run, every text is drawn as plain text. The worker has no HTML parser to
+// decode named character references with: the names a text holds come back with its cut, and the
+// page decodes them, a few hundred a turn, and sends them with each piece's work.
 import type { Cut, DrawnBlock, PieceChapter, ReaderReply, ReaderRequest } from "./markdown_document";
 import { PLAIN_LINE_CHARS } from "./markdown_limits";
+import type { DecodedNames } from "./named_references";
+import { decode_names_in_page, NAMES_PER_TURN } from "./named_references_in_page";
 
 /** How long the reader may take over one piece. */
 export const PIECE_DEADLINE_MS = 1_000;
@@ -54,6 +58,8 @@ type Text = {
   cut?: Cut;
   /** The reader this text was opened on. */
   opened_on: number;
+  /** The text's named character references once decoded; null while they are being decoded. */
+  decoded?: DecodedNames | null;
   plain: Set<number>;
   indexed: number;
   footnotes: boolean;
@@ -148,24 +154,27 @@ function reader(): ReaderPort | null {
 function next_request(text: Text): ReaderRequest | null {
   const doc = text.id;
   if (text.opened_on !== generation) return { kind: "open", doc, text: text.text, cut: text.cut };
+  const decoded = text.decoded;
+  if (!decoded) return null;
   const cut = text.cut!;
   while (text.indexed < cut.defining.length && text.plain.has(cut.defining[text.indexed])) text.indexed += 1;
-  if (text.indexed < cut.defining.length) return { kind: "index", doc, piece: cut.defining[text.indexed] };
+  if (text.indexed < cut.defining.length) return { kind: "index", doc, piece: cut.defining[text.indexed], decoded };
   const count = cut.pieces.length - 1;
   if (text.footnotes) {
     while (text.referenced < count && text.plain.has(text.referenced)) text.referenced += 1;
-    if (text.referenced < count) return { kind: "references", doc, piece: text.referenced };
+    if (text.referenced < count) return { kind: "references", doc, piece: text.referenced, decoded };
   }
   const wanted = text.wanted.find((piece) => !text.plain.has(piece));
-  return wanted === undefined ? null : { kind: "read", doc, piece: wanted };
+  return wanted === undefined ? null : { kind: "read", doc, piece: wanted, decoded };
 }
 
 function next_chapters(text: Text): ReaderRequest | null {
   const found = text.chapters;
-  if (!found || text.opened_on !== generation) return null;
+  const decoded = text.decoded;
+  if (!found || text.opened_on !== generation || !decoded) return null;
   const count = text.cut!.pieces.length - 1;
   while (found.next < count && text.plain.has(found.next)) found.next += 1;
-  if (found.next < count) return { kind: "chapters", doc: text.id, piece: found.next };
+  if (found.next < count) return { kind: "chapters", doc: text.id, piece: found.next, decoded };
   text.chapters = null;
   text.events.chapters(found.found);
   return null;
@@ -185,6 +194,18 @@ function without_reader(text: Text): void {
   }
 }
 
+// The first of the texts that `next` gives a request for, and that request.
+function first_request(
+  active: readonly Text[],
+  next: (text: Text) => ReaderRequest | null,
+): { text: Text; request: ReaderRequest } | null {
+  for (const text of active) {
+    const request = next(text);
+    if (request) return { text, request };
+  }
+  return null;
+}
+
 function pump(): void {
   if (pumping) return;
   pumping = true;
@@ -197,21 +218,7 @@ function pump(): void {
       }
       if (!ready) return;
       for (const doc of closing.splice(0)) port!.post({ kind: "close", doc });
-      let chosen: { text: Text; request: ReaderRequest } | null = null;
-      for (const text of active) {
-        const request = next_request(text);
-        if (request) {
-          chosen = { text, request };
-          break;
-        }
-      }
-      for (const text of chosen ? [] : active) {
-        const request = next_chapters(text);
-        if (request) {
-          chosen = { text, request };
-          break;
-        }
-      }
+      const chosen = first_request(active, next_request) ?? first_request(active, next_chapters);
       if (!chosen) return;
       const { text, request } = chosen;
       const allowed = request.kind === "open" ? deadline_ms + text.text.length / 1_000 : deadline_ms;
@@ -234,6 +241,20 @@ function answered(reply: ReaderReply): void {
   pump();
 }
 
+// Decodes the text's names (taken from `names`) a turn at a time; its pieces are read once all are.
+function decode_names(text: Text, names: string[], decoded = new Map<string, string | false>()): void {
+  text.decoded = null;
+  decode_names_in_page(names.splice(0, NAMES_PER_TURN), decoded);
+  if (names.length === 0) text.decoded = decoded;
+  else {
+    window.setTimeout(() => {
+      if (!texts.has(text.id)) return;
+      decode_names(text, names, decoded);
+      pump();
+    }, 0);
+  }
+}
+
 function take(text: Text, reply: ReaderReply): void {
   switch (reply.kind) {
     case "open":
@@ -241,6 +262,7 @@ function take(text: Text, reply: ReaderReply): void {
         text.cut = reply.cut;
         text.events.cut(reply.cut);
       }
+      if (text.decoded === undefined) decode_names(text, reply.names);
       break;
     case "index":
       text.indexed += 1;

@@ -1,18 +1,32 @@
 // What the texts of the tests are drawn as: the whole text read at once, in the test's own thread,
-// and the same text read a piece at a time as the page reads it (`markdown_document.ts`).
+// and the same text read a piece at a time as the page reads it (`markdown_document.ts`). The whole
+// text's named character references are decoded as before the reader moved to a worker: each name
+// the reader asks about by a DOM element of its own (the decoder's form for pages).
 import type { Element, ElementContent, Root } from "hast";
 import type { ReactNode } from "react";
 import type { Components } from "react-markdown";
+// The decoder's form for pages is no export of its package; it is the one the page used to read with.
+import { decodeNamedCharacterReference as decode_in_dom } from "../../../node_modules/decode-named-character-reference/index.dom.js";
 import { html_tree_to_react } from "../html_tree_to_react";
 import { within_markdown_limits } from "../markdown_limits";
 import { markdown_pieces } from "../markdown_pieces";
 import { cut_text, markdown_reader_host, type Cut, type DrawnBlock, type PieceChapter } from "../markdown_document";
 import { read_markdown } from "../markdown_to_react";
+import { use_named_references } from "../named_references";
+import { decode_names_in_page } from "../named_references_in_page";
 import { plain_paragraph, unit_tree } from "../markdown_unit_drawing";
 import { safe_components } from "../MarkdownUnit";
 
+// Any name the reader asks about, decoded by the DOM.
+class DecodedInDom extends Map<string, string | false> {
+  override get(name: string): string | false {
+    return decode_in_dom(name);
+  }
+}
+
 /** The HTML tree of the whole text read at once; a block beyond the Markdown limits as plain text. */
 export function markdown_to_html_tree(text: string): Root {
+  use_named_references(new DecodedInDom());
   if (within_markdown_limits(text)) return read_markdown(text);
   const blocks = markdown_pieces(text, 1);
   if (blocks.length === 1) {
@@ -42,18 +56,19 @@ export function read_in_pieces(
   const opened = host({ kind: "open", doc: 1, text, cut: cut_text(text, least) });
   if (opened.kind !== "open") throw new Error("not opened");
   const { cut } = opened;
+  const decoded = decode_names_in_page(opened.names);
   const pieces = cut.pieces.length - 1;
   let footnotes = false;
   for (const piece of cut.defining) {
-    const indexed = host({ kind: "index", doc: 1, piece });
+    const indexed = host({ kind: "index", doc: 1, piece, decoded });
     footnotes ||= indexed.kind === "index" && indexed.footnotes;
   }
-  for (let piece = 0; footnotes && piece < pieces; piece += 1) host({ kind: "references", doc: 1, piece });
+  for (let piece = 0; footnotes && piece < pieces; piece += 1) host({ kind: "references", doc: 1, piece, decoded });
   const drawings: DrawnBlock[][] = [];
   const chapters: PieceChapter[] = [];
   for (let piece = 0; piece < pieces; piece += 1) {
-    const read = host({ kind: "read", doc: 1, piece });
-    const found = host({ kind: "chapters", doc: 1, piece });
+    const read = host({ kind: "read", doc: 1, piece, decoded });
+    const found = host({ kind: "chapters", doc: 1, piece, decoded });
     drawings.push(read.kind === "read" ? read.blocks : []);
     if (found.kind === "chapters") chapters.push(...found.chapters);
   }

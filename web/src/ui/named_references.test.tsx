@@ -1,0 +1,121 @@
+import { render, waitFor } from "@testing-library/react";
+import { characterEntities } from "character-entities";
+import type { Components } from "react-markdown";
+import { afterEach, describe, expect, it } from "vitest";
+// The decoder's form for pages, as the page decoded each name before the reader moved to a worker.
+import { decodeNamedCharacterReference as decode_in_dom } from "../../node_modules/decode-named-character-reference/index.dom.js";
+import type { ReaderRequest } from "./markdown_document";
+import { use_markdown_reader } from "./markdown_reading";
+import { NAMES_PER_TURN, decode_names_in_page } from "./named_references_in_page";
+import { SafeMarkdown } from "./SafeMarkdown";
+import { in_thread_reader } from "./testing/in_thread_reader";
+import { safe_markdown_elements } from "./testing/whole_markdown";
+
+const KNOWN = Object.keys(characterEntities);
+
+// Links drawn with their addresses and titles, where names decode too.
+const elements: Components = { a: ({ node: _node, ...props }) => <a {...props} /> };
+
+// The drawn blocks, without the pieces that hold them; a line feed before a block draws nothing.
+const blocks = (body: HTMLElement) => body.innerHTML.replace(/<\/?div[^>]*>/g, "").replace(/\n+(?=<)/g, "");
+
+// The text as the page draws it: read in the reader, its names decoded by the page.
+const drawn = async (text: string) => {
+  const body = render(<SafeMarkdown text={text} className="markdown" elements={elements} />).container
+    .firstElementChild as HTMLElement;
+  await waitFor(() => expect(body).not.toHaveAttribute("aria-busy"));
+  return body;
+};
+
+// The whole text read at once, each name the reader asks about decoded by a DOM element alone.
+const drawn_whole = (text: string) =>
+  render(<div>{safe_markdown_elements(text, elements)}</div>).container.firstElementChild as HTMLElement;
+
+// Each text, and parts of what it draws (as HTML).
+const CASES: Array<[string, string, string[]]> = [
+  [
+    "valid names, in either case where HTML allows it",
+    "&amp; &AMP; &copy; &COPY; &nbsp;x &NotEqualTilde; &fjlig;",
+    ["©", "≂̸", "fj"],
+  ],
+  ["names of no character", "&foo; &Copy; &x; &ampx; &amp1; &a;", ["&amp;foo;", "&amp;Copy;", "&amp;ampx;"]],
+  [
+    "names that only begin with a name decoded without its `;`",
+    "&notit; &notin; &copyx; &ltfoo; &semi;",
+    ["&amp;notit; ∉ &amp;copyx; &amp;ltfoo; ;"],
+  ],
+  ["names beyond 31 characters", `&${"a".repeat(31)}; &${"a".repeat(32)}; &amp&amp;`, ["&amp;amp&amp;"]],
+  [
+    "names in a link's destination and title, a label and a fence's info string",
+    '[甲&amp;乙](https://example.com/?a=1&amp;b=&copy; "题&quot;&notit;")\n\n[丙][定&amp;义]\n\n[定&amp;义]: https://example.com/&lt;x "&ldquo;说明&rdquo;"\n\n```js&nbsp;x\ncode &amp;\n```',
+    ['a=1&amp;b=%C2%A9" title="题&quot;&amp;notit;">甲&amp;乙', 'example.com/%3Cx" title="“说明”">丙'],
+  ],
+  [
+    "names in code, which keeps them as they are",
+    "`&amp;` and\n\n    &copy;\n\n&copy;",
+    ["<code>&amp;amp;</code>", "<p>©</p>"],
+  ],
+  [
+    "every name HTML knows, decoded over several turns",
+    Array.from({ length: Math.ceil(KNOWN.length / 20) }, (_, line) =>
+      KNOWN.slice(line * 20, line * 20 + 20)
+        .map((name) => `&${name};`)
+        .join(" "),
+    ).join("\n\n"),
+    ["©", "∉", "⋵̸"],
+  ],
+];
+
+describe("named character references read in the worker", () => {
+  afterEach(() => use_markdown_reader(in_thread_reader()));
+
+  it("decodes names many at a time as the DOM decodes each alone", () => {
+    expect(KNOWN.length).toBeGreaterThan(NAMES_PER_TURN);
+    const names = [
+      ...KNOWN,
+      ...KNOWN.filter((_, index) => index % 7 === 0).flatMap((name) => [`${name}x`, `${name}1`, name.toUpperCase()]),
+      "semi",
+      "foo",
+      "notit",
+      "a",
+    ];
+    const decoded = decode_names_in_page(names);
+    expect([...decoded.keys()]).toEqual([...new Set(names)]);
+    for (const name of names) expect([name, decoded.get(name)]).toEqual([name, decode_in_dom(name)]);
+  });
+
+  it.each(CASES)("draws %s as the DOM decoder draws them", async (_, text, shown) => {
+    const body = await drawn(text);
+    expect(blocks(body)).toBe(blocks(drawn_whole(text)));
+    for (const part of shown) expect(body.innerHTML).toContain(part);
+  });
+
+  it("sends the names with each piece's work, to a new reader too after one missed a deadline", async () => {
+    const text = ["&copy;甲。", "&reg;乙。", "&trade;丙。"].map((piece) => piece.repeat(400)).join("\n\n");
+    const asked: ReaderRequest[][] = [];
+    const reader = (requests: ReaderRequest[]) =>
+      in_thread_reader(
+        (request) => requests.push(request),
+        // The first reader never finishes the second piece.
+        (request) => asked.length === 1 && request.kind === "read" && request.piece === 1,
+      );
+    use_markdown_reader((answer, ready, failed) => {
+      asked.push([]);
+      return reader(asked.at(-1)!)(answer, ready, failed);
+    }, 20);
+    const body = await drawn(text);
+    expect(asked).toHaveLength(2);
+    for (const [open, ...work] of asked) {
+      expect(open.kind).toBe("open");
+      expect(work.length).toBeGreaterThan(0);
+      for (const request of work) {
+        const names = "decoded" in request ? Object.fromEntries(request.decoded) : request;
+        expect(names).toEqual({ copy: "©", reg: "®", trade: "™" });
+      }
+    }
+    // The piece the first reader missed is drawn as its plain text, the others decoded.
+    expect(body.textContent).toContain("&reg;乙。");
+    expect(body.textContent).toContain("©甲。");
+    expect(body.textContent).toContain("™丙。");
+  });
+});

@@ -1,0 +1,31 @@
+// The reader's decoder of named character references (`&amp;`) in the worker, where no document
+// decodes them: the build puts this module in place of `decode-named-character-reference` there, so
+// the worker carries no table of the names. The worker finds the names a text may ask about, the page
+// decodes them with its own HTML parser (`named_references_in_page.ts`), and the worker reads the
+// text knowing them.
+
+/** A text's names, each decoded or false where it names no character. */
+export type DecodedNames = ReadonlyMap<string, string | false>;
+
+// The reader decodes a name only after `&`, of 1 to 31 ASCII letters and digits closed by `;`, in
+// running text and in destinations, titles and labels alike.
+const NAMED_REFERENCE = /&([0-9A-Za-z]{1,31});/g;
+
+/** The distinct names the reader may ask to decode while reading `text` or any part of it. */
+export function reference_names(text: string): string[] {
+  const names = new Set<string>();
+  for (const [, name] of text.matchAll(NAMED_REFERENCE)) names.add(name);
+  return [...names];
+}
+
+let current: DecodedNames = new Map();
+
+/** The names of the text read next, decoded. */
+export function use_named_references(decoded: DecodedNames): void {
+  current = decoded;
+}
+
+/** What the reader calls: the character(s) `name` stands for, or false for a name of none. */
+export function decodeNamedCharacterReference(name: string): string | false {
+  return current.get(name) ?? false;
+}
