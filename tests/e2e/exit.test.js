@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { withApp } from "./support/app.js";
 import { startSecretService } from "./support/keyring.js";
-import { killMarked, processMarker, processesWithMarker, timeUntilGone } from "./support/processes.js";
+import { killMarked, processEndings, processMarker, processesWithMarker, timeUntilGone } from "./support/processes.js";
 import { startSaveDialogs } from "./support/save_dialog.js";
 
 /** Opens the save dialog of a text export and leaves it waiting for the user. */
@@ -17,23 +17,7 @@ async function openSaveDialog(app, dialogs) {
   await dialogs.opened();
 }
 
-const endings = [
-  {
-    name: "the window closes",
-    end: (app) => app.call(app.driver.close(), "closing the window").catch(() => {}),
-  },
-  {
-    name: "the application restarts",
-    end: (app) =>
-      app
-        .execute(() => {
-          window.__CORVALA__.core.invoke("native_restart_after_repair", {});
-        })
-        .catch(() => {}),
-  },
-];
-
-for (const { name, end } of endings) {
+for (const { name, end } of processEndings) {
   test(`the process is gone when ${name} while a save dialog is open`, async () => {
     const secrets = await startSecretService();
     const dialogs = await startSaveDialogs();

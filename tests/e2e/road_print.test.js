@@ -8,7 +8,7 @@ import { test } from "node:test";
 import { update_account } from "../service/service_state.js";
 import { SCRIPT_TOOL } from "./support/member_fixtures.js";
 import { clickXpath, openRoute, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
-import { killMarked, processMarker, processesWithMarker, timeUntilGone } from "./support/processes.js";
+import { killMarked, processEndings, processMarker, processesWithMarker, timeUntilGone } from "./support/processes.js";
 import { walkRoad } from "./support/road.js";
 import { received } from "./support/service.js";
 
@@ -33,6 +33,8 @@ const printButton = (label) => `${actionBar}//button[normalize-space(.)=${xpathT
 async function openResult(app) {
   await openRoute(app, `/results/${TASK.id}`);
   await waitForHeading(app, SCRIPT_TOOL.name);
+  // The text is drawn after the view: the action bar below it has moved to where it stays.
+  await waitForXpath(app, `//p[normalize-space(.)=${xpathText("先看花茎，再看花瓣。")}]`);
 }
 
 test("a member closes the print dialog without printing, and both print buttons are free at once for the next print", async () => {
@@ -56,24 +58,8 @@ test("a member closes the print dialog without printing, and both print buttons 
   );
 });
 
-const endings = [
-  {
-    name: "closing the window",
-    end: (app) => app.call(app.driver.close(), "closing the window").catch(() => {}),
-  },
-  {
-    name: "a restart after a repair",
-    end: (app) =>
-      app
-        .execute(() => {
-          window.__CORVALA__.core.invoke("native_restart_after_repair", {});
-        })
-        .catch(() => {}),
-  },
-];
-
-for (const { name, end } of endings) {
-  test(`${name} while the print dialog is open ends the process`, async () => {
+for (const { name, end } of processEndings) {
+  test(`the process is gone when ${name} while the print dialog is open`, async () => {
     const marker = processMarker();
     try {
       await walkRoad(

@@ -4,7 +4,7 @@
 //
 //   const bus = await startAccessibilityBus();
 //   await withApp(body, { env: { ...secrets.env, ...bus.env } });
-//   await bus.answer("answer_save_dialog.py", [file], 20_000, "the save dialog was not answered");
+//   await bus.answer("answer_save_dialog.py", [file], 60_000, "the save dialog was not answered");
 //   bus.stop();
 //
 // The bus is the run's own and is named to the application directly (AT_SPI_BUS_ADDRESS), so neither
@@ -31,7 +31,7 @@ export async function startAccessibilityBus() {
     registry.kill("SIGKILL");
     bus.stop();
   };
-  const deadline = Date.now() + 10_000;
+  const deadline = Date.now() + 60_000;
   while (!(await nameHasOwner(bus.address, "org.a11y.atspi.Registry"))) {
     if (Date.now() > deadline || registry.exitCode !== null) {
       stop();

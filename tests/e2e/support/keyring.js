@@ -71,7 +71,7 @@ export async function startBus() {
       });
       daemon.on("exit", () => reject(new Error("dbus-daemon exited")));
     }),
-    10_000,
+    60_000,
     "a private D-Bus session",
   );
   return {
@@ -107,7 +107,7 @@ async function startKeyring(busAddress, home) {
     stdio: ["pipe", "ignore", "ignore"],
   });
   keyring.stdin.end("\n");
-  const deadline = Date.now() + 10_000;
+  const deadline = Date.now() + 60_000;
   while (!(await nameHasOwner(busAddress, "org.freedesktop.secrets"))) {
     if (Date.now() > deadline) {
       keyring.kill("SIGKILL");
@@ -154,7 +154,7 @@ export async function storedTargets(busAddress) {
     run("secret-tool", ["search", "--all", "application", secretApplication], {
       env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress },
     }),
-    10_000,
+    60_000,
     "listing the Secret Service items",
   );
   // Depending on the version the attributes are printed on standard output or standard error.

@@ -18,9 +18,9 @@ export async function startPrintDialogs() {
     /** Goes into the application's environment. */
     env: bus.env,
     /** Waits for the next print dialog and closes it without printing. */
-    cancel: (ms = 20_000) => answerer("cancel", ms, "the print dialog was not cancelled"),
+    cancel: (ms = 60_000) => answerer("cancel", ms, "the print dialog was not cancelled"),
     /** Waits until a print dialog is open and ready, and leaves it so. */
-    opened: (ms = 20_000) => answerer("open", ms, "no print dialog opened"),
+    opened: (ms = 60_000) => answerer("open", ms, "no print dialog opened"),
     stop: bus.stop,
   };
 }

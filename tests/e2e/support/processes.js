@@ -56,3 +56,21 @@ export async function timeUntilGone(marker, pid, ms) {
   }
   return Infinity;
 }
+
+/** The two ways the application's process is asked to end: its window closes, or it restarts after
+ *  a repair (which starts the program again behind it: `killMarked` ends that one). */
+export const processEndings = [
+  {
+    name: "the window closes",
+    end: (app) => app.call(app.driver.close(), "closing the window").catch(() => {}),
+  },
+  {
+    name: "the application restarts",
+    end: (app) =>
+      app
+        .execute(() => {
+          window.__CORVALA__.core.invoke("native_restart_after_repair", {});
+        })
+        .catch(() => {}),
+  },
+];

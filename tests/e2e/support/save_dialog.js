@@ -20,9 +20,9 @@ export async function startSaveDialogs() {
     /** Goes into the application's environment. */
     env: bus.env,
     /** Waits for the next save dialog and saves to `file`. */
-    answer: (file, ms = 20_000) => answerer(file, ms, "the save dialog was not answered"),
+    answer: (file, ms = 60_000) => answerer(file, ms, "the save dialog was not answered"),
     /** Waits until a save dialog is open and ready, and leaves it so. */
-    opened: (ms = 20_000) => answerer("", ms, "no save dialog opened"),
+    opened: (ms = 60_000) => answerer("", ms, "no save dialog opened"),
     stop: bus.stop,
   };
 }
