@@ -16,16 +16,23 @@ const button = (text) => `(//button[normalize-space(.)=${xpathText(text)}])[1]`;
 const shown = (text) => `//*[contains(text(),${xpathText(text)})]`;
 const noteArea = labelledField("今天学到了什么", { tag: "textarea" });
 
+/** Opens the learning page once its lessons' texts are drawn: they come after the page, and a click
+ *  aimed before then could land where a button is pushed down to. */
+async function openLearning(app) {
+  await openRoute(app, "/learning");
+  await waitForXpath(app, `//p[normalize-space(.)=${xpathText("用一分钟介绍你的招牌服务。")}]`);
+}
+
 test("a member's note draft is kept across leaving the learning page and saved as the note", async () => {
   await walkRoad(async ({ app, service }) => {
-    await openRoute(app, "/learning");
+    await openLearning(app);
     await clickXpath(app, button("写笔记 / 记录卡壳点"));
     await typeInto(app, noteArea, NOTE);
     await waitForXpath(app, shown("草稿已保存，可在重新打开后恢复"));
 
     await openRoute(app, "/home");
     await waitForXpath(app, "//h1");
-    await openRoute(app, "/learning");
+    await openLearning(app);
     await clickXpath(app, button("继续第1天笔记 · 找准你的门店定位"));
     await waitForXpath(app, `(${noteArea})[.=${xpathText(NOTE)}]`);
 
@@ -43,7 +50,7 @@ test("an update waits for an unsaved note: its dialog gives way to the note and 
     async ({ app, service }) => {
       // The offer opens by itself once signed in; the member puts it off and writes a note.
       await clickXpath(app, `${updateDialog}[@open]//button[normalize-space(.)='稍后更新']`);
-      await openRoute(app, "/learning");
+      await openLearning(app);
       await clickXpath(app, button("写笔记 / 记录卡壳点"));
       await typeInto(app, noteArea, NOTE);
       await waitForXpath(app, shown("草稿已保存，可在重新打开后恢复"));
