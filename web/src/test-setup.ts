@@ -2,8 +2,8 @@ import "@testing-library/jest-dom/vitest";
 import { configure } from "@testing-library/react";
 import { OPERATION_TABLE } from "./app/operation_table";
 import { register_shell_operations } from "./shell";
-import { use_markdown_reader } from "./ui/markdown_reading";
-import { in_thread_reader } from "./ui/testing/in_thread_reader";
+import { replace_markdown_reader } from "./ui/markdown/reading";
+import { in_thread_reader } from "./ui/markdown/testing/in_thread_reader";
 
 // A test's shell carries the areas' operations, as the page's shells do. (The views are registered
 // by the tests that render the application, through `app`.)
@@ -15,7 +15,7 @@ if (!Element.prototype.scrollIntoView) Element.prototype.scrollIntoView = () => 
 window.scrollTo = () => {};
 
 // jsdom runs no worker: the Markdown reader answers in the test's own thread.
-use_markdown_reader(in_thread_reader());
+replace_markdown_reader(in_thread_reader());
 
 // A test waits for what it looks for (findBy..., waitFor) until it comes; the limit only ends a
 // hung test, so a loaded machine never meets it.

@@ -1,5 +1,5 @@
 import { catalogue_name } from "../workflow/catalogue/tool_catalogue";
-import { ResultMarkdown } from "../ui/ResultMarkdown";
+import { ResultMarkdown } from "../ui/markdown/ResultMarkdown";
 import { formatBeijingDate, formatBeijingTime } from "../ui/formatting";
 import type { ArtifactRecord, StudyRecord } from "./learning_records";
 import { toolName, type ToolEntry } from "./learning_rules";

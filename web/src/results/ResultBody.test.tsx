@@ -1,11 +1,11 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { PLAIN_LINE_CHARS } from "../ui/markdown_limits";
+import { PLAIN_LINE_CHARS } from "../ui/markdown/limits";
 import { Reader } from "../ui/Reader";
 import { ResultBody } from "./ResultBody";
 import { chapter_text } from "./testing/chapter_text";
-import { use_markdown_reader } from "../ui/markdown_reading";
-import { in_thread_reader } from "../ui/testing/in_thread_reader";
+import { replace_markdown_reader } from "../ui/markdown/reading";
+import { in_thread_reader } from "../ui/markdown/testing/in_thread_reader";
 
 // What the reader is asked to read: every read of a piece is one.
 const markdown_parses = { count: 0 };
@@ -63,7 +63,7 @@ describe("a long result's body", () => {
   beforeEach(() => {
     lay_out();
     markdown_parses.count = 0;
-    use_markdown_reader(counting);
+    replace_markdown_reader(counting);
     HTMLElement.prototype.scrollIntoView = vi.fn();
   });
   afterEach(() => vi.restoreAllMocks());

@@ -1,10 +1,10 @@
 import { useMemo } from "react";
-import { MarkdownPieces } from "../ui/MarkdownPieces";
+import { MarkdownView } from "../ui/markdown/MarkdownView";
 import { result_display_text } from "../ui/result_display_text";
-import { result_markdown_class } from "../ui/ResultMarkdown";
+import { result_markdown_class } from "../ui/markdown/ResultMarkdown";
 
 /** A result's text as Markdown, prepared for display (`result_display_text`), with its chapters. */
 export function ResultBody({ text, title, moduleId }: { text: string; title?: string; moduleId?: string }) {
   const shown = useMemo(() => result_display_text(text, title), [text, title]);
-  return <MarkdownPieces text={shown} className={result_markdown_class(moduleId)} chapters />;
+  return <MarkdownView text={shown} className={result_markdown_class(moduleId)} chapters />;
 }

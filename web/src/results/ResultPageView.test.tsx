@@ -6,8 +6,8 @@ import { completed_task, tool } from "./testing/records";
 import type { TaskRecord } from "./task_record";
 import { RESULT_POLL_MS } from "./useResultPolling";
 import { chapter_text } from "./testing/chapter_text";
-import { use_markdown_reader } from "../ui/markdown_reading";
-import { in_thread_reader } from "../ui/testing/in_thread_reader";
+import { replace_markdown_reader } from "../ui/markdown/reading";
+import { in_thread_reader } from "../ui/markdown/testing/in_thread_reader";
 
 // What the reader is asked to read: every read of a piece is one.
 const markdown_parses = { count: 0 };
@@ -54,7 +54,7 @@ describe("the open result under its polls", () => {
   beforeEach(() => {
     vi.useFakeTimers();
     markdown_parses.count = 0;
-    use_markdown_reader(counting);
+    replace_markdown_reader(counting);
   });
   afterEach(() => vi.useRealTimers());
 

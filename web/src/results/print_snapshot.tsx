@@ -8,7 +8,7 @@ import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_da
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
 import { SESSION_EXPIRED_EVENT } from "../native/request_client";
 import { end_print_job, hold_print_job, print_job_open } from "../shell";
-import { SafeMarkdown } from "../ui/SafeMarkdown";
+import { SafeMarkdown } from "../ui/markdown/SafeMarkdown";
 
 export type PrintSnapshot = {
   /** Settles once the whole text is drawn (or the snapshot is let go of). */

@@ -7,7 +7,7 @@ import { RequestClient } from "../../../src/native/request_client";
 import { ConsentStore } from "../../../src/privacy/consent_store";
 import { make_service_requests } from "../../../src/shell/service_requests";
 import { make_shell_requests } from "../../../src/shell/shell_requests";
-import { SafeMarkdown } from "../../../src/ui/SafeMarkdown";
+import { SafeMarkdown } from "../../../src/ui/markdown/SafeMarkdown";
 import "./workflow_form";
 
 const root = createRoot(document.getElementById("root")!);

@@ -1,12 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
-import {
-  drawing_left,
-  next_drawn,
-  piece_offsets,
-  piece_window,
-  scroll_correction,
-  type PieceWindow,
-} from "./piece_window";
+import { drawing_left, next_drawn, unit_offsets, unit_window, scroll_correction, type UnitWindow } from "./unit_window";
 import {
   changed_heights,
   estimate_undrawn,
@@ -14,7 +7,7 @@ import {
   take_measured,
   type Heights,
   type Sized,
-} from "./piece_heights";
+} from "./unit_heights";
 import { SLICE_BUDGET_MS } from "./slice_budget";
 
 /** Text drawn at once: more than a screen holds, so the reader sees the start straight away. */
@@ -31,29 +24,29 @@ const STILL_FRAMES = 6;
 const LONGEST_JUMP_MS = 2_000;
 
 type Drawing = {
-  pieces: readonly Sized[];
+  units: readonly Sized[];
   drawn: ReadonlySet<number>;
-  /** Pieces near the reader not drawn yet. */
+  /** Units near the reader not drawn yet. */
   busy: boolean;
   /** The last turn, to measure the drawing speed. */
   started: number;
   chars: number;
 };
 
-type Jump = { piece: number; then: (piece: HTMLElement) => void; settling: boolean };
+type Jump = { unit: number; then: (unit: HTMLElement) => void; settling: boolean };
 
-function first_drawing(pieces: readonly Sized[]): Drawing {
+function first_drawing(units: readonly Sized[]): Drawing {
   const drawn = new Set<number>();
   let taken = 0;
   for (
-    let piece = 0;
-    piece < pieces.length && (piece === 0 || taken + pieces[piece].length <= FIRST_SCREEN_CHARS);
-    piece += 1
+    let unit = 0;
+    unit < units.length && (unit === 0 || taken + units[unit].length <= FIRST_SCREEN_CHARS);
+    unit += 1
   ) {
-    drawn.add(piece);
-    taken += pieces[piece].length;
+    drawn.add(unit);
+    taken += units[unit].length;
   }
-  return { pieces, drawn, busy: drawn.size < pieces.length, started: 0, chars: 0 };
+  return { units, drawn, busy: drawn.size < units.length, started: 0, chars: 0 };
 }
 
 /** The element that scrolls `element`: its nearest ancestor that scrolls, else the document's. */
@@ -64,34 +57,34 @@ function scroller_of(element: HTMLElement): HTMLElement {
   return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
 }
 
-export type PieceWindowState = {
+export type UnitWindowState = {
   drawn: ReadonlySet<number>;
-  /** The height to keep for a piece not drawn. */
-  height: (piece: number) => number;
+  /** The height to keep for a unit not drawn. */
+  height: (unit: number) => number;
   busy: boolean;
-  /** Draws `piece` (kept while the reader is taken to it) and then runs `then` on its element. */
-  go_to_piece: (piece: number, then: (piece: HTMLElement) => void) => void;
+  /** Draws `unit` (kept while the reader is taken to it) and then runs `then` on its element. */
+  go_to_unit: (unit: number, then: (unit: HTMLElement) => void) => void;
 };
 
-/** Which of `pieces` are drawn in `body` (whose children are the pieces, drawn or held by a box of
+/** Which of `units` are drawn in `body` (whose children are the units, drawn or held by a box of
  *  their height): the first screen at once, then in turns that each hold the page for about
- *  `SLICE_BUDGET_MS`. A `windowed` text keeps only the pieces near the screen drawn and holds the
- *  first line the reader sees in place while pieces above it take their measured heights; any other
+ *  `SLICE_BUDGET_MS`. A `windowed` text keeps only the units near the screen drawn and holds the
+ *  first line the reader sees in place while units above it take their measured heights; any other
  *  text is drawn whole, in order. */
-export function usePieceWindow(
-  pieces: readonly Sized[],
+export function useUnitWindow(
+  units: readonly Sized[],
   windowed: boolean,
   body: RefObject<HTMLElement | null>,
-  /** Changes when a drawn piece's content changes: its height is measured again. */
+  /** Changes when a drawn unit's content changes: its height is measured again. */
   revision = 0,
-): PieceWindowState {
-  const [drawing, setDrawing] = useState(() => first_drawing(pieces));
-  const current = drawing.pieces === pieces ? drawing : first_drawing(pieces);
+): UnitWindowState {
+  const [drawing, setDrawing] = useState(() => first_drawing(units));
+  const current = drawing.units === units ? drawing : first_drawing(units);
   if (current !== drawing) setDrawing(current);
 
-  const sizes = useRef<Heights>(first_heights(pieces));
-  if (sizes.current.pieces !== pieces) sizes.current = first_heights(pieces);
-  const view = useRef<PieceWindow>({ visible: [0, 0], wanted: [0, pieces.length], kept: [0, pieces.length] });
+  const sizes = useRef<Heights>(first_heights(units));
+  if (sizes.current.units !== units) sizes.current = first_heights(units);
+  const view = useRef<UnitWindow>({ visible: [0, 0], wanted: [0, units.length], kept: [0, units.length] });
   const speed = useRef(FIRST_CHARS_PER_MS);
   const jump = useRef<Jump | null>(null);
   const turn = useRef(0);
@@ -118,14 +111,14 @@ export function usePieceWindow(
 
   const look = useCallback(() => {
     if (!windowed) {
-      view.current = { visible: [0, pieces.length], wanted: [0, pieces.length], kept: [0, pieces.length] };
+      view.current = { visible: [0, units.length], wanted: [0, units.length], kept: [0, units.length] };
       return;
     }
     const seen = screen();
-    if (seen) view.current = piece_window(piece_offsets(sizes.current.heights), seen.top, seen.height);
-  }, [pieces, screen, windowed]);
+    if (seen) view.current = unit_window(unit_offsets(sizes.current.heights), seen.top, seen.height);
+  }, [units, screen, windowed]);
 
-  const lengths = useMemo(() => pieces.map((piece) => piece.length), [pieces]);
+  const lengths = useMemo(() => units.map((unit) => unit.length), [units]);
   const take_turn = useCallback(() => {
     const take = () => {
       window.clearTimeout(turn.current);
@@ -133,7 +126,7 @@ export function usePieceWindow(
     };
     const draw = () => {
       if (jump.current) return;
-      // While the reader scrolls, a piece above the screen that was never measured waits: its
+      // While the reader scrolls, a unit above the screen that was never measured waits: its
       // height would change above the screen, and moving the screen back stops the scroll. It is
       // drawn once the scrolling has stopped.
       const since = performance.now() - scrolled_at.current;
@@ -143,23 +136,21 @@ export function usePieceWindow(
         after_scrolling.current = window.setTimeout(take, SCROLLING_MS - since);
       }
       setDrawing((last) => {
-        if (last.pieces !== pieces) return last;
+        if (last.units !== units) return last;
         const chars = Math.min(speed.current * SLICE_BUDGET_MS, MOST_SLICE_CHARS);
         const known = sizes.current.measured;
-        const held = (piece: number) => scrolling && piece < view.current.visible[0] && !known[piece];
+        const held = (unit: number) => scrolling && unit < view.current.visible[0] && !known[unit];
         const drawn = next_drawn(last.drawn, view.current, lengths, chars, held);
         const busy = drawing_left(drawn, view.current);
         if (drawn === last.drawn && busy === last.busy) return last;
-        const taken = [...drawn]
-          .filter((piece) => !last.drawn.has(piece))
-          .reduce((sum, piece) => sum + lengths[piece], 0);
-        return { pieces, drawn, busy, started: performance.now(), chars: taken };
+        const taken = [...drawn].filter((unit) => !last.drawn.has(unit)).reduce((sum, unit) => sum + lengths[unit], 0);
+        return { units, drawn, busy, started: performance.now(), chars: taken };
       });
     };
     take();
-  }, [lengths, pieces]);
+  }, [lengths, units]);
 
-  // After each change: the drawn pieces measured, the screen held where it was, then the next turn.
+  // After each change: the drawn units measured, the screen held where it was, then the next turn.
   useLayoutEffect(() => {
     const element = body.current;
     const seen = screen();
@@ -167,22 +158,22 @@ export function usePieceWindow(
     const known = sizes.current;
     const changed = changed_heights(known, element, current.drawn);
     if (!jump.current?.settling) {
-      const correction = scroll_correction(piece_offsets(known.heights), seen.top, changed);
+      const correction = scroll_correction(unit_offsets(known.heights), seen.top, changed);
       if (correction !== 0) seen.element.scrollTop += correction;
     }
     take_measured(known, current.drawn, changed);
     if (estimate_undrawn(known, current.drawn, changed)) {
       // Drawn again before the screen is painted, the boxes at their new heights.
-      setDrawing((last) => (last.pieces === pieces ? { ...last, chars: 0 } : last));
+      setDrawing((last) => (last.units === units ? { ...last, chars: 0 } : last));
       return;
     }
     if (current.chars > 0)
       speed.current = Math.max(current.chars / Math.max(performance.now() - current.started, 1), 1);
 
     const pending = jump.current;
-    if (pending && !pending.settling && current.drawn.has(pending.piece)) {
+    if (pending && !pending.settling && current.drawn.has(pending.unit)) {
       pending.settling = true;
-      pending.then(element.children[pending.piece] as HTMLElement);
+      pending.then(element.children[pending.unit] as HTMLElement);
       const started = performance.now();
       let last = seen.element.scrollTop;
       let still = 0;
@@ -203,12 +194,12 @@ export function usePieceWindow(
     if (jump.current) return;
     look();
     if (current.busy || drawing_left(current.drawn, view.current)) take_turn();
-  }, [body, current, look, pieces, screen, take_turn, windowed, revision]);
+  }, [body, current, look, units, screen, take_turn, windowed, revision]);
 
   // The reader's scrolling and the window's size move the window, looked at once a frame.
   useEffect(() => {
     // A text drawn whole moves nothing once drawn, but a jump ahead of its drawing may.
-    const element = pieces.length > 1 ? scroller() : null;
+    const element = units.length > 1 ? scroller() : null;
     if (!element) return;
     const target = element === document.scrollingElement ? window : element;
     // The engine's own scroll anchoring would move the screen a second time.
@@ -233,7 +224,7 @@ export function usePieceWindow(
       window.removeEventListener("resize", moved);
       element.style.overflowAnchor = anchoring;
     };
-  }, [look, pieces, scroller, take_turn]);
+  }, [look, units, scroller, take_turn]);
 
   useEffect(
     () => () => {
@@ -244,19 +235,19 @@ export function usePieceWindow(
     [],
   );
 
-  const go_to_piece = useCallback(
-    (piece: number, then: (element: HTMLElement) => void) => {
+  const go_to_unit = useCallback(
+    (unit: number, then: (element: HTMLElement) => void) => {
       cancelAnimationFrame(frame.current);
-      jump.current = { piece, then, settling: false };
+      jump.current = { unit, then, settling: false };
       setDrawing((last) => {
-        if (last.pieces !== pieces) return last;
-        const drawn = new Set(last.drawn).add(piece);
+        if (last.units !== units) return last;
+        const drawn = new Set(last.drawn).add(unit);
         return { ...last, drawn, started: 0, chars: 0 };
       });
     },
-    [pieces],
+    [units],
   );
 
-  const height = useCallback((piece: number) => sizes.current.heights[piece], []);
-  return { drawn: current.drawn, height, busy: current.busy, go_to_piece };
+  const height = useCallback((unit: number) => sizes.current.heights[unit], []);
+  return { drawn: current.drawn, height, busy: current.busy, go_to_unit };
 }

@@ -1,5 +1,5 @@
-import { result_display_text } from "./result_display_text";
-import { MarkdownPieces } from "./MarkdownPieces";
+import { result_display_text } from "../result_display_text";
+import { MarkdownView } from "./MarkdownView";
 
 const MODULE_CLASSES: Record<string, string> = {
   P05: "account-kit-result",
@@ -13,5 +13,5 @@ export function result_markdown_class(moduleId?: string): string {
 }
 
 export function ResultMarkdown({ text, title, moduleId }: { text: string; title?: string; moduleId?: string }) {
-  return <MarkdownPieces text={result_display_text(text, title)} className={result_markdown_class(moduleId)} />;
+  return <MarkdownView text={result_display_text(text, title)} className={result_markdown_class(moduleId)} />;
 }

@@ -1,9 +1,9 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { result_display_text } from "./result_display_text";
+import { result_display_text } from "../result_display_text";
 import { ResultMarkdown } from "./ResultMarkdown";
 import { https_link, SafeMarkdown } from "./SafeMarkdown";
-import { split_text_sections } from "./split_text_sections";
+import { split_text_sections } from "../split_text_sections";
 
 const labels = (text: string) =>
   split_text_sections(text).map(({ label, start, end }) => [label, text.slice(start, end)]);

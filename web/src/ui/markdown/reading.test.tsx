@@ -1,7 +1,7 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { ReaderRequest } from "./markdown_document";
-import { use_markdown_reader, type ReaderStarter } from "./markdown_reading";
+import type { ReaderRequest } from "./pieces_reading";
+import { replace_markdown_reader, type ReaderStarter } from "./reading";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { in_thread_reader } from "./testing/in_thread_reader";
 
@@ -20,7 +20,7 @@ const drawn = async () => {
 };
 
 describe("reading away from the page", () => {
-  afterEach(() => use_markdown_reader(in_thread_reader()));
+  afterEach(() => replace_markdown_reader(in_thread_reader()));
 
   it("draws a piece whose reading misses its deadline as its plain text, and reads the rest with a new reader", async () => {
     const asked: ReaderRequest[] = [];
@@ -30,7 +30,7 @@ describe("reading away from the page", () => {
       // The reader never finishes the second piece.
       (request) => request.kind === "read" && request.piece === 1,
     );
-    use_markdown_reader((answer, ready, failed) => {
+    replace_markdown_reader((answer, ready, failed) => {
       started += 1;
       return reader(answer, ready, failed);
     }, 20);
@@ -53,7 +53,7 @@ describe("reading away from the page", () => {
       }) satisfies ReaderStarter,
     ],
   ])("draws every character as plain text, its lines kept, where %s", async (_, starter) => {
-    use_markdown_reader(starter);
+    replace_markdown_reader(starter);
     const body = await drawn();
     expect(body.querySelector("strong, h2")).toBeNull();
     expect(body.textContent).toBe(TEXT.replace(/\n/g, ""));

@@ -9,11 +9,11 @@
 import type { Element, ElementContent, Nodes as HtmlNodes } from "hast";
 import type { Definition, FootnoteDefinition, Nodes, Root as MarkdownRoot, RootContent } from "mdast";
 import { confine_direction_marks } from "./direction_marks";
-import { within_markdown_limits } from "./markdown_limits";
-import { markdown_piece_bounds, may_hold_definition } from "./markdown_pieces";
-import { html_as_text, LIST_PART_CHARS, markdown_in_parts, read_blocks, safe_addresses } from "./markdown_to_react";
-import { reference_names, use_named_references, type DecodedNames } from "./named_references";
-import { markdown_tree_to_blocks, type WholeText } from "./markdown_tree_to_html";
+import { within_markdown_limits } from "./limits";
+import { markdown_piece_bounds, may_hold_definition } from "./piece_cutter";
+import { html_as_text, LIST_PART_CHARS, markdown_in_parts, read_blocks, safe_addresses } from "./gfm_reader";
+import { reference_names, take_named_references, type DecodedNames } from "./named_references";
+import { markdown_tree_to_blocks, type WholeText } from "./tree_to_html";
 
 /** A unit is cut at the first line end after this many characters. */
 export const UNIT_CHARS = 2_000;
@@ -406,7 +406,7 @@ export function markdown_reader_host(): (request: ReaderRequest) => ReaderReply 
         documents.delete(doc);
         return { kind: "closed", doc };
     }
-    use_named_references(request.decoded);
+    take_named_references(request.decoded);
     const { piece } = request;
     switch (request.kind) {
       case "index":

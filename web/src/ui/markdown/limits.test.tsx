@@ -1,8 +1,8 @@
 import { render, waitFor } from "@testing-library/react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { MOST_NESTING, PLAIN_LINE_CHARS } from "./markdown_limits";
-import { markdown_pieces } from "./markdown_pieces";
+import { MOST_NESTING, PLAIN_LINE_CHARS } from "./limits";
+import { markdown_pieces } from "./piece_cutter";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { safe_markdown_elements } from "./testing/whole_markdown";
 

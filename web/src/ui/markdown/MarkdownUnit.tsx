@@ -1,7 +1,7 @@
 import { memo } from "react";
 import type { Components } from "react-markdown";
-import type { Cut, DrawnBlock } from "./markdown_document";
-import { draw_unit } from "./markdown_unit_drawing";
+import type { Cut, DrawnBlock } from "./pieces_reading";
+import { draw_unit } from "./unit_drawing";
 
 // Images render nothing and links render as their plain text, with no target to follow.
 const components: Components = {

@@ -1,5 +1,5 @@
 // The worker that reads Markdown for the page (`markdown_reading.ts`): one request, one reply.
-import { markdown_reader_host, type ReaderRequest } from "./markdown_document";
+import { markdown_reader_host, type ReaderRequest } from "./pieces_reading";
 
 const answer = markdown_reader_host();
 const scope = self as unknown as { onmessage: ((event: MessageEvent<ReaderRequest>) => void) | null } & {

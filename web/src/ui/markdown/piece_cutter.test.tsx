@@ -1,7 +1,7 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { markdown_list_parts, markdown_pieces, PIECE_CHARS } from "./markdown_pieces";
-import { LIST_PART_CHARS, markdown_in_parts, read_blocks, read_markdown } from "./markdown_to_react";
+import { markdown_list_parts, markdown_pieces, PIECE_CHARS } from "./piece_cutter";
+import { LIST_PART_CHARS, markdown_in_parts, read_blocks, read_markdown } from "./gfm_reader";
 import { pieces_elements, safe_markdown_elements } from "./testing/whole_markdown";
 
 // A line feed before a block element draws nothing; a cut drops the one at its place. Inside code

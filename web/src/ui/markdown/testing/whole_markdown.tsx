@@ -6,15 +6,15 @@ import type { Element, ElementContent, Root } from "hast";
 import type { ReactNode } from "react";
 import type { Components } from "react-markdown";
 // The decoder's form for pages is no export of its package; it is the one the page used to read with.
-import { decodeNamedCharacterReference as decode_in_dom } from "../../../node_modules/decode-named-character-reference/index.dom.js";
-import { html_tree_to_react } from "../html_tree_to_react";
-import { within_markdown_limits } from "../markdown_limits";
-import { markdown_pieces } from "../markdown_pieces";
-import { cut_text, markdown_reader_host, type Cut, type DrawnBlock, type PieceChapter } from "../markdown_document";
-import { read_markdown } from "../markdown_to_react";
-import { use_named_references } from "../named_references";
-import { decode_names_in_page } from "../named_references_in_page";
-import { plain_paragraph, unit_tree } from "../markdown_unit_drawing";
+import { decodeNamedCharacterReference as decode_in_dom } from "../../../../node_modules/decode-named-character-reference/index.dom.js";
+import { html_tree_to_react } from "../html_to_react";
+import { within_markdown_limits } from "../limits";
+import { markdown_pieces } from "../piece_cutter";
+import { cut_text, markdown_reader_host, type Cut, type DrawnBlock, type PieceChapter } from "../pieces_reading";
+import { read_markdown } from "../gfm_reader";
+import { take_named_references } from "../named_references";
+import { decode_names_in_page } from "../names_in_page";
+import { plain_paragraph, unit_tree } from "../unit_drawing";
 import { safe_components } from "../MarkdownUnit";
 
 // Any name the reader asks about, decoded by the DOM.
@@ -26,7 +26,7 @@ class DecodedInDom extends Map<string, string | false> {
 
 /** The HTML tree of the whole text read at once; a block beyond the Markdown limits as plain text. */
 export function markdown_to_html_tree(text: string): Root {
-  use_named_references(new DecodedInDom());
+  take_named_references(new DecodedInDom());
   if (within_markdown_limits(text)) return read_markdown(text);
   const blocks = markdown_pieces(text, 1);
   if (blocks.length === 1) {

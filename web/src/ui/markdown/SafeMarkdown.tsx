@@ -1,9 +1,9 @@
 import type { ReactNode } from "react";
 import type { Components } from "react-markdown";
-import { MarkdownPieces } from "./MarkdownPieces";
+import { MarkdownView } from "./MarkdownView";
 
 /** A Markdown text from the service drawn whole as GitHub-flavoured Markdown inside a block of the
- *  given classes, read away from the page and drawn in turns (`MarkdownPieces`); `on_drawn` hears
+ *  given classes, read away from the page and drawn in turns (`MarkdownView`); `on_drawn` hears
  *  when all is drawn. A caller may draw some elements its own way; images never render. */
 export function SafeMarkdown({
   text,
@@ -16,7 +16,7 @@ export function SafeMarkdown({
   elements?: Components;
   on_drawn?: () => void;
 }): ReactNode {
-  return <MarkdownPieces text={text} className={className} elements={elements} windowed={false} on_drawn={on_drawn} />;
+  return <MarkdownView text={text} className={className} elements={elements} windowed={false} on_drawn={on_drawn} />;
 }
 
 // The address of a link the interface may open in a new window: https only.

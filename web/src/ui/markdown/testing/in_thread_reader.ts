@@ -1,7 +1,7 @@
 // The Markdown reader of the tests: jsdom runs no worker, so the reader answers in the test's own
 // thread, at once. A test may count what it is asked, or hold back the answer for a piece.
-import { markdown_reader_host, type ReaderRequest } from "../markdown_document";
-import type { ReaderStarter } from "../markdown_reading";
+import { markdown_reader_host, type ReaderRequest } from "../pieces_reading";
+import type { ReaderStarter } from "../reading";
 
 /** A reader answering at once; `asked` hears every request, and a request `held` is never answered. */
 export function in_thread_reader(

@@ -10,8 +10,8 @@ import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
 import { defaultUrlTransform } from "react-markdown";
-import { markdown_list_parts } from "./markdown_pieces";
-import { markdown_tree_to_html } from "./markdown_tree_to_html";
+import { markdown_list_parts } from "./piece_cutter";
+import { markdown_tree_to_html } from "./tree_to_html";
 
 /** HTML written in the text becomes the text it is. */
 export function html_as_text(node: MarkdownNodes): void {

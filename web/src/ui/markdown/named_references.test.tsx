@@ -3,10 +3,10 @@ import { characterEntities } from "character-entities";
 import type { Components } from "react-markdown";
 import { afterEach, describe, expect, it } from "vitest";
 // The decoder's form for pages, as the page decoded each name before the reader moved to a worker.
-import { decodeNamedCharacterReference as decode_in_dom } from "../../node_modules/decode-named-character-reference/index.dom.js";
-import type { ReaderRequest } from "./markdown_document";
-import { use_markdown_reader } from "./markdown_reading";
-import { NAMES_PER_TURN, decode_names_in_page } from "./named_references_in_page";
+import { decodeNamedCharacterReference as decode_in_dom } from "../../../node_modules/decode-named-character-reference/index.dom.js";
+import type { ReaderRequest } from "./pieces_reading";
+import { replace_markdown_reader } from "./reading";
+import { NAMES_PER_TURN, decode_names_in_page } from "./names_in_page";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { in_thread_reader } from "./testing/in_thread_reader";
 import { safe_markdown_elements } from "./testing/whole_markdown";
@@ -67,7 +67,7 @@ const CASES: Array<[string, string, string[]]> = [
 ];
 
 describe("named character references read in the worker", () => {
-  afterEach(() => use_markdown_reader(in_thread_reader()));
+  afterEach(() => replace_markdown_reader(in_thread_reader()));
 
   it("decodes names many at a time as the DOM decodes each alone", () => {
     expect(KNOWN.length).toBeGreaterThan(NAMES_PER_TURN);
@@ -99,7 +99,7 @@ describe("named character references read in the worker", () => {
         // The first reader never finishes the second piece.
         (request) => asked.length === 1 && request.kind === "read" && request.piece === 1,
       );
-    use_markdown_reader((answer, ready, failed) => {
+    replace_markdown_reader((answer, ready, failed) => {
       asked.push([]);
       return reader(asked.at(-1)!)(answer, ready, failed);
     }, 20);

@@ -1,7 +1,7 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import type { PieceChapter } from "./markdown_document";
-import { html_tree_to_react } from "./html_tree_to_react";
+import type { PieceChapter } from "./pieces_reading";
+import { html_tree_to_react } from "./html_to_react";
 import { read_in_pieces, safe_markdown_elements } from "./testing/whole_markdown";
 
 /** A text of `count` chapters, "## 第1节" on, each one `paragraph` long. */

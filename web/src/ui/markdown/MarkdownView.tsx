@@ -1,10 +1,10 @@
 import { memo, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { Components } from "react-markdown";
-import { go_to_heading } from "./PageSections";
-import { ReaderChaptersSink } from "./Reader";
+import { go_to_heading } from "../PageSections";
+import { ReaderChaptersSink } from "../Reader";
 import { MarkdownUnit, safe_components } from "./MarkdownUnit";
 import { useMarkdownText } from "./useMarkdownText";
-import { usePieceWindow } from "./usePieceWindow";
+import { useUnitWindow } from "./useUnitWindow";
 
 /** A text longer than this keeps only the parts near the screen drawn. */
 const WINDOWED_FROM_CHARS = 50_000;
@@ -21,7 +21,7 @@ type Jump = { unit: number; nth: number; smooth: boolean };
  *  screen at once, the rest in turns so the page stays usable meanwhile, and with `windowed` a long
  *  one only near what the reader sees. With `chapters`, the reader around it gets the text's
  *  chapters. `on_drawn` hears when all of a text not windowed is drawn. */
-export function MarkdownPieces({
+export function MarkdownView({
   text,
   className,
   elements,
@@ -46,7 +46,7 @@ export function MarkdownPieces({
   );
   const windowed = may_window && units.length > 1 && text.length > WINDOWED_FROM_CHARS;
   const body = useRef<HTMLDivElement>(null);
-  const { drawn, height, busy, go_to_piece } = usePieceWindow(units, windowed, body, revision);
+  const { drawn, height, busy, go_to_unit } = useUnitWindow(units, windowed, body, revision);
 
   // The pieces of the units drawn, nearest first, and the piece a chapter jump waits for.
   const [jump, setJump] = useState<Jump | null>(null);
@@ -59,13 +59,13 @@ export function MarkdownPieces({
 
   const go = useCallback(
     ({ unit, nth, smooth }: Jump) =>
-      go_to_piece(unit, (element) => {
+      go_to_unit(unit, (element) => {
         // A text of one unit is drawn in the body itself, without a box of its own.
         const box = units.length > 1 ? element : body.current;
         const heading = box?.querySelectorAll<HTMLElement>("h1, h2, h3")[nth];
         if (heading) go_to_heading(heading, smooth);
       }),
-    [go_to_piece, units.length],
+    [go_to_unit, units.length],
   );
   // A jump to a chapter whose piece is not read yet waits for it.
   useEffect(() => {

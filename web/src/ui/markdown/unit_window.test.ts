@@ -1,18 +1,18 @@
 import { describe, expect, it } from "vitest";
 import {
   next_drawn,
-  piece_offsets,
-  piece_window,
-  pieces_between,
+  unit_offsets,
+  unit_window,
+  units_between,
   scroll_correction,
   wanted_order,
-  type PieceWindow,
-} from "./piece_window";
+  type UnitWindow,
+} from "./unit_window";
 
-// Ten pieces of 1,000 px: piece n spans [1000 n, 1000 (n + 1)).
-const offsets = piece_offsets(Array.from({ length: 10 }, () => 1_000));
+// Ten units of 1,000 px: unit n spans [1000 n, 1000 (n + 1)).
+const offsets = unit_offsets(Array.from({ length: 10 }, () => 1_000));
 
-describe("the pieces near the screen", () => {
+describe("the units near the screen", () => {
   it.each([
     ["the top", 0, 500, [0, 1]],
     ["across a seam", 900, 200, [0, 2]],
@@ -20,13 +20,13 @@ describe("the pieces near the screen", () => {
     ["the end", 9_600, 400, [9, 10]],
     ["below the text", 12_000, 500, [10, 10]],
   ])("%s", (_, top, height, visible) => {
-    expect(pieces_between(offsets, top, top + height)).toEqual(visible);
+    expect(units_between(offsets, top, top + height)).toEqual(visible);
   });
 
   it("wants a screen and a half either side and keeps three", () => {
-    // A screen of 800 px at 4,100: pieces 4 and 5 on it.
-    expect(piece_window(offsets, 4_100, 800)).toEqual({ visible: [4, 5], wanted: [2, 7], kept: [1, 8] });
-    expect(piece_window(offsets, 0, 800)).toEqual({ visible: [0, 1], wanted: [0, 2], kept: [0, 4] });
+    // A screen of 800 px at 4,100: units 4 and 5 on it.
+    expect(unit_window(offsets, 4_100, 800)).toEqual({ visible: [4, 5], wanted: [2, 7], kept: [1, 8] });
+    expect(unit_window(offsets, 0, 800)).toEqual({ visible: [0, 1], wanted: [0, 2], kept: [0, 4] });
   });
 
   it("draws what is on screen first, then below it, then above it nearest first", () => {
@@ -35,29 +35,29 @@ describe("the pieces near the screen", () => {
 });
 
 describe("a turn of drawing", () => {
-  const window: PieceWindow = { visible: [4, 5], wanted: [3, 7], kept: [2, 8] };
+  const window: UnitWindow = { visible: [4, 5], wanted: [3, 7], kept: [2, 8] };
   const sizes = Array.from({ length: 10 }, () => 100);
 
-  it("draws the wanted pieces within its characters and lets go of those beyond the kept ones", () => {
+  it("draws the wanted units within its characters and lets go of those beyond the kept ones", () => {
     const drawn = next_drawn(new Set([0, 2, 4]), window, sizes, 250);
     expect([...drawn].sort()).toEqual([2, 4, 5, 6]);
   });
 
-  it("draws at least one piece however long, and nothing new once all wanted are drawn", () => {
+  it("draws at least one unit however long, and nothing new once all wanted are drawn", () => {
     expect([...next_drawn(new Set(), window, [...sizes.slice(0, 4), 50_000, ...sizes.slice(5)], 10)]).toEqual([4]);
     const all = new Set([3, 4, 5, 6]);
     expect(next_drawn(all, window, sizes, 1_000)).toBe(all);
   });
 
-  it("leaves out the pieces held back", () => {
-    const drawn = next_drawn(new Set([4]), window, sizes, 1_000, (piece) => piece < 4);
+  it("leaves out the units held back", () => {
+    const drawn = next_drawn(new Set([4]), window, sizes, 1_000, (unit) => unit < 4);
     expect([...drawn].sort()).toEqual([4, 5, 6]);
   });
 });
 
 describe("holding the screen in place", () => {
-  it("moves by the change of the pieces that end above the screen, not of those on or below it", () => {
-    // The screen's top at 2,500: pieces 0 and 1 are above it, piece 2 reaches into it.
+  it("moves by the change of the units that end above the screen, not of those on or below it", () => {
+    // The screen's top at 2,500: units 0 and 1 are above it, unit 2 reaches into it.
     const changed = new Map([
       [0, 1_200],
       [1, 900],

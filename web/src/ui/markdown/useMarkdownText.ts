@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { Cut, DrawnBlock, PieceChapter } from "./markdown_document";
-import { read_markdown_text, type MarkdownReading } from "./markdown_reading";
+import type { Cut, DrawnBlock, PieceChapter } from "./pieces_reading";
+import { read_markdown_text, type MarkdownReading } from "./reading";
 
 /** Pieces whose drawing is kept while the view does not want them: a reader scrolling back finds
  *  them without reading them again. */

@@ -21,7 +21,7 @@ export function reference_names(text: string): string[] {
 let current: DecodedNames = new Map();
 
 /** The names of the text read next, decoded. */
-export function use_named_references(decoded: DecodedNames): void {
+export function take_named_references(decoded: DecodedNames): void {
   current = decoded;
 }
 

@@ -9,7 +9,7 @@
 // there without a blank line, unless an HTML block may be open (only a blank line ends one). Parsed
 // one by one, each knowing the whole text's definitions, the pieces give the same blocks as the
 // whole text.
-import { PLAIN_LINE_CHARS } from "./markdown_limits";
+import { PLAIN_LINE_CHARS } from "./limits";
 
 // A backtick fence's info string holds no backtick.
 const FENCE_OPEN = /^ {0,3}(`{3,}(?=[^`]*$)|~{3,})/;

@@ -5,10 +5,10 @@
 // way. Where no worker can run, every text is drawn as plain text. The worker has no HTML parser to
 // decode named character references with: the names a text holds come back with its cut, and the
 // page decodes them, a few hundred a turn, and sends them with each piece's work.
-import type { Cut, DrawnBlock, PieceChapter, ReaderReply, ReaderRequest } from "./markdown_document";
-import { PLAIN_LINE_CHARS } from "./markdown_limits";
+import type { Cut, DrawnBlock, PieceChapter, ReaderReply, ReaderRequest } from "./pieces_reading";
+import { PLAIN_LINE_CHARS } from "./limits";
 import type { DecodedNames } from "./named_references";
-import { decode_names_in_page, NAMES_PER_TURN } from "./named_references_in_page";
+import { decode_names_in_page, NAMES_PER_TURN } from "./names_in_page";
 
 /** How long the reader may take over one piece. */
 export const PIECE_DEADLINE_MS = 1_000;
@@ -23,7 +23,7 @@ export type ReaderPort = { post(request: ReaderRequest): void; stop(): void };
 export type ReaderStarter = (answer: (reply: ReaderReply) => void, ready: () => void, failed: () => void) => ReaderPort;
 
 function start_worker(answer: (reply: ReaderReply) => void, ready: () => void, failed: () => void): ReaderPort {
-  const worker = new Worker(new URL("./markdown_worker.ts", import.meta.url), { type: "module" });
+  const worker = new Worker(new URL("./worker.ts", import.meta.url), { type: "module" });
   worker.onmessage = (event: MessageEvent<ReaderReply | "ready">) =>
     event.data === "ready" ? ready() : answer(event.data);
   // A script that does not load or run: a request it was given is left to its deadline.
@@ -35,7 +35,7 @@ let starter: ReaderStarter | null = typeof Worker === "function" ? start_worker 
 let deadline_ms = PIECE_DEADLINE_MS;
 
 /** Replaces the reader and the deadline of a piece (tests; null: no reader can run). */
-export function use_markdown_reader(next: ReaderStarter | null, piece_deadline_ms = PIECE_DEADLINE_MS): void {
+export function replace_markdown_reader(next: ReaderStarter | null, piece_deadline_ms = PIECE_DEADLINE_MS): void {
   stop_reader();
   starter = next;
   deadline_ms = piece_deadline_ms;
