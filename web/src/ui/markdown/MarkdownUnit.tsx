@@ -1,6 +1,6 @@
 import { memo } from "react";
 import type { Components } from "react-markdown";
-import type { Cut, DrawnBlock } from "./pieces_reading";
+import type { Cut, DrawnBlock } from "./document_model";
 import { draw_unit } from "./unit_drawing";
 
 // Images render nothing and links render as their plain text, with no target to follow.

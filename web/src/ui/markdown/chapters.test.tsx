@@ -1,6 +1,6 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import type { PieceChapter } from "./pieces_reading";
+import type { Chapter } from "./document_model";
 import { html_tree_to_react } from "./html_to_react";
 import { read_in_pieces, safe_markdown_elements } from "./testing/whole_markdown";
 
@@ -19,7 +19,7 @@ function drawn_chapters(text: string): string[] {
 }
 
 // The chapters the reader finds reading the text a piece at a time.
-const text_chapters = (text: string, least?: number): PieceChapter[] => read_in_pieces(text, least).chapters;
+const text_chapters = (text: string, least?: number): Chapter[] => read_in_pieces(text, least).chapters;
 
 const CASES: Array<[string, string]> = [
   ["ATX headings of every level", "# 一\n\n## 二 ##\n\n### 三\n\n#### 四\n\n##### 五\n\n###### 六\n\n正文"],

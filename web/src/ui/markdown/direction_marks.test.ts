@@ -65,6 +65,9 @@ describe("confine_direction_marks", () => {
     ["a closing underscore stays at the line's end", `_${RLE}a_\t`, `_${RLE}a${PDF}_\t`],
     ["closers go after the last mark, even before punctuation", `a ${RLE}.`, `a ${RLE}${PDF}.`],
     ["other punctuation and letters stay inside", `${RLE}שלום。`, `${RLE}שלום。${PDF}`],
+    ["a named reference stays whole", `${FSI}a &amp;\n${RLI}b &copy;|`, `${FSI}a &amp;${PDI}\n${RLI}b &copy;${PDI}|`],
+    ["a numeric reference stays whole", `${RLE}a &#38;; &#x26;`, `${RLE}a &#38;; &#x26;${PDF}`],
+    ["a `;` after no reference goes after the closers", `${RLE}a &;`, `${RLE}a${PDF} &;`],
     [
       "more than the algorithm's 125 levels",
       `${RLE.repeat(200)}${RLI.repeat(10)}a\nb`,

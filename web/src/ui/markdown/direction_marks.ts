@@ -14,6 +14,9 @@ const LINE_FEED = 0x0a;
 const CARRIAGE_RETURN = 0x0d;
 
 const NEXT_MARK = /[\u202a-\u202e\u2066-\u2069]/g;
+const SEMICOLON = 0x3b;
+// The start of a character reference, up to its `;`: a name, or a decimal or hexadecimal number.
+const REFERENCE_BEFORE = /&(?:[0-9A-Za-z]{1,31}|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6})$/;
 
 // Markdown's syntax at a line's end (a hard break's spaces or backslash, a table row's last pipe, a
 // heading's closing hashes, a closing "_") is ASCII white space and punctuation; the closers go
@@ -56,6 +59,8 @@ export function confine_direction_marks(text: string): string {
   const close_line = (line_end: number) => {
     let at = line_end;
     while (at > copied && is_ascii_space_or_punctuation(text.charCodeAt(at - 1))) at -= 1;
+    // A character reference's closing `;` stays with it.
+    if (text.charCodeAt(at) === SEMICOLON && REFERENCE_BEFORE.test(text.slice(Math.max(copied, at - 33), at))) at += 1;
     pieces.push(text.slice(copied, at), closers(isolates, embeddings[0]));
     if (pieces.length >= 8192) {
       batches.push(pieces.join(""));

@@ -8,6 +8,9 @@ export const MOST_NESTING = 32;
 /** A line at least this long is drawn as plain text. */
 export const PLAIN_LINE_CHARS = 10_000;
 
+// A line ends where the reader ends it: at "\r\n", "\n" or a lone "\r".
+const LINE_END = /\r\n|\r|\n/g;
+
 // A block quote's or a list item's marker, with the white space before it and the space after it.
 const CONTAINER_MARKER = /([ \t]*)(?:>|(?:[-+*]|\d{1,9}[.)])(?![^ \t]))[ \t]?/y;
 
@@ -52,10 +55,11 @@ const DEEP_EMPHASIS = /* @__PURE__ */ new RegExp(
 export function within_markdown_limits(text: string): boolean {
   if (bracket_nesting(text) > MOST_NESTING || DEEP_EMPHASIS.test(text)) return false;
   for (let start = 0; start <= text.length;) {
-    const feed = text.indexOf("\n", start);
-    const end = feed === -1 ? text.length : feed;
+    LINE_END.lastIndex = start;
+    const found = LINE_END.exec(text);
+    const end = found ? found.index : text.length;
     if (end - start >= PLAIN_LINE_CHARS || line_nesting(text.slice(start, end)) > MOST_NESTING) return false;
-    start = end + 1;
+    start = found ? end + found[0].length : text.length + 1;
   }
   return true;
 }

@@ -4,7 +4,7 @@ import type { Components } from "react-markdown";
 import { afterEach, describe, expect, it } from "vitest";
 // The decoder's form for pages, as the page decoded each name before the reader moved to a worker.
 import { decodeNamedCharacterReference as decode_in_dom } from "../../../node_modules/decode-named-character-reference/index.dom.js";
-import type { ReaderRequest } from "./pieces_reading";
+import type { ReaderRequest } from "./reader_host";
 import { replace_markdown_reader } from "./reading";
 import { NAMES_PER_TURN, decode_names_in_page } from "./names_in_page";
 import { SafeMarkdown } from "./SafeMarkdown";
@@ -56,12 +56,16 @@ const CASES: Array<[string, string, string[]]> = [
     ["<code>&amp;amp;</code>", "<p>©</p>"],
   ],
   [
-    "every name HTML knows, decoded over several turns",
+    "every name HTML knows, among more names of no character than a turn decodes",
     Array.from({ length: Math.ceil(KNOWN.length / 20) }, (_, line) =>
       KNOWN.slice(line * 20, line * 20 + 20)
         .map((name) => `&${name};`)
         .join(" "),
-    ).join("\n\n"),
+    ).join("\n\n") +
+      "\n\n" +
+      Array.from({ length: NAMES_PER_TURN / 20 }, (_, line) =>
+        Array.from({ length: 20 }, (_, index) => `&zz${line * 20 + index};`).join(" "),
+      ).join("\n\n"),
     ["©", "∉", "⋵̸"],
   ],
 ];
@@ -70,7 +74,6 @@ describe("named character references read in the worker", () => {
   afterEach(() => replace_markdown_reader(in_thread_reader()));
 
   it("decodes names many at a time as the DOM decodes each alone", () => {
-    expect(KNOWN.length).toBeGreaterThan(NAMES_PER_TURN);
     const names = [
       ...KNOWN,
       ...KNOWN.filter((_, index) => index % 7 === 0).flatMap((name) => [`${name}x`, `${name}1`, name.toUpperCase()]),
@@ -90,7 +93,7 @@ describe("named character references read in the worker", () => {
     for (const part of shown) expect(body.innerHTML).toContain(part);
   });
 
-  it("sends the names with each piece's work, to a new reader too after one missed a deadline", async () => {
+  it("opens a text with its names once, on a new reader too after one missed a deadline", async () => {
     const text = ["&copy;甲。", "&reg;乙。", "&trade;丙。"].map((piece) => piece.repeat(400)).join("\n\n");
     const asked: ReaderRequest[][] = [];
     const reader = (requests: ReaderRequest[]) =>
@@ -99,19 +102,20 @@ describe("named character references read in the worker", () => {
         // The first reader never finishes the second piece.
         (request) => asked.length === 1 && request.kind === "read" && request.piece === 1,
       );
-    replace_markdown_reader((answer, ready, failed) => {
-      asked.push([]);
-      return reader(asked.at(-1)!)(answer, ready, failed);
-    }, 20);
+    replace_markdown_reader(
+      (answer, ready, failed) => {
+        asked.push([]);
+        return reader(asked.at(-1)!)(answer, ready, failed);
+      },
+      20,
+      0,
+    );
     const body = await drawn(text);
     expect(asked).toHaveLength(2);
     for (const [open, ...work] of asked) {
-      expect(open.kind).toBe("open");
+      expect(open.kind === "open" && Object.fromEntries(open.names)).toEqual({ copy: "©", reg: "®", trade: "™" });
       expect(work.length).toBeGreaterThan(0);
-      for (const request of work) {
-        const names = "decoded" in request ? Object.fromEntries(request.decoded) : request;
-        expect(names).toEqual({ copy: "©", reg: "®", trade: "™" });
-      }
+      for (const request of work) expect(request.kind).not.toBe("open");
     }
     // The piece the first reader missed is drawn as its plain text, the others decoded.
     expect(body.textContent).toContain("&reg;乙。");

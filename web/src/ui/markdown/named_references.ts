@@ -1,22 +1,10 @@
 // The reader's decoder of named character references (`&amp;`) in the worker, where no document
 // decodes them: the build puts this module in place of `decode-named-character-reference` there, so
-// the worker carries no table of the names. The worker finds the names a text may ask about, the page
-// decodes them with its own HTML parser (`named_references_in_page.ts`), and the worker reads the
-// text knowing them.
+// the worker carries no table of the names. The page decodes the names a text holds with its own
+// HTML parser (`names_in_page.ts`) and opens the text with them; the reader reads it knowing them.
 
 /** A text's names, each decoded or false where it names no character. */
 export type DecodedNames = ReadonlyMap<string, string | false>;
-
-// The reader decodes a name only after `&`, of 1 to 31 ASCII letters and digits closed by `;`, in
-// running text and in destinations, titles and labels alike.
-const NAMED_REFERENCE = /&([0-9A-Za-z]{1,31});/g;
-
-/** The distinct names the reader may ask to decode while reading `text` or any part of it. */
-export function reference_names(text: string): string[] {
-  const names = new Set<string>();
-  for (const [, name] of text.matchAll(NAMED_REFERENCE)) names.add(name);
-  return [...names];
-}
 
 let current: DecodedNames = new Map();
 

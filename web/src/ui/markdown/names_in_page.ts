@@ -1,10 +1,26 @@
 // Named character references decoded by the page's HTML parser for the reader in the worker
-// (`named_references.ts`), exactly as a DOM element decodes `&name;` alone: many names are parsed in
-// one go, each in an element of its own so that none runs into the next.
+// (`named_references.ts`), exactly as an element decodes `&name;` alone. The names of a text are
+// parsed in one go, as one text parted by a character that no reference stands for, and those that
+// name a character are kept for every later text.
 
-/** Names decoded in one turn of the page, few enough to parse in well under a frame. */
-export const NAMES_PER_TURN = 500;
+/** Names decoded in one turn of the page: a parse of well under a frame. */
+export const NAMES_PER_TURN = 20_000;
 
+// The reader decodes a name only after `&`, of 1 to 31 ASCII letters and digits closed by `;`, in
+// running text and in destinations, titles and labels alike.
+const NAMED_REFERENCE = /&([0-9A-Za-z]{1,31});/g;
+// A private-use character: no reference stands for it, and the parser keeps it as it is.
+const APART = "\uE000";
+
+/** The distinct names the reader may ask to decode while reading `text` or any part of it. */
+export function reference_names(text: string): string[] {
+  const names = new Set<string>();
+  for (const [, name] of text.matchAll(NAMED_REFERENCE)) names.add(name);
+  return [...names];
+}
+
+// Every name decoded so far that names a character: at most the HTML's table of them.
+const known = new Map<string, string>();
 let parser: HTMLElement | undefined;
 
 /** Each of `names` decoded into `decoded`: the text `&name;` stands for, or false where it names
@@ -13,13 +29,24 @@ export function decode_names_in_page(
   names: readonly string[],
   decoded = new Map<string, string | false>(),
 ): Map<string, string | false> {
+  const unknown: string[] = [];
+  for (const name of names) {
+    const value = known.get(name);
+    if (value === undefined) unknown.push(name);
+    else decoded.set(name, value);
+  }
+  if (unknown.length === 0) return decoded;
   parser ??= document.createElement("i");
-  parser.innerHTML = names.map((name) => `<span>&${name};</span>`).join("");
-  names.forEach((name, index) => {
-    const text = parser!.children[index].textContent!;
+  parser.innerHTML = unknown.map((name) => `&${name};`).join(APART);
+  const texts = parser.textContent!.split(APART);
+  parser.textContent = "";
+  unknown.forEach((name, index) => {
+    const text = texts[index];
     // A text still ending in `;` names nothing: the parser left it as it is, or decoded only a name
     // it begins with, which needs no `;` (`&notit;` is `¬it;`). Only `&semi;` stands for a `;`.
-    decoded.set(name, text.endsWith(";") && name !== "semi" ? false : text);
+    const value = text.endsWith(";") && name !== "semi" ? false : text;
+    decoded.set(name, value);
+    if (value !== false) known.set(name, value);
   });
   return decoded;
 }

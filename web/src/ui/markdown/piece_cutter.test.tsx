@@ -1,7 +1,6 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { markdown_list_parts, markdown_pieces, PIECE_CHARS } from "./piece_cutter";
-import { LIST_PART_CHARS, markdown_in_parts, read_blocks, read_markdown } from "./gfm_reader";
+import { markdown_pieces, PIECE_CHARS } from "./piece_cutter";
 import { pieces_elements, safe_markdown_elements } from "./testing/whole_markdown";
 
 // A line feed before a block element draws nothing; a cut drops the one at its place. Inside code
@@ -110,70 +109,5 @@ describe("a text with definitions", () => {
       Array.from({ length: 500 }, (_, i) => `[链${i}]: https://example.com/${i}\n\n[^${i}]: 注${i}`).join("\n\n");
     expect(markdown_pieces(text).length).toBeGreaterThan(5);
     expect(html_in_pieces(text)).toBe(html(text));
-  });
-});
-
-// Lists where a part read apart could join wrongly: looseness, numbering, a change of marker, code
-// and lazy lines in an item, items that may be a paragraph's text.
-const LISTS: Array<[string, string]> = [
-  ["a tight list with nested items", "- 甲\n  - 甲一\n  - 甲二\n- 乙\n  - 乙一\n- 丙\n- 丁"],
-  ["a list loose at one place only", "- 甲\n- 乙\n\n- 丙\n- 丁\n- 戊"],
-  ["an item with a second paragraph", "- 甲\n\n  补充\n- 乙\n- 丙\n- 丁"],
-  ["a list numbered from 3", "3) 甲\n4) 乙\n5) 丙\n6) 丁"],
-  ["changes of bullet", "- 甲\n- 乙\n* 丙\n* 丁\n+ 戊\n+ 己"],
-  ["a change of the mark after the number", "1. 甲\n2. 乙\n3) 丙\n4) 丁"],
-  ["bullets, then numbers", "- 甲\n- 乙\n1. 丙\n2. 丁"],
-  ["a one-item list before another list", "* 甲\n- 乙\n- 丙\n- 丁"],
-  ["a lazy line", "- 甲\n接着\n- 乙\n- 丙\n- 丁"],
-  ["an unclosed fence in an item before a blank line", "- 甲\n  ```\n  代码\n\n- 乙\n- 丙\n- 丁"],
-  ["a fence holding list lines", "- 甲\n  ```\n  - 不是项\n  ```\n- 乙\n- 丙"],
-  ["a pre block in an item", "- <pre>\n  甲\n- 乙\n- 丙"],
-  ["task items", "- [ ] 甲\n- [x] 乙\n- 丙\n- 丁"],
-  ["two lists around a paragraph", "- 甲\n- 乙\n\n段落\n\n- 丙\n- 丁\n- 戊"],
-  ["items numbered 2 after a paragraph", "段落\n2. 甲\n3. 乙\n\n- 丙\n- 丁\n- 戊"],
-  ["an empty item", "- 甲\n-\n- 乙\n- 丙"],
-  ["an item beginning with a blank line", "-\n  甲\n- 乙\n- 丙"],
-  ["indented items", "- 甲\n - 乙\n  - 丙\n- 丁\n- 戊"],
-  ["a loose nested list", "1. 甲\n\n   - 子一\n\n   - 子二\n2. 乙\n   - 子三\n3. 丙\n4. 丁"],
-  ["a blank line before the last item", "- 甲\n- 乙\n- 丙\n\n- 丁"],
-];
-
-describe("a list read a part at a time", () => {
-  it.each(LISTS)("%s reads as the whole text does", (_, text) => {
-    expect(markdown_list_parts(text, 1).length).toBeGreaterThan(1);
-    expect(markdown_in_parts(text, 1)).toBeDefined();
-    expect(read_markdown(text, 1)).toEqual(read_markdown(text, Infinity));
-  });
-
-  // Lines that look like items but lie in an HTML block, or where the reader differs from a cut's
-  // foresight (an empty item after indented code is a paragraph's text there).
-  it.each([
-    ["an HTML block of item lines", "</pre>\n  - 甲\n- 乙\n- 丙"],
-    ["a tag alone, then items", "<div>\n- 甲\n- 乙\n\n- 丙\n- 丁"],
-    ["an empty item after indented code", "---\n    - 甲\n\n1.\n  1. 乙\n2. 丙"],
-  ])("%s reads as the whole text does", (_, text) => {
-    expect(read_markdown(text, 1)).toEqual(read_markdown(text, Infinity));
-  });
-
-  it("reads all of these lists as one text the same way", () => {
-    const text = LISTS.map(([, list]) => list).join("\n\n段\n\n");
-    expect(markdown_in_parts(text, 1)).toBeDefined();
-    expect(read_markdown(text, 1)).toEqual(read_markdown(text, Infinity));
-  });
-
-  it("reads a list of 20,000 nested items a part at a time, each part short, the items joined", () => {
-    const text = Array.from({ length: 20_000 }, (_, i) => "  ".repeat(i % 4) + `- 第${i}项`).join("\n");
-    const read: number[] = [];
-    const tree = markdown_in_parts(text, LIST_PART_CHARS, (from, to) => {
-      read.push(to - from);
-      return read_blocks(text.slice(from, to));
-    });
-    // The reader's work grows faster than a part's length: no part is much longer than asked.
-    expect(read.length).toBeGreaterThan(text.length / (2 * LIST_PART_CHARS));
-    expect(Math.max(...read)).toBeLessThan(2 * LIST_PART_CHARS);
-    expect(tree?.children).toHaveLength(1);
-    const list = tree!.children[0];
-    expect(list.type === "list" && list.children.length).toBe(5_000);
-    expect(JSON.stringify(list).match(/第\d+项/g)).toHaveLength(20_000);
   });
 });

@@ -9,12 +9,13 @@
 // there without a blank line, unless an HTML block may be open (only a blank line ends one). Parsed
 // one by one, each knowing the whole text's definitions, the pieces give the same blocks as the
 // whole text.
-import { PLAIN_LINE_CHARS } from "./limits";
+import { PLAIN_LINE_CHARS, within_markdown_limits } from "./limits";
 
 // A backtick fence's info string holds no backtick.
 const FENCE_OPEN = /^ {0,3}(`{3,}(?=[^`]*$)|~{3,})/;
 const FENCE_CLOSE = /^ {0,3}(`+|~+)[ \t]*$/;
 const BLANK = /^[ \t]*$/;
+const LINE_END = /\r\n|\r|\n/g;
 const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
 // A list item's first line: indentation, marker (and its number), the space after it, its first character.
 const LIST_START = /^([ \t]*)([-+*]|(\d{1,9})[.)])(?:([ \t]+)(\S?)|$)/;
@@ -26,6 +27,24 @@ const DEFINITION = /^(?:[ \t>]|(?:[-+*]|\d{1,9}[.)])[ \t])*\[[^\]\n]+\]:/m;
 const ATX_HEADING = /^#{1,6}(?:[ \t]|$)/;
 // A line that may open an HTML block, at the margin or inside a quote or list item.
 const MAY_OPEN_HTML = /^(?:[ \t>]|(?:[-+*]|\d{1,9}[.)])[ \t])*</;
+
+/** Whether `text` is one fenced code block, with nothing after its closing fence but blank lines
+ *  (or no closing fence): read as Markdown whatever its lines' length, as code is not read inline. */
+export function is_fenced_code(text: string): boolean {
+  const lines = text.split(/\r\n|\r|\n/);
+  let first = 0;
+  while (first < lines.length && BLANK.test(lines[first])) first += 1;
+  const fence = first < lines.length ? FENCE_OPEN.exec(lines[first]) : null;
+  if (!fence) return false;
+  const close = lines.findIndex((line, index) => index > first && closes(fence[1], line));
+  return close === -1 || lines.slice(close + 1).every((line) => BLANK.test(line));
+}
+
+/** Whether a block (one of `markdown_piece_bounds(text, 1)`) is read as Markdown, or drawn as the
+ *  plain text it is. */
+export function read_as_markdown(block: string): boolean {
+  return within_markdown_limits(block) || is_fenced_code(block);
+}
 
 /** Whether `text` may hold a reference or footnote definition. */
 export function may_hold_definition(text: string): boolean {
@@ -161,14 +180,16 @@ type Line = {
 function* lines_of(text: string): Generator<Line> {
   let readings: readonly Reading[] = [FIRST];
   for (let start = 0; start < text.length;) {
-    const feed = text.indexOf("\n", start);
-    const end = feed === -1 ? text.length : feed;
-    const line = text.slice(start, end).replace(/\r$/, "");
+    // A line ends where the reader ends it: at "\r\n", "\n" or a lone "\r".
+    LINE_END.lastIndex = start;
+    const found = LINE_END.exec(text);
+    const end = found ? found.index : text.length;
+    const line = text.slice(start, end);
     const blank = BLANK.test(line);
     const after = read_line(readings, line, blank);
     yield { line, start, end, blank, readings, after };
     readings = after;
-    start = end + 1;
+    start = found ? end + found[0].length : text.length;
   }
 }
 
@@ -200,7 +221,9 @@ export function markdown_piece_bounds(text: string, least = PIECE_CHARS): number
     } else if (outside && blanks_from === null && !html_since_blank && start - piece_start >= least) {
       if (ATX_HEADING.test(line)) cut(start);
     }
-    for (let at = start + PLAIN_LINE_CHARS; end - at > PLAIN_LINE_CHARS; at += PLAIN_LINE_CHARS) {
+    // A long line is cut inside, but not in code, which is drawn as code whatever its lines' length.
+    const in_code = !outside || opened_by(line) !== null;
+    for (let at = start + PLAIN_LINE_CHARS; !in_code && end - at > PLAIN_LINE_CHARS; at += PLAIN_LINE_CHARS) {
       if (second_half(text, at)) at += 1;
       cut(at);
     }
@@ -209,44 +232,4 @@ export function markdown_piece_bounds(text: string, least = PIECE_CHARS): number
   }
   if (text.length > bounds[bounds.length - 1] || bounds.length === 1) bounds.push(text.length);
   return bounds;
-}
-
-/** Where a text is read in parts: `[from, to)`. A part after the first begins with the last item of
- *  the part before it, which is read again there, followed by the item that really follows it. */
-export type ListPart = { from: number; to: number };
-
-/** The text cut between the items of a list at the margin into parts of at least `least`
- *  characters, so that a long list is read a part at a time (the reader's work grows faster than
- *  a list's length). A cut falls only where every reading of the text agrees that an item of the
- *  same list begins and no code or HTML is open outside the list; a text holding a definition is
- *  not cut unless each part is read knowing the definitions (`definitions_known`). Read apart, the items of consecutive parts join into the lists the whole text holds. */
-export function markdown_list_parts(text: string, least: number, definitions_known = false): ListPart[] {
-  const parts: ListPart[] = [];
-  if (text.length <= least || (!definitions_known && DEFINITION.test(text))) return [{ from: 0, to: text.length }];
-  let from = 0;
-  let cut_at = 0;
-  // Where the item that every reading has open at the margin began, while they all agree on it.
-  let item_from: number | null = null;
-  for (const { line, start, blank, readings, after } of lines_of(text)) {
-    const item = blank ? null : item_start(line);
-    if (item === null) {
-      if (after.some((reading) => reading.item === null)) item_from = null;
-      continue;
-    }
-    const starts = (reading: Reading) => reading.open === null && (reading.item === null || item.indent < reading.item);
-    const same_list = (reading: Reading) => reading.item !== null && reading.marker === item.marker;
-    if (item_from !== null && start - cut_at >= least && readings.every((r) => starts(r) && same_list(r))) {
-      parts.push({ from, to: start });
-      from = item_from;
-      cut_at = start;
-    }
-    // After a paragraph's line, an item that may not interrupt it may also be that paragraph's text.
-    const agreed = readings.every(
-      (reading) => starts(reading) && !(reading.item === null && reading.text && item.weak),
-    );
-    if (agreed) item_from = start;
-    else if (readings.some(starts) || after.some((reading) => reading.item === null)) item_from = null;
-  }
-  parts.push({ from, to: text.length });
-  return parts;
 }

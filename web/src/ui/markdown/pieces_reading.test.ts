@@ -1,6 +1,6 @@
 import type { Element, Nodes, Root } from "hast";
 import { describe, expect, it } from "vitest";
-import { MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS, NOTES_PER_UNIT, UNIT_CHARS } from "./pieces_reading";
+import { MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS, NOTES_PER_UNIT, UNIT_CHARS } from "./document_model";
 import { read_in_pieces } from "./testing/whole_markdown";
 
 const elements = (node: Nodes, tag: string): Element[] => {

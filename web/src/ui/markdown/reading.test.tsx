@@ -1,6 +1,6 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { ReaderRequest } from "./pieces_reading";
+import type { ReaderRequest } from "./reader_host";
 import { replace_markdown_reader, type ReaderStarter } from "./reading";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { in_thread_reader } from "./testing/in_thread_reader";
@@ -30,10 +30,14 @@ describe("reading away from the page", () => {
       // The reader never finishes the second piece.
       (request) => request.kind === "read" && request.piece === 1,
     );
-    replace_markdown_reader((answer, ready, failed) => {
-      started += 1;
-      return reader(answer, ready, failed);
-    }, 20);
+    replace_markdown_reader(
+      (answer, ready, failed) => {
+        started += 1;
+        return reader(answer, ready, failed);
+      },
+      20,
+      0,
+    );
     const body = await drawn();
     expect(screen.getByRole("heading", { name: "甲" })).toBeInTheDocument();
     expect(Array.from(body.querySelectorAll("strong"), (strong) => strong.textContent)).toEqual(["甲末", "丙末"]);

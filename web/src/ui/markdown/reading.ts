@@ -1,30 +1,43 @@
-// Markdown is read away from the page's thread: a worker runs the reader (`markdown_document.ts`)
-// one piece of work at a time, and each has a deadline. A worker that misses one is stopped and
-// replaced, and the piece it was on is drawn as the plain text it is from then on; a text the worker
-// could not even cut is drawn as plain text throughout. Nothing is lost: every piece is drawn either
-// way. Where no worker can run, every text is drawn as plain text. The worker has no HTML parser to
-// decode named character references with: the names a text holds come back with its cut, and the
-// page decodes them, a few hundred a turn, and sends them with each piece's work.
-import type { Cut, DrawnBlock, PieceChapter, ReaderReply, ReaderRequest } from "./pieces_reading";
-import { PLAIN_LINE_CHARS } from "./limits";
+// Markdown is read away from the page's thread, by a worker started with the page (`worker.ts`),
+// one request at a time, each with a deadline. A text is read whole, once (`whole_reading.ts`), with
+// a deadline that grows with its length; a long one shows a quick first view of its beginning
+// meanwhile. A text too long for one reading, or whose whole reading missed its deadline, is read a
+// piece at a time instead (`pieces_reading.ts`), each piece within its own deadline: a worker that
+// misses one is stopped and replaced, and the piece it was on is drawn as the plain text it is. Where
+// no worker can run, every text is drawn as plain text. Nothing is lost either way. The worker has no
+// HTML parser to decode named character references with: the page decodes the names a text holds
+// (`names_in_page.ts`) and opens the text with them, once.
+import { plain_units, type Chapter, type Cut, type DrawnBlock } from "./document_model";
 import type { DecodedNames } from "./named_references";
-import { decode_names_in_page, NAMES_PER_TURN } from "./names_in_page";
+import { decode_names_in_page, NAMES_PER_TURN, reference_names } from "./names_in_page";
+import type { ReaderPreview, ReaderReply, ReaderRequest } from "./reader_host";
 
 /** How long the reader may take over one piece. */
 export const PIECE_DEADLINE_MS = 1_000;
 /** How long a worker may take to start. */
 const START_DEADLINE_MS = 30_000;
-/** A plain text is cut at the first line end after this many characters. */
-const PLAIN_CUT_CHARS = 2_000;
+/** A text up to this long is read whole. */
+export const WHOLE_CHARS = 512 * 1024;
+/** How long a whole reading may take: this, and a millisecond for every `WHOLE_CHARS_PER_MS`. */
+const WHOLE_DEADLINE_MS = 2_000;
+const WHOLE_CHARS_PER_MS = 40;
 
 /** The page's end of a reader: requests go out one at a time, each reply comes to `answer`. */
 export type ReaderPort = { post(request: ReaderRequest): void; stop(): void };
 /** Starts a reader; it calls `ready` once it takes requests, or `failed` if it cannot start. */
-export type ReaderStarter = (answer: (reply: ReaderReply) => void, ready: () => void, failed: () => void) => ReaderPort;
+export type ReaderStarter = (
+  answer: (reply: ReaderReply | ReaderPreview) => void,
+  ready: () => void,
+  failed: () => void,
+) => ReaderPort;
 
-function start_worker(answer: (reply: ReaderReply) => void, ready: () => void, failed: () => void): ReaderPort {
+function start_worker(
+  answer: (reply: ReaderReply | ReaderPreview) => void,
+  ready: () => void,
+  failed: () => void,
+): ReaderPort {
   const worker = new Worker(new URL("./worker.ts", import.meta.url), { type: "module" });
-  worker.onmessage = (event: MessageEvent<ReaderReply | "ready">) =>
+  worker.onmessage = (event: MessageEvent<ReaderReply | ReaderPreview | "ready">) =>
     event.data === "ready" ? ready() : answer(event.data);
   // A script that does not load or run: a request it was given is left to its deadline.
   worker.onerror = failed;
@@ -33,19 +46,28 @@ function start_worker(answer: (reply: ReaderReply) => void, ready: () => void, f
 
 let starter: ReaderStarter | null = typeof Worker === "function" ? start_worker : null;
 let deadline_ms = PIECE_DEADLINE_MS;
+let whole_chars = WHOLE_CHARS;
 
-/** Replaces the reader and the deadline of a piece (tests; null: no reader can run). */
-export function replace_markdown_reader(next: ReaderStarter | null, piece_deadline_ms = PIECE_DEADLINE_MS): void {
+/** Replaces the reader, the deadline of a piece and the longest text read whole (tests; null: no
+ *  reader can run). */
+export function replace_markdown_reader(
+  next: ReaderStarter | null,
+  piece_deadline_ms = PIECE_DEADLINE_MS,
+  whole_up_to = WHOLE_CHARS,
+): void {
   stop_reader();
   starter = next;
   deadline_ms = piece_deadline_ms;
+  whole_chars = whole_up_to;
 }
 
-/** What a text's reading tells its view. */
+/** What a text's reading tells its view: a whole reading (or a first view) as a cut whose one piece
+ *  is drawn; or, read a piece at a time, the cut and then each piece's drawing. */
 export type ReadingEvents = {
+  read(cut: Cut, blocks: DrawnBlock[]): void;
   cut(cut: Cut): void;
   drawn(piece: number, blocks: DrawnBlock[]): void;
-  chapters(chapters: PieceChapter[]): void;
+  chapters(chapters: Chapter[]): void;
 };
 
 /** A text being read: the pieces its view wants read (nearest first) and whether it wants chapters. */
@@ -56,16 +78,22 @@ type Text = {
   text: string;
   events: ReadingEvents;
   cut?: Cut;
+  /** Read whole, until a whole reading misses its deadline; `done` once it came. */
+  whole: boolean;
+  done: boolean;
+  /** The chapters of the whole reading, kept until the view asks for them. */
+  found?: Chapter[];
+  wants_chapters: boolean;
   /** The reader this text was opened on. */
   opened_on: number;
-  /** The text's named character references once decoded; null while they are being decoded. */
-  decoded?: DecodedNames | null;
+  /** The text's named character references once decoded. */
+  names?: DecodedNames;
   plain: Set<number>;
   indexed: number;
   footnotes: boolean;
   referenced: number;
   wanted: number[];
-  chapters: { next: number; found: PieceChapter[] } | null;
+  chapters: { next: number; found: Chapter[] } | null;
 };
 
 type Running = { text: Text; request: ReaderRequest; timer: number };
@@ -81,19 +109,11 @@ let pumping = false;
 // Texts closed, let go of by the reader before its next request.
 const closing: number[] = [];
 
-/** The text cut into runs at line ends, for drawing it as plain text throughout. */
+/** The text cut into units at line ends, for drawing it as plain text throughout. */
 export function plain_cut(text: string): Cut {
-  const bounds = [0];
-  for (let from = 0; text.length - from > PLAIN_CUT_CHARS;) {
-    const feed = text.indexOf("\n", from + PLAIN_CUT_CHARS);
-    let at = feed !== -1 && feed - from < PLAIN_LINE_CHARS ? feed + 1 : from + PLAIN_LINE_CHARS;
-    if ((text.charCodeAt(at) & 0xfc00) === 0xdc00) at += 1;
-    if (at >= text.length) break;
-    bounds.push(at);
-    from = at;
-  }
-  bounds.push(text.length);
-  return { pieces: bounds, units: bounds, defining: [] };
+  const units = [0];
+  plain_units(text, 0, units);
+  return { pieces: units, units, defining: [] };
 }
 
 const plain_piece = (cut: Cut, piece: number): DrawnBlock[] => [{ from: cut.pieces[piece], to: cut.pieces[piece + 1] }];
@@ -149,32 +169,37 @@ function reader(): ReaderPort | null {
   return port;
 }
 
+/** Starts the reader ahead of the first text, so that it does not wait for the worker. */
+export function start_markdown_reader(): void {
+  reader();
+}
+
 // The next request: a text's cut, then its definitions and footnote references, then the pieces
 // its view wants; chapters last. The most recently opened text goes first.
 function next_request(text: Text): ReaderRequest | null {
   const doc = text.id;
-  if (text.opened_on !== generation) return { kind: "open", doc, text: text.text, cut: text.cut };
-  const decoded = text.decoded;
-  if (!decoded) return null;
+  if (text.done || !text.names) return null;
+  if (text.opened_on !== generation) {
+    return { kind: "open", doc, text: text.text, names: text.names, whole: text.whole, cut: text.cut };
+  }
   const cut = text.cut!;
   while (text.indexed < cut.defining.length && text.plain.has(cut.defining[text.indexed])) text.indexed += 1;
-  if (text.indexed < cut.defining.length) return { kind: "index", doc, piece: cut.defining[text.indexed], decoded };
+  if (text.indexed < cut.defining.length) return { kind: "index", doc, piece: cut.defining[text.indexed] };
   const count = cut.pieces.length - 1;
   if (text.footnotes) {
     while (text.referenced < count && text.plain.has(text.referenced)) text.referenced += 1;
-    if (text.referenced < count) return { kind: "references", doc, piece: text.referenced, decoded };
+    if (text.referenced < count) return { kind: "references", doc, piece: text.referenced };
   }
   const wanted = text.wanted.find((piece) => !text.plain.has(piece));
-  return wanted === undefined ? null : { kind: "read", doc, piece: wanted, decoded };
+  return wanted === undefined ? null : { kind: "read", doc, piece: wanted };
 }
 
 function next_chapters(text: Text): ReaderRequest | null {
   const found = text.chapters;
-  const decoded = text.decoded;
-  if (!found || text.opened_on !== generation || !decoded) return null;
+  if (!found || text.done || text.opened_on !== generation) return null;
   const count = text.cut!.pieces.length - 1;
   while (found.next < count && text.plain.has(found.next)) found.next += 1;
-  if (found.next < count) return { kind: "chapters", doc: text.id, piece: found.next, decoded };
+  if (found.next < count) return { kind: "chapters", doc: text.id, piece: found.next };
   text.chapters = null;
   text.events.chapters(found.found);
   return null;
@@ -182,6 +207,7 @@ function next_chapters(text: Text): ReaderRequest | null {
 
 // Answers the text's wants without a reader: every piece as plain text.
 function without_reader(text: Text): void {
+  if (text.done) return;
   text.cut ??= plain_cut(text.text);
   if (text.opened_on !== -2) {
     text.opened_on = -2;
@@ -221,7 +247,12 @@ function pump(): void {
       const chosen = first_request(active, next_request) ?? first_request(active, next_chapters);
       if (!chosen) return;
       const { text, request } = chosen;
-      const allowed = request.kind === "open" ? deadline_ms + text.text.length / 1_000 : deadline_ms;
+      const allowed =
+        request.kind !== "open"
+          ? deadline_ms
+          : request.whole
+            ? WHOLE_DEADLINE_MS + text.text.length / WHOLE_CHARS_PER_MS
+            : deadline_ms + text.text.length / 1_000;
       running = { text, request, timer: window.setTimeout(() => missed(running!), allowed) };
       if (request.kind === "open") text.opened_on = generation;
       port!.post(request);
@@ -231,9 +262,16 @@ function pump(): void {
   }
 }
 
-function answered(reply: ReaderReply): void {
+function answered(reply: ReaderReply | ReaderPreview): void {
   const now = running;
-  if (!now || now.request.doc !== reply.doc || now.request.kind !== reply.kind) return;
+  if (reply.kind === "preview") {
+    if (now?.request.kind === "open" && now.request.doc === reply.doc)
+      now.text.events.read(reply.reading.cut, reply.reading.blocks);
+    return;
+  }
+  // A text opened to be read whole may be answered by its reading, or by its cut into pieces.
+  const kind = reply.kind === "whole" ? "open" : reply.kind;
+  if (!now || now.request.doc !== reply.doc || now.request.kind !== kind) return;
   window.clearTimeout(now.timer);
   running = null;
   const text = texts.get(reply.doc);
@@ -241,28 +279,32 @@ function answered(reply: ReaderReply): void {
   pump();
 }
 
-// Decodes the text's names (taken from `names`) a turn at a time; its pieces are read once all are.
+// Decodes the text's names a turn at a time; it is opened once all are.
 function decode_names(text: Text, names: string[], decoded = new Map<string, string | false>()): void {
-  text.decoded = null;
   decode_names_in_page(names.splice(0, NAMES_PER_TURN), decoded);
-  if (names.length === 0) text.decoded = decoded;
-  else {
+  if (names.length === 0) {
+    text.names = decoded;
+    pump();
+  } else {
     window.setTimeout(() => {
-      if (!texts.has(text.id)) return;
-      decode_names(text, names, decoded);
-      pump();
+      if (texts.has(text.id)) decode_names(text, names, decoded);
     }, 0);
   }
 }
 
 function take(text: Text, reply: ReaderReply): void {
   switch (reply.kind) {
+    case "whole":
+      text.done = true;
+      text.events.read(reply.reading.cut, reply.reading.blocks);
+      text.found = reply.reading.chapters;
+      if (text.wants_chapters) text.events.chapters(text.found);
+      break;
     case "open":
       if (!text.cut) {
         text.cut = reply.cut;
         text.events.cut(reply.cut);
       }
-      if (text.decoded === undefined) decode_names(text, reply.names);
       break;
     case "index":
       text.indexed += 1;
@@ -289,7 +331,9 @@ function missed(late: Running): void {
   if (running !== late) return;
   const { text, request } = late;
   restart();
-  if (request.kind === "open") {
+  if (request.kind === "open" && request.whole) {
+    text.whole = false;
+  } else if (request.kind === "open") {
     if (!text.cut) {
       text.cut = plain_cut(text.text);
       text.events.cut(text.cut);
@@ -317,6 +361,9 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     id: next_id++,
     text,
     events,
+    whole: text.length <= whole_chars,
+    done: false,
+    wants_chapters: false,
     opened_on: -1,
     plain: new Set(),
     indexed: 0,
@@ -326,7 +373,7 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     chapters: null,
   };
   texts.set(entry.id, entry);
-  pump();
+  decode_names(entry, reference_names(text));
   return {
     want(pieces) {
       if (!texts.has(entry.id)) return;
@@ -336,7 +383,9 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     },
     want_chapters() {
       if (!texts.has(entry.id)) return;
-      entry.chapters = { next: 0, found: [] };
+      entry.wants_chapters = true;
+      if (entry.found) entry.events.chapters(entry.found);
+      else if (!entry.done) entry.chapters = { next: 0, found: [] };
       pump();
     },
     close() {

@@ -232,6 +232,27 @@ export function markdown_tree_to_blocks(
     return element("li", children, properties);
   }
 
+  // The columns of a table drawn in runs, sized once for all its rows (each run is a table of its own
+  // laid out with fixed columns): each takes a share of the width as its longest cell takes of the
+  // longest cells together, within bounds, so that one long cell does not squeeze the others away.
+  function column_widths(node: Table): Element {
+    const longest = (node.align ?? node.children[0].children).map(() => 3);
+    for (const row of node.children) {
+      row.children.forEach((cell, index) => {
+        if (index < longest.length) longest[index] = Math.max(longest[index], Math.min(plain_length(cell), 40));
+      });
+    }
+    const total = longest.reduce((sum, length) => sum + length, 0);
+    const columns = longest.map((length) => element("col", [], { width: ((100 * length) / total).toFixed(2) + "%" }));
+    return element("colgroup", columns);
+  }
+
+  // The characters of a node's text.
+  function plain_length(node: Nodes): number {
+    if ("value" in node) return node.value.length;
+    return "children" in node ? node.children.reduce((sum: number, child: Nodes) => sum + plain_length(child), 0) : 0;
+  }
+
   // The first row is the head, its cells `th`; every row has as many cells as the table has columns.
   function table(node: Table, from = 0, to = node.children.length): Element {
     const rows = node.children
@@ -317,7 +338,12 @@ export function markdown_tree_to_blocks(
     if (place && child.type === "list" && child.children.length > 1) {
       blocks.push(...split(child, (from, to) => list(child, from, to)));
     } else if (place && child.type === "table" && child.children.length > 1) {
-      blocks.push(...split(child, (from, to) => table(child, from, to)));
+      const runs = split(child, (from, to) => table(child, from, to));
+      if (runs.length > 1) {
+        const columns = column_widths(child);
+        for (const { html } of runs) (html as Element).children.unshift(columns, text("\n"));
+      }
+      blocks.push(...runs);
     } else {
       const drawn = one(child);
       if (!drawn) return;

@@ -5,7 +5,7 @@ import type { ElementContent, Root } from "hast";
 import type { ReactNode } from "react";
 import type { Components } from "react-markdown";
 import { confine_direction_marks } from "./direction_marks";
-import type { Cut, DrawnBlock } from "./pieces_reading";
+import type { Cut, DrawnBlock } from "./document_model";
 import { html_tree_to_react } from "./html_to_react";
 
 // A paragraph of the text as it is written, its lines kept.

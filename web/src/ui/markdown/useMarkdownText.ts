@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { Cut, DrawnBlock, PieceChapter } from "./pieces_reading";
+import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { read_markdown_text, type MarkdownReading } from "./reading";
 
 /** Pieces whose drawing is kept while the view does not want them: a reader scrolling back finds
- *  them without reading them again. */
+ *  them without reading them again. A piece the view wants is never let go. */
 const KEPT_PIECES = 64;
 
 export type MarkdownText = {
@@ -16,7 +16,7 @@ export type MarkdownText = {
   /** Asks for these pieces, nearest first. */
   want: (pieces: readonly number[]) => void;
   /** The chapters, once all are read (only when asked for). */
-  chapters: readonly PieceChapter[] | null;
+  chapters: readonly Chapter[] | null;
   /** Changes whenever a drawing arrives. */
   revision: number;
 };
@@ -25,7 +25,7 @@ type State = {
   text: string;
   cut: Cut | null;
   drawings: Map<number, DrawnBlock[]>;
-  chapters: readonly PieceChapter[] | null;
+  chapters: readonly Chapter[] | null;
   revision: number;
 };
 
@@ -37,18 +37,24 @@ export function useMarkdownText(text: string, with_chapters = false): MarkdownTe
   const current = state.text === text ? state : fresh(text);
   if (current !== state) setState(current);
   const reading = useRef<MarkdownReading | null>(null);
+  const wanted_now = useRef<ReadonlySet<number>>(new Set());
 
   useEffect(() => {
     const update = (change: (last: State) => State) => setState((last) => (last.text === text ? change(last) : last));
     const handle = read_markdown_text(text, {
-      cut: (cut) => update((last) => ({ ...last, cut, revision: last.revision + 1 })),
+      read: (cut, blocks) =>
+        update((last) => ({ ...last, cut, drawings: new Map([[0, blocks]]), revision: last.revision + 1 })),
+      cut: (cut) => update((last) => ({ ...last, cut, drawings: new Map(), revision: last.revision + 1 })),
       drawn: (piece, blocks) =>
         update((last) => {
           const drawings = new Map(last.drawings);
           drawings.delete(piece);
           drawings.set(piece, blocks);
-          // The drawings used longest ago go first.
-          while (drawings.size > KEPT_PIECES) drawings.delete(drawings.keys().next().value as number);
+          // The drawings used longest ago go first, but none the view wants now.
+          for (const kept of drawings.keys()) {
+            if (drawings.size <= KEPT_PIECES) break;
+            if (!wanted_now.current.has(kept)) drawings.delete(kept);
+          }
           return { ...last, drawings, revision: last.revision + 1 };
         }),
       chapters: (chapters) => update((last) => ({ ...last, chapters })),
@@ -77,6 +83,7 @@ export function useMarkdownText(text: string, with_chapters = false): MarkdownTe
   const piece_of = useCallback((unit: number) => unit_pieces[unit] ?? 0, [unit_pieces]);
   const want = useCallback(
     (pieces: readonly number[]) => {
+      wanted_now.current = new Set(pieces);
       reading.current?.want(pieces.filter((piece) => !drawings.has(piece)));
     },
     [drawings],

@@ -2,18 +2,21 @@
 // and the same text read a piece at a time as the page reads it (`markdown_document.ts`). The whole
 // text's named character references are decoded as before the reader moved to a worker: each name
 // the reader asks about by a DOM element of its own (the decoder's form for pages).
-import type { Element, ElementContent, Root } from "hast";
+import type { Element, ElementContent, Root, Text } from "hast";
 import type { ReactNode } from "react";
 import type { Components } from "react-markdown";
 // The decoder's form for pages is no export of its package; it is the one the page used to read with.
 import { decodeNamedCharacterReference as decode_in_dom } from "../../../../node_modules/decode-named-character-reference/index.dom.js";
+import { confine_direction_marks } from "../direction_marks";
 import { html_tree_to_react } from "../html_to_react";
 import { within_markdown_limits } from "../limits";
-import { markdown_pieces } from "../piece_cutter";
-import { cut_text, markdown_reader_host, type Cut, type DrawnBlock, type PieceChapter } from "../pieces_reading";
+import { markdown_pieces, read_as_markdown } from "../piece_cutter";
+import type { Chapter, Cut, DrawnBlock } from "../document_model";
+import { cut_text } from "../pieces_reading";
+import { markdown_reader_host } from "../reader_host";
 import { read_markdown } from "../gfm_reader";
 import { take_named_references } from "../named_references";
-import { decode_names_in_page } from "../names_in_page";
+import { decode_names_in_page, reference_names } from "../names_in_page";
 import { plain_paragraph, unit_tree } from "../unit_drawing";
 import { safe_components } from "../MarkdownUnit";
 
@@ -27,9 +30,10 @@ class DecodedInDom extends Map<string, string | false> {
 /** The HTML tree of the whole text read at once; a block beyond the Markdown limits as plain text. */
 export function markdown_to_html_tree(text: string): Root {
   take_named_references(new DecodedInDom());
-  if (within_markdown_limits(text)) return read_markdown(text);
+  if (within_markdown_limits(text)) return read_markdown(confine_direction_marks(text));
   const blocks = markdown_pieces(text, 1);
   if (blocks.length === 1) {
+    if (read_as_markdown(text)) return read_markdown(confine_direction_marks(text));
     const paragraph = plain_paragraph(text);
     return { type: "root", children: paragraph ? [paragraph] : [] };
   }
@@ -49,26 +53,26 @@ export function read_in_pieces(
 ): {
   cut: Cut;
   drawings: DrawnBlock[][];
-  chapters: PieceChapter[];
+  chapters: Chapter[];
   units: Root[];
 } {
   const host = markdown_reader_host();
-  const opened = host({ kind: "open", doc: 1, text, cut: cut_text(text, least) });
+  const names = decode_names_in_page(reference_names(text));
+  const opened = host({ kind: "open", doc: 1, text, names, whole: false, cut: cut_text(text, least) });
   if (opened.kind !== "open") throw new Error("not opened");
   const { cut } = opened;
-  const decoded = decode_names_in_page(opened.names);
   const pieces = cut.pieces.length - 1;
   let footnotes = false;
   for (const piece of cut.defining) {
-    const indexed = host({ kind: "index", doc: 1, piece, decoded });
+    const indexed = host({ kind: "index", doc: 1, piece });
     footnotes ||= indexed.kind === "index" && indexed.footnotes;
   }
-  for (let piece = 0; footnotes && piece < pieces; piece += 1) host({ kind: "references", doc: 1, piece, decoded });
+  for (let piece = 0; footnotes && piece < pieces; piece += 1) host({ kind: "references", doc: 1, piece });
   const drawings: DrawnBlock[][] = [];
-  const chapters: PieceChapter[] = [];
+  const chapters: Chapter[] = [];
   for (let piece = 0; piece < pieces; piece += 1) {
-    const read = host({ kind: "read", doc: 1, piece, decoded });
-    const found = host({ kind: "chapters", doc: 1, piece, decoded });
+    const read = host({ kind: "read", doc: 1, piece });
+    const found = host({ kind: "chapters", doc: 1, piece });
     drawings.push(read.kind === "read" ? read.blocks : []);
     if (found.kind === "chapters") chapters.push(...found.chapters);
   }
@@ -82,28 +86,69 @@ export function read_in_pieces(
 
 const is_element = (node: ElementContent | undefined): node is Element => node?.type === "element";
 
-// A list or table drawn in runs, one per unit, joined again as the eye sees it.
-function join_runs(children: ElementContent[]): ElementContent[] {
+// A list, table or code block drawn in runs, one per unit, joined again as the eye sees it; a
+// table's columns, sized for its runs alone, go.
+export function join_runs(children: ElementContent[]): ElementContent[] {
   const joined: ElementContent[] = [];
   for (const child of children) {
     const before = joined.findLast((node) => node.type !== "text" || node.value !== "\n");
+    if (is_element(child) && child.tagName === "table") child.children = child.children.filter(not_columns);
     if (is_element(child) && child.properties.dataContinues && is_element(before)) {
-      // A table's rows join its body, a footnotes' section's items its list.
-      const inner = (node: Element) => node.children.findLast(is_element)!;
-      const into = before.tagName === "ul" || before.tagName === "ol" ? before : inner(before);
-      const from = child.tagName === "ul" || child.tagName === "ol" ? child.children : inner(child).children;
-      if (before.tagName === "table" && into.tagName === "thead") before.children.push(...child.children);
-      else into.children.push(...from);
+      if (before.tagName === "pre") {
+        // A code block's lines join its code.
+        const code = before.children[0] as Element;
+        const more = (child.children[0] as Element).children[0] as Text;
+        (code.children[0] as Text).value += more.value;
+      } else {
+        // A table's rows join its body, a footnotes' section's items its list.
+        const inner = (node: Element) => node.children.findLast(is_element)!;
+        const into = before.tagName === "ul" || before.tagName === "ol" ? before : inner(before);
+        const from = child.tagName === "ul" || child.tagName === "ol" ? child.children : inner(child).children;
+        if (before.tagName === "table" && into.tagName === "thead") before.children.push(...child.children);
+        else into.children.push(...from);
+      }
       delete before.properties.dataContinued;
+      // The line ends between the runs go with the seam.
+      while (joined.at(-1) !== before) joined.pop();
       continue;
     }
+    if (is_element(child)) delete child.properties.dataContinued;
     joined.push(child);
   }
   return joined;
+}
+
+// A table's columns and the line end after them.
+function not_columns(node: ElementContent, index: number, all: ElementContent[]): boolean {
+  if (is_element(node) && node.tagName === "colgroup") return false;
+  const after = all[index - 1];
+  return !(node.type === "text" && is_element(after) && after.tagName === "colgroup");
 }
 
 /** The text read a piece at a time, its units drawn one after the other. */
 export function pieces_elements(text: string, least?: number, elements?: Components): ReactNode {
   const children = join_runs(read_in_pieces(text, least).units.flatMap((unit) => unit.children as ElementContent[]));
   return html_tree_to_react({ type: "root", children }, safe_components(elements));
+}
+
+/** A text as the page reads it whole, each unit's tree; null where the reader reads it a piece at a
+ *  time instead. */
+export function read_whole_as_page(text: string): { cut: Cut; chapters: Chapter[]; units: Root[] } | null {
+  const host = markdown_reader_host();
+  const names = decode_names_in_page(reference_names(text));
+  const reply = host({ kind: "open", doc: 1, text, names, whole: true });
+  if (reply.kind !== "whole") return null;
+  const { cut, blocks, chapters } = reply.reading;
+  const units = cut.units.slice(1).map((_, unit) => unit_tree(text, cut, unit, blocks));
+  return { cut, chapters, units };
+}
+
+/** The units of a text as the page draws them, one after the other, as one HTML tree. */
+export function joined_units(units: readonly Root[]): Root {
+  // Units meet as the blocks of one tree do, a line end between them.
+  const children = units.flatMap((unit, index): ElementContent[] => {
+    const blocks = structuredClone(unit.children) as ElementContent[];
+    return index > 0 && blocks.length > 0 ? [{ type: "text", value: "\n" }, ...blocks] : blocks;
+  });
+  return { type: "root", children: join_runs(children) };
 }

@@ -1,0 +1,68 @@
+// The worker's side of the page's reader (`reading.ts`): one request at a time, each answered by one
+// reply. A text is opened with the named character references it holds, decoded by the page
+// (`names_in_page.ts`), and read whole (`whole_reading.ts`), a quick first view of its beginning sent
+// ahead of a long one; or, where the page asks for it (the text is too long for one reading, or its
+// reading missed its deadline), cut into pieces that the page then asks for one at a time
+// (`pieces_reading.ts`).
+import type { Chapter, Cut, DrawnBlock } from "./document_model";
+import { take_named_references, type DecodedNames } from "./named_references";
+import { PiecesReading } from "./pieces_reading";
+import { read_preview, read_whole, type WholeReading } from "./whole_reading";
+
+export type ReaderRequest =
+  | { kind: "open"; doc: number; text: string; names: DecodedNames; whole: boolean; cut?: Cut }
+  | { kind: "index" | "references" | "read" | "chapters"; doc: number; piece: number }
+  | { kind: "close"; doc: number };
+
+export type ReaderReply =
+  | { kind: "whole"; doc: number; reading: WholeReading }
+  | { kind: "open"; doc: number; cut: Cut }
+  | { kind: "index"; doc: number; piece: number; footnotes: boolean }
+  | { kind: "references"; doc: number; piece: number }
+  | { kind: "read"; doc: number; piece: number; blocks: DrawnBlock[] }
+  | { kind: "chapters"; doc: number; piece: number; chapters: Chapter[] }
+  | { kind: "closed"; doc: number };
+
+/** Sent while a long text is read whole: its beginning read, the rest as plain text. */
+export type ReaderPreview = { kind: "preview"; doc: number; reading: WholeReading };
+
+/** Answers one request at a time from the texts it holds; `preview` hears a quick first view. */
+export function markdown_reader_host(
+  preview: (message: ReaderPreview) => void = () => {},
+): (request: ReaderRequest) => ReaderReply {
+  const texts = new Map<number, { reading: PiecesReading; names: DecodedNames }>();
+  const held = (doc: number) => {
+    const text = texts.get(doc);
+    if (!text) throw new Error(`no text ${doc}`);
+    take_named_references(text.names);
+    return text.reading;
+  };
+  return (request) => {
+    const { doc } = request;
+    switch (request.kind) {
+      case "open": {
+        take_named_references(request.names);
+        if (request.whole) {
+          const first = read_preview(request.text);
+          if (first) preview({ kind: "preview", doc, reading: first });
+          return { kind: "whole", doc, reading: read_whole(request.text) };
+        }
+        const reading = new PiecesReading(request.text, request.cut);
+        texts.set(doc, { reading, names: request.names });
+        return { kind: "open", doc, cut: reading.cut };
+      }
+      case "close":
+        texts.delete(doc);
+        return { kind: "closed", doc };
+      case "index":
+        return { kind: "index", doc, piece: request.piece, footnotes: held(doc).index(request.piece) };
+      case "references":
+        held(doc).read_references(request.piece);
+        return { kind: "references", doc, piece: request.piece };
+      case "read":
+        return { kind: "read", doc, piece: request.piece, blocks: held(doc).read(request.piece) };
+      case "chapters":
+        return { kind: "chapters", doc, piece: request.piece, chapters: held(doc).chapters(request.piece) };
+    }
+  };
+}
