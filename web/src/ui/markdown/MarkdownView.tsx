@@ -37,7 +37,7 @@ export function MarkdownView({
   on_drawn?: () => void;
 }) {
   const read = useMarkdownText(text, with_chapters);
-  const { cut, drawing, piece_of, want, chapters, revision } = read;
+  const { cut, first, drawing, piece_of, want, chapters, revision } = read;
   const drawn_with = useMemo(() => safe_components(elements), [elements]);
   // The units' lengths: the room each takes until it is drawn.
   const units = useMemo(
@@ -94,7 +94,7 @@ export function MarkdownView({
 
   // A text drawn whole shows the units drawn so far and nothing after them.
   const shown_units = windowed ? units.length : Math.min(units.length, Math.max(...drawn) + 1);
-  const unread = !cut || [...drawn].some((unit) => unit < units.length && !drawing(piece_of(unit)));
+  const unread = !cut || first || [...drawn].some((unit) => unit < units.length && !drawing(piece_of(unit)));
   const done = !busy && !unread && shown_units === units.length;
   useEffect(() => {
     if (done) on_drawn?.();

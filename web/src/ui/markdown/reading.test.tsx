@@ -1,6 +1,6 @@
-import { render, screen, waitFor } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
-import type { ReaderRequest } from "./reader_host";
+import { act, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { markdown_reader_host, type ReaderRequest } from "./reader_host";
 import { replace_markdown_reader, type ReaderStarter } from "./reading";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { in_thread_reader } from "./testing/in_thread_reader";
@@ -61,5 +61,62 @@ describe("reading away from the page", () => {
     const body = await drawn();
     expect(body.querySelector("strong, h2")).toBeNull();
     expect(body.textContent).toBe(TEXT.replace(/\n/g, ""));
+  });
+});
+
+describe("a text read whole", () => {
+  afterEach(() => replace_markdown_reader(in_thread_reader()));
+
+  it("is read a piece at a time, every piece as Markdown, where its whole reading misses its deadline", async () => {
+    const asked: ReaderRequest[] = [];
+    const reader = in_thread_reader(
+      (request) => asked.push(request),
+      (request) => request.kind === "open" && request.whole,
+    );
+    replace_markdown_reader(reader, 20);
+    const body = await drawn();
+    expect(Array.from(body.querySelectorAll("strong"), (strong) => strong.textContent)).toEqual([
+      "甲末",
+      "乙末",
+      "丙末",
+    ]);
+    const opened = asked.filter((request) => request.kind === "open");
+    expect(opened.map((request) => request.kind === "open" && request.whole)).toEqual([true, false]);
+  });
+
+  it("shows a long text's beginning read while the whole is read, then the whole in its place", async () => {
+    const text = "# 开头\n\n" + "段落。".repeat(3_000) + "\n\n" + "**中间**\n\n".repeat(5_000) + "**结尾**";
+    let finish = () => {};
+    replace_markdown_reader((answer, ready) => {
+      const host = markdown_reader_host(answer);
+      ready();
+      return {
+        post: (request) => {
+          const reply = host(request);
+          finish = () => answer(reply);
+        },
+        stop: () => {},
+      };
+    }, 60_000);
+    const body = render(<SafeMarkdown text={text} className="markdown" />).container.firstElementChild as HTMLElement;
+    await waitFor(() => expect(body.querySelector("h1")).toHaveTextContent("开头"));
+    // The rest waits for the whole reading as the plain text it is.
+    await waitFor(() => expect(body.textContent).toContain("**结尾**"));
+    expect(body).toHaveAttribute("aria-busy");
+    act(() => finish());
+    await waitFor(() => expect(body).not.toHaveAttribute("aria-busy"));
+    expect(body.querySelectorAll("strong")).toHaveLength(5_001);
+    expect(body.querySelectorAll("h1")).toHaveLength(1);
+    expect(body.textContent).not.toContain("**");
+  });
+
+  it("draws all of a text read a piece at a time, of more pieces than are kept for a view", async () => {
+    const text = Array.from({ length: 150 }, (_, piece) => `## 节${piece}\n\n` + "内容。".repeat(700)).join("\n\n");
+    replace_markdown_reader(in_thread_reader(), undefined, 0);
+    const drawn_all = vi.fn();
+    const body = render(<SafeMarkdown text={text} className="markdown" on_drawn={drawn_all} />).container
+      .firstElementChild as HTMLElement;
+    await waitFor(() => expect(drawn_all).toHaveBeenCalled());
+    expect(body.querySelectorAll("h2")).toHaveLength(150);
   });
 });

@@ -18,8 +18,7 @@ export const PIECE_DEADLINE_MS = 1_000;
 const START_DEADLINE_MS = 30_000;
 /** A text up to this long is read whole. */
 export const WHOLE_CHARS = 512 * 1024;
-/** How long a whole reading may take: this, and a millisecond for every `WHOLE_CHARS_PER_MS`. */
-const WHOLE_DEADLINE_MS = 2_000;
+/** A whole reading may take a piece's deadline, and a millisecond for every this many characters. */
 const WHOLE_CHARS_PER_MS = 40;
 
 /** The page's end of a reader: requests go out one at a time, each reply comes to `answer`. */
@@ -61,10 +60,11 @@ export function replace_markdown_reader(
   whole_chars = whole_up_to;
 }
 
-/** What a text's reading tells its view: a whole reading (or a first view) as a cut whose one piece
- *  is drawn; or, read a piece at a time, the cut and then each piece's drawing. */
+/** What a text's reading tells its view: a whole reading as a cut whose one piece is drawn, `first`
+ *  while it is only the quick first view; or, read a piece at a time, the cut and then each piece's
+ *  drawing. */
 export type ReadingEvents = {
-  read(cut: Cut, blocks: DrawnBlock[]): void;
+  read(cut: Cut, blocks: DrawnBlock[], first: boolean): void;
   cut(cut: Cut): void;
   drawn(piece: number, blocks: DrawnBlock[]): void;
   chapters(chapters: Chapter[]): void;
@@ -251,7 +251,7 @@ function pump(): void {
         request.kind !== "open"
           ? deadline_ms
           : request.whole
-            ? WHOLE_DEADLINE_MS + text.text.length / WHOLE_CHARS_PER_MS
+            ? deadline_ms + text.text.length / WHOLE_CHARS_PER_MS
             : deadline_ms + text.text.length / 1_000;
       running = { text, request, timer: window.setTimeout(() => missed(running!), allowed) };
       if (request.kind === "open") text.opened_on = generation;
@@ -266,7 +266,7 @@ function answered(reply: ReaderReply | ReaderPreview): void {
   const now = running;
   if (reply.kind === "preview") {
     if (now?.request.kind === "open" && now.request.doc === reply.doc)
-      now.text.events.read(reply.reading.cut, reply.reading.blocks);
+      now.text.events.read(reply.reading.cut, reply.reading.blocks, true);
     return;
   }
   // A text opened to be read whole may be answered by its reading, or by its cut into pieces.
@@ -296,7 +296,7 @@ function take(text: Text, reply: ReaderReply): void {
   switch (reply.kind) {
     case "whole":
       text.done = true;
-      text.events.read(reply.reading.cut, reply.reading.blocks);
+      text.events.read(reply.reading.cut, reply.reading.blocks, false);
       text.found = reply.reading.chapters;
       if (text.wants_chapters) text.events.chapters(text.found);
       break;

@@ -9,6 +9,8 @@ const KEPT_PIECES = 64;
 export type MarkdownText = {
   /** Where the text is cut, once known. */
   cut: Cut | null;
+  /** What is drawn is only a quick first view, until the whole reading comes. */
+  first: boolean;
   /** The piece that holds each unit. */
   piece_of: (unit: number) => number;
   /** A piece's drawing, once read. */
@@ -24,12 +26,20 @@ export type MarkdownText = {
 type State = {
   text: string;
   cut: Cut | null;
+  first: boolean;
   drawings: Map<number, DrawnBlock[]>;
   chapters: readonly Chapter[] | null;
   revision: number;
 };
 
-const fresh = (text: string): State => ({ text, cut: null, drawings: new Map(), chapters: null, revision: 0 });
+const fresh = (text: string): State => ({
+  text,
+  cut: null,
+  first: false,
+  drawings: new Map(),
+  chapters: null,
+  revision: 0,
+});
 
 /** Reads `text` away from the page (`markdown_reading.ts`) for as long as the view shows it. */
 export function useMarkdownText(text: string, with_chapters = false): MarkdownText {
@@ -42,9 +52,10 @@ export function useMarkdownText(text: string, with_chapters = false): MarkdownTe
   useEffect(() => {
     const update = (change: (last: State) => State) => setState((last) => (last.text === text ? change(last) : last));
     const handle = read_markdown_text(text, {
-      read: (cut, blocks) =>
-        update((last) => ({ ...last, cut, drawings: new Map([[0, blocks]]), revision: last.revision + 1 })),
-      cut: (cut) => update((last) => ({ ...last, cut, drawings: new Map(), revision: last.revision + 1 })),
+      read: (cut, blocks, first) =>
+        update((last) => ({ ...last, cut, first, drawings: new Map([[0, blocks]]), revision: last.revision + 1 })),
+      cut: (cut) =>
+        update((last) => ({ ...last, cut, first: false, drawings: new Map(), revision: last.revision + 1 })),
       drawn: (piece, blocks) =>
         update((last) => {
           const drawings = new Map(last.drawings);
@@ -88,5 +99,5 @@ export function useMarkdownText(text: string, with_chapters = false): MarkdownTe
     },
     [drawings],
   );
-  return { cut, piece_of, drawing, want, chapters: current.chapters, revision: current.revision };
+  return { cut, first: current.first, piece_of, drawing, want, chapters: current.chapters, revision: current.revision };
 }
