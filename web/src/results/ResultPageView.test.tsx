@@ -9,10 +9,10 @@ import { chapter_text } from "./testing/chapter_text";
 import { replace_markdown_reader } from "../ui/markdown/reading";
 import { in_thread_reader } from "../ui/markdown/testing/in_thread_reader";
 
-// What the reader is asked to read: every read of a piece is one.
+// What the reader is asked to read: a text opened (and read whole) and every piece read is one.
 const markdown_parses = { count: 0 };
 const counting = in_thread_reader((request) => {
-  if (request.kind === "read") markdown_parses.count += 1;
+  if (request.kind === "open" || request.kind === "read") markdown_parses.count += 1;
 });
 
 const MEMBER = {

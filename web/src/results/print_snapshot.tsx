@@ -24,8 +24,11 @@ export type AfterPrintWaiter = { wait(): Promise<void>; close(): void };
 const SNAPSHOT_ID = "result-print-snapshot";
 const ACTIVE_CLASS = "result-print-active";
 const AFTER_PRINT_LIMIT_MS = 90_000;
+/** How long the whole text may take to be drawn for printing. */
+const PREPARE_LIMIT_MS = 120_000;
 const TEXT_PRINT_BUSY = "另一份成果正在打印，请完成或取消后重试。";
 const TEXT_PRINT_EMPTY = "这份成果的正文暂时无法读取，请重新打开成果后重试。";
+const TEXT_PRINT_UNPREPARED = "打印窗口未能打开。";
 
 // A session or account that ends takes its printout with it.
 const INVALIDATING_EVENTS = [
@@ -108,8 +111,14 @@ export function create_print_snapshot(title: string, text: string): PrintSnapsho
   }
 
   let drawn = () => {};
-  const ready = new Promise<void>((resolve) => {
-    drawn = resolve;
+  let prepare_limit: ReturnType<typeof setTimeout> | undefined;
+  // A text that cannot be drawn whole in time is not printed half: the member hears of it.
+  const ready = new Promise<void>((resolve, reject) => {
+    drawn = () => {
+      clearTimeout(prepare_limit);
+      resolve();
+    };
+    prepare_limit = setTimeout(() => reject(new Error(TEXT_PRINT_UNPREPARED)), PREPARE_LIMIT_MS);
   });
   let released = false;
   let invalid = false;
