@@ -1,5 +1,7 @@
 #include "backend/ending_members.h"
 
+#include "common/json_surrogates.h"
+
 #include <nlohmann/json.hpp>
 
 namespace corvala::backend {
@@ -79,10 +81,13 @@ EndingMembers read_ending_members(std::string_view body) {
   if (!may_name_a_member(body)) return {};
   // The parser takes a NUL byte for the end of the text; a JSON text holds none.
   if (body.find('\0') != std::string_view::npos) return {};
+  // Read with half a surrogate pair as U+FFFD, as the page reads the body; the text is copied only then.
+  const auto mended = common::with_lone_surrogates_replaced(body);
+  const std::string_view text = mended ? *mended : body;
   MemberReader reader;
   constexpr bool strict = true;            // nothing may follow the value
   constexpr bool ignore_comments = false;  // comments are not JSON
-  const bool whole = json::sax_parse(body.begin(), body.end(), &reader, nlohmann::detail::input_format_t::json, strict,
+  const bool whole = json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json, strict,
                                      ignore_comments);
   if (!whole) return {};
   return std::move(reader).members();

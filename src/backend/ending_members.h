@@ -15,7 +15,8 @@ struct EndingMembers {
 };
 
 // The members of a top-level object; a repeated key counts with its last value, as a JSON reader keeps
-// it. None of a body that is not JSON anywhere in it (a NUL byte included), however deep it nests.
+// it. None of a body that is not JSON anywhere in it (a NUL byte included), however deep it nests; an
+// escape of half a surrogate pair is read as U+FFFD, so it leaves the body JSON.
 EndingMembers read_ending_members(std::string_view body);
 
 // True exactly when "authenticated" is the boolean false.

@@ -1,6 +1,7 @@
 #include "backend/session_reply.h"
 
 #include "common/json_nesting.h"
+#include "common/json_surrogates.h"
 #include "common/record_json.h"
 
 namespace corvala::backend {
@@ -41,7 +42,8 @@ std::optional<nlohmann::json> parse_reply_json(std::string_view body) {
   // The parser takes a NUL byte for the end of the text and would read what came before it alone; a
   // JSON text holds none, so such a body is not JSON.
   if (body.find('\0') != std::string_view::npos) return std::nullopt;
-  nlohmann::json value = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const auto mended = common::with_lone_surrogates_replaced(body);
+  nlohmann::json value = nlohmann::json::parse(mended ? *mended : body, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

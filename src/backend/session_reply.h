@@ -22,7 +22,7 @@ std::optional<secure_store::SessionAccount> keep_valid_account(std::optional<sec
 bool reply_nests_too_deep(std::string_view body);
 
 // The body parsed as JSON, or nothing when it is not JSON or nests too deep (refused from the text,
-// before any tree is built).
+// before any tree is built). An escape of half a surrogate pair reads as U+FFFD.
 std::optional<nlohmann::json> parse_reply_json(std::string_view body);
 
 }  // namespace corvala::backend

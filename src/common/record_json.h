@@ -34,7 +34,10 @@ struct Value {
 inline constexpr std::size_t max_depth = 127;
 
 // Exactly one JSON value with only space, tab, line feed and carriage return around and between tokens.
-// Failures carry an internal description, never shown to the user.
+// An escape of half a surrogate pair is refused, not read as U+FFFD as service replies are: the writer
+// below never writes an escape above U+001F, so one in a record is damage, and a record holding secrets
+// and identifiers is never taken with one of its characters changed. Failures carry an internal
+// description, never shown to the user.
 std::expected<Value, std::string> parse(std::string_view text);
 
 // Zeroes every text of the tree, keys included, so a parsed record leaves no copy of its secrets behind.

@@ -45,6 +45,9 @@ TEST(EndingMembers, TakeTheFlagOnlyAsABooleanAndTheCodeOnlyAsATextOfTheTopLevelO
       // A repeated key counts with its last value, as the JSON reader keeps it.
       {R"({"code":"ACCOUNT_DELETED","code":"OTHER","authenticated":true,"authenticated":false})", "OTHER", false},
       {R"({"code":"ACCOUNT_DELETED","code":{}})", std::nullopt, std::nullopt},
+      // Half a surrogate pair is read as U+FFFD, in a member's text or its key alike.
+      {R"({"authenticated":false,"result":"\ud83d"})", std::nullopt, false},
+      {R"({"\udc00":1,"code":"ACCOUNT_DELETED\ud800"})", "ACCOUNT_DELETED\xEF\xBF\xBD", std::nullopt},
   };
   for (const MembersCase& c : cases) expect_members(c);
 }

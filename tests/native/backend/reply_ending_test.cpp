@@ -52,6 +52,10 @@ TEST(ReplyEnding, TheCodeIsReadHoweverItIsSpelled) {
       {R"({"result":"ACCOUNT_DELETED 说明"})", Ended::nothing},
       {R"(["ACCOUNT_DELETED"])", Ended::nothing},
       {R"({"result":")" + std::string(1 << 20, 'x') + R"("})", Ended::nothing},
+      // Half a surrogate pair elsewhere costs only its own character, read as U+FFFD.
+      {R"({"code":"ACCOUNT_DELETED","error":"已注销\ud83d"})", Ended::account},
+      {R"({"result":"\udc00\ud83d","code":"ACCOUNT_DELETION_PENDING"})", Ended::account},
+      {R"({"code":"ACCOUNT_DELETED\ud83d"})", Ended::nothing},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(what_ended(NativeResponse{200, "application/json", c.body}, false), c.ended) << c.body.substr(0, 80);

@@ -114,12 +114,19 @@ describe("a large list read again after a change", () => {
     ["a comma doubled", (t: string) => t.replace(',{"id":"task-1000"', ',,{"id":"task-1000"')],
     ["an entry's closing brace removed", (t: string) => t.replace('"成果 1000"}', '"成果 1000"')],
     ["a number too large for a double", (t: string) => t.replace('"created":1765000001000', '"created":1e400')],
-    ["half a surrogate pair", (t: string) => t.replace('"成果 1000"', '"\\ud800"')],
     ["text after the list", (t: string) => t + "x"],
   ])("a change that is not JSON (%s) is refused as the whole text would be", (_case, edit) => {
     const read = kept_reads();
     read("/tasks", bytes_of(text));
     expect(() => read("/tasks", bytes_of(edit(text)))).toThrow(SyntaxError);
+  });
+
+  it("reads half a surrogate pair in a changed entry as U+FFFD, as the whole text reads it", () => {
+    const after = text.replace('"成果 1000"', '"成果\\ud83d 1000"');
+    const { first, second } = read_twice(text, after);
+    expect(second).toEqual(JSON.parse(after.replace("\\ud83d", "\\ufffd")));
+    expect(second[1_000]).toMatchObject({ title: "成果\uFFFD 1000" });
+    expect(second[999]).toBe(first[999]);
   });
 
   it("compares replies whose bytes start anywhere in their buffers", () => {

@@ -21,12 +21,6 @@ const UNREADABLE: Array<[string, Body]> = [
   ["invalid UTF-8 inside a string", with_x_string(0x61, 0xff)],
   ["a cut UTF-8 sequence inside a string", with_x_string(0xe8, 0xb4)],
   ["a UTF-8 encoded surrogate", with_x_string(0xed, 0xa0, 0x80)],
-  ["a lone high surrogate escape", with_x('"\\ud800"')],
-  ["a lone low surrogate escape", with_x('"\\uDC00"')],
-  ["a high surrogate escape before a letter", with_x('"\\ud800\\u0041"')],
-  ["surrogate escapes in the wrong order", with_x('"\\udc00\\ud800"')],
-  ["a lone surrogate escape in a key", encoder.encode('{"\\ud800":1,' + ending.slice(1) + "}")],
-  ["a lone surrogate escape deep inside", with_x('[{"y":["\\ud83d"]}]')],
   ["the number 1e400", with_x("1e400")],
   ["the number -1E+400", with_x("-1E+400")],
   ["an integer of 400 digits", with_x("1" + "0".repeat(400))],
@@ -34,6 +28,12 @@ const UNREADABLE: Array<[string, Body]> = [
 ];
 const READABLE: Array<[string, Body]> = [
   ["a surrogate pair as two escapes", with_x('"\\ud83d\\ude00"')],
+  ["a lone high surrogate escape", with_x('"\\ud800"')],
+  ["a lone low surrogate escape", with_x('"\\uDC00"')],
+  ["a high surrogate escape before a letter", with_x('"\\ud800\\u0041"')],
+  ["surrogate escapes in the wrong order", with_x('"\\udc00\\ud800"')],
+  ["a lone surrogate escape in a key", encoder.encode('{"\\ud800":1,' + ending.slice(1) + "}")],
+  ["a lone surrogate escape deep inside", with_x('[{"y":["\\ud83d"]}]')],
   ["an escaped backslash before u and hex digits", with_x('"\\\\ud800 1e400"')],
   ["the largest double", with_x("1.7976931348623157e308")],
   ["a number that underflows to zero", with_x("1e-400")],
@@ -43,6 +43,22 @@ const READABLE: Array<[string, Body]> = [
 const BODIES = [
   ...UNREADABLE.map(([name, bytes]) => ({ name, bytes, readable: false })),
   ...READABLE.map(([name, bytes]) => ({ name, bytes, readable: true })),
+];
+
+// Texts of a list's first entry, each a JSON string literal, and what they read as: half a surrogate
+// pair costs its own character alone, read as U+FFFD, as the native core reads it.
+const HALF_PAIRS: Array<[string, string, string]> = [
+  ["a pair", '"\\ud83d\\ude00"', "\u{1F600}"],
+  ["a lone high", '"a\\ud83db"', "a\uFFFDb"],
+  ["a lone low", '"a\\udc00b"', "a\uFFFDb"],
+  ["a lone high in capitals", '"\\uDBFF"', "\uFFFD"],
+  ["a high before a letter's escape", '"\\ud83d\\u0041"', "\uFFFDA"],
+  ["a high before another escape", '"\\ud83d\\n"', "\uFFFD\n"],
+  ["a high at the end of the text", '"花\\ud83d"', "花\uFFFD"],
+  ["a reversed pair", '"\\ude00\\ud83d"', "\uFFFD\uFFFD"],
+  ["two highs before a low", '"\\ud800\\ud83d\\ude00"', "\uFFFD\u{1F600}"],
+  ["an escaped reverse solidus before u", '"\\\\ud800"', "\\ud800"],
+  ["an escaped reverse solidus, then a lone high", '"\\\\\\ud800"', "\\\uFFFD"],
 ];
 
 let host: ReturnType<typeof install_fake_native_host> | undefined;
@@ -85,6 +101,22 @@ describe("a service body read as the native core reads it", () => {
     const request = RequestClient({ fetchImpl: async () => new Response(bytes, { status: 503 }) });
     const failure = await failure_of(request("/tasks"));
     expect(failure.code).toBe(readable ? "ACCOUNT_DELETED" : undefined);
+  });
+
+  it.each(HALF_PAIRS)("%s: read in its own text, the rest of the list as it stands", (_name, literal, read) => {
+    const body = encoder.encode(`[{"id":"t1","result":${literal}},{"id":"t2","result":"成果"}]`);
+    expect(parse_service_json(body)).toEqual([
+      { id: "t1", result: read },
+      { id: "t2", result: "成果" },
+    ]);
+  });
+
+  it("reads half a surrogate pair in a key as U+FFFD too", () => {
+    expect(parse_service_json(encoder.encode('{"\\ud800":1,"a\\udfff":2,"b":3}'))).toEqual({
+      "\uFFFD": 1,
+      "a\uFFFD": 2,
+      b: 3,
+    });
   });
 
   it("refuses a good read whose body the core would not read, rather than showing it", async () => {

@@ -1,16 +1,23 @@
 // A service body read as JSON the way the native core reads it, so the page never finds a code or a
-// record in a body the core took for no JSON: bytes that are not UTF-8, an escape of half a surrogate
-// pair, or a number too large for a double make the whole body unreadable. A byte order mark at the
-// start is passed over, as the core passes it over.
+// record in a body the core took for no JSON: bytes that are not UTF-8, or a number too large for a
+// double, make the whole body unreadable. An escape of half a surrogate pair (a text cut inside an
+// escaped character) is read as U+FFFD, as the core reads it: the broken character costs itself alone.
+// A byte order mark at the start is passed over, as the core passes it over.
 
 const strict_utf8 = new TextDecoder("utf-8", { fatal: true });
 
 // Half a surrogate pair in a text decoded from UTF-8 can only come from a `\u` escape of one, and a
 // number beyond a double's range is written with an exponent or with at least 309 digits: a body
-// with neither (most bodies) is not walked.
+// with neither (most bodies) is neither mended nor walked.
 const SURROGATE_ESCAPE = /\\u[dD][89a-fA-F]/;
 const NUMBER_WITH_EXPONENT_OR_LONG = /\d[eE][+-]?\d|\d{309}/;
-const HALF_PAIR = /\p{Cs}/u;
+
+// Escaped reverse solidi, so that none is taken for an escape's start; then a surrogate pair; then an
+// escape of half a pair, the only match written anew.
+const ESCAPED_SOLIDI_PAIR_OR_HALF =
+  /(?:\\\\)+|\\u[dD][89abAB][0-9a-fA-F]{2}\\u[dD][c-fC-F][0-9a-fA-F]{2}|\\u[dD][89a-fA-F][0-9a-fA-F]{2}/g;
+const HALF_PAIR_ESCAPE_LENGTH = 6;
+const REPLACEMENT_ESCAPE = "\\ufffd";
 
 const TEXT_NOT_JSON = "service body is not JSON";
 
@@ -26,30 +33,31 @@ export function parse_service_json(bytes: Uint8Array): unknown {
 
 /** A body's text (as `service_text` gives it) parsed as the native core parses it. */
 export function parse_service_text(text: string): unknown {
-  const value: unknown = JSON.parse(text);
-  const strings = SURROGATE_ESCAPE.test(text);
-  const numbers = NUMBER_WITH_EXPONENT_OR_LONG.test(text);
-  if ((strings || numbers) && !core_readable(value, strings, numbers)) throw new SyntaxError(TEXT_NOT_JSON);
+  const value: unknown = JSON.parse(SURROGATE_ESCAPE.test(text) ? with_half_pairs_replaced(text) : text);
+  if (NUMBER_WITH_EXPONENT_OR_LONG.test(text) && !numbers_finite(value)) throw new SyntaxError(TEXT_NOT_JSON);
   return value;
 }
 
-// Walks the value without recursion (a body may nest as deep as JSON.parse goes): no text or key
-// with half a surrogate pair when `strings`, no number that overflowed when `numbers`.
-function core_readable(root: unknown, strings: boolean, numbers: boolean): boolean {
+// The text with each escape of half a surrogate pair written as U+FFFD's; only hexadecimal digits
+// change, so a text that is not JSON stays not JSON.
+function with_half_pairs_replaced(text: string): string {
+  return text.replace(ESCAPED_SOLIDI_PAIR_OR_HALF, (escape) =>
+    escape.length === HALF_PAIR_ESCAPE_LENGTH && escape[1] === "u" ? REPLACEMENT_ESCAPE : escape,
+  );
+}
+
+// Walks the value without recursion (a body may nest as deep as JSON.parse goes): no number that
+// overflowed.
+function numbers_finite(root: unknown): boolean {
   const pending: unknown[] = [root];
   while (pending.length > 0) {
     const value = pending.pop();
-    if (typeof value === "string") {
-      if (strings && HALF_PAIR.test(value)) return false;
-    } else if (typeof value === "number") {
-      if (numbers && !Number.isFinite(value)) return false;
+    if (typeof value === "number") {
+      if (!Number.isFinite(value)) return false;
     } else if (Array.isArray(value)) {
       for (const item of value) pending.push(item);
     } else if (typeof value === "object" && value !== null) {
-      for (const [key, item] of Object.entries(value)) {
-        if (strings && HALF_PAIR.test(key)) return false;
-        pending.push(item);
-      }
+      for (const item of Object.values(value)) pending.push(item);
     }
   }
   return true;
