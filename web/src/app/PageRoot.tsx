@@ -1,6 +1,5 @@
 import { useEffect } from "react";
 import { PageRoot as ShellPageRoot } from "../shell/PageRoot";
-import { start_markdown_reader } from "../ui/markdown/reading";
 import { AREA_VIEWS } from "./area_view";
 
 /** The page's root. Once its first screen has been drawn, the areas' views start loading, so that
@@ -12,10 +11,13 @@ export function PageRoot() {
     // A timer set in an animation frame runs after that frame has been painted.
     const frame = requestAnimationFrame(
       () =>
-        (timer = setTimeout(() => {
-          void AREA_VIEWS.load();
-          start_markdown_reader();
-        })),
+        (timer = setTimeout(
+          () =>
+            void AREA_VIEWS.load().then(
+              (views) => views.start_markdown_reader(),
+              () => {},
+            ),
+        )),
     );
     return () => {
       cancelAnimationFrame(frame);

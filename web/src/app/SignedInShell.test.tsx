@@ -1,16 +1,17 @@
 import { StrictMode } from "react";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { RequestClient } from "../native/request_client";
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { RequestClient, type ClientRequestFunction } from "../native/request_client";
 import { navigate, POLL_INTERVAL_MS } from "../shell/testing";
 import { AppRoot } from ".";
 import { create_print_snapshot } from "../results/print_snapshot";
 
 type Reply = { status: number; body: unknown };
 
-// A small stand-in for the service behind the request client: answers by path
-// and records what was sent.
+// A small stand-in for the service behind the request client: answers by path, records what was
+// sent, and tells when the answer to a path has reached the shell.
 function fake_service(routes: Record<string, () => Reply | Promise<Reply>>) {
   const sent: Array<{ path: string; body: unknown }> = [];
+  const arrivals: Array<{ path: string; settled: Promise<void> }> = [];
   const fetchImpl = async (url: string, init: RequestInit) => {
     const path = url.replace(/^\/api/, "");
     sent.push({ path, body: init.body ? JSON.parse(String(init.body)) : undefined });
@@ -22,7 +23,29 @@ function fake_service(routes: Record<string, () => Reply | Promise<Reply>>) {
     });
   };
   const client = RequestClient({ fetchImpl });
-  return { sent, requests: { service_request: client, long_service_request: client } };
+  const watched = Object.assign(
+    (path: string, body?: unknown) => {
+      const call = body === undefined ? client(path) : client(path, body);
+      arrivals.push({ path, settled: call.then(ignore, ignore) });
+      return call;
+    },
+    { download: client.download },
+  ) as ClientRequestFunction;
+  /** Settles once the first call to `path`, already sent, has been answered to the shell, either way. */
+  const answered = (path: string) => {
+    const call = arrivals.find((arrival) => arrival.path === path);
+    if (call === undefined) throw new Error(`${path} was not asked`);
+    return call.settled;
+  };
+  return { sent, answered, requests: { service_request: watched, long_service_request: watched } };
+}
+
+const ignore = () => undefined;
+
+/** One turn of the event loop: what the shell does with an answer it has is promise work, all run
+ *  before the turn ends. */
+async function shell_done_with_answers() {
+  await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
 }
 
 const me = {
@@ -114,16 +137,17 @@ describe("signed-in shell", () => {
     { answer: UNCONFIRMED, warned: true },
     { answer: "登录已失效", warned: false },
   ])("a sign-out answered 401 $answer lands on the sign-in page, warned: $warned", async ({ answer, warned }) => {
-    const { requests } = returning_member(() => ({ status: 401, body: { error: answer } }));
+    const { answered, requests } = returning_member(() => ({ status: 401, body: { error: answer } }));
     render(<AppRoot requests={requests} />);
     fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
     expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
     expect(window.location.pathname).toBe("/login");
-    // The sign-out's own answer settles once the expiry has shown the sign-in page.
-    await waitFor(() => {
-      const alerts = screen.queryAllByRole("alert").map((alert) => alert.textContent);
-      expect(alerts).toEqual(warned ? [expect.stringContaining(UNCONFIRMED)] : []);
-    });
+    // The sign-out's own answer settles once the expiry has shown the sign-in page: what it shows
+    // is judged only once the shell has it.
+    await answered("/logout");
+    await shell_done_with_answers();
+    const alerts = screen.queryAllByRole("alert").map((alert) => alert.textContent);
+    expect(alerts).toEqual(warned ? [expect.stringContaining(UNCONFIRMED)] : []);
 
     // The warning belongs to the account that left: the next sign-in does not carry it along.
     fireEvent.change(screen.getByLabelText("登录手机号"), { target: { value: "13800138000" } });

@@ -21,3 +21,5 @@ export { default as TeachingView } from "../teaching/TeachingView";
 export { default as StaffPage } from "../staff/StaffPage";
 export { default as SettingsView } from "../staff/SettingsView";
 export { default as ProfileEditorMount } from "../profile/ProfileEditorMount";
+// The Markdown reader that the areas' texts are read by, started as soon as they are here.
+export { start_markdown_reader } from "../ui/markdown/reading";

@@ -21,13 +21,13 @@ export const MOST_BLOCK_ELEMENTS = 5_000;
 /** Nor is a block whose source is longer than this drawn at once: its text would be laid out whole
  *  wherever a part of it is near the view. */
 export const MOST_BLOCK_CHARS = 50_000;
-/** A text defining more footnotes than this lists them in runs of about as many, each in a unit of
- *  its own after the text's end (a unit of `UNIT_CHARS` that holds no text). */
+/** A text read whole that lists more notes than this lists them in runs of about as many, each in a
+ *  unit of its own after the text's end (a unit of `UNIT_CHARS` that holds no text). */
 export const NOTES_PER_UNIT = 100;
 
 /** Where the text is cut: the start of every piece, and of every unit, each list ending with the
- *  text's end; and the pieces that may hold a definition. */
-export type Cut = { pieces: number[]; units: number[]; defining: number[] };
+ *  text's end (a long list of notes takes units of its own after it). */
+export type Cut = { pieces: number[]; units: number[] };
 
 /** What a piece draws: HTML blocks, each in the unit its source begins in, and runs of the text
  *  `[from, to)` drawn as the plain text they are. */

@@ -1,12 +1,19 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
 import { markdown_pieces, PIECE_CHARS } from "./piece_cutter";
-import { pieces_elements, safe_markdown_elements } from "./testing/whole_markdown";
+import { html_tree_to_react } from "./html_to_react";
+import { safe_components } from "./MarkdownUnit";
+import { joined_units, pieces_elements, read_whole_as_page, safe_markdown_elements } from "./testing/whole_markdown";
 
 // A line feed before a block element draws nothing; a cut drops the one at its place. Inside code
 // every "<" is escaped, so only the end of the code is a tag there.
 const without_line_feeds = (html: string) => html.replace(/\n+(?=<(?!\/code>))/g, "");
 const html = (text: string) => without_line_feeds(renderToStaticMarkup(safe_markdown_elements(text)));
+// The text read whole as the page reads it, its units drawn one after the other.
+const whole_as_page = (text: string) =>
+  without_line_feeds(
+    renderToStaticMarkup(html_tree_to_react(joined_units(read_whole_as_page(text)!.units), safe_components())),
+  );
 // The text read a piece at a time, each piece knowing the whole text's definitions.
 const html_in_pieces = (text: string, least?: number) =>
   without_line_feeds(renderToStaticMarkup(pieces_elements(text, least)));
@@ -21,9 +28,6 @@ const CASES: Array<[string, string]> = [
   ["a pre block holding blank lines", "<pre>\n甲\n\n## 乙\n\n</pre>\n\n丙"],
   ["a comment holding blank lines", "<!-- 甲\n\n乙 -->\n\n丙"],
   ["a table, a quote and a setext heading", "| 甲 | 乙 |\n| --- | --- |\n| 1 | 2 |\n\n> 引\n\n标题\n===\n\n尾"],
-  ["a reference definition", "见[说明][一]。\n\n中间\n\n[一]: https://example.com"],
-  ["a footnote", "正文[^1]。\n\n中间\n\n[^1]: 注释"],
-  ["a definition inside a list item", "见[说明][一]。\n\n中间\n\n- [一]: https://example.com"],
   // Code and HTML opened inside a list item end with it; a "#" line inside code stays code.
   ["a line of backticks whose info string holds one", "```js`甲\n\n正文\n\n```\n代码\n\n# 代码里\n\n```\n\n# 标题"],
   [
@@ -66,9 +70,11 @@ describe("pieces of a Markdown text", () => {
   });
 });
 
-// Texts whose definitions lie in other pieces than their references: each piece reads the whole
-// text's definitions, and the footnotes are numbered and listed as in the whole text.
+// Texts whose definitions lie in other pieces than their references.
 const DEFINED: Array<[string, string]> = [
+  ["a reference definition", "见[说明][一]。\n\n中间\n\n[一]: https://example.com"],
+  ["a footnote", "正文[^1]。\n\n中间\n\n[^1]: 注释"],
+  ["a definition inside a list item", "见[说明][一]。\n\n中间\n\n- [一]: https://example.com"],
   [
     "a reference before its definition",
     '见[说明][一]与[二]。\n\n中间\n\n[一]: https://example.com/1 "题"\n\n[二]: <https://example.com/2>',
@@ -97,17 +103,30 @@ const DEFINED: Array<[string, string]> = [
 ];
 
 describe("a text with definitions", () => {
-  it.each(DEFINED)("%s is cut, and draws as the whole text does", (_, text) => {
+  it.each(DEFINED)("%s is read whole, and draws as the whole text does", (_, text) => {
     expect(markdown_pieces(text, 1).length).toBeGreaterThan(1);
-    expect(html_in_pieces(text, 1)).toBe(html(text));
+    expect(whole_as_page(text)).toBe(html(text));
   });
 
-  it("cuts a long text of 500 references and footnotes, drawn as the whole text", () => {
+  // Read a piece at a time, a piece knows only its own definitions: what another piece defines
+  // stays the text it is, and a note no reference of its piece names is drawn where it stands.
+  it.each(DEFINED)("%s read a piece at a time keeps every character of its notes and labels", (_, text) => {
+    const drawn = document.createElement("div");
+    drawn.innerHTML = html_in_pieces(text, 1);
+    const words = (from: string) => from.replace(/\s+/g, "");
+    for (const [, note] of text.matchAll(/^\[\^[^\]]+\]: (.+)$/gm))
+      expect(words(drawn.textContent!)).toContain(words(note));
+    for (const [reference] of text.matchAll(/\[[^\]\n]+\](?!:)/g)) {
+      if (!/^\[\^/.test(reference)) expect(drawn.textContent).toContain(reference.slice(1, -1));
+    }
+  });
+
+  it("reads a long text of 500 references and footnotes whole, drawn as the whole text", () => {
     const text =
       Array.from({ length: 500 }, (_, i) => `第${i}段见[链${i}]与注[^${i}]。`).join("\n\n") +
       "\n\n" +
       Array.from({ length: 500 }, (_, i) => `[链${i}]: https://example.com/${i}\n\n[^${i}]: 注${i}`).join("\n\n");
     expect(markdown_pieces(text).length).toBeGreaterThan(5);
-    expect(html_in_pieces(text)).toBe(html(text));
+    expect(whole_as_page(text)).toBe(html(text));
   });
 });

@@ -1,7 +1,7 @@
 import type { Element, Nodes, Root } from "hast";
 import { describe, expect, it } from "vitest";
 import { MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS, NOTES_PER_UNIT, UNIT_CHARS } from "./document_model";
-import { read_in_pieces } from "./testing/whole_markdown";
+import { read_in_pieces, read_whole_as_page } from "./testing/whole_markdown";
 
 const elements = (node: Nodes, tag: string): Element[] => {
   const found: Element[] = [];
@@ -98,14 +98,14 @@ describe("a block larger than a unit", () => {
   });
 });
 
-describe("a text with many footnotes", () => {
+describe("a text read whole with many footnotes", () => {
   it("lists them in runs, each in a unit of its own after the text, numbered on", () => {
     const count = 5 * NOTES_PER_UNIT;
     const text =
       Array.from({ length: count }, (_, i) => `正文${i}[^${i}]。`).join("\n\n") +
       "\n\n" +
       Array.from({ length: count }, (_, i) => `[^${i}]: 注释${i}`).join("\n\n");
-    const { units, cut } = read_in_pieces(text);
+    const { units, cut } = read_whole_as_page(text)!;
     const after_text = cut.units.filter((bound) => bound > text.length).length;
     expect(after_text).toBe(5);
     const sections = units.slice(-after_text).map((unit) => elements(unit, "section"));

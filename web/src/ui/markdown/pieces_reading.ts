@@ -1,12 +1,11 @@
 // A text read a piece at a time, when it is not read whole (`whole_reading.ts`): too long for one
-// reading, or one that missed its deadline. The text is cut into pieces (`piece_cutter.ts`) and each
-// piece into units of about `UNIT_CHARS` at its line ends. A piece is read knowing the whole text's
-// definitions: the pieces that may hold one are read for them first (`index`), and where footnotes
-// exist every piece is read for its references (`references`), so that a piece numbers its
-// footnotes as the whole text does and the last one lists them. Each step is one piece's work, so
-// the page can give each its own deadline.
-import type { Element } from "hast";
-import type { Definition, FootnoteDefinition, Nodes, Root as MarkdownRoot } from "mdast";
+// reading, or one whose reading missed its deadline. The text is cut into pieces at block boundaries
+// ahead of reading (`piece_cutter.ts`), each piece into units of about `UNIT_CHARS` at its line ends,
+// and each piece is read alone, within a deadline of its own: nothing is read ahead of the piece the
+// view wants. A piece knows only its own definitions: a reference whose definition is in another
+// piece stays the text it is, a piece lists the notes it references after itself, and a note that no
+// reference of its piece names is drawn where it stands as the text it is, so nothing is lost.
+import type { Nodes, Root as MarkdownRoot } from "mdast";
 import { confine_direction_marks } from "./direction_marks";
 import {
   chapters_of,
@@ -14,21 +13,18 @@ import {
   line_starts,
   MOST_BLOCK_CHARS,
   MOST_BLOCK_ELEMENTS,
-  NOTES_PER_UNIT,
   range_of,
-  split_section,
   UNIT_CHARS,
   type Chapter,
   type Cut,
   type DrawnBlock,
 } from "./document_model";
-import { within_markdown_limits } from "./limits";
-import { markdown_piece_bounds, may_hold_definition, read_as_markdown } from "./piece_cutter";
 import { html_as_text, read_blocks, safe_addresses } from "./gfm_reader";
-import { markdown_tree_to_blocks, type WholeText } from "./tree_to_html";
+import { within_markdown_limits } from "./limits";
+import { markdown_piece_bounds, read_as_markdown } from "./piece_cutter";
+import { markdown_tree_to_blocks } from "./tree_to_html";
 
 const LINE_END = /\r\n|\r|\n/g;
-const FOOTNOTE_DEFINITION_LINE = /^\[\^[^\]\n]+\]:/gm;
 
 /** Cuts `text` into pieces and units. */
 export function cut_text(text: string, least?: number): Cut {
@@ -48,60 +44,45 @@ export function cut_text(text: string, least?: number): Cut {
     units.push(end);
   }
   if (text.length === 0) units.push(0);
-  const notes = text.match(FOOTNOTE_DEFINITION_LINE)?.length ?? 0;
-  for (let run = 1; notes > NOTES_PER_UNIT && run <= Math.ceil(notes / NOTES_PER_UNIT); run += 1) {
-    units.push(text.length + run * UNIT_CHARS);
-  }
-  const defining = pieces
-    .slice(0, -1)
-    .flatMap((start, piece) => (may_hold_definition(text.slice(start, pieces[piece + 1])) ? [piece] : []));
-  return { pieces, units, defining };
+  return { pieces, units };
 }
 
-// The source of a definition's label, brackets and all, from the `[` that opens it.
-function label_source(text: string, from: number): string {
-  for (let at = from + 1; at < text.length; at += 1) {
-    const char = text[at];
-    if (char === "\\") at += 1;
-    else if (char === "]") return text.slice(from, at + 1);
-  }
-  return text.slice(from);
+// The notes of a span that no reference of it names, as the plain text they are: their source, up
+// to the next top-level block.
+function unreferenced_notes(
+  tree: MarkdownRoot,
+  top_starts: readonly number[],
+  to: number,
+): Array<{ from: number; to: number }> {
+  const referenced = new Set<string>();
+  const collect = (node: Nodes) => {
+    if (node.type === "footnoteReference") referenced.add(node.identifier.toUpperCase());
+    if ("children" in node) node.children.forEach(collect);
+  };
+  collect(tree);
+  return tree.children.flatMap((top, index): Array<{ from: number; to: number }> =>
+    top.type === "footnoteDefinition" && !referenced.has(top.identifier.toUpperCase())
+      ? [{ from: top_starts[index], to: top_starts[index + 1] ?? to }]
+      : [],
+  );
 }
 
-// An identifier as the reader keys it, upper-cased as the HTML step looks it up.
-const key_of = (label: string) =>
-  label
-    .replace(/[\t\n\r ]+/g, " ")
-    .replace(/^ | $/g, "")
-    .toLowerCase()
-    .toUpperCase();
-
-// Every bracketed run of a piece that may be a reference's label.
-const MAY_BE_LABEL = /\[((?:[^\\[\]]|\\[\s\S]){1,999})\]/g;
-
-/** A definition and the piece it was read from. */
-type Known<T> = { node: T; source: string; piece: number };
+// Every heading starts with "#" or stands above a line of "=" or "-" (inside a quote or a list item
+// too); a piece with neither holds none.
+const MAY_HOLD_HEADING = /#|^[ \t>]*(?:=+|-+)[ \t]*$/m;
 
 export class PiecesReading {
   readonly cut: Cut;
-  readonly links = new Map<string, Known<Definition>>();
-  readonly notes = new Map<string, Known<FootnoteDefinition>>();
-  /** The footnotes each piece references, in order, once read for them. */
-  readonly references: Array<string[] | undefined>;
-  private numbering: { order: string[]; before: Array<Map<string, number>> } | undefined;
-  /** The definitions and footnotes as the HTML step takes them, while no piece adds to them. */
-  private known: Pick<WholeText, "definitions" | "footnotes"> | undefined;
 
   constructor(
     readonly text: string,
     cut?: Cut,
   ) {
     this.cut = cut ?? cut_text(text);
-    this.references = new Array(this.cut.pieces.length - 1);
   }
 
-  // The pieces' runs to read as Markdown, and those beyond the limits, drawn as plain text.
-  private segments(piece: number): Array<{ from: number; to: number; plain: boolean }> {
+  // The piece's spans to read as Markdown, and those beyond the limits, drawn as plain text.
+  private spans(piece: number): Array<{ from: number; to: number; plain: boolean }> {
     const from = this.cut.pieces[piece];
     const source = this.text.slice(from, this.cut.pieces[piece + 1]);
     if (within_markdown_limits(source)) return [{ from, to: from + source.length, plain: false }];
@@ -112,33 +93,17 @@ export class PiecesReading {
     });
   }
 
-  // The definitions of the whole text that `source` may reference, written out for the reader to
-  // know them; a thematic break ends them, so nothing of the piece continues a footnote.
-  private preamble(source: string): { text: string; blocks: number } {
-    if (this.links.size === 0 && this.notes.size === 0) return { text: "", blocks: 0 };
-    const wanted = new Set<string>();
-    for (const [, label] of source.matchAll(MAY_BE_LABEL)) {
-      const link = this.links.get(key_of(label));
-      if (link) wanted.add(link.source);
-      const note = label.startsWith("^") ? this.notes.get(key_of(label.slice(1))) : undefined;
-      if (note) wanted.add(note.source);
-    }
-    if (wanted.size === 0) return { text: "", blocks: 0 };
-    const lines = [...wanted].map((label) => `${label}: x\n\n`);
-    return { text: lines.join("") + "***\n\n", blocks: wanted.size + 1 };
-  }
-
   // `[from, to)` of the text read as Markdown: its blocks with the offsets of the lines they start
   // on in the whole text (a list's items and a table's rows too).
-  private read_segment(from: number, to: number, known: boolean): MarkdownRoot {
-    const source = confine_direction_marks(this.text.slice(from, to));
-    const { text: preamble, blocks: skipped } = known ? this.preamble(source) : { text: "", blocks: 0 };
-    const preamble_lines = preamble.split("\n").length - 1;
+  private read_span(from: number, to: number): MarkdownRoot {
     const starts = line_starts(this.text, from, to);
-    const tree: MarkdownRoot = { type: "root", children: read_blocks(preamble + source).slice(skipped) };
+    const tree: MarkdownRoot = {
+      type: "root",
+      children: read_blocks(confine_direction_marks(this.text.slice(from, to))),
+    };
     const place = (node: Nodes) => {
       const start = node.position?.start;
-      if (start) start.offset = starts[Math.max(0, Math.min(start.line - 1 - preamble_lines, starts.length - 1))];
+      if (start) start.offset = starts[Math.max(0, Math.min(start.line - 1, starts.length - 1))];
     };
     for (const block of tree.children) {
       place(block);
@@ -148,116 +113,46 @@ export class PiecesReading {
     return tree;
   }
 
-  /** Reads the piece for the definitions it holds; true when the text has footnotes so far. */
-  index(piece: number): boolean {
-    this.known = undefined;
-    for (const { from, to, plain } of this.segments(piece)) {
-      if (plain) continue;
-      const source = confine_direction_marks(this.text.slice(from, to));
-      const collect = (node: Nodes) => {
-        const offset = node.position?.start.offset;
-        if ((node.type === "definition" || node.type === "footnoteDefinition") && offset !== undefined) {
-          const known: Map<string, Known<Definition | FootnoteDefinition>> = node.type === "definition"
-            ? this.links
-            : this.notes;
-          const key = node.identifier.toUpperCase();
-          if (!known.has(key)) known.set(key, { node, source: label_source(source, offset), piece });
-        }
-        if ("children" in node) node.children.forEach(collect);
-      };
-      read_blocks(source).forEach(collect);
-    }
-    return this.notes.size > 0;
-  }
-
-  /** Reads the piece for the footnotes it references, in order (not those inside definitions), and
-   *  its footnotes again, now that the whole text's definitions are known to what they reference. */
-  read_references(piece: number): void {
-    const found: string[] = [];
-    const renewed = new Set<string>();
-    const collect = (node: Nodes, inside = false) => {
-      if (node.type === "footnoteReference" && !inside) found.push(node.identifier.toUpperCase());
-      if (node.type === "footnoteDefinition") {
-        const key = node.identifier.toUpperCase();
-        const known = this.notes.get(key);
-        if (known?.piece === piece && !inside && !renewed.has(key)) known.node = node;
-        renewed.add(key);
-      }
-      const within = inside || node.type === "footnoteDefinition" || node.type === "definition";
-      if ("children" in node) node.children.forEach((child) => collect(child, within));
-    };
-    for (const { from, to, plain } of this.segments(piece)) {
-      if (!plain) collect(this.read_segment(from, to, true));
-    }
-    this.references[piece] = found;
-    this.numbering = undefined;
-    this.known = undefined;
-  }
-
-  private whole(piece: number): WholeText {
-    this.known ??= {
-      definitions: new Map([...this.links].map(([key, { node }]) => [key, node])),
-      footnotes: new Map([...this.notes].map(([key, { node }]) => [key, node])),
-    };
-    const { definitions, footnotes } = this.known;
-    const last = piece === this.cut.pieces.length - 2;
-    if (footnotes.size === 0) return { definitions, footnotes, order: [], references: new Map(), last };
-    if (!this.numbering) {
-      const order: string[] = [];
-      const seen = new Set<string>();
-      const before: Array<Map<string, number>> = [];
-      const counts = new Map<string, number>();
-      this.references.forEach((ids, index) => {
-        before[index] = new Map(counts);
-        for (const id of ids ?? []) {
-          counts.set(id, (counts.get(id) ?? 0) + 1);
-          if (!seen.has(id)) order.push(id);
-          seen.add(id);
-        }
-      });
-      this.numbering = { order, before };
-    }
-    return { definitions, footnotes, order: this.numbering.order, references: this.numbering.before[piece], last };
-  }
-
   /** The piece's drawing: its blocks in their units; a block too large to draw at once, or beyond the
-   *  Markdown limits, as plain text. */
+   *  Markdown limits, or a note no reference of the piece names, as plain text. */
   read(piece: number): DrawnBlock[] {
     const units = this.cut.units;
     const unit_of = (node: Nodes) => range_of(units, node.position?.start.offset ?? this.cut.pieces[piece]);
     const drawn: DrawnBlock[] = [];
-    const whole = this.whole(piece);
-    let section: Element | undefined;
-    for (const { from, to, plain } of this.segments(piece)) {
+    const last_unit = range_of(units, Math.max(0, this.cut.pieces[piece + 1] - 1));
+    for (const { from, to, plain } of this.spans(piece)) {
       if (plain) {
         drawn.push({ from, to });
         continue;
       }
-      const cut = markdown_tree_to_blocks(this.read_segment(from, to, true), whole, unit_of);
-      section = cut.section ?? section;
-      // Where each block's source ends: where the next block that begins after it begins.
-      const starts = cut.blocks.map(({ node }) => node.position?.start.offset ?? from);
+      const tree = this.read_span(from, to);
+      const { blocks, section } = markdown_tree_to_blocks(tree, unit_of);
+      const tops = tree.children;
+      const top_starts = tops.map((top) => top.position?.start.offset ?? from);
+      // Where each block's source ends: where the next block, or the next top-level one, begins.
+      const starts = blocks.map(({ node }) => node.position?.start.offset ?? from);
       const ends: number[] = [];
-      for (let index = starts.length - 1, end = to; index >= 0; index -= 1) {
+      for (let index = starts.length - 1, end = to, top = tops.length; index >= 0; index -= 1) {
         if (index + 1 < starts.length && starts[index + 1] > starts[index]) end = starts[index + 1];
-        ends[index] = end;
+        while (top > 0 && top_starts[top - 1] > starts[index]) top -= 1;
+        ends[index] = Math.min(end, top < tops.length ? top_starts[top] : to);
       }
-      cut.blocks.forEach(({ node, html }, index) => {
-        safe_addresses(html);
+      const notes = unreferenced_notes(tree, top_starts, to);
+      blocks.forEach(({ node, html }, index) => {
         const at = starts[index];
-        const end = ends[index];
-        if (end - at <= MOST_BLOCK_CHARS && count_elements(html) <= MOST_BLOCK_ELEMENTS) {
+        while (notes.length > 0 && notes[0].from < at) drawn.push(notes.shift()!);
+        safe_addresses(html);
+        if (ends[index] - at <= MOST_BLOCK_CHARS && count_elements(html) <= MOST_BLOCK_ELEMENTS) {
           drawn.push({ unit: unit_of(node), html });
         } else {
-          drawn.push({ from: at, to: end });
+          drawn.push({ from: at, to: ends[index] });
         }
       });
-    }
-    if (section) {
-      safe_addresses(section);
-      const last = range_of(units, Math.max(0, this.cut.pieces[piece + 1] - 1));
-      const runs = split_section(section, units.length - 2 - last);
-      runs.forEach((html, index) => drawn.push({ unit: runs.length > 1 ? last + 1 + index : last, html }));
+      drawn.push(...notes);
+      if (section) {
+        safe_addresses(section);
+        drawn.push({ unit: last_unit, html: section });
+      }
     }
     return drawn;
   }
@@ -268,7 +163,3 @@ export class PiecesReading {
     return MAY_HOLD_HEADING.test(source) ? chapters_of(this.read(piece)) : [];
   }
 }
-
-// Every heading starts with "#" or stands above a line of "=" or "-" (inside a quote or a list item
-// too); a piece with neither holds none.
-const MAY_HOLD_HEADING = /#|^[ \t>]*(?:=+|-+)[ \t]*$/m;

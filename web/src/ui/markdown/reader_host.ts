@@ -11,14 +11,12 @@ import { read_preview, read_whole, type WholeReading } from "./whole_reading";
 
 export type ReaderRequest =
   | { kind: "open"; doc: number; text: string; names: DecodedNames; whole: boolean; cut?: Cut }
-  | { kind: "index" | "references" | "read" | "chapters"; doc: number; piece: number }
+  | { kind: "read" | "chapters"; doc: number; piece: number }
   | { kind: "close"; doc: number };
 
 export type ReaderReply =
   | { kind: "whole"; doc: number; reading: WholeReading }
   | { kind: "open"; doc: number; cut: Cut }
-  | { kind: "index"; doc: number; piece: number; footnotes: boolean }
-  | { kind: "references"; doc: number; piece: number }
   | { kind: "read"; doc: number; piece: number; blocks: DrawnBlock[] }
   | { kind: "chapters"; doc: number; piece: number; chapters: Chapter[] }
   | { kind: "closed"; doc: number };
@@ -54,11 +52,6 @@ export function markdown_reader_host(
       case "close":
         texts.delete(doc);
         return { kind: "closed", doc };
-      case "index":
-        return { kind: "index", doc, piece: request.piece, footnotes: held(doc).index(request.piece) };
-      case "references":
-        held(doc).read_references(request.piece);
-        return { kind: "references", doc, piece: request.piece };
       case "read":
         return { kind: "read", doc, piece: request.piece, blocks: held(doc).read(request.piece) };
       case "chapters":

@@ -18,8 +18,9 @@ export const PIECE_DEADLINE_MS = 1_000;
 const START_DEADLINE_MS = 30_000;
 /** A text up to this long is read whole. */
 export const WHOLE_CHARS = 512 * 1024;
-/** A whole reading may take a piece's deadline, and a millisecond for every this many characters. */
-const WHOLE_CHARS_PER_MS = 40;
+/** A whole reading may take two pieces' deadlines, and a millisecond for every this many characters:
+ *  a first view stands in meanwhile, and falling back costs more than waiting. */
+const WHOLE_CHARS_PER_MS = 20;
 
 /** The page's end of a reader: requests go out one at a time, each reply comes to `answer`. */
 export type ReaderPort = { post(request: ReaderRequest): void; stop(): void };
@@ -89,9 +90,6 @@ type Text = {
   /** The text's named character references once decoded. */
   names?: DecodedNames;
   plain: Set<number>;
-  indexed: number;
-  footnotes: boolean;
-  referenced: number;
   wanted: number[];
   chapters: { next: number; found: Chapter[] } | null;
 };
@@ -113,7 +111,7 @@ const closing: number[] = [];
 export function plain_cut(text: string): Cut {
   const units = [0];
   plain_units(text, 0, units);
-  return { pieces: units, units, defining: [] };
+  return { pieces: units, units };
 }
 
 const plain_piece = (cut: Cut, piece: number): DrawnBlock[] => [{ from: cut.pieces[piece], to: cut.pieces[piece + 1] }];
@@ -127,15 +125,6 @@ function stop_reader(): void {
   if (running) window.clearTimeout(running.timer);
   running = null;
   window.clearTimeout(start_timer);
-}
-
-// A new reader knows no text: each is opened again, its definitions and references read again.
-function restart(): void {
-  stop_reader();
-  for (const text of texts.values()) {
-    text.indexed = 0;
-    text.referenced = 0;
-  }
 }
 
 function reader(): ReaderPort | null {
@@ -174,21 +163,13 @@ export function start_markdown_reader(): void {
   reader();
 }
 
-// The next request: a text's cut, then its definitions and footnote references, then the pieces
+// The next request: a text's opening (its whole reading, or its cut into pieces), then the pieces
 // its view wants; chapters last. The most recently opened text goes first.
 function next_request(text: Text): ReaderRequest | null {
   const doc = text.id;
   if (text.done || !text.names) return null;
   if (text.opened_on !== generation) {
     return { kind: "open", doc, text: text.text, names: text.names, whole: text.whole, cut: text.cut };
-  }
-  const cut = text.cut!;
-  while (text.indexed < cut.defining.length && text.plain.has(cut.defining[text.indexed])) text.indexed += 1;
-  if (text.indexed < cut.defining.length) return { kind: "index", doc, piece: cut.defining[text.indexed] };
-  const count = cut.pieces.length - 1;
-  if (text.footnotes) {
-    while (text.referenced < count && text.plain.has(text.referenced)) text.referenced += 1;
-    if (text.referenced < count) return { kind: "references", doc, piece: text.referenced };
   }
   const wanted = text.wanted.find((piece) => !text.plain.has(piece));
   return wanted === undefined ? null : { kind: "read", doc, piece: wanted };
@@ -251,7 +232,7 @@ function pump(): void {
         request.kind !== "open"
           ? deadline_ms
           : request.whole
-            ? deadline_ms + text.text.length / WHOLE_CHARS_PER_MS
+            ? 2 * deadline_ms + text.text.length / WHOLE_CHARS_PER_MS
             : deadline_ms + text.text.length / 1_000;
       running = { text, request, timer: window.setTimeout(() => missed(running!), allowed) };
       if (request.kind === "open") text.opened_on = generation;
@@ -306,13 +287,6 @@ function take(text: Text, reply: ReaderReply): void {
         text.events.cut(reply.cut);
       }
       break;
-    case "index":
-      text.indexed += 1;
-      text.footnotes ||= reply.footnotes;
-      break;
-    case "references":
-      text.referenced += 1;
-      break;
     case "read":
       text.wanted = text.wanted.filter((piece) => piece !== reply.piece);
       text.events.drawn(reply.piece, reply.blocks);
@@ -330,7 +304,7 @@ function take(text: Text, reply: ReaderReply): void {
 function missed(late: Running): void {
   if (running !== late) return;
   const { text, request } = late;
-  restart();
+  stop_reader();
   if (request.kind === "open" && request.whole) {
     text.whole = false;
   } else if (request.kind === "open") {
@@ -366,9 +340,6 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     wants_chapters: false,
     opened_on: -1,
     plain: new Set(),
-    indexed: 0,
-    footnotes: false,
-    referenced: 0,
     wanted: [],
     chapters: null,
   };

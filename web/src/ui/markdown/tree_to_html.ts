@@ -65,19 +65,6 @@ function code(node: Code): Element {
   return element("pre", [element("code", [text(node.value ? node.value + "\n" : "")], properties)]);
 }
 
-/** What a piece of a longer text knows of the whole text: its definitions and footnotes (the first
- *  of an identifier, upper-cased), the footnotes in the order of their first reference in the whole
- *  text, and how often each was referenced before the piece (or, for the piece that ends the text,
- *  in the whole text, whose footnotes it lists). */
-export type WholeText = {
-  definitions: ReadonlyMap<string, Definition>;
-  footnotes: ReadonlyMap<string, FootnoteDefinition>;
-  order: readonly string[];
-  references: ReadonlyMap<string, number>;
-  /** The piece ends the text: the footnotes' section follows it. */
-  last: boolean;
-};
-
 /** One block of a tree cut for drawing a part at a time: where its source begins (the node it came
  *  from) and its HTML. A long list or table gives a block per run of its items or rows. */
 export type HtmlBlock = { node: Nodes; html: ElementContent };
@@ -85,8 +72,8 @@ export type HtmlBlock = { node: Nodes; html: ElementContent };
 /** Where a block's source begins, as the caller counts: blocks of the same place are drawn together. */
 export type PlaceOf = (node: Nodes) => number;
 
-export function markdown_tree_to_html(tree: MarkdownRoot, whole?: WholeText): Root {
-  const { blocks, section } = markdown_tree_to_blocks(tree, whole);
+export function markdown_tree_to_html(tree: MarkdownRoot): Root {
+  const { blocks, section } = markdown_tree_to_blocks(tree);
   const children = wrap(blocks.map((block) => block.html));
   if (section) children.push(text("\n"), section);
   return { type: "root", children };
@@ -96,16 +83,15 @@ export function markdown_tree_to_html(tree: MarkdownRoot, whole?: WholeText): Ro
  *  and the footnotes' section when one is drawn. */
 export function markdown_tree_to_blocks(
   tree: MarkdownRoot,
-  whole?: WholeText,
   place?: PlaceOf,
 ): { blocks: HtmlBlock[]; section: Element | undefined } {
-  // The first definition of an identifier counts, whatever its case; the whole text's come first.
-  const definitions = new Map<string, Definition>(whole?.definitions);
-  const footnotes = new Map<string, FootnoteDefinition>(whole?.footnotes);
+  // The first definition of an identifier counts, whatever its case.
+  const definitions = new Map<string, Definition>();
+  const footnotes = new Map<string, FootnoteDefinition>();
   // Footnote identifiers in the order of their first reference, and their references so far.
-  const order: string[] = [...(whole?.order ?? [])];
-  const numbers = new Map(order.map((id, index) => [id, index + 1]));
-  const references = new Map<string, number>(whole?.references);
+  const order: string[] = [];
+  const numbers = new Map<string, number>();
+  const references = new Map<string, number>();
 
   (function collect(node: Nodes): void {
     if (node.type === "definition" && !definitions.has(node.identifier.toUpperCase())) {
@@ -278,11 +264,7 @@ export function markdown_tree_to_blocks(
   // reader makes a footnote reference only where its definition exists.
   function footnotes_section(): Element | undefined {
     const contents: ElementContent[][] = [];
-    for (let index = 0; index < order.length; index += 1) {
-      const footnote = footnotes.get(order[index]);
-      // A footnote of the whole text that no piece read (a piece drawn as plain text) lists nothing.
-      contents.push(footnote ? all(footnote) : []);
-    }
+    for (let index = 0; index < order.length; index += 1) contents.push(all(footnotes.get(order[index])!));
     const items = contents.map((content, index) => {
       const id = order[index];
       const safe_id = normalize_address(id.toLowerCase());
@@ -350,6 +332,6 @@ export function markdown_tree_to_blocks(
       for (const html of Array.isArray(drawn) ? drawn : [drawn]) blocks.push({ node: child, html });
     }
   });
-  const section = !whole || whole.last ? footnotes_section() : undefined;
+  const section = footnotes_section();
   return { blocks, section };
 }

@@ -145,7 +145,7 @@ export function read_whole(text: string): WholeReading {
   units.push(text.length);
   const unit_at = (at: number) => range_of(units, at);
 
-  const { blocks: drawn_blocks, section } = markdown_tree_to_blocks(tree, undefined, (node) => unit_at(offset(node)));
+  const { blocks: drawn_blocks, section } = markdown_tree_to_blocks(tree, (node) => unit_at(offset(node)));
   const drawn: DrawnBlock[] = [];
   // Plain text that runs on from the plain text before it is one run: its lines stay lines.
   const as_plain = (node: RootContent) => {
@@ -184,7 +184,7 @@ export function read_whole(text: string): WholeReading {
     if (split.length > 1) split.forEach((_, run) => units.push(text.length + (run + 1) * UNIT_CHARS));
     split.forEach((html, run) => drawn.push({ unit: split.length > 1 ? last + 1 + run : last, html }));
   }
-  return { cut: { pieces: [0, text.length], units, defining: [] }, blocks: drawn, chapters: chapters_of(drawn) };
+  return { cut: { pieces: [0, text.length], units }, blocks: drawn, chapters: chapters_of(drawn) };
 }
 
 const FENCE = /^ {0,3}(?:`{3,}|~{3,})/;
@@ -239,15 +239,17 @@ const PREVIEW_CHARS = 12_000;
  *  as plain text; null for a text read whole at once. */
 export function read_preview(text: string): WholeReading | null {
   if (text.length < PREVIEW_FROM_CHARS) return null;
-  const end = markdown_piece_bounds(text.slice(0, 4 * PREVIEW_CHARS), PREVIEW_CHARS)[1];
-  if (end >= text.length) return null;
+  // The beginning ends where a piece may: a text with no such place near its start has no first view.
+  const head = text.slice(0, 4 * PREVIEW_CHARS);
+  const end = markdown_piece_bounds(head, PREVIEW_CHARS)[1];
+  if (end >= head.length) return null;
   const beginning = read_whole(text.slice(0, end));
   // A beginning that lists many notes after it is left to the whole reading.
   if (beginning.cut.units[beginning.cut.units.length - 1] !== end) return null;
   const units = beginning.cut.units;
   plain_units(text, end, units);
   return {
-    cut: { pieces: [0, text.length], units, defining: [] },
+    cut: { pieces: [0, text.length], units },
     blocks: [...beginning.blocks, { from: end, to: text.length }],
     chapters: beginning.chapters,
   };

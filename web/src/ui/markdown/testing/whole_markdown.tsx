@@ -62,12 +62,6 @@ export function read_in_pieces(
   if (opened.kind !== "open") throw new Error("not opened");
   const { cut } = opened;
   const pieces = cut.pieces.length - 1;
-  let footnotes = false;
-  for (const piece of cut.defining) {
-    const indexed = host({ kind: "index", doc: 1, piece });
-    footnotes ||= indexed.kind === "index" && indexed.footnotes;
-  }
-  for (let piece = 0; footnotes && piece < pieces; piece += 1) host({ kind: "references", doc: 1, piece });
   const drawings: DrawnBlock[][] = [];
   const chapters: Chapter[] = [];
   for (let piece = 0; piece < pieces; piece += 1) {
