@@ -2,6 +2,7 @@ import { useEffect, useRef, type ReactNode } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { CONVERSATION_FRONT_DOOR } from "../shell";
 import { ArrowRightIcon } from "../ui/icons";
+import { PlainTextRuns } from "../ui/PlainTextRuns";
 import { capability_name } from "../workflow/api/workflow_records";
 import { ConversationComposer } from "./ConversationComposer";
 import { latest_user_message, type ConversationDetail, type ConversationMessage } from "./conversation_records";
@@ -148,7 +149,7 @@ export function ConversationThread({ accountId, conversationId, session, state, 
                 >
                   <div className={"conversation-message " + message.role}>
                     <span>{SPEAKERS[message.role] ?? message.role}</span>
-                    <p>{message.text}</p>
+                    <PlainTextRuns text={message.text} />
                   </div>
                   {owner ? turn_block(detail, owner) : null}
                 </div>

@@ -1,5 +1,8 @@
-import type { ReactNode } from "react";
-import type { StepOutput } from "../api/records";
+import { type ReactNode, useCallback, useMemo } from "react";
+import { PlainTextList } from "../../ui/PlainTextList";
+import { PlainTextRuns } from "../../ui/PlainTextRuns";
+import { WindowedEntries } from "../../ui/WindowedEntries";
+import type { EvidenceNote, StepOutput } from "../api/records";
 import { MarkdownText } from "./MarkdownText";
 
 const STATUS_TAGS: Readonly<Record<string, string>> = {
@@ -7,6 +10,27 @@ const STATUS_TAGS: Readonly<Record<string, string>> = {
   needs_input: "待补充资料",
   needs_review: "待人工核对",
 };
+
+function EvidenceList({ notes }: { notes: readonly EvidenceNote[] }) {
+  const lengths = useMemo(() => notes.map((note) => note.quote.length + note.note.length), [notes]);
+  const entry = useCallback(
+    (index: number) => {
+      const { quote, note } = notes[index];
+      return (
+        <div>
+          {quote ? (
+            <blockquote>
+              <PlainTextRuns text={quote} />
+            </blockquote>
+          ) : null}
+          <PlainTextRuns text={note} />
+        </div>
+      );
+    },
+    [notes],
+  );
+  return <WindowedEntries as="div" lengths={lengths} entry={entry} />;
+}
 
 interface Props {
   output: StepOutput;
@@ -19,6 +43,7 @@ interface Props {
 /** One saved step output. Its suggestions are words only: reading it never moves anything on. */
 export function StepOutputView({ output, selection, actions, origin, content }: Props) {
   const state = Object.hasOwn(STATUS_TAGS, output.status) ? STATUS_TAGS[output.status] : "";
+  const next_actions = useMemo(() => output.nextActions.map((action) => action.label), [output.nextActions]);
   return (
     <article className="r1-result">
       <div className="result-head">
@@ -30,32 +55,19 @@ export function StepOutputView({ output, selection, actions, origin, content }: 
       {output.missingFields.length > 0 ? (
         <div className="r1-callout">
           <strong>还需补充</strong>
-          <ul>
-            {output.missingFields.map((field, index) => (
-              <li key={index}>{field}</li>
-            ))}
-          </ul>
+          <PlainTextList texts={output.missingFields} />
         </div>
       ) : null}
       {output.reviewNotes.length > 0 ? (
         <div className="r1-callout">
           <strong>使用前请核对</strong>
-          <ul>
-            {output.reviewNotes.map((note, index) => (
-              <li key={index}>{note}</li>
-            ))}
-          </ul>
+          <PlainTextList texts={output.reviewNotes} />
         </div>
       ) : null}
       {output.evidenceNotes.length > 0 ? (
         <details className="r1-evidence">
           <summary>查看依据与资料范围</summary>
-          {output.evidenceNotes.map((note, index) => (
-            <div key={index}>
-              {note.quote ? <blockquote>{note.quote}</blockquote> : null}
-              <p>{note.note}</p>
-            </div>
-          ))}
+          <EvidenceList notes={output.evidenceNotes} />
         </details>
       ) : null}
       {selection}
@@ -63,11 +75,7 @@ export function StepOutputView({ output, selection, actions, origin, content }: 
       {output.nextActions.length > 0 ? (
         <section className="r1-next">
           <h4>后续建议</h4>
-          <ul>
-            {output.nextActions.map((action, index) => (
-              <li key={index}>{action.label}</li>
-            ))}
-          </ul>
+          <PlainTextList texts={next_actions} />
           <small>建议不表示操作已经执行，请使用页面上的确认入口。</small>
         </section>
       ) : null}

@@ -1,0 +1,80 @@
+import { render } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { BLANK_SHOWN } from "./plain_runs";
+import { PlainTextRuns } from "./PlainTextRuns";
+
+const DEEP = Array.from({ length: 400 }, (_, i) => "  ".repeat(600) + `第${i}行`).join("\r\n");
+
+// Copies what is selected, as the page's copy command would; gives what reached the clipboard.
+function copy(): string | null {
+  let copied: string | null = null;
+  const event = new Event("copy", { bubbles: true, cancelable: true });
+  Object.defineProperty(event, "clipboardData", {
+    value: { setData: (_type: string, text: string) => (copied = text) },
+  });
+  document.dispatchEvent(event);
+  return event.defaultPrevented ? copied : null;
+}
+
+const text_nodes = (element: Node) => {
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  const nodes: Text[] = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node as Text);
+  return nodes;
+};
+
+describe("PlainTextRuns", () => {
+  it.each([
+    ["a line", "今天教你挑花。"],
+    ["lines with CRLF and blank lines", "甲\r\n\r\n乙\n\n丙"],
+    ["a wide blank in a short text", "甲" + "\t".repeat(BLANK_SHOWN * 3) + "乙"],
+  ])("holds %s exactly, every character in the page", (_, text) => {
+    const { container } = render(<PlainTextRuns text={text} />);
+    expect(container.firstElementChild!.textContent).toBe(text);
+  });
+
+  it("shows a wide blank's first characters and holds the rest unlaid out", () => {
+    const { container } = render(<PlainTextRuns text={" ".repeat(1_000) + "乙"} />);
+    const [shown, held] = text_nodes(container);
+    expect(shown.data).toBe(" ".repeat(BLANK_SHOWN));
+    expect(held.parentElement).toHaveStyle({ display: "none" });
+    expect(held.data.length).toBe(1_000 - BLANK_SHOWN);
+  });
+
+  it("draws a long text's first runs only, from its beginning", () => {
+    const { container } = render(<PlainTextRuns text={DEEP} />);
+    const drawn = container.firstElementChild!.textContent!;
+    expect(DEEP.startsWith(drawn)).toBe(true);
+    expect(drawn.length).toBeGreaterThan(0);
+    expect(drawn.length).toBeLessThan(DEEP.length / 10);
+  });
+
+  it("copies a selection across drawn runs as the text's own characters, wide blanks whole", () => {
+    const { container } = render(<PlainTextRuns text={DEEP} />);
+    const box = container.firstElementChild!;
+    const nodes = text_nodes(box);
+    const last = nodes.at(-1)!;
+    document.getSelection()!.setBaseAndExtent(nodes[0], 3, last, 5);
+    const end = box.textContent!.length - last.data.length + 5;
+    expect(copy()).toBe(DEEP.slice(3, end));
+  });
+
+  it("copies a selection to the text's end whole, the runs not drawn included", () => {
+    const { container } = render(<PlainTextRuns text={DEEP} />);
+    const box = container.firstElementChild!;
+    document.getSelection()!.setBaseAndExtent(text_nodes(box)[0], 3, box, box.childNodes.length);
+    expect(copy()).toBe(DEEP.slice(3));
+  });
+
+  it("leaves a selection that reaches beyond the text to the page", () => {
+    const { container } = render(
+      <div>
+        <span>你</span>
+        <PlainTextRuns text={DEEP} />
+      </div>,
+    );
+    const label = container.querySelector("span")!.firstChild!;
+    document.getSelection()!.setBaseAndExtent(label, 0, text_nodes(container).at(-1)!, 1);
+    expect(copy()).toBeNull();
+  });
+});

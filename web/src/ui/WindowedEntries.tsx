@@ -1,0 +1,80 @@
+import { type FocusEvent, Fragment, type ReactElement, type RefObject, useMemo, useRef, useState } from "react";
+import type { WindowRow } from "./entry_window";
+import { GAP_MARK, useEntryWindow } from "./useEntryWindow";
+
+/** A list of more entries than this, or of more characters, draws only those near its view. */
+export const WINDOWED_FROM_ENTRIES = 100;
+export const WINDOWED_FROM_CHARS = 20_000;
+
+// A gap takes none of the look of the entries around it.
+const GAP_LOOK = { padding: 0, margin: 0, border: 0, listStyle: "none" } as const;
+
+const total = (lengths: readonly number[]) => lengths.reduce((sum, length) => sum + length, 0);
+
+/** Whether a list of entries of these lengths is drawn near its view only. */
+export const windows_list = (lengths: readonly number[]) =>
+  lengths.length > 1 && (lengths.length > WINDOWED_FROM_ENTRIES || total(lengths) > WINDOWED_FROM_CHARS);
+
+/** The entry of `rows`, drawn in `list`, that holds `target`, or -1. */
+function entry_holding(list: HTMLElement, rows: readonly WindowRow[], target: Node): number {
+  let child: Node | null = target;
+  while (child && child.parentNode !== list) child = child.parentNode;
+  const drawn = [...list.children];
+  const at = drawn.indexOf(child as Element);
+  const row = at >= 0 && drawn.length === rows.length ? rows[at] : undefined;
+  return row && "entry" in row ? row.entry : -1;
+}
+
+type Props = {
+  as: "ul" | "ol" | "div";
+  className?: string;
+  /** Each entry's length in characters: the room it takes until it has been drawn. */
+  lengths: readonly number[];
+  /** Entry `index`, as one element (an `li` in a list), keyed or not. */
+  entry: (index: number) => ReactElement;
+  /** Entries drawn wherever they are. */
+  kept?: readonly number[];
+  /** Given the list's element. */
+  box?: RefObject<HTMLElement | null>;
+};
+
+/** A list of service entries of any number and length: a long one draws the entries near its view,
+ *  the others held as room (a numbered list numbers its entries itself). The entry that holds the
+ *  focus stays drawn, so the keys go on from it. */
+export function WindowedEntries({ as: List, className, lengths, entry, kept, box }: Props) {
+  const own = useRef<HTMLElement>(null);
+  const list = box ?? own;
+  const windowed = windows_list(lengths);
+  const [focused, setFocused] = useState(-1);
+  const held = useMemo(() => (focused >= 0 ? [...(kept ?? []), focused] : kept), [focused, kept]);
+  const rows = useEntryWindow(list, lengths, windowed, held);
+  const Gap = List === "div" ? "div" : "li";
+  const focus_moved = (event: FocusEvent) => {
+    const element = list.current;
+    // On a blur, where the focus goes.
+    const now = event.type === "blur" ? event.relatedTarget : event.target;
+    setFocused(element && now instanceof Node && element.contains(now) ? entry_holding(element, rows, now) : -1);
+  };
+  return (
+    <List
+      className={className}
+      ref={(element: HTMLElement | null) => void (list.current = element)}
+      style={windowed ? { overflowAnchor: "none" } : undefined}
+      onFocus={windowed ? focus_moved : undefined}
+      onBlur={windowed ? focus_moved : undefined}
+    >
+      {rows.map((row) =>
+        "entry" in row ? (
+          <Fragment key={row.entry}>{entry(row.entry)}</Fragment>
+        ) : (
+          <Gap
+            key={"gap:" + row.gap[0]}
+            aria-hidden="true"
+            {...{ [GAP_MARK]: row.gap[0] }}
+            style={{ ...GAP_LOOK, height: row.height }}
+          />
+        ),
+      )}
+    </List>
+  );
+}

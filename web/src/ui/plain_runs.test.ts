@@ -1,0 +1,84 @@
+import { describe, expect, it } from "vitest";
+import { BLANK_SHOWN, is_character_boundary, plain_runs, RUN_CHARS, run_parts, type TextRun } from "./plain_runs";
+
+const repeat = (count: number, make: (index: number) => string) =>
+  Array.from({ length: count }, (_, index) => make(index)).join("");
+
+// The characters of a run that are laid out: a wide blank stretch lays out its first ones only.
+const laid_out = (text: string, run: TextRun) =>
+  run_parts(text, run).reduce((sum, part) => sum + (part.blank ? BLANK_SHOWN : part.end - part.start), 0);
+
+const CASES: Array<[string, string]> = [
+  ["short lines", repeat(3_000, (i) => `第${i}行\n`)],
+  ["one line longer than many runs", "一行很长的文字".repeat(2_000)],
+  ["one line of words", repeat(3_000, (i) => `word${i} `)],
+  ["emoji on one line, a pair at every cut", "a" + "😀".repeat(5_000)],
+  ["CRLF line ends, a pair astride a cut", repeat(700, () => "ab\r\n") + "x".repeat(1_999) + "\r\n" + "tail"],
+  ["marks after their letters", "e\u0301".repeat(3_000)],
+  ["a family emoji joined by joiners", "👩\u200d👩\u200d👧\u200d👦".repeat(1_000)],
+  ["lines indented 600 levels", repeat(300, (i) => "  ".repeat(600) + `第${i}行\n`)],
+  ["lines indented 2,000 tabs", repeat(300, (i) => "\t".repeat(2_000) + `第${i}行\n`)],
+  ["one line of blanks only", " ".repeat(10_000)],
+  [
+    "wide blanks in the middle of lines",
+    repeat(200, (i) => `甲${i}` + "\u3000".repeat(100) + "乙" + " ".repeat(65) + "丙\n"),
+  ],
+  ["a blank line between", "a\n\n\nb"],
+  ["a lone surrogate as sent", "x\ud83d" + "y".repeat(4_000)],
+];
+
+describe("plain runs", () => {
+  it.each(CASES)("%s: holds the text exactly, each run whole characters and small to lay out", (_, text) => {
+    const runs = plain_runs(text);
+    expect(runs.map((run) => text.slice(run.start, run.end)).join("")).toBe(text);
+    runs.forEach((run, index) => {
+      expect(run.end).toBeGreaterThan(run.start);
+      if (index > 0) expect(run.start).toBe(runs[index - 1].end);
+      expect(is_character_boundary(text, run.start)).toBe(true);
+      expect(laid_out(text, run)).toBeLessThanOrEqual(RUN_CHARS);
+    });
+  });
+
+  it("cuts at line ends where a run holds them, and a long line after a blank", () => {
+    const lines = repeat(3_000, (i) => `第${i}行\n`);
+    for (const run of plain_runs(lines)) expect(lines[run.end - 1]).toBe("\n");
+    const words = repeat(3_000, (i) => `word${i} `);
+    for (const run of plain_runs(words).slice(0, -1)) expect(words[run.end - 1]).toBe(" ");
+  });
+
+  it("keeps a deeply indented line in one run with its words", () => {
+    const text = repeat(50, (i) => "\t".repeat(2_000) + `第${i}行\n`);
+    const runs = plain_runs(text);
+    for (const run of runs) expect(text[run.end - 1]).toBe("\n");
+    expect(runs.length).toBeLessThan(10);
+  });
+
+  it.each([
+    ["nothing", "", []],
+    ["a text shorter than a run", "甲\n乙", [{ start: 0, end: 3 }]],
+  ])("gives %s its runs", (_, text, runs) => {
+    expect(plain_runs(text)).toEqual(runs);
+  });
+
+  it.each([
+    ["between the halves of a pair", "a😀", 2, false],
+    ["before a pair", "a😀", 1, true],
+    ["between CR and LF", "a\r\nb", 2, false],
+    ["after CRLF", "a\r\nb", 3, true],
+    ["before a combining mark", "e\u0301", 1, false],
+    ["after a joiner", "👩\u200d👧", 3, false],
+    ["after a lone high surrogate", "\ud83dx", 1, true],
+  ])("a cut %s is a boundary: %s", (_, text, at, boundary) => {
+    expect(is_character_boundary(text, at)).toBe(boundary);
+  });
+
+  it("draws blank stretches longer than shown as blank parts, the rest as they are", () => {
+    const text = "甲" + " ".repeat(BLANK_SHOWN) + "乙" + "\t".repeat(BLANK_SHOWN + 1) + "丙";
+    const parts = run_parts(text, { start: 0, end: text.length });
+    expect(parts.map((part) => [text.slice(part.start, part.end), part.blank])).toEqual([
+      ["甲" + " ".repeat(BLANK_SHOWN) + "乙", false],
+      ["\t".repeat(BLANK_SHOWN + 1), true],
+      ["丙", false],
+    ]);
+  });
+});

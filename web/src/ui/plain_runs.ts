@@ -1,0 +1,99 @@
+// A long plain text cut into runs of whole lines, each drawn as a block of its own: the web view lays
+// each run out apart, so no length or line shape makes laying out the whole text slow. The runs
+// together hold the text exactly, character for character.
+
+/** A run of a text: its characters [start, end). */
+export type TextRun = { readonly start: number; readonly end: number };
+
+/** The most characters of a run. */
+export const RUN_CHARS = 2_000;
+
+/** A blank stretch longer than this is drawn as a box this many characters wide (`run_parts`). */
+export const BLANK_SHOWN = 64;
+
+// A long line is cut after a blank in the last part of the run when it has one, so that words stay
+// whole; this much of the run is searched for it.
+const BLANK_SEARCH_SHARE = 4;
+// At most this many characters are stepped back over to keep a character with its marks.
+const MOST_MARKS = 32;
+
+const BLANKS = "\t \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u202f\u205f\u3000";
+const is_blank = (char: string) => char !== "" && BLANKS.includes(char);
+const is_high_surrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
+const is_low_surrogate = (code: number) => code >= 0xdc00 && code <= 0xdfff;
+const WIDE_BLANK = new RegExp(`[${BLANKS}]{${BLANK_SHOWN + 1},}`, "g");
+// A character that belongs with the one before it: a mark, a joiner or a variation selector.
+const joins_before = (char: string) =>
+  /^\p{M}$/u.test(char) || char === "\u200d" || (char >= "\ufe00" && char <= "\ufe0f");
+
+/** Whether a cut at `at` keeps every character whole: not between the halves of a surrogate pair,
+ *  a carriage return and its line feed, or a character and the marks or joiner that go with it. */
+export function is_character_boundary(text: string, at: number): boolean {
+  if (at <= 0 || at >= text.length) return true;
+  if (is_low_surrogate(text.charCodeAt(at)) && is_high_surrogate(text.charCodeAt(at - 1))) return false;
+  if (text[at - 1] === "\r" && text[at] === "\n") return false;
+  return !joins_before(text[at]) && text[at - 1] !== "\u200d";
+}
+
+// Where a line longer than a run is cut, at most at `limit`: after its last blank in the run's last
+// part, else at the character boundary nearest before `limit`.
+function cut_in_line(text: string, start: number, limit: number): number {
+  const floor = limit - Math.floor((limit - start) / BLANK_SEARCH_SHARE);
+  for (let at = limit; at > floor; at -= 1) {
+    if (is_blank(text[at - 1]) && !is_blank(text[at]) && is_character_boundary(text, at)) return at;
+  }
+  for (let at = limit; at > start && limit - at <= MOST_MARKS; at -= 1) {
+    if (is_character_boundary(text, at)) return at;
+  }
+  // A character with more marks than a run steps back over: cut between its marks, still never
+  // between the halves of a pair.
+  return is_low_surrogate(text.charCodeAt(limit)) && is_high_surrogate(text.charCodeAt(limit - 1)) ? limit - 1 : limit;
+}
+
+/** `text` cut into runs of at most `most` characters laid out (of a wide blank stretch, only the
+ *  first `BLANK_SHOWN` count): each ends after a line feed where the run holds one, a line longer
+ *  than a run is cut at a character boundary, before a wide blank stretch the run cannot hold
+ *  whole. Empty text has no run. */
+export function plain_runs(text: string, most = RUN_CHARS): TextRun[] {
+  const runs: TextRun[] = [];
+  const wide = new RegExp(WIDE_BLANK.source, "g");
+  let blank = wide.exec(text);
+  for (let start = 0; start < text.length;) {
+    let limit = start + most;
+    while (blank && blank.index < limit) {
+      const end = blank.index + blank[0].length;
+      limit += Math.max(end - Math.max(blank.index, start) - BLANK_SHOWN, 0);
+      if (end > limit) {
+        limit = blank.index;
+        break;
+      }
+      blank = wide.exec(text);
+    }
+    let end = text.length;
+    if (limit < text.length) {
+      const line_end = text.lastIndexOf("\n", limit - 1);
+      end = line_end >= start ? line_end + 1 : cut_in_line(text, start, limit);
+    }
+    runs.push({ start, end });
+    start = end;
+  }
+  return runs;
+}
+
+/** A part of a run: plain characters, or a blank stretch wider than `BLANK_SHOWN` characters, drawn
+ *  as a box that shows its first `BLANK_SHOWN` and holds the rest unlaid out. */
+export type RunPart = TextRun & { readonly blank: boolean };
+
+/** The parts of `run` in `text`, in order, together exactly the run. */
+export function run_parts(text: string, run: TextRun): RunPart[] {
+  const slice = text.slice(run.start, run.end);
+  const parts: RunPart[] = [];
+  let at = 0;
+  for (const match of slice.matchAll(WIDE_BLANK)) {
+    if (match.index > at) parts.push({ start: run.start + at, end: run.start + match.index, blank: false });
+    at = match.index + match[0].length;
+    parts.push({ start: run.start + match.index, end: run.start + at, blank: true });
+  }
+  if (at < slice.length || parts.length === 0) parts.push({ start: run.start + at, end: run.end, blank: false });
+  return parts;
+}
