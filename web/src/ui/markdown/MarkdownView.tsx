@@ -37,14 +37,14 @@ export function MarkdownView({
   on_drawn?: () => void;
 }) {
   const read = useMarkdownText(text, with_chapters);
-  const { cut, first, drawing, piece_of, want, chapters, revision } = read;
+  const { text: drawn_text, stale, cut, first, drawing, piece_of, want, chapters, revision } = read;
   const drawn_with = useMemo(() => safe_components(elements), [elements]);
   // The units' lengths: the room each takes until it is drawn.
   const units = useMemo(
     () => (cut ? cut.units.slice(1).map((end, unit) => ({ length: end - cut.units[unit] })) : []),
     [cut],
   );
-  const windowed = may_window && units.length > 1 && text.length > WINDOWED_FROM_CHARS;
+  const windowed = may_window && units.length > 1 && drawn_text.length > WINDOWED_FROM_CHARS;
   const body = useRef<HTMLDivElement>(null);
   const { drawn, height, busy, go_to_unit } = useUnitWindow(units, windowed, body, revision);
 
@@ -94,7 +94,7 @@ export function MarkdownView({
 
   // A text drawn whole shows the units drawn so far and nothing after them.
   const shown_units = windowed ? units.length : Math.min(units.length, Math.max(...drawn) + 1);
-  const unread = !cut || first || [...drawn].some((unit) => unit < units.length && !drawing(piece_of(unit)));
+  const unread = !cut || first || stale || [...drawn].some((unit) => unit < units.length && !drawing(piece_of(unit)));
   const done = !busy && !unread && shown_units === units.length;
   useEffect(() => {
     if (done) on_drawn?.();
@@ -103,13 +103,13 @@ export function MarkdownView({
   return (
     <div className={classes} aria-busy={!done || undefined} ref={body}>
       {cut && units.length === 1 && drawing(0) ? (
-        <MarkdownUnit text={text} cut={cut} unit={0} blocks={drawing(0)!} drawn={drawn_with} />
+        <MarkdownUnit text={drawn_text} cut={cut} unit={0} blocks={drawing(0)!} drawn={drawn_with} />
       ) : cut && units.length > 1 ? (
         units.slice(0, shown_units).map((_, unit): ReactNode => {
           const blocks = drawn.has(unit) ? drawing(piece_of(unit)) : undefined;
           return blocks ? (
             <div key={unit} className="cv-result-piece">
-              <MarkdownUnit text={text} cut={cut} unit={unit} blocks={blocks} drawn={drawn_with} />
+              <MarkdownUnit text={drawn_text} cut={cut} unit={unit} blocks={blocks} drawn={drawn_with} />
             </div>
           ) : (
             <HeldPiece key={unit} height={height(unit)} />

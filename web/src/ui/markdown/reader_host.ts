@@ -21,12 +21,18 @@ export type ReaderReply =
   | { kind: "chapters"; doc: number; piece: number; chapters: Chapter[] }
   | { kind: "closed"; doc: number };
 
-/** Sent while a long text is read whole: its beginning read, the rest as plain text. */
-export type ReaderPreview = { kind: "preview"; doc: number; reading: WholeReading };
+/** Sent ahead of a whole reading's reply: a quick first view of a long text (its beginning read, the
+ *  rest as plain text), and the reading's blocks but the last, a batch at a time, so that the page
+ *  takes each in a turn of its own. */
+export type ReaderAhead =
+  { kind: "preview"; doc: number; reading: WholeReading } | { kind: "blocks"; doc: number; blocks: DrawnBlock[] };
 
-/** Answers one request at a time from the texts it holds; `preview` hears a quick first view. */
+/** Blocks sent in one message. */
+const BLOCKS_PER_MESSAGE = 1_000;
+
+/** Answers one request at a time from the texts it holds; `ahead` hears what goes before a reply. */
 export function markdown_reader_host(
-  preview: (message: ReaderPreview) => void = () => {},
+  ahead: (message: ReaderAhead) => void = () => {},
 ): (request: ReaderRequest) => ReaderReply {
   const texts = new Map<number, { reading: PiecesReading; names: DecodedNames }>();
   const held = (doc: number) => {
@@ -42,8 +48,14 @@ export function markdown_reader_host(
         take_named_references(request.names);
         if (request.whole) {
           const first = read_preview(request.text);
-          if (first) preview({ kind: "preview", doc, reading: first });
-          return { kind: "whole", doc, reading: read_whole(request.text) };
+          if (first) ahead({ kind: "preview", doc, reading: first });
+          const reading = read_whole(request.text);
+          const { blocks } = reading;
+          let sent = 0;
+          for (; blocks.length - sent > BLOCKS_PER_MESSAGE; sent += BLOCKS_PER_MESSAGE) {
+            ahead({ kind: "blocks", doc, blocks: blocks.slice(sent, sent + BLOCKS_PER_MESSAGE) });
+          }
+          return { kind: "whole", doc, reading: { ...reading, blocks: blocks.slice(sent) } };
         }
         const reading = new PiecesReading(request.text, request.cut);
         texts.set(doc, { reading, names: request.names });

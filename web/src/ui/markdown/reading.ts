@@ -10,7 +10,7 @@
 import { plain_units, type Chapter, type Cut, type DrawnBlock } from "./document_model";
 import type { DecodedNames } from "./named_references";
 import { decode_names_in_page, NAMES_PER_TURN, reference_names } from "./names_in_page";
-import type { ReaderPreview, ReaderReply, ReaderRequest } from "./reader_host";
+import type { ReaderAhead, ReaderReply, ReaderRequest } from "./reader_host";
 
 /** How long the reader may take over one piece. */
 export const PIECE_DEADLINE_MS = 1_000;
@@ -26,18 +26,18 @@ const WHOLE_CHARS_PER_MS = 20;
 export type ReaderPort = { post(request: ReaderRequest): void; stop(): void };
 /** Starts a reader; it calls `ready` once it takes requests, or `failed` if it cannot start. */
 export type ReaderStarter = (
-  answer: (reply: ReaderReply | ReaderPreview) => void,
+  answer: (reply: ReaderReply | ReaderAhead) => void,
   ready: () => void,
   failed: () => void,
 ) => ReaderPort;
 
 function start_worker(
-  answer: (reply: ReaderReply | ReaderPreview) => void,
+  answer: (reply: ReaderReply | ReaderAhead) => void,
   ready: () => void,
   failed: () => void,
 ): ReaderPort {
   const worker = new Worker(new URL("./worker.ts", import.meta.url), { type: "module" });
-  worker.onmessage = (event: MessageEvent<ReaderReply | ReaderPreview | "ready">) =>
+  worker.onmessage = (event: MessageEvent<ReaderReply | ReaderAhead | "ready">) =>
     event.data === "ready" ? ready() : answer(event.data);
   // A script that does not load or run: a request it was given is left to its deadline.
   worker.onerror = failed;
@@ -94,7 +94,8 @@ type Text = {
   chapters: { next: number; found: Chapter[] } | null;
 };
 
-type Running = { text: Text; request: ReaderRequest; timer: number };
+/** The request the reader is on, and the blocks of its whole reading sent ahead of the reply. */
+type Running = { text: Text; request: ReaderRequest; timer: number; ahead: DrawnBlock[][] };
 
 const texts = new Map<number, Text>();
 let next_id = 1;
@@ -234,7 +235,7 @@ function pump(): void {
           : request.whole
             ? 2 * deadline_ms + text.text.length / WHOLE_CHARS_PER_MS
             : deadline_ms + text.text.length / 1_000;
-      running = { text, request, timer: window.setTimeout(() => missed(running!), allowed) };
+      running = { text, request, timer: window.setTimeout(() => missed(running!), allowed), ahead: [] };
       if (request.kind === "open") text.opened_on = generation;
       port!.post(request);
     }
@@ -243,11 +244,12 @@ function pump(): void {
   }
 }
 
-function answered(reply: ReaderReply | ReaderPreview): void {
+function answered(reply: ReaderReply | ReaderAhead): void {
   const now = running;
-  if (reply.kind === "preview") {
-    if (now?.request.kind === "open" && now.request.doc === reply.doc)
-      now.text.events.read(reply.reading.cut, reply.reading.blocks, true);
+  if (reply.kind === "preview" || reply.kind === "blocks") {
+    if (now?.request.kind !== "open" || now.request.doc !== reply.doc) return;
+    if (reply.kind === "blocks") now.ahead.push(reply.blocks);
+    else now.text.events.read(reply.reading.cut, reply.reading.blocks, true);
     return;
   }
   // A text opened to be read whole may be answered by its reading, or by its cut into pieces.
@@ -256,6 +258,7 @@ function answered(reply: ReaderReply | ReaderPreview): void {
   window.clearTimeout(now.timer);
   running = null;
   const text = texts.get(reply.doc);
+  if (text && reply.kind === "whole") reply.reading.blocks = [...now.ahead.flat(), ...reply.reading.blocks];
   if (text) take(text, reply);
   pump();
 }

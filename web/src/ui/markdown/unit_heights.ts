@@ -16,6 +16,36 @@ export function first_heights(units: readonly Sized[]): Heights {
   };
 }
 
+/** The units a text read again keeps from its last reading: those before the first whose length
+ *  changed (a polled text that grows keeps all but its end). */
+export function kept_units(last: readonly Sized[], units: readonly Sized[]): number {
+  let kept = 0;
+  while (kept < last.length && kept < units.length && last[kept].length === units[kept].length) kept += 1;
+  return kept;
+}
+
+/** The heights of a text read again: those of the units it keeps as they were, the others estimated
+ *  from the kept units that were measured. */
+export function carried_heights(last: Heights, units: readonly Sized[]): Heights {
+  const next = first_heights(units);
+  const kept = kept_units(last.units, units);
+  let chars = 0;
+  let height = 0;
+  for (let unit = 0; unit < kept; unit += 1) {
+    next.heights[unit] = last.heights[unit];
+    next.measured[unit] = last.measured[unit];
+    if (last.measured[unit]) {
+      chars += units[unit].length;
+      height += last.heights[unit];
+    }
+  }
+  if (height > 0) {
+    next.estimated = true;
+    for (let unit = kept; unit < units.length; unit += 1) next.heights[unit] = (units[unit].length * height) / chars;
+  }
+  return next;
+}
+
 /** The drawn units whose box in `body` (whose children are the units) is not the height known. */
 export function changed_heights(known: Heights, body: HTMLElement, drawn: ReadonlySet<number>): Map<number, number> {
   const changed = new Map<number, number>();

@@ -7,6 +7,10 @@ import { read_markdown_text, type MarkdownReading } from "./reading";
 const KEPT_PIECES = 64;
 
 export type MarkdownText = {
+  /** The text drawn: the last one's until the reading of a new one comes. */
+  text: string;
+  /** A new text is being read while the last one's drawing stands. */
+  stale: boolean;
   /** Where the text is cut, once known. */
   cut: Cut | null;
   /** What is drawn is only a quick first view, until the whole reading comes. */
@@ -43,14 +47,16 @@ const fresh = (text: string): State => ({
 
 /** Reads `text` away from the page (`markdown_reading.ts`) for as long as the view shows it. */
 export function useMarkdownText(text: string, with_chapters = false): MarkdownText {
-  const [state, setState] = useState(() => fresh(text));
-  const current = state.text === text ? state : fresh(text);
-  if (current !== state) setState(current);
+  // A new text keeps the last one's drawing until its own reading comes: a polled text that grows
+  // does not go blank, nor lose its place, while it is read again.
+  const [current, setState] = useState(() => fresh(text));
+  const stale = current.text !== text;
   const reading = useRef<MarkdownReading | null>(null);
   const wanted_now = useRef<ReadonlySet<number>>(new Set());
 
   useEffect(() => {
-    const update = (change: (last: State) => State) => setState((last) => (last.text === text ? change(last) : last));
+    const update = (change: (last: State) => State) =>
+      setState((last) => change(last.text === text ? last : fresh(text)));
     const handle = read_markdown_text(text, {
       read: (cut, blocks, first) =>
         update((last) => ({ ...last, cut, first, drawings: new Map([[0, blocks]]), revision: last.revision + 1 })),
@@ -94,10 +100,21 @@ export function useMarkdownText(text: string, with_chapters = false): MarkdownTe
   const piece_of = useCallback((unit: number) => unit_pieces[unit] ?? 0, [unit_pieces]);
   const want = useCallback(
     (pieces: readonly number[]) => {
+      if (stale) return;
       wanted_now.current = new Set(pieces);
       reading.current?.want(pieces.filter((piece) => !drawings.has(piece)));
     },
-    [drawings],
+    [drawings, stale],
   );
-  return { cut, first: current.first, piece_of, drawing, want, chapters: current.chapters, revision: current.revision };
+  return {
+    text: current.text,
+    stale,
+    cut,
+    first: current.first,
+    piece_of,
+    drawing,
+    want,
+    chapters: current.chapters,
+    revision: current.revision,
+  };
 }

@@ -1,9 +1,11 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { drawing_left, next_drawn, unit_offsets, unit_window, scroll_correction, type UnitWindow } from "./unit_window";
 import {
+  carried_heights,
   changed_heights,
   estimate_undrawn,
   first_heights,
+  kept_units,
   take_measured,
   type Heights,
   type Sized,
@@ -49,6 +51,13 @@ function first_drawing(units: readonly Sized[]): Drawing {
   return { units, drawn, busy: drawn.size < units.length, started: 0, chars: 0 };
 }
 
+// What a text read again draws at first: what it drew of the units it keeps, else its first screen.
+function carried_drawing(last: Drawing, units: readonly Sized[]): Drawing {
+  const kept = kept_units(last.units, units);
+  const drawn = new Set([...last.drawn].filter((unit) => unit < kept));
+  return drawn.size > 0 ? { units, drawn, busy: true, started: 0, chars: 0 } : first_drawing(units);
+}
+
 /** The element that scrolls `element`: its nearest ancestor that scrolls, else the document's. */
 function scroller_of(element: HTMLElement): HTMLElement {
   for (let parent = element.parentElement; parent; parent = parent.parentElement) {
@@ -79,11 +88,11 @@ export function useUnitWindow(
   revision = 0,
 ): UnitWindowState {
   const [drawing, setDrawing] = useState(() => first_drawing(units));
-  const current = drawing.units === units ? drawing : first_drawing(units);
+  const current = drawing.units === units ? drawing : carried_drawing(drawing, units);
   if (current !== drawing) setDrawing(current);
 
   const sizes = useRef<Heights>(first_heights(units));
-  if (sizes.current.units !== units) sizes.current = first_heights(units);
+  if (sizes.current.units !== units) sizes.current = carried_heights(sizes.current, units);
   const view = useRef<UnitWindow>({ visible: [0, 0], wanted: [0, units.length], kept: [0, units.length] });
   const speed = useRef(FIRST_CHARS_PER_MS);
   const jump = useRef<Jump | null>(null);

@@ -128,11 +128,14 @@ export function pieces_elements(text: string, least?: number, elements?: Compone
 /** A text as the page reads it whole, each unit's tree; null where the reader reads it a piece at a
  *  time instead. */
 export function read_whole_as_page(text: string): { cut: Cut; chapters: Chapter[]; units: Root[] } | null {
-  const host = markdown_reader_host();
+  // The blocks but the last batch come ahead of the reply.
+  const ahead: DrawnBlock[] = [];
+  const host = markdown_reader_host((message) => message.kind === "blocks" && ahead.push(...message.blocks));
   const names = decode_names_in_page(reference_names(text));
   const reply = host({ kind: "open", doc: 1, text, names, whole: true });
   if (reply.kind !== "whole") return null;
-  const { cut, blocks, chapters } = reply.reading;
+  const { cut, chapters } = reply.reading;
+  const blocks = [...ahead, ...reply.reading.blocks];
   const units = cut.units.slice(1).map((_, unit) => unit_tree(text, cut, unit, blocks));
   return { cut, chapters, units };
 }
