@@ -35,19 +35,8 @@ const char* address_for_browser(WebKitWebView* view, WebKitNavigationPolicyDecis
   return is_https_address(uri) ? uri : nullptr;
 }
 
-// Hands the address to the desktop's default browser (through the portal where the desktop has one).
-// The browser gets the address alone: no referrer and no opener go with it.
-void open_in_browser(WebKitWebView* view, const char* uri) {
-  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  GtkWindow* window = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-  GError* error = nullptr;
-  // A desktop without a browser leaves the click without effect, as it would in any application;
-  // the page stays where it was either way.
-  if (!gtk_show_uri_on_window(window, uri, GDK_CURRENT_TIME, &error)) g_clear_error(&error);
-}
-
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+                          gpointer open_in_browser) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
       if (navigation_allowed(WEBKIT_NAVIGATION_POLICY_DECISION(decision))) return FALSE;
@@ -55,7 +44,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       if (const char* uri = address_for_browser(view, WEBKIT_NAVIGATION_POLICY_DECISION(decision))) {
-        open_in_browser(view, uri);
+        (*static_cast<BrowserOpener*>(open_in_browser))(view, uri);
       }
       webkit_policy_decision_ignore(decision);
       return TRUE;
@@ -66,8 +55,20 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
 
 }  // namespace
 
-void guard_navigation(WebKitWebView* view) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+void open_in_desktop_browser(WebKitWebView* view, const char* uri) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  GtkWindow* window = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+  GError* error = nullptr;
+  // A desktop without a browser leaves the click without effect, as it would in any application;
+  // the page stays where it was either way.
+  if (!gtk_show_uri_on_window(window, uri, GDK_CURRENT_TIME, &error)) g_clear_error(&error);
+}
+
+void guard_navigation(WebKitWebView* view, BrowserOpener open_in_browser) {
+  // The opener lives as long as the handler: the view lets it go with its handlers.
+  g_signal_connect_data(
+      view, "decide-policy", G_CALLBACK(on_decide_policy), new BrowserOpener(std::move(open_in_browser)),
+      +[](gpointer opener, GClosure*) { delete static_cast<BrowserOpener*>(opener); }, GConnectFlags(0));
 }
 
 }  // namespace corvala::host

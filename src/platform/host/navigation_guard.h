@@ -6,8 +6,18 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 namespace corvala::host {
 
-void guard_navigation(WebKitWebView* view);
+// Hands an https: address to a browser outside the application; `view` is the view that asked.
+using BrowserOpener = std::function<void(WebKitWebView* view, const char* uri)>;
+
+// The desktop's default browser (through the portal where the desktop has one). The browser gets the
+// address alone: no referrer and no opener go with it.
+void open_in_desktop_browser(WebKitWebView* view, const char* uri);
+
+// Guards the view for its life; the addresses for a browser go to `open_in_browser`.
+void guard_navigation(WebKitWebView* view, BrowserOpener open_in_browser = open_in_desktop_browser);
 
 }  // namespace corvala::host

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +54,15 @@ inline test::ScriptedReply sign_in_reply(const std::string& token,
 }
 
 inline std::string cookie_of(const std::string& token) { return "__Host-corvala_session=" + token; }
+
+// Whether a mutex is held by some thread, asked from a thread that does not hold it.
+inline bool held(std::mutex& mutex) {
+  return !std::async(std::launch::async, [&] {
+            if (!mutex.try_lock()) return false;
+            mutex.unlock();
+            return true;
+          }).get();
+}
 
 // Runs each task given to it on a thread of its own, as the worker pool would. Tasks are handed over
 // on the network thread and on task threads, so the threads are kept under a lock.

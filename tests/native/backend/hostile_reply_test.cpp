@@ -1,10 +1,11 @@
 // Service replies that nest arrays without end: refused from their text, and never read while the
-// login-session lock is held, so the requests around them go on as usual. How fast the refusal is:
-// bench/service_client.
+// login-session lock is held, so the requests around them go on as usual: a neighbouring request is
+// answered while each read of such a text waits. How fast the refusal is: bench/service_client.
 
 #include "backend/request_gate.h"
 #include "backend/session_reply.h"
 #include "gateway_fixture.h"
+#include "watched_reply_reads.h"
 
 #include <gtest/gtest.h>
 
@@ -36,40 +37,42 @@ class HostileReply : public GatewayTest {
  protected:
   struct Outcome {
     std::expected<NativeResponse, std::string> answer;
-    bool neighbour_answered;  // a small request sent when the work on the reply started
+    std::size_t reads = 0;             // of the hostile text, by the gateway's readers
+    std::size_t reads_under_lock = 0;  // begun with the session lock held
+    std::size_t neighbours_answered = 0;
   };
 
-  // Sends `path` through the gate; its reply's work runs as a task, and a small request goes out
-  // the moment that task starts.
+  // Sends `path` through the gate, its reply's work on task threads. Each read of the hostile text
+  // waits, before it goes on, until a small request sent then has been answered; unless the session
+  // lock is held, under which that request would wait for the read.
   Outcome send(const std::string& path) {
     server.set_handler([path](const test::RecordedRequest& request) {
       if (request.target == path) return test::ScriptedReply::json(200, hostile_body);
       return test::ScriptedReply::json(200, R"({"ok":true})");
     });
-    std::promise<Outcome> outcome;
-    TaskThreads threads;
-    std::future<bool> neighbour;
+    Outcome outcome;
     const GateContext context = gate();
-    auto run_task = [&, run = threads.runner()](std::function<void()> task) {
-      run([&, task = std::move(task)] {
-        neighbour = std::async(std::launch::async, [&] {
-          const auto reply = request_gate(context, "/api/tasks", "GET", std::nullopt);
-          return reply.has_value() && reply->status == 200;
-        });
-        task();
-      });
-    };
-    start_native_request(context, path, "GET", std::nullopt, run_task,
-                         [&](std::expected<NativeResponse, std::string> answer) {
-                           outcome.set_value(Outcome{std::move(answer), neighbour.get()});
-                         });
-    auto result = outcome.get_future().get();
+    WatchedReplyReads reads([&](std::string_view text) {
+      if (text.size() != hostile_body.size()) return;
+      ++outcome.reads;
+      if (held(client->session_lock)) {
+        ++outcome.reads_under_lock;
+        return;
+      }
+      const auto neighbour = request_gate(context, "/api/tasks", "GET", std::nullopt);
+      if (neighbour && neighbour->status == 200) ++outcome.neighbours_answered;
+    });
+    std::promise<std::expected<NativeResponse, std::string>> answer;
+    TaskThreads threads;
+    start_native_request(context, path, "GET", std::nullopt, threads.runner(),
+                         [&](std::expected<NativeResponse, std::string> given) { answer.set_value(std::move(given)); });
+    outcome.answer = answer.get_future().get();
     threads.join();
-    return result;
+    return outcome;
   }
 };
 
-TEST_F(HostileReply, IsRefusedWithItsTextWhileAnotherRequestGoesThrough) {
+TEST_F(HostileReply, IsRefusedWithItsTextAndReadWhileOtherRequestsAreAnswered) {
   store_login_state(token_for(1), now + 3600);
   // The status query is read for the login state; any other reply only for what it ends.
   for (const std::string path : {"/api/status", "/api/tasks/7"}) {
@@ -77,7 +80,9 @@ TEST_F(HostileReply, IsRefusedWithItsTextWhileAnotherRequestGoesThrough) {
     const Outcome outcome = send(path);
     ASSERT_FALSE(outcome.answer.has_value());
     EXPECT_EQ(outcome.answer.error(), too_deep_text);
-    EXPECT_TRUE(outcome.neighbour_answered);
+    EXPECT_GT(outcome.reads, 0u);
+    EXPECT_EQ(outcome.reads_under_lock, 0u) << "the text was read with the session lock held";
+    EXPECT_EQ(outcome.neighbours_answered, outcome.reads);
     EXPECT_EQ(stored_token(), token_for(1)) << "a reply that cannot be read changes no login state";
   }
 }

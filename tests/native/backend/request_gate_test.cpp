@@ -26,15 +26,6 @@ const NativeResponse gate_lifecycle_required =
 const NativeResponse gate_session_unverified =
     lifecycle_error_reply("NATIVE_SESSION_UNVERIFIED", "网络尚未核验账号状态，请先重新连接并核验。", Outcome::known);
 
-// Whether a mutex is held by some thread, asked from a thread that does not hold it.
-bool held(std::mutex& mutex) {
-  return !std::async(std::launch::async, [&] {
-            if (!mutex.try_lock()) return false;
-            mutex.unlock();
-            return true;
-          }).get();
-}
-
 class Gate : public GatewayTest {
  protected:
   Gate() {

@@ -23,25 +23,14 @@
 #include "platform/host/answer_handoff.h"
 #include "platform/host/command_bridge.h"
 #include "platform/host/host.h"
+#include "started_host.h"
 #include "support/main_loop.h"
 
 namespace corvala::host {
 namespace {
 
-// The host started once for the whole suite, with arguments GTK would act on if it read them: a
-// display that does not exist.
-const std::expected<HostStart, std::string>& started_host() {
-  static char program[] = "corvala-native";
-  static char display[] = "--display=:4242";
-  static char automation[] = "--automation";
-  static char* arguments[] = {program, display, automation, nullptr};
-  static int count = 3;
-  static char** argv = arguments;
-  static const auto started = start_host(count, argv);
-  return started;
-}
-
 using test::spin_until;
+using test::started_host;
 
 TEST(HostStart, GtkReadsNoArgumentOfTheProgram) {
   const auto& started = started_host();

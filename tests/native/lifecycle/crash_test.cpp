@@ -26,7 +26,7 @@ class CrashTest : public testing::TestWithParam<CrashPoint> {
   TempDirectory install_dir;
   std::mutex mutex;
   pid_t child = 0;
-  std::optional<json> deletion_sent;  // the one deletion request the service received
+  std::optional<json> deletion_sent;  // the one deletion request the service received; under `mutex`
 
   std::unique_ptr<TestInstallation> start() {
     return std::make_unique<TestInstallation>(std::make_shared<FileCredentialStore>(store_dir.path()),
@@ -79,6 +79,12 @@ class CrashTest : public testing::TestWithParam<CrashPoint> {
     return status;
   }
 
+  // Read under the lock: the helper's end orders it after the service's write only outside this process.
+  std::optional<json> received_deletion() {
+    std::lock_guard lock(mutex);
+    return deletion_sent;
+  }
+
   std::size_t deletions_received() const {
     std::size_t sent = 0;
     for (const auto& request : server.requests()) sent += request.target == "/api/account/deletion";
@@ -94,17 +100,18 @@ TEST_P(CrashTest, TheNextStartFindsTheDeletionPendingOrResolvedAndNeverSendsItAg
   const int status = run_helper(point, install_dir.path() / "answer");
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
   EXPECT_FALSE(std::filesystem::exists(install_dir.path() / "answer"));
-  EXPECT_EQ(deletion_sent.has_value(), point.reaches_service);
+  const std::optional<json> received = received_deletion();
+  EXPECT_EQ(received.has_value(), point.reaches_service);
 
   // The next start over the same store.
   auto installation = start();
   const auto recorded = installation->record();
   ASSERT_TRUE(recorded) << recorded.error();
-  if (deletion_sent) {
+  if (received) {
     SCOPED_TRACE("a deletion the service received is never lost");
     ASSERT_TRUE(recorded->deletion);
-    EXPECT_EQ(recorded->deletion->requestId, (*deletion_sent)["requestId"]);
-    EXPECT_EQ(recorded->deletion->token, (*deletion_sent)["receiptToken"]);
+    EXPECT_EQ(recorded->deletion->requestId, (*received)["requestId"]);
+    EXPECT_EQ(recorded->deletion->token, (*received)["receiptToken"]);
   }
   const bool pending = recorded->deletion.has_value();
 
@@ -120,7 +127,7 @@ TEST_P(CrashTest, TheNextStartFindsTheDeletionPendingOrResolvedAndNeverSendsItAg
         json::parse(lifecycle::native_request_deletion(installation->context(), "correct horse", true).bytes)["code"],
         "DEVICE_RECOVERY_PENDING");
     const auto resolved = lifecycle::native_resolve_unknown(installation->context(), "account-deletion");
-    const bool applied = deletion_sent.has_value();
+    const bool applied = received.has_value();
     if (applied) {
       EXPECT_EQ(resolved.status, 200);
       EXPECT_EQ(json::parse(resolved.bytes)["state"], "applied");
@@ -132,7 +139,7 @@ TEST_P(CrashTest, TheNextStartFindsTheDeletionPendingOrResolvedAndNeverSendsItAg
   }
 
   EXPECT_LE(deletions_received(), 1u);
-  if (deletion_sent) {
+  if (received) {
     EXPECT_FALSE(installation->store->read(installation->login_target()).value());
   }
   const auto final_record = installation->record();
@@ -147,8 +154,9 @@ TEST_F(CrashTest, WithoutAKillTheHelperAnswersTheConfirmedDeletion) {
   const int status = run_helper(no_crash, answer_file);
 
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  ASSERT_TRUE(deletion_sent);
-  EXPECT_EQ(read_file(answer_file), "200\n" + sanitized_status((*deletion_sent)["requestId"]).dump());
+  const std::optional<json> received = received_deletion();
+  ASSERT_TRUE(received);
+  EXPECT_EQ(read_file(answer_file), "200\n" + sanitized_status((*received)["requestId"]).dump());
   const auto record = start()->record().value();
   EXPECT_TRUE(record.deletion->accepted);
   EXPECT_FALSE(record.cleanupPending);

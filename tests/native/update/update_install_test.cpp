@@ -218,7 +218,23 @@ TEST_F(UpdateInstall, DownloadsWithoutAnnouncedLength) {
   package_reply_.close_after = true;
   package_reply_.body_piece = 8;
   package_reply_.pause_between_pieces = 20ms;
+  // Looked at between two pieces, while the download surely runs, whenever the poller looks.
+  std::mutex between_lock;
+  std::vector<UpdateProgress> between_pieces;
+  package_reply_.after_piece = [&](std::size_t) {
+    std::lock_guard lock(between_lock);
+    between_pieces.push_back(snapshot_update_progress());
+  };
   auto seen = watch_progress([&] { ASSERT_TRUE(install()); });
+  {
+    std::lock_guard lock(between_lock);
+    ASSERT_EQ(between_pieces.size(), (package_.size() + 7) / 8 - 1);
+    for (const auto& progress : between_pieces) {
+      EXPECT_EQ(progress.phase, "downloading");
+      EXPECT_EQ(progress.downloadedBytes, 0u);
+      EXPECT_EQ(progress.totalBytes, 0u);
+    }
+  }
   for (const auto& progress : seen) {
     if (progress.phase == "downloading") {
       EXPECT_EQ(progress.downloadedBytes, 0u);

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -35,6 +37,19 @@ using test::TempDirectory;
 using test::write_file;
 
 constexpr const char* page_marker = "Corvala print check 7f3a";
+
+// Every wait below ends on its event; this limit only stops a test that hangs.
+constexpr auto hung = std::chrono::minutes(3);
+
+// Looks until `done` holds; false when the test hung first.
+bool wait_until(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + hung;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
 
 // Runs the work on the main thread and waits for its value.
 template <typename T>
@@ -84,13 +99,13 @@ void load_page(const std::string& html) {
         GConnectFlags(0));
     webkit_web_view_load_html(view, html.c_str(), "about:blank");
   });
-  ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
+  ASSERT_EQ(done.wait_for(hung), std::future_status::ready);
 }
 
 // Waits for a visible top-level window of the named type and hands it to `act` on the main thread.
 bool answer_dialog(const char* type_name, const std::function<void(GtkWidget*)>& act) {
-  for (int attempt = 0; attempt < 1200; ++attempt) {  // a minute, only for a dialog that never shows
-    const bool answered = on_main<bool>([&] {
+  return wait_until([&] {
+    return on_main<bool>([&] {
       GList* windows = gtk_window_list_toplevels();
       GtkWidget* found = nullptr;
       for (GList* item = windows; item != nullptr; item = item->next) {
@@ -104,10 +119,7 @@ bool answer_dialog(const char* type_name, const std::function<void(GtkWidget*)>&
       if (found != nullptr) act(found);
       return found != nullptr;
     });
-    if (answered) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
+  });
 }
 
 // Closes every dialog still open when a test ends, so that a failed test never leaves a worker
@@ -136,7 +148,7 @@ TEST(PrintToPdf, RendersTheShownPageIntoAPdfThatPopplerReads) {
 
   ASSERT_TRUE(start_pdf_job(result_view(), pdf, std::move(sender)));
 
-  ASSERT_EQ(receiver.receive_for(60s), std::optional<bool>(true));
+  ASSERT_EQ(receiver.receive_for(hung), std::optional<bool>(true));
   EXPECT_TRUE(read_file(pdf).value_or("").starts_with("%PDF-"));
   EXPECT_TRUE(run("pdfinfo '" + pdf.string() + "' >/dev/null 2>&1").has_value());
   const auto text = run("pdftotext '" + pdf.string() + "' - 2>/dev/null");
@@ -151,7 +163,7 @@ TEST(PrintToPdf, AJobThatCannotWriteItsFileReportsNo) {
 
   ASSERT_TRUE(start_pdf_job(result_view(), folder.path() / "missing" / "out.pdf", std::move(sender)));
 
-  EXPECT_EQ(receiver.receive_for(60s), std::optional<bool>(false));
+  EXPECT_EQ(receiver.receive_for(hung), std::optional<bool>(false));
 }
 
 TEST(PrintResultRoad, SavesTheShownPageAsAPdfThroughTheRealWebView) {
@@ -204,18 +216,19 @@ TEST(SaveDialog, AnExportIsSavedWhereTheUserChoseInTheRealDialog) {
   }));
   // The chooser changes folder asynchronously: accepted once it shows the folder.
   bool accepted = false;
-  for (int attempt = 0; !accepted && attempt < 1200; ++attempt) {
-    ASSERT_TRUE(answer_dialog("GtkFileChooserDialog", [&](GtkWidget* dialog) {
-      GCharPtr shown(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog)));
-      if (!shown || folder.path() != shown.get()) return;
-      gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT)));
-      accepted = true;
-    }));
-    if (!accepted) std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(accepted);
+  ASSERT_TRUE(wait_until([&] {
+    return answer_dialog("GtkFileChooserDialog",
+                         [&](GtkWidget* dialog) {
+                           GCharPtr shown(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog)));
+                           if (!shown || folder.path() != shown.get()) return;
+                           gtk_button_clicked(
+                               GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT)));
+                           accepted = true;
+                         }) &&
+           accepted;
+  }));
 
-  ASSERT_EQ(saving.wait_for(30s), std::future_status::ready);
+  ASSERT_EQ(saving.wait_for(hung), std::future_status::ready);
   EXPECT_EQ(saving.get(), true);
   EXPECT_EQ(offered_name, "我的成果.txt");
   EXPECT_EQ(filter_name, "成果文件");
@@ -232,7 +245,7 @@ TEST(SaveDialog, ClosingTheRealDialogAnswersCancelled) {
   ASSERT_TRUE(answer_dialog("GtkFileChooserDialog",
                             [](GtkWidget* dialog) { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); }));
 
-  ASSERT_EQ(choosing.wait_for(30s), std::future_status::ready);
+  ASSERT_EQ(choosing.wait_for(hung), std::future_status::ready);
   const auto chosen = choosing.get();
   ASSERT_TRUE(chosen.has_value());
   EXPECT_FALSE(chosen->has_value());
@@ -264,12 +277,36 @@ std::string page_title() {
   });
 }
 
-bool title_becomes(const std::string& expected) {
-  for (int attempt = 0; attempt < 1200; ++attempt) {
-    if (page_title() == expected) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
+// The page has heard its first "afterprint".
+bool heard_afterprint() {
+  return wait_until([] { return page_title().starts_with("afterprint "); });
+}
+
+// What a script gives, as text, run in the page behind everything sent to the page before it: a
+// round trip through the page.
+std::string page_value(const std::string& script) {
+  using Answer = std::promise<std::string>;
+  auto answer = std::make_shared<Answer>();
+  auto value = answer->get_future();
+  post_to_main([script, answer] {
+    webkit_web_view_evaluate_javascript(
+        result_view(), script.c_str(), -1, nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+          const std::unique_ptr<std::shared_ptr<Answer>> answer(static_cast<std::shared_ptr<Answer>*>(data));
+          GError* error = nullptr;
+          GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+          if (!value) {
+            (*answer)->set_value(std::string("error: ") + error->message);
+            g_error_free(error);
+            return;
+          }
+          GCharPtr text(jsc_value_to_string(value.get()));
+          (*answer)->set_value(text.get());
+        },
+        new std::shared_ptr<Answer>(answer));
+  });
+  if (value.wait_for(hung) != std::future_status::ready) return "no answer";
+  return value.get();
 }
 
 bool respond_to_print_dialog(GtkResponseType response) {
@@ -292,42 +329,58 @@ bool choose_file_printer(const std::filesystem::path& pdf) {
   const bool set = answer_dialog("GtkPrintUnixDialog", [&](GtkWidget* dialog) {
     g_object_set(dialog, "print-settings", file_printer_settings(pdf).get(), nullptr);
   });
-  for (int attempt = 0; set && attempt < 1200; ++attempt) {
-    std::string chosen;
-    answer_dialog("GtkPrintUnixDialog", [&](GtkWidget* dialog) {
-      GObject* printer = nullptr;
-      g_object_get(dialog, "selected-printer", &printer, nullptr);
-      GObjectPtr<GObject> held(printer);
-      gchar* name = nullptr;
-      if (printer != nullptr) g_object_get(printer, "name", &name, nullptr);
-      GCharPtr owned(name);
-      chosen = owned ? owned.get() : "";
-    });
-    if (chosen == g_dgettext("gtk30", "Print to File")) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
+  return set && wait_until([&] {
+           std::string chosen;
+           answer_dialog("GtkPrintUnixDialog", [&](GtkWidget* dialog) {
+             GObject* printer = nullptr;
+             g_object_get(dialog, "selected-printer", &printer, nullptr);
+             GObjectPtr<GObject> held(printer);
+             gchar* name = nullptr;
+             if (printer != nullptr) g_object_get(printer, "name", &name, nullptr);
+             GCharPtr owned(name);
+             chosen = owned ? owned.get() : "";
+           });
+           return chosen == g_dgettext("gtk30", "Print to File");
+         });
+}
+
+// A PDF the print job has finished writing: its file ends with the trailer's end mark.
+bool pdf_written(const std::filesystem::path& pdf) {
+  const std::string text = read_file(pdf).value_or("");
+  return text.starts_with("%PDF-") && text.find("%%EOF") != std::string::npos;
 }
 
 TEST(PrintDialog, ThePageHearsAfterprintOnceWhenThePrintHasEnded) {
   TempDirectory folder;
   const auto pdf = folder.path() / "printed.pdf";
-  const std::pair<const char*, std::function<bool()>> endings[] = {
-      {"closed without printing", [] { return respond_to_print_dialog(GTK_RESPONSE_CANCEL); }},
-      {"printed to a file", [&] { return choose_file_printer(pdf) && respond_to_print_dialog(GTK_RESPONSE_OK); }},
+  struct Ending {
+    const char* name;
+    std::function<bool()> answer;
+    std::function<bool()> ended;  // the print is over: nothing more is sent to the page for it
   };
-  for (const auto& [name, answer] : endings) {
-    SCOPED_TRACE(name);
+  const Ending endings[] = {
+      {"closed without printing", [] { return respond_to_print_dialog(GTK_RESPONSE_CANCEL); }, [] { return true; }},
+      {"printed to a file", [&] { return choose_file_printer(pdf) && respond_to_print_dialog(GTK_RESPONSE_OK); },
+       [&] { return wait_until([&] { return pdf_written(pdf); }); }},
+  };
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.name);
     load_page(after_print_counter);
-    ASSERT_TRUE(request_print_dialog(result_view()));
+    // Ready once the dialog has closed and the host has sent the page what it sends then.
+    auto printing = std::async(std::launch::async, [] {
+      return on_main<bool>([] {
+        open_print_dialog(result_view());
+        return true;
+      });
+    });
     CloseDialogsOnExit close_dialogs;
-    ASSERT_TRUE(answer());
+    ASSERT_TRUE(ending.answer());
+    ASSERT_EQ(printing.wait_for(hung), std::future_status::ready);
+    ASSERT_TRUE(ending.ended());
 
-    EXPECT_TRUE(title_becomes("afterprint 1")) << "heard: " << page_title();
-    std::this_thread::sleep_for(1s);  // a second event would come right behind the first
-    EXPECT_EQ(page_title(), "afterprint 1");
+    ASSERT_TRUE(heard_afterprint());
+    EXPECT_EQ(page_value("heard"), "1") << "a second event comes before a later round trip through the page";
   }
-  EXPECT_TRUE(read_file(pdf).value_or("").starts_with("%PDF-"));
 }
 
 }  // namespace
