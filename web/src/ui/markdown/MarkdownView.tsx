@@ -6,7 +6,7 @@ import { MarkdownUnit, safe_components } from "./MarkdownUnit";
 import { useMarkdownText } from "./useMarkdownText";
 import { useUnitWindow } from "./useUnitWindow";
 
-/** A text longer than this keeps only the parts near the screen drawn. */
+/** A text longer than this keeps only the units near the screen drawn. */
 const WINDOWED_FROM_CHARS = 50_000;
 
 // Each unit is a box of its own, its blocks' margins inside (results.css), so that its height is

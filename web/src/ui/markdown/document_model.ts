@@ -10,7 +10,6 @@
 // - piece: what the reader reads at a time when the text is not read whole (too long or too slow):
 //   the text is cut ahead of reading at block boundaries (`piece_cutter.ts`), each piece within its
 //   own deadline. A text read whole is one piece.
-// - part: a long list inside a piece is read between its items in parts, joined again.
 import type { Element, ElementContent, Nodes as HtmlNodes } from "hast";
 
 /** A unit is cut at the first line end after this many characters. */
@@ -19,7 +18,7 @@ export const UNIT_CHARS = 2_000;
  *  once, and nothing inside it can be left out. */
 export const MOST_BLOCK_ELEMENTS = 5_000;
 /** Nor is a block whose source is longer than this drawn at once: its text would be laid out whole
- *  wherever a part of it is near the view. */
+ *  wherever any of it is near the view. */
 export const MOST_BLOCK_CHARS = 50_000;
 /** A text read whole that lists more notes than this lists them in runs of about as many, each in a
  *  unit of its own after the text's end (a unit of `UNIT_CHARS` that holds no text). */

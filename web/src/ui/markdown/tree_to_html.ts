@@ -65,7 +65,7 @@ function code(node: Code): Element {
   return element("pre", [element("code", [text(node.value ? node.value + "\n" : "")], properties)]);
 }
 
-/** One block of a tree cut for drawing a part at a time: where its source begins (the node it came
+/** One block of a tree cut for drawing a unit at a time: where its source begins (the node it came
  *  from) and its HTML. A long list or table gives a block per run of its items or rows. */
 export type HtmlBlock = { node: Nodes; html: ElementContent };
 

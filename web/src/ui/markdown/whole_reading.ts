@@ -69,17 +69,17 @@ const HELD_LINE = "\uFFFC";
 function with_plain_blocks_held(text: string): { source: string; plain: Array<[number, number]> } {
   if (within_markdown_limits(text)) return { source: text, plain: [] };
   const bounds = markdown_piece_bounds(text, 1);
-  const parts: string[] = [];
+  const blocks: string[] = [];
   const plain: Array<[number, number]> = [];
   for (let index = 0; index + 1 < bounds.length; index += 1) {
     const block = text.slice(bounds[index], bounds[index + 1]);
     if (read_as_markdown(block)) {
-      parts.push(block);
+      blocks.push(block);
       continue;
     }
     plain.push([bounds[index], bounds[index + 1]]);
     let first = true;
-    parts.push(
+    blocks.push(
       block.replace(LINE, (line) => {
         if (BLANK.test(line)) return line;
         const held = first ? "# " + HELD_LINE : HELD_LINE;
@@ -88,7 +88,7 @@ function with_plain_blocks_held(text: string): { source: string; plain: Array<[n
       }),
     );
   }
-  return { source: parts.join(""), plain };
+  return { source: blocks.join(""), plain };
 }
 
 /** The text read whole: the blocks beyond the Markdown limits drawn as the plain text they are. */
