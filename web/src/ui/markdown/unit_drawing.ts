@@ -5,7 +5,7 @@ import type { ElementContent, Root } from "hast";
 import type { ReactNode } from "react";
 import type { Components } from "react-markdown";
 import { confine_direction_marks } from "./direction_marks";
-import type { Cut, DrawnBlock } from "./document_model";
+import { range_of, type Cut, type DrawnBlock } from "./document_model";
 import { html_tree_to_react } from "./html_to_react";
 
 // A paragraph of the text as it is written, its lines kept.
@@ -22,6 +22,32 @@ export function plain_paragraph(text: string): ElementContent | null {
   return { type: "element", tagName: "p", properties: {}, children: lines };
 }
 
+// A drawing's blocks by the unit each reaches into, in order, made once per drawing: a unit is drawn
+// from its own blocks, however many the drawing holds.
+const by_unit = new WeakMap<readonly DrawnBlock[], Map<number, DrawnBlock[]>>();
+
+function blocks_of(cut: Cut, blocks: readonly DrawnBlock[], unit: number): readonly DrawnBlock[] {
+  let units = by_unit.get(blocks);
+  if (!units) {
+    units = new Map();
+    const add = (at: number, block: DrawnBlock) => {
+      const list = units!.get(at);
+      if (list) list.push(block);
+      else units!.set(at, [block]);
+    };
+    for (const block of blocks) {
+      if ("html" in block) add(block.unit, block);
+      else {
+        for (let at = range_of(cut.units, block.from); at + 1 < cut.units.length && cut.units[at] < block.to; at += 1) {
+          add(at, block);
+        }
+      }
+    }
+    by_unit.set(blocks, units);
+  }
+  return units.get(unit) ?? [];
+}
+
 /** The HTML tree of unit `unit` of `text`, from its piece's drawing. */
 export function unit_tree(text: string, cut: Cut, unit: number, blocks: readonly DrawnBlock[]): Root {
   const from = cut.units[unit];
@@ -32,12 +58,9 @@ export function unit_tree(text: string, cut: Cut, unit: number, blocks: readonly
     if (children.length) children.push({ type: "text", value: "\n" });
     children.push(node);
   };
-  for (const block of blocks) {
-    if ("html" in block) {
-      if (block.unit === unit) add(block.html);
-    } else if (block.from < to && block.to > from) {
-      add(plain_paragraph(text.slice(Math.max(block.from, from), Math.min(block.to, to))));
-    }
+  for (const block of blocks_of(cut, blocks, unit)) {
+    if ("html" in block) add(block.html);
+    else add(plain_paragraph(text.slice(Math.max(block.from, from), Math.min(block.to, to))));
   }
   return { type: "root", children };
 }
