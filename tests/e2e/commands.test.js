@@ -5,13 +5,13 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { appOrigin, withApp } from "./support/app.js";
 import { startBus, startSecretService } from "./support/keyring.js";
-import { killMarked, processesWithMarker } from "./support/processes.js";
+import { askToLeave } from "./support/navigation.js";
+import { killMarked, processMarker, processesWithMarker } from "./support/processes.js";
+import { startService } from "./support/service.js";
 
 const noDeviceText = "当前系统仅供编译检查，登录请使用 Windows 或安卓安装版";
 const retiredBody = { code: "DEVICE_BINDING_RETIRED", error: "设备绑定与换绑恢复已停用，请使用手机号和密码登录。" };
 const canonicalId = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The device identity as the page sees it, with its members in the order they arrived. */
 async function deviceAnswer(app) {
@@ -57,22 +57,16 @@ test("the inline commands, unknown names and the access decision through the rea
         const badPart = await app.invoke("native_save_file", { format: "txt", bytes: [1], part: -1 });
         assert.match(badPart.error, /^invalid args `part` for command `native_save_file`: /);
 
-        // A page at another origin cannot call any command: the view does not leave the origin, and
-        // were it ever to, the bridge refuses every call from there.
+        // No page at another origin gets to call a command: the view does not leave the origin, and
+        // the page that stays keeps its commands.
         for (const address of [
           "https://example.org/",
           "data:text/html,<p>x</p>",
           "about:blank",
           "file:///etc/hostname",
         ]) {
-          await app.execute((address) => {
-            window.location.href = address;
-          }, address);
-          await sleep(300);
-          const now = await app.execute(() => location.href);
-          if (now.startsWith(`${appOrigin}/`)) continue;
-          const answer = await app.invoke("native_app_version");
-          assert.deepEqual(answer, { error: "Command native_app_version not allowed by ACL", isError: true }, now);
+          const outcome = await askToLeave(app, address);
+          assert.deepEqual(outcome, { href: `${appOrigin}/index.html`, unloading: false, version: "1.2.4" }, address);
         }
       },
       { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } },
@@ -110,16 +104,17 @@ test("with a Secret Service the identity is prepared once and answered on every 
 });
 
 test("the restart starts the executable again with the same arguments and ends the first process", async () => {
-  const marker = `CORVALA_E2E_RUN=${process.pid}-${Date.now()}`;
-  const [name, value] = marker.split("=");
-  let restarted = [];
-  const bus = await startBus();
+  const marker = processMarker();
+  const service = await startService();
+  const secrets = await startSecretService();
   try {
     let first;
     const { exitCode } = await withApp(
       async (app) => {
         await app.waitForPage();
-        [first] = processesWithMarker(marker);
+        // A process asks the service for its status once, as its page starts.
+        await service.received("GET", "/api/status", { answered: true });
+        [first] = processesWithMarker(marker.text);
         // The call never settles: the process ends, perhaps before the driver hears back from this
         // script, and a new one loads the page afresh.
         await app
@@ -127,27 +122,20 @@ test("the restart starts the executable again with the same arguments and ends t
             window.__CORVALA__.core.invoke("native_restart_after_repair", {});
           })
           .catch(() => {});
-        const deadline = Date.now() + 60_000;
-        while (Date.now() < deadline) {
-          restarted = processesWithMarker(marker).filter((process) => process.pid !== first.pid);
-          if (restarted.length > 0) break;
-          await sleep(100);
-        }
       },
-      { env: { [name]: value, DBUS_SESSION_BUS_ADDRESS: bus.address } },
+      { env: { [marker.name]: marker.value, ...secrets.env } },
     );
     assert.equal(exitCode, 0);
-    assert.equal(restarted.length, 1, "one new process");
+    // It keeps running: its page has started and asked the service, and the first process is gone.
+    await service.received("GET", "/api/status", { count: 2, answered: true });
+    const running = processesWithMarker(marker.text);
+    assert.equal(running.length, 1, "one process");
+    assert.notEqual(running[0].pid, first.pid, "a new process");
     assert.deepEqual(first.args, ["--automation"]);
-    assert.deepEqual(restarted[0].args, first.args);
-    // It keeps running: a new window, not a process that failed to start.
-    await sleep(1000);
-    assert.deepEqual(
-      processesWithMarker(marker).map((process) => process.pid),
-      [restarted[0].pid],
-    );
+    assert.deepEqual(running[0].args, first.args);
   } finally {
-    killMarked(marker);
-    bus.stop();
+    killMarked(marker.text);
+    secrets.stop();
+    await service.close();
   }
 });

@@ -7,6 +7,7 @@ import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { appOrigin, runApp, webDist, withApp } from "./support/app.js";
+import { askToLeave } from "./support/navigation.js";
 
 const startFailureText = "安装版启动失败，请核对本机配置";
 
@@ -103,14 +104,11 @@ test("the application serves its page, enforces the policy, refuses to leave and
     assert.match(answer.error, /native_no_such_command/);
 
     // Leaving the origin is refused: other schemes (a dropped file navigates to file:), new windows.
+    // The page stays, never begins to unload, and its bridge still answers.
+    const { ok: version } = await app.invoke("native_app_version");
     for (const address of ["https://example.org/", "file:///etc/hostname", "about:blank"]) {
-      await app.execute((address) => {
-        window.stayed = address;
-        window.location.href = address;
-      }, address);
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      const now = await app.execute(() => [location.href, window.stayed]);
-      assert.deepEqual(now, [`${appOrigin}/index.html`, address]);
+      const outcome = await askToLeave(app, address);
+      assert.deepEqual(outcome, { href: `${appOrigin}/index.html`, unloading: false, version }, address);
     }
     const opened = await app.execute(() => window.open(`${location.origin}/index.html`, "_blank") !== null);
     assert.equal(opened, false);

@@ -31,10 +31,30 @@ const sendCode = "//button[not(@disabled) and normalize-space(.)='验证身份�
 const countdown = "//button[@disabled and substring-after(normalize-space(.),'秒')='后可重新申请']";
 
 const NEW_PHONE = "13900000002";
-// Short enough to wait out, long enough to be read before it has run out on a loaded machine.
-const RESEND_MS = 15_000;
 
 const lastCode = (service, purpose) => service.state.sms_sent.findLast((sms) => sms.purpose === purpose).code;
+
+/** The page's and the service's clocks, stopped at one time and moved only by the test: what the page
+ *  counts down is then the service's wait to the second, however long the steps take. */
+async function stopClocks(app, service) {
+  let now = await app.execute(() => {
+    const clock = { now: Date.now(), real: Date.now };
+    window.stoppedClock = clock;
+    Date.now = () => clock.now;
+    return clock.now;
+  });
+  service.state.now = () => now;
+  return {
+    async advance(ms) {
+      now += ms;
+      await app.execute((to) => (window.stoppedClock.now = to), now);
+    },
+    async release() {
+      service.state.now = () => Date.now();
+      await app.execute(() => (Date.now = window.stoppedClock.real));
+    },
+  };
+}
 
 /** The phone change on the account's security page, from the bound phone to NEW_PHONE. */
 async function changePhone(app, service) {
@@ -42,6 +62,7 @@ async function changePhone(app, service) {
   await waitForXpath(app, line("已绑定：" + masked_phone(DEMO_ACCOUNT.phone)));
   await clickXpath(app, button("更换绑定手机号"));
   await type(app, 'input[aria-label="绑定当前密码"]', DEMO_ACCOUNT.password);
+  const clocks = await stopClocks(app, service);
   await clickXpath(app, sendCode);
   const sentToOld = line(`验证码已提交发送至 ${masked_phone(DEMO_ACCOUNT.phone)}，请查收。`);
   await waitForXpath(app, sentToOld);
@@ -51,10 +72,10 @@ async function changePhone(app, service) {
   await clickXpath(app, button("更换绑定手机号"));
   await waitForXpath(app, countdown);
   const shown = await app.call(app.driver.findElement(By.xpath(countdown)).getText(), "reading the countdown");
-  const seconds = Number.parseInt(shown, 10);
-  assert.ok(seconds >= 1 && seconds <= RESEND_MS / 1000, `the countdown starts at the wait left (${seconds} s)`);
+  assert.equal(shown, `${service.state.resend_ms / 1000}秒后可重新申请`, "the countdown starts at the wait left");
   await type(app, 'input[aria-label="绑定当前密码"]', DEMO_ACCOUNT.password);
-  await clickXpath(app, sendCode, RESEND_MS + 60_000);
+  await clocks.advance(service.state.resend_ms);
+  await clickXpath(app, sendCode);
   await waitForXpath(app, sentToOld);
   await type(app, 'input[aria-label="绑定短信验证码"]', lastCode(service, "change_old"));
   await clickXpath(app, button("验证原手机号"));
@@ -68,6 +89,7 @@ async function changePhone(app, service) {
 
   await waitForXpath(app, line("手机号已更新，当前登录保留，其他登录已撤销。"));
   await waitForXpath(app, line("已绑定：" + masked_phone(NEW_PHONE)));
+  await clocks.release();
   const challenges = received(service, "POST", "/api/sms/challenges");
   assert.deepEqual(
     challenges.map((request) => [request.body.purpose, request.status]),
@@ -80,40 +102,37 @@ async function changePhone(app, service) {
 }
 
 test("a member accepts the AI notice, changes the login phone, requests the account's deletion and sees its status", async () => {
-  await walkRoad(
-    async ({ app, service, account }) => {
-      await openRoute(app, "/account/security/ai");
-      await clickXpath(app, label("我已阅读《AI 数据处理说明》"));
-      await clickXpath(app, button("同意使用 AI"));
-      await waitForXpath(app, "//h3[normalize-space(.)='撤回 AI 使用同意']");
-      const [consent] = received(service, "POST", "/api/ai-consent");
-      assert.deepEqual(
-        { action: consent.body.action, version: consent.body.version },
-        {
-          action: "accept",
-          version: AI_NOTICE.version,
-        },
-      );
-      assert.equal(consent.status, 200);
+  await walkRoad(async ({ app, service, account }) => {
+    await openRoute(app, "/account/security/ai");
+    await clickXpath(app, label("我已阅读《AI 数据处理说明》"));
+    await clickXpath(app, button("同意使用 AI"));
+    await waitForXpath(app, "//h3[normalize-space(.)='撤回 AI 使用同意']");
+    const [consent] = received(service, "POST", "/api/ai-consent");
+    assert.deepEqual(
+      { action: consent.body.action, version: consent.body.version },
+      {
+        action: "accept",
+        version: AI_NOTICE.version,
+      },
+    );
+    assert.equal(consent.status, 200);
 
-      await changePhone(app, service);
-      assert.equal(account.phone, NEW_PHONE);
+    await changePhone(app, service);
+    assert.equal(account.phone, NEW_PHONE);
 
-      await openRoute(app, "/account/security/deletion");
-      await waitForHeading(app, "注销账号");
-      // The terms the service answered are shown before anything can be confirmed.
-      await waitForXpath(app, `//*[contains(.,'个自然日内清理')]`);
-      await type(app, 'input[aria-label="注销确认的当前密码"]', DEMO_ACCOUNT.password);
-      await clickXpath(app, label("我已了解这是共同账号注销"));
-      await clickXpath(app, button("确认注销共同账号"));
-      await waitForHeading(app, "注销处理状态");
-      assert.equal(received(service, "POST", "/api/account/deletion").length, 1);
-      // A later read may still be on its way: the last one answered counts.
-      const lifecycle_reads = received(service, "GET", "/api/account/lifecycle");
-      assert.equal(lifecycle_reads.findLast((request) => request.status !== undefined)?.status, 200);
-    },
-    { prepare: (service) => (service.state.resend_ms = RESEND_MS) },
-  );
+    await openRoute(app, "/account/security/deletion");
+    await waitForHeading(app, "注销账号");
+    // The terms the service answered are shown before anything can be confirmed.
+    await waitForXpath(app, `//*[contains(.,'个自然日内清理')]`);
+    await type(app, 'input[aria-label="注销确认的当前密码"]', DEMO_ACCOUNT.password);
+    await clickXpath(app, label("我已了解这是共同账号注销"));
+    await clickXpath(app, button("确认注销共同账号"));
+    await waitForHeading(app, "注销处理状态");
+    assert.equal(received(service, "POST", "/api/account/deletion").length, 1);
+    // A later read may still be on its way: the last one answered counts.
+    const lifecycle_reads = received(service, "GET", "/api/account/lifecycle");
+    assert.equal(lifecycle_reads.findLast((request) => request.status !== undefined)?.status, 200);
+  });
 });
 
 const PROFILE = "//section[@aria-label='经营资料']";

@@ -241,6 +241,7 @@ export async function start_fake_service({
       scripts.push({ times: 1, ...reply });
     },
     reset() {
+      stop_waiting("the fake service was reset");
       state = create_service_state();
       requests.length = 0;
       scripts.length = 0;
@@ -270,29 +271,46 @@ export async function start_fake_service({
       return until(() => done() && recorded(), `fewer than ${what}`, timeout_ms);
     },
     close() {
+      stop_waiting("the fake service was closed");
       server.closeAllConnections?.();
       return new Promise((done) => server.close(() => done()));
     },
   };
+  // The waits of `until` still open: each one's stop ends it with a failure.
+  const waits = new Set();
+  // A wait outlives neither the service nor its state: what it waited for can no longer come.
+  const stop_waiting = (why) => {
+    for (const stop of [...waits]) stop(why);
+  };
   // Resolves with what `holds()` gives once that is truthy, asked again whenever a request arrives
-  // or is answered. The time limit only ends a test that would hang: a minute.
+  // or is answered. The time limit only ends a test that would hang: a minute. Its timer keeps no
+  // process alive, and a wait nobody awaits any more (its test has ended) fails unheard.
   function until(holds, failure, timeout_ms = 60_000) {
     const found = holds();
     if (found) return Promise.resolve(found);
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
+    const waiting = new Promise((resolve, reject) => {
+      const end = () => {
+        clearTimeout(timer);
         service.listeners.delete(check);
-        reject(new Error(failure));
-      }, timeout_ms);
+        waits.delete(stop);
+      };
+      const stop = (why) => {
+        end();
+        reject(new Error(why === undefined ? failure : `${failure}: ${why}`));
+      };
+      const timer = setTimeout(stop, timeout_ms);
+      timer.unref();
       const check = () => {
         const value = holds();
         if (!value) return;
-        clearTimeout(timer);
-        service.listeners.delete(check);
+        end();
         resolve(value);
       };
       service.listeners.add(check);
+      waits.add(stop);
     });
+    waiting.catch(() => {});
+    return waiting;
   }
   return service;
 }

@@ -45,6 +45,22 @@ describe("waiting on the fake service", () => {
     assert.equal(request.status, 200);
   });
 
+  it("ends a wait still open when the service is reset or closed, also one nobody awaits", async () => {
+    const waiting = service.received("POST", "/api/login");
+    service.received("POST", "/api/register");
+    service.reset();
+    await assert.rejects(
+      waiting,
+      /^Error: fewer than 1 POST \/api\/login reaching the fake service: the fake service was reset$/,
+    );
+    assert.equal(service.listeners.size, 0, "nothing listens for the requests any more");
+
+    const other = await start_fake_service();
+    const closing = other.wait_for_request(() => false);
+    await other.close();
+    await assert.rejects(closing, /^Error: no matching request reached the fake service: the fake service was closed$/);
+  });
+
   it("gives up after its time limit", async () => {
     await assert.rejects(
       service.received("POST", "/api/login", { timeout_ms: 10 }),

@@ -27,12 +27,16 @@ describe("the member's home with malformed notices", () => {
       await sign_in(page);
       await page.getByRole(heading.role, { name: heading.name, level: heading.level }).waitFor();
       await page.getByText("本周六系统维护").waitFor();
-      // Two more reads of the account: the home still stands after the polls.
-      const read = suite.sent("GET", "/api/me").length;
-      await suite.received("GET", "/api/me", { count: read + 2, answered: true });
-      await page.getByText("本周六系统维护").waitFor();
-      assert.equal(await page.getByText("此页面暂时无法显示，请重新加载。").count(), 0);
-      assert.equal(await page.getByText("编号不是文字的提醒").count(), 0);
+      // Each later read brings the malformed entries again beside a notice not listed before: once
+      // the home lists it, the page has read that reply.
+      for (const poll of [1, 2]) {
+        const added = `第 ${poll} 次读取带来的提醒`;
+        await suite.set_account({ me: { ...me, notices: [...NOTICES, { id: `later-${poll}`, title: added }] } });
+        await page.getByText(added).waitFor();
+        assert.equal(await page.getByText("本周六系统维护").count(), 1);
+        assert.equal(await page.getByText("此页面暂时无法显示，请重新加载。").count(), 0);
+        assert.equal(await page.getByText("编号不是文字的提醒").count(), 0);
+      }
     });
   }
 });

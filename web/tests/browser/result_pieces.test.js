@@ -119,6 +119,37 @@ describe("a long result against the fake service", () => {
     }));
   }
 
+  // Texts that take the reader seconds: a long one, read through after its first screen is drawn
+  // (the chapter list comes once it is through), and one that is hard to read for its size, whose
+  // body is busy until it is read.
+  const READINGS = [
+    {
+      what: "a text of two million characters",
+      text: () => long_text(20_000),
+      reading: (page) => page.getByRole("heading", { name: "第 1 章 经营要点" }),
+      through: (page) => page.locator(".cv-contents > summary"),
+    },
+    {
+      what: "a text of many references to nothing",
+      text: () => Array.from({ length: 12 }, () => "[a]".repeat(3_000)).join("\n"),
+      reading: (page) => page.locator(".cv-result-body .markdown[aria-busy]"),
+      through: (page) => page.locator(".cv-result-body .markdown:not([aria-busy])"),
+    },
+  ];
+  for (const { what, text, reading, through } of READINGS) {
+    it(`answers a timer and a click while ${what} is being read`, async () => {
+      const page = await open_result(text());
+      await reading(page).waitFor({ state: "attached" });
+      assert.equal(await through(page).count(), 0, "the reader is still on the text");
+      // The page's own thread is free meanwhile: a timer runs, and a click opens the more actions.
+      assert.equal(await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve("ran"), 0))), "ran");
+      await page.locator("summary", { hasText: "更多操作" }).click();
+      await page.locator("details[open] > summary", { hasText: "更多操作" }).waitFor();
+      assert.equal(await through(page).count(), 0, "both were answered before the reader was through");
+      await through(page).waitFor();
+    });
+  }
+
   it("keeps only the pieces near the screen drawn, at the top, after a chapter jump and at the end", async () => {
     const page = await read_long_result(2000);
     // Drawn whole, the text has 2,000 chapters and over 10,000 elements.

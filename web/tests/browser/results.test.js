@@ -12,6 +12,7 @@ import {
   assert_accessible,
   built_page_suite,
   go,
+  page_requests_answered,
   path_of,
   pause_page_clock,
   photograph,
@@ -115,7 +116,8 @@ describe("results against the fake service", () => {
     await page.getByRole("heading", { name: "暂时无法读取进度" }).waitFor();
     await assert_accessible(page, "stale progress");
     await photograph(page, `${SHOTS}/stale-progress`);
-    await page.getByText("进度暂未更新", { exact: false }).waitFor({ state: "detached", timeout: 8_000 });
+    // The next poll reads the task again and takes the callout away.
+    await page.getByText("进度暂未更新", { exact: false }).waitFor({ state: "detached" });
 
     await page.getByRole("button", { name: "取消本次生成" }).click();
     await page.getByRole("button", { name: "确认取消生成" }).click();
@@ -267,10 +269,10 @@ describe("results against the fake service", () => {
       task({ id: `t-h${index}`, created: Date.now() - (index + 2) * HOUR, input: { topic: `话题${index}` } }),
     );
     tasks.unshift(
-      task({ id: "t-live", status: "running", created: Date.now(), advance: [{}, { status: "completed" }] }),
+      task({ id: "t-live", status: "running", created: Date.now(), held: true, advance: [{ status: "completed" }] }),
       task({ id: "t-bad", status: "failed", created: Date.now() - HOUR / 2, module_id: "P09" }),
     );
-    const { page } = await member_at("/results", tasks);
+    const { page } = await member_at("/results", tasks, { clock: true });
     await page.getByRole("heading", { name: "我的成果", level: 1 }).waitFor();
     await page.getByText("共 14 条记录").waitFor();
     const list = page.locator(".history-results");
@@ -286,16 +288,27 @@ describe("results against the fake service", () => {
     assert.equal(await style_of(page.locator(".history-results > button").first(), "min-height"), "88px");
     assert.equal(await style_of(page.locator(".tools-toolbar").first(), "border-radius"), "14px");
 
-    // The running entry completes: the list reads itself again after 5 seconds.
-    await list.locator("button").first().locator(".tag", { hasText: "已完成" }).waitFor({ timeout: 15_000 });
+    // The running entry completes: the list reads itself again 5 seconds after it was read.
+    suite.service.take_step("t-live");
+    await page.clock.fastForward(5_000);
+    await list.locator("button").first().locator(".tag", { hasText: "已完成" }).waitFor();
 
     await page.getByRole("button", { name: "下一页" }).click();
     await page.getByText("第 2 / 2 页").waitFor();
     assert.equal(await list.locator("button").count(), 4);
 
+    // The page's clock moves only as the test says while the search is typed: 200 ms between two
+    // keys are no pause, 250 ms after the last are.
+    await pause_page_clock(page);
     const before = sent("GET", "/api/history").length;
-    await page.getByRole("searchbox", { name: "搜索成果" }).pressSequentially("话题1", { delay: 30 });
+    const search = page.getByRole("searchbox", { name: "搜索成果" });
+    await search.pressSequentially("话");
+    await page.clock.runFor(200);
+    await search.pressSequentially("题1");
+    await page.clock.runFor(250);
+    await page.clock.resume();
     await page.getByText("共 3 条记录").waitFor();
+    await page_requests_answered(page);
     const searches = sent("GET", "/api/history").slice(before);
     assert.equal(searches.length, 1, "one request per pause in typing");
     assert.equal(searches[0].path, "/api/history?query=%E8%AF%9D%E9%A2%981&status=all&page=1");

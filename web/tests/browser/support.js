@@ -180,12 +180,25 @@ export async function sign_in(page, { phone = DEMO.phone, password = DEMO.passwo
 
 export const path_of = (page) => new URL(page.url()).pathname;
 
-// Stops the clock installed with `page.clock.install()` (the timers that fall due in the next two
-// seconds fire once first, so that a loaded machine never asks it to stop in the past) and waits
-// until the service has answered every request the page sent to it. From then on the page sends
-// only what the test's own actions cause, until the test moves the clock.
+// Stops the clock installed with `page.clock.install()` where it stands and waits until the
+// service has answered every request the page sent to it. From then on the page sends only what the
+// test's own actions cause, until the test moves the clock.
 export async function pause_page_clock(page) {
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 2_000);
+  // The clock runs on between reading it and stopping it. A stop it has passed meanwhile is refused,
+  // the clock standing still from then on, so a second reading is where it stands.
+  for (;;) {
+    try {
+      await page.clock.pauseAt(await page.evaluate(() => Date.now()));
+      break;
+    } catch (error) {
+      if (!error.message.includes("Cannot fast-forward to the past")) throw error;
+    }
+  }
+  await page_requests_answered(page);
+}
+
+// Waits until the service has answered every request the page has sent to it so far.
+export async function page_requests_answered(page) {
   const sent = (await page.requests()).filter((request) => new URL(request.url()).pathname.startsWith("/api/"));
   await Promise.all(sent.map((request) => request.response()));
 }

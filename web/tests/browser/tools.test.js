@@ -13,6 +13,7 @@ import {
   DEMO,
   go,
   path_of,
+  pause_page_clock,
   photograph,
   SCRIPT_TOOL,
   sign_in,
@@ -42,7 +43,8 @@ describe("direct tools against the fake service", () => {
   const { sent, set_account } = suite;
 
   // A member of the direct-tool mode with current consent, a complete store profile and the tools above.
-  async function member_at(path) {
+  // With `clock`, the page runs on a clock the test can stop and move.
+  async function member_at(path, { clock = false } = {}) {
     const id = await set_account({});
     await set_account({
       consent: ACCEPTED_CONSENT,
@@ -56,6 +58,7 @@ describe("direct tools against the fake service", () => {
       },
     });
     const page = await suite.signed_in();
+    if (clock) await page.clock.install();
     // The runtime status is read at start; read again signed in, it carries the account's settings.
     await page.reload();
     await page.locator(".app-shell").waitFor();
@@ -192,19 +195,30 @@ describe("direct tools against the fake service", () => {
   });
 
   it("saves the draft 600 ms after the last keystroke and restores it after a reload", async () => {
-    const { page } = await member_at("/tools/P08");
+    const { page } = await member_at("/tools/P08", { clock: true });
     await draft_status(page).getByText("填写后自动保存").waitFor();
-    // The last keystroke's time as the page saw it: the test's own clock after typing can run late
-    // on a loaded machine, and the wait would then look shorter than it was.
+    // The time of each draft save the page begins, on the page's clock, which stands still while
+    // the keys are typed and moves only as far as the test takes it.
     await page.evaluate(() => {
-      document.addEventListener("input", () => (window.last_input_at = Date.now()), true);
+      const begun = (window.draft_saves_begun = []);
+      const fetch = window.fetch;
+      window.fetch = (input, init) => {
+        if (String(input).endsWith("/api/tool-draft") && init?.method === "POST") begun.push(Date.now());
+        return fetch(input, init);
+      };
     });
-    await topic(page).pressSequentially("春季", { delay: 50 });
-    const typed = await page.evaluate(() => window.last_input_at);
+    await pause_page_clock(page);
+    const typed_at = await page.evaluate(() => Date.now());
+    await topic(page).pressSequentially("春");
+    await draft_status(page).getByText("正在保存草稿…").waitFor();
+    await page.clock.runFor(400);
+    await topic(page).pressSequentially("季");
+    await page.clock.runFor(600);
     await draft_status(page).getByText("草稿已保存").waitFor();
+    // One save, begun 600 ms after the second key, none after the first.
+    assert.deepEqual(await page.evaluate(() => window.draft_saves_begun), [typed_at + 400 + 600]);
     const saves = sent("POST", "/api/tool-draft");
     assert.equal(saves.length, 1, "one save for the whole burst of typing");
-    assert.ok(saves[0].time - typed >= 550, `saved ${saves[0].time - typed} ms after the last key`);
     assert.deepEqual(saves[0].body, {
       profileId: saves[0].body.profileId,
       moduleId: "P08",
