@@ -1,3 +1,5 @@
+import { first_where } from "./first_where";
+
 // Which entries of a long list of entries of different heights are drawn: those near what its
 // scroller shows. The entries not drawn hold their room in gaps: each its pitch (its height and the
 // space after it) as measured when it was last drawn, else as estimated from its length.
@@ -67,14 +69,7 @@ export function entry_offsets(pitches: Float64Array): Float64Array {
 
 /** The first entry that ends below `y` (the number of entries when none does). */
 export function entry_at(offsets: Float64Array, y: number): number {
-  let low = 0;
-  let high = offsets.length - 1;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (offsets[middle + 1] > y) high = middle;
-    else low = middle + 1;
-  }
-  return low;
+  return first_where(0, offsets.length - 1, (entry) => offsets[entry + 1] > y);
 }
 
 /** The entries to draw for a view that shows [top, top + height) of the list: those it shows and

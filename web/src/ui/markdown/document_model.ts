@@ -11,6 +11,7 @@
 //   the text is cut ahead of reading at block boundaries (`piece_cutter.ts`), each piece within its
 //   own deadline. A text read whole is one piece.
 import type { Element, ElementContent, Nodes as HtmlNodes } from "hast";
+import { first_where } from "../first_where";
 
 /** A unit is cut at the first line end after this many characters. */
 export const UNIT_CHARS = 2_000;
@@ -50,14 +51,7 @@ export function line_starts(text: string, from: number, to: number): number[] {
 
 // The index of the range of `bounds` (starts, then the end) that holds `at`.
 export function range_of(bounds: readonly number[], at: number): number {
-  let low = 0;
-  let high = bounds.length - 2;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (bounds[middle] <= at) low = middle;
-    else high = middle - 1;
-  }
-  return low;
+  return first_where(1, bounds.length - 1, (index) => bounds[index] > at) - 1;
 }
 
 const CHAPTER_TAGS = new Set(["h1", "h2", "h3"]);

@@ -1,3 +1,5 @@
+import { first_where } from "../first_where";
+
 // Which units of a long text are drawn: those near what the reader sees. Every unit keeps its
 // place as a box of its last known height, so positions come from the heights alone.
 
@@ -26,15 +28,8 @@ export function unit_offsets(heights: readonly number[]): number[] {
 }
 
 // The first unit that ends below `y` (the number of units if none does).
-function first_ending_below(offsets: readonly number[], y: number): number {
-  let low = 0;
-  let high = offsets.length - 1;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (offsets[middle + 1] > y) high = middle;
-    else low = middle + 1;
-  }
-  return low;
+export function first_ending_below(offsets: ArrayLike<number>, y: number): number {
+  return first_where(0, offsets.length - 1, (unit) => offsets[unit + 1] > y);
 }
 
 /** The units that reach into [top, bottom), from the units' offsets (`unit_offsets`). */

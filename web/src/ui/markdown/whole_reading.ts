@@ -6,6 +6,7 @@
 // is drawn as the plain text it is, its lines kept.
 import type { Element } from "hast";
 import type { Code, Nodes, Root as MarkdownRoot, RootContent } from "mdast";
+import { first_where } from "../first_where";
 import { confine_direction_marks } from "./direction_marks";
 import {
   chapters_of,
@@ -33,30 +34,6 @@ export const LONG_BLOCK_CHARS = 20_000;
 /** What a whole reading gives the page: the text as one piece cut into units, its blocks, and its
  *  chapters. */
 export type WholeReading = { cut: Cut; blocks: DrawnBlock[]; chapters: Chapter[] };
-
-// The index of the last span that starts at or before `at` (the first if none does).
-function first_at_or_after_span(spans: ReadonlyArray<readonly [number, number]>, at: number): number {
-  let low = 0;
-  let high = spans.length - 1;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (spans[middle][0] <= at) low = middle;
-    else high = middle - 1;
-  }
-  return low;
-}
-
-// The index of the first of `sorted` at or after `at`.
-function first_at_or_after(sorted: readonly number[], at: number): number {
-  let low = 0;
-  let high = sorted.length;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (sorted[middle] < at) low = middle + 1;
-    else high = middle;
-  }
-  return low;
-}
 
 const BLANK = /^[ \t]*$/;
 const LINE = /[^\r\n]+/g;
@@ -101,7 +78,7 @@ export function read_whole(text: string): WholeReading {
   const tree: MarkdownRoot = { type: "root", children: read_blocks(confine_direction_marks(source)) };
   html_as_text(tree);
   const in_plain_span = (at: number) => {
-    const span = plain_spans[first_at_or_after_span(plain_spans, at)];
+    const span = plain_spans[first_where(0, plain_spans.length, (index) => plain_spans[index][0] > at) - 1];
     return span !== undefined && span[0] <= at && at < span[1];
   };
 
@@ -111,7 +88,11 @@ export function read_whole(text: string): WholeReading {
   };
   // The lines of `[from, to)`, a unit at least every `UNIT_CHARS`.
   const cut_lines = (from: number, to: number) => {
-    for (let line = first_at_or_after(lines, from); line < lines.length && lines[line] < to; line += 1) {
+    for (
+      let line = first_where(0, lines.length, (index) => lines[index] >= from);
+      line < lines.length && lines[line] < to;
+      line += 1
+    ) {
       if (lines[line] - units[units.length - 1] >= UNIT_CHARS) cut(lines[line]);
     }
   };
