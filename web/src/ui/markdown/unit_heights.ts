@@ -25,21 +25,18 @@ export function kept_units(last: readonly Sized[], units: readonly Sized[]): num
 }
 
 /** The heights of a text read again: those of the units it keeps as they were, the others estimated
- *  from the kept units that were measured. */
+ *  at the last reading's height per character, so that the page keeps its length and the reader
+ *  their place while the new units are drawn and measured. */
 export function carried_heights(last: Heights, units: readonly Sized[]): Heights {
   const next = first_heights(units);
   const kept = kept_units(last.units, units);
-  let chars = 0;
-  let height = 0;
   for (let unit = 0; unit < kept; unit += 1) {
     next.heights[unit] = last.heights[unit];
     next.measured[unit] = last.measured[unit];
-    if (last.measured[unit]) {
-      chars += units[unit].length;
-      height += last.heights[unit];
-    }
   }
-  if (height > 0) {
+  const chars = last.units.reduce((sum, unit) => sum + unit.length, 0);
+  const height = last.heights.reduce((sum, unit) => sum + unit, 0);
+  if (last.measured.some(Boolean) && chars > 0) {
     next.estimated = true;
     for (let unit = kept; unit < units.length; unit += 1) next.heights[unit] = (units[unit].length * height) / chars;
   }

@@ -8,6 +8,7 @@ import {
   wanted_order,
   type UnitWindow,
 } from "./unit_window";
+import { carried_heights, first_heights } from "./unit_heights";
 
 // Ten units of 1,000 px: unit n spans [1000 n, 1000 (n + 1)).
 const offsets = unit_offsets(Array.from({ length: 10 }, () => 1_000));
@@ -66,5 +67,39 @@ describe("holding the screen in place", () => {
     ]);
     expect(scroll_correction(offsets, 2_500, changed)).toBe(100);
     expect(scroll_correction(offsets, 0, changed)).toBe(0);
+  });
+});
+
+describe("the heights of a text read again", () => {
+  const sized = (...lengths: number[]) => lengths.map((length) => ({ length }));
+  const measured = (units: ReturnType<typeof sized>, heights: number[]) => {
+    const known = first_heights(units);
+    heights.forEach((height, unit) => {
+      known.heights[unit] = height;
+      known.measured[unit] = true;
+    });
+    return known;
+  };
+
+  it("keeps the units before the first whose length changed, and estimates the rest as the last ran", () => {
+    const last = measured(sized(100, 100, 100, 100), [50, 70, 60, 20]);
+    const next = carried_heights(last, sized(100, 100, 300, 100));
+    expect(next.heights.slice(0, 2)).toEqual([50, 70]);
+    expect(next.measured).toEqual([true, true, false, false]);
+    // 200 px over 400 characters.
+    expect(next.heights.slice(2)).toEqual([150, 50]);
+  });
+
+  it("keeps the page's length when no unit is kept, as a first view gives way to the whole reading", () => {
+    const last = measured(sized(1_000, 9_000), [400, 0]);
+    last.heights[1] = 3_600;
+    const next = carried_heights(last, sized(2_000, 2_000, 6_000));
+    expect(next.heights.reduce((sum, height) => sum + height, 0)).toBe(4_000);
+    expect(next.measured).toEqual([false, false, false]);
+  });
+
+  it("starts from the first estimate when nothing was measured", () => {
+    const next = carried_heights(first_heights(sized(10)), sized(10, 10));
+    expect(next).toEqual(first_heights(sized(10, 10)));
   });
 });
