@@ -12,7 +12,11 @@ import { startAccessibilityBus } from "./accessibility_bus.js";
 
 /** A private accessibility bus with its registry, and how to answer print dialogs on it. */
 export async function startPrintDialogs() {
-  const bus = await startAccessibilityBus();
+  return printDialogsOn(await startAccessibilityBus());
+}
+
+/** How to answer print dialogs on `bus` (accessibility_bus.js). */
+export function printDialogsOn(bus) {
   const answerer = (action, ms, failure) => bus.answer("answer_print_dialog.py", [action], ms, failure);
   return {
     /** Goes into the application's environment. */

@@ -3,18 +3,27 @@
 // the page. The application must exit cleanly afterwards, and everything is stopped whatever happened.
 //
 //   await walkRoad(async ({ app, service, dialogs, account }) => { ... }, { prepare, saveDialogs: true });
+//   // both kinds: dialogs.save answers save dialogs, dialogs.print print dialogs
+//   await walkRoad(async ({ dialogs }) => { ... }, { saveDialogs: true, printDialogs: true });
 
 import assert from "node:assert/strict";
 import { account_by_phone, DEMO_ACCOUNT } from "../../service/service_state.js";
+import { startAccessibilityBus } from "./accessibility_bus.js";
 import { withApp } from "./app.js";
 import { startSecretService } from "./keyring.js";
-import { startPrintDialogs } from "./print_dialog.js";
-import { startSaveDialogs } from "./save_dialog.js";
+import { printDialogsOn, startPrintDialogs } from "./print_dialog.js";
+import { saveDialogsOn, startSaveDialogs } from "./save_dialog.js";
 import { startService } from "./service.js";
 import { signIn } from "./sign_in_page.js";
 
 /** Current AI consent, as the fake service records it. */
 export const ACCEPTED = Object.freeze({ state: "accepted", acceptedVersion: "2024-11" });
+
+// The application joins one accessibility bus, so both kinds of dialog are answered on the same.
+async function startSaveAndPrintDialogs() {
+  const bus = await startAccessibilityBus();
+  return { env: bus.env, save: saveDialogsOn(bus), print: printDialogsOn(bus), stop: bus.stop };
+}
 
 /**
  * `prepare(service, account)` sets up the service's state for `who` (default the demo account)
@@ -27,7 +36,14 @@ export async function walkRoad(
 ) {
   const service = await startService();
   const secrets = await startSecretService();
-  const startDialogs = saveDialogs ? startSaveDialogs : printDialogs ? startPrintDialogs : undefined;
+  const startDialogs =
+    saveDialogs && printDialogs
+      ? startSaveAndPrintDialogs
+      : saveDialogs
+        ? startSaveDialogs
+        : printDialogs
+          ? startPrintDialogs
+          : undefined;
   const dialogs = await startDialogs?.();
   try {
     const account = account_by_phone(service.state, who.phone);

@@ -13,7 +13,11 @@ import { startAccessibilityBus } from "./accessibility_bus.js";
 
 /** A private accessibility bus with its registry, and how to answer save dialogs on it. */
 export async function startSaveDialogs() {
-  const bus = await startAccessibilityBus();
+  return saveDialogsOn(await startAccessibilityBus());
+}
+
+/** How to answer save dialogs on `bus` (accessibility_bus.js). */
+export function saveDialogsOn(bus) {
   // The answerer with a path saves there; with an empty one it only waits for a dialog to be ready.
   const answerer = (file, ms, failure) => bus.answer("answer_save_dialog.py", [file], ms, failure);
   return {
