@@ -30,6 +30,8 @@ export function kept_units(last: readonly Sized[], units: readonly Sized[]): num
 export function carried_heights(last: Heights, units: readonly Sized[]): Heights {
   const next = first_heights(units);
   const kept = kept_units(last.units, units);
+  // The same units again (the same text drawn anew) are measured again from the start.
+  if (kept === units.length && kept === last.units.length) return next;
   for (let unit = 0; unit < kept; unit += 1) {
     next.heights[unit] = last.heights[unit];
     next.measured[unit] = last.measured[unit];
