@@ -1,10 +1,16 @@
 // Results the page once froze on: nesting far deeper than is read as Markdown, one line far longer
 // than is read, a long nested list, and the shapes of texts whose reading or drawing held the window
-// (each at the size it was found at), up to a text of ordinary chapters near the 8 MiB reply cap.
+// (each at the size it was found at), up to a text of ordinary chapters near the 8 MiB reply cap;
+// then the shapes a member met after the reader was moved off the page (an everyday table, long
+// reports printed or read with CRLF line ends, notes, definitions and names by the ten thousand) and
+// an ordinary result of 10 KB, opened three times for a middle value.
 // Each text is runs of a repeated piece, so that a bare page can make the same text itself; a run
 // marked `numbered` puts each repetition's number in place of "{i}". A text ends in a sentence of
-// its own, the last characters the watch looks for on screen.
+// its own, the last characters the watch looks for on screen, unless the case names `end`: what the
+// page draws last (a text's notes are listed after its last line). A case marked `middle` is also
+// left with its middle in view; one marked `print` is printed too (app.mjs print).
 
+import { resultText } from "../large_result/fixture.mjs";
 import { completedTask } from "../large_result/measure.mjs";
 
 const SENTENCE =
@@ -18,6 +24,50 @@ function longLine(chars) {
     ["末", chars - times * SENTENCE.length],
   ];
 }
+
+const MiB = 1 << 20;
+// How often `piece` goes into about `bytes` of UTF-8 ("{i}" counted as five digits).
+const timesFor = (piece, bytes) =>
+  Math.round(bytes / Buffer.byteLength(piece.replaceAll("{i}", "12345")));
+const withCrlf = (runs) =>
+  runs.map(([piece, ...rest]) => [piece.replaceAll("\n", "\r\n"), ...rest]);
+const END_LINE = "\n\n本结果到此结束，末行";
+
+// A week of a shop's report, about 1,050 characters: a heading, paragraphs, a small table, a list.
+const WEEK = [
+  "## 第{i}周 门店经营复盘",
+  SENTENCE.repeat(12),
+  "| 指标 | 本周 | 上周 |\n| --- | ---: | ---: |\n| 到店人次 | 820 | 780 |\n| 成交单数 | 126 | 120 |",
+  "- 橱窗换上当季花束\n- 周末加派一名店员\n- 给老顾客发预订提醒\n- 闭店前清点存量",
+  SENTENCE.repeat(6),
+].join("\n\n");
+
+/** One section of an everyday report, numbered: a heading, paragraphs, a small table, a list, a
+ *  quote, code. */
+export const REPORT_SECTION = [
+  "## 第{i}节 经营要点",
+  SENTENCE.repeat(3),
+  "| 项目 | 数量 | 备注 |\n| --- | ---: | --- |\n| 玫瑰 | 120 | 当日到货 |\n| 百合 | 60 | 需醒花 |",
+  "- 早市：补货并检查花材\n- 午间：整理订单\n  - 确认配送时间",
+  `> 顾客反馈：${SENTENCE}`,
+  "```\n库存 = 120\n损耗 = 5\n```",
+  "",
+].join("\n\n");
+/** An everyday report of 6 MiB, as runs. */
+export const EVERYDAY_6_MIB = [
+  [REPORT_SECTION, timesFor(REPORT_SECTION, 6 * MiB), true],
+  [END_LINE, 1],
+];
+
+/** An everyday result of 10 KB: five sections of paragraphs, lists and a small table. */
+export const ORDINARY = {
+  name: "an ordinary result of 10 KB",
+  runs: [
+    [resultText(10_240, 5), 1],
+    [END_LINE, 1],
+  ],
+  rounds: 3,
+};
 
 const ALL_CASES = [
   {
@@ -169,14 +219,142 @@ const ALL_CASES = [
       ["\n\n本结果到此结束，末行", 1],
     ],
   },
+  ORDINARY,
+  {
+    name: "a table of 120 rows",
+    runs: [
+      [
+        "| 日期 | 门店 | 客流 | 成交 | 客单价 |\n| --- | --- | ---: | ---: | ---: |\n",
+        1,
+      ],
+      ["| 第{i}天 | 春熙路店 | 820 | 126 | 98 |\n", 120, true],
+      [END_LINE, 1],
+    ],
+  },
+  {
+    name: "a weekly report of 90 sections",
+    runs: [
+      [WEEK + "\n\n", 90, true],
+      [END_LINE, 1],
+    ],
+    print: true,
+  },
+  {
+    name: "a weekly report of 200 sections",
+    runs: [
+      [WEEK + "\n\n", 200, true],
+      [END_LINE, 1],
+    ],
+    print: true,
+  },
+  {
+    name: "a weekly report of 2 MB",
+    runs: [
+      [WEEK + "\n\n", timesFor(WEEK, 2_000_000), true],
+      [END_LINE, 1],
+    ],
+    print: true,
+  },
+  {
+    name: "150 pieces of link definitions in the middle, left in view",
+    runs: [
+      [SENTENCE + "\n\n", 6_000],
+      ["[定义{i}]: https://example.com/{i}\n", 9_000, true],
+      ["\n" + SENTENCE + "\n\n", 6_000],
+      [END_LINE, 1],
+    ],
+    middle: true,
+  },
+  {
+    name: "a footnote defined early, the text ending in a long line",
+    runs: [
+      ["正文[^注]。\n\n[^注]: 注释的文字在这里\n\n", 1],
+      [SENTENCE + "\n\n", 12_000],
+      ...longLine(20_000),
+    ],
+  },
+  {
+    name: "an open direction isolate before &amp; and &copy;",
+    runs: [
+      ["\u2067一行文字 &amp;\n\n\u2068又一行 &copy;", 1],
+      [END_LINE, 1],
+    ],
+  },
+  {
+    name: "a code block of one 20,500-character line, then # load rows",
+    runs: [
+      ["```sql\n", 1],
+      ["select 1, ", 2_050],
+      ["\n```\n\n# load rows\n", 1],
+      [END_LINE, 1],
+    ],
+  },
+  {
+    name: "5,000 link references, their definitions at the end",
+    runs: [
+      ["见[资料{i}]。\n\n", 5_000, true],
+      ["[资料{i}]: https://example.com/{i}\n", 5_000, true],
+      [END_LINE, 1],
+    ],
+  },
+  { name: "an everyday report of 6 MiB", runs: EVERYDAY_6_MIB },
+  {
+    name: "an everyday report of 6 MiB with CRLF line ends",
+    runs: withCrlf(EVERYDAY_6_MIB),
+  },
+  {
+    name: "20,000 paragraphs each with a footnote, 2.6 MiB",
+    runs: [
+      [SENTENCE.slice(0, 40) + "[^{i}]\n\n", 20_000, true],
+      ["[^{i}]: 注释{i}\n\n", 20_000, true],
+      [END_LINE, 1],
+    ],
+    end: "注释19999",
+  },
+  {
+    name: "30,000 paragraphs each followed by its definition, 2.2 MiB",
+    runs: [
+      [
+        "见[资料{i}]，门店客流复购。\n\n[资料{i}]: https://example.com/{i}\n\n",
+        30_000,
+        true,
+      ],
+      [END_LINE, 1],
+    ],
+  },
+  {
+    name: "400,000 distinct &name; references, 4 MiB",
+    runs: [
+      ["&a{i}; &b{i}; &c{i}; &d{i}; 字符\n\n", 100_000, true],
+      [END_LINE, 1],
+    ],
+  },
+  {
+    name: "1,000,000 one-character paragraphs",
+    runs: [
+      ["字\n\n", 1_000_000],
+      [END_LINE, 1],
+    ],
+  },
+  {
+    name: "an HTML comment never closed, 5 MiB",
+    runs: [
+      ["<!-- 注释开始\n", 1],
+      ["块里的一行文字 abc\n", timesFor("块里的一行文字 abc\n", 5 * MiB)],
+      [END_LINE, 1],
+    ],
+  },
 ];
 
-/** The cases to run: all, or those numbered (from 1) in $DEEP_RESULT_CASES, e.g. "1,4". */
-export const CASES = process.env.DEEP_RESULT_CASES
-  ? process.env.DEEP_RESULT_CASES.split(",").map(
-      (number) => ALL_CASES[Number(number) - 1],
-    )
-  : ALL_CASES;
+/** The cases to run: all, or those numbered (from 1) in $DEEP_RESULT_CASES, e.g. "1,4"; a case
+ *  with `rounds` as many times. */
+export const CASES = (
+  process.env.DEEP_RESULT_CASES
+    ? process.env.DEEP_RESULT_CASES.split(",").map(
+        (number) => ALL_CASES[Number(number) - 1],
+      )
+    : ALL_CASES
+).flatMap((bench) => Array(bench.rounds ?? 1).fill(bench));
 
 /** A run's text: its piece `times` over, numbered where the run says so. */
 export function runText([piece, times, numbered]) {
@@ -188,7 +366,13 @@ export function runText([piece, times, numbered]) {
 
 export const textOf = (runs) => runs.map(runText).join("");
 
+/** What the watch looks for at the page's end. */
+export const endOf = (bench) => bench.end ?? textOf(bench.runs).slice(-8);
+
+// A task id as the service makes them: the print asks the service for the text by it.
+export const TASK_ID = "5d0c2a7e-8b1f-4c3e-9a6d-2f4e1b7c0a93";
+
 /** The completed task the service holds for a case. */
 export function caseTask(bench) {
-  return completedTask("deep-result", textOf(bench.runs));
+  return completedTask(TASK_ID, textOf(bench.runs));
 }
