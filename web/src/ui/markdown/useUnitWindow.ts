@@ -12,8 +12,9 @@ import {
 } from "./unit_heights";
 import { SLICE_BUDGET_MS } from "./slice_budget";
 
-/** Text drawn at once: more than a screen holds, so the reader sees the start straight away. */
-const FIRST_SCREEN_CHARS = 6_000;
+/** Text drawn at once: more than a screen holds, so the reader sees the start straight away, and an
+ *  ordinary result whole. */
+const FIRST_SCREEN_CHARS = 12_000;
 /** The drawing speed assumed until a turn has been measured. */
 const FIRST_CHARS_PER_MS = 80;
 /** A turn never draws more than this, however fast the last one went. */
