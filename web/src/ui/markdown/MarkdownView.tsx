@@ -4,6 +4,7 @@ import { go_to_heading } from "../PageSections";
 import { ReaderChaptersSink } from "../Reader";
 import { MarkdownUnit, safe_components } from "./MarkdownUnit";
 import { useMarkdownText } from "./useMarkdownText";
+import { FIRST_HEIGHT_PER_CHAR } from "./unit_heights";
 import { useUnitWindow } from "./useUnitWindow";
 
 /** A text longer than this keeps only the units near the screen drawn. */
@@ -115,7 +116,11 @@ export function MarkdownView({
             <HeldPiece key={unit} height={height(unit)} />
           );
         })
-      ) : null}
+      ) : cut ? null : (
+        // Until its reading comes, the text holds the room it is estimated to take, so that what is
+        // around it does not move when it is drawn.
+        <HeldPiece height={text.length * FIRST_HEIGHT_PER_CHAR} />
+      )}
     </div>
   );
 }

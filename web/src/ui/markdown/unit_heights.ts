@@ -2,7 +2,7 @@
 export type Sized = { readonly length: number };
 
 /** The height of a character of text until the first units drawn have been measured. */
-const FIRST_HEIGHT_PER_CHAR = 0.8;
+export const FIRST_HEIGHT_PER_CHAR = 0.8;
 
 /** The units' last known heights: measured once drawn, estimated from their length before. */
 export type Heights = { units: readonly Sized[]; heights: number[]; measured: boolean[]; estimated: boolean };
