@@ -9,7 +9,7 @@
 // `tasks` are the member's tasks; `grow(task)` adds to the task's result at every poll.
 
 import { randomUUID } from "node:crypto";
-import { routes as workflowRoutes } from "../../tests/service/areas/workflow.js";
+import { seed_workflow as seedWorkflow } from "../../tests/service/areas/workflow.js";
 import { completedTask } from "../large_result/measure.mjs";
 import { EVERYDAY_6_MIB, REPORT_SECTION, textOf } from "./cases.mjs";
 
@@ -33,66 +33,6 @@ const TABLE_20_000 = marked(
   "| 甲 | 乙 | 丙 | 丁 | 戊 |\n| - | - | - | - | - |\n" +
     "| 门店 | 客流 | 复购 | 价格 | 库存 |\n".repeat(20_000),
 );
-
-/** The member's store scope as the guided catalogue lists it. */
-export function scopeOf(account) {
-  const { scopes } = workflowRoutes["GET /api/prompt-r1/catalog"]({
-    session: { account },
-    query: new URLSearchParams(),
-  }).body;
-  return scopes[0];
-}
-
-// A guided workflow of the member with one completed step whose output has `fields`.
-function seedWorkflow(
-  state,
-  account,
-  { profileId, platformAccountId },
-  fields,
-  { workflowState = "completed", actions = [] } = {},
-) {
-  const workflow = {
-    id: randomUUID(),
-    accountId: account.id,
-    version: 2,
-    expectedVersion: 2,
-    state: workflowState,
-    mode: "workflow",
-    settlement: { kind: "workflow", state: "settled", units: 0 },
-    profileId,
-    platformAccountId,
-    steps: [
-      {
-        taskId: randomUUID(),
-        toolId: "M04-01",
-        stepKey: "topics",
-        status: "completed",
-        result: "",
-        generationOrigin: { mode: "simulation" },
-        output: {
-          title: "本周选题",
-          status: "draft",
-          bodyMarkdown: "## 本周选题",
-          missingFields: [],
-          reviewNotes: [],
-          evidenceNotes: [],
-          nextActions: [],
-          data: {},
-          ...fields,
-        },
-      },
-    ],
-    allowedActions: actions,
-    selectedTopicId: null,
-    selectedCopyVersionId: null,
-    deliveryChecklist: ["topic", "copy", "cover"],
-    missingFields: [],
-    reviewConfirmations: [],
-  };
-  state.workflows ??= new Map();
-  state.workflows.set(workflow.id, workflow);
-  return workflow;
-}
 
 // A conversation of the member holding `messages` and the tasks of `workflow`.
 function seedConversation(account, scope, messages, workflow) {
@@ -151,7 +91,7 @@ const topic = (index, hook, points) => ({
   category: "reach",
 });
 const choosing = {
-  workflowState: "awaiting_user",
+  workflow_state: "awaiting_user",
   actions: ["select_topic", "cancel"],
 };
 

@@ -8,10 +8,11 @@ import {
   account_by_phone,
   DEMO_ACCOUNT,
 } from "../../tests/service/service_state.js";
+import { first_scope_of } from "../../tests/service/areas/workflow.js";
 import { readsOf } from "../member.mjs";
 import { forEachSignedIn } from "../signed_in_app.mjs";
 import { followText } from "./follow.mjs";
-import { BEGIN, END, PLACES, scopeOf } from "./place_cases.mjs";
+import { BEGIN, END, PLACES } from "./place_cases.mjs";
 
 const [appPath, limitText = "60"] = process.argv.slice(2);
 const memberOf = (state) => account_by_phone(state, DEMO_ACCOUNT.phone);
@@ -57,7 +58,7 @@ await forEachSignedIn(
     prepare: (state, place) => {
       const account = memberOf(state);
       account.me = { ...account.me, newTaskRoute: "prompt-r1" };
-      where.set(place, place.place(state, account, scopeOf(account)));
+      where.set(place, place.place(state, account, first_scope_of(account)));
     },
   },
 );

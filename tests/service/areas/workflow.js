@@ -409,6 +409,53 @@ function business_profile_of(account) {
   );
 }
 
+// The account's first store scope as the catalogue lists it: where a test seeds its own records.
+export function first_scope_of(account) {
+  return scope_as_read(account, guided_of(account).scopes[0]);
+}
+
+// A guided workflow of `account` in `scope` with one completed topics step whose output is an empty
+// draft with `output` over it: for tests that open a finished step holding the text they need.
+export function seed_workflow(state, account, scope, output, { workflow_state = "completed", actions = [] } = {}) {
+  const workflow = {
+    id: randomUUID(),
+    accountId: account.id,
+    version: 2,
+    expectedVersion: 2,
+    state: workflow_state,
+    mode: "workflow",
+    settlement: { kind: "workflow", state: "settled", units: 0 },
+    profileId: scope.profileId,
+    platformAccountId: scope.platformAccountId,
+    steps: [
+      {
+        ...new_step("M04-01", "topics"),
+        status: "completed",
+        generationOrigin: { mode: "simulation" },
+        output: {
+          title: "本周选题",
+          status: "draft",
+          bodyMarkdown: "## 本周选题",
+          missingFields: [],
+          reviewNotes: [],
+          evidenceNotes: [],
+          nextActions: [],
+          data: {},
+          ...output,
+        },
+      },
+    ],
+    allowedActions: actions,
+    selectedTopicId: null,
+    selectedCopyVersionId: null,
+    deliveryChecklist: ["topic", "copy", "cover"],
+    missingFields: [],
+    reviewConfirmations: [],
+  };
+  workflows_of(state).set(workflow.id, workflow);
+  return workflow;
+}
+
 export const routes = {
   "GET /api/prompt-r1/catalog": signed_in(({ session, query }) => json(200, catalog_reply(session.account, query))),
 

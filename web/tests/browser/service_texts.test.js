@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { describe, it } from "node:test";
-import { routes as workflow_routes } from "../../../tests/service/areas/workflow.js";
+import { first_scope_of, seed_workflow as seed_completed_step } from "../../../tests/service/areas/workflow.js";
 import { ACCEPTED_CONSENT, built_page_suite, DESKTOP, go } from "./support.js";
 
 const repeat = (count, make) => Array.from({ length: count }, (_, index) => make(index));
@@ -79,61 +79,13 @@ const largest_block = (page, selector) =>
 describe("the service's texts and lists, drawn near the view", () => {
   const suite = built_page_suite();
 
-  // The member's store scope as the guided catalogue lists it.
+  // The member with their store scope as the guided catalogue lists it.
   const scope = () => {
     const account = [...suite.service.state.accounts.values()].find((entry) => entry.phone === "13800000000");
-    const query = new URLSearchParams();
-    const { scopes } = workflow_routes["GET /api/prompt-r1/catalog"]({ session: { account }, query }).body;
-    return { account, ...scopes[0] };
+    return { account, ...first_scope_of(account) };
   };
-
-  // A guided workflow of the member with one completed step whose output has `fields`.
-  function seed_workflow(
-    { account, profileId, platformAccountId },
-    fields,
-    { state = "completed", actions = [] } = {},
-  ) {
-    const step = {
-      taskId: randomUUID(),
-      toolId: "M04-01",
-      stepKey: "topics",
-      status: "completed",
-      result: "",
-      generationOrigin: { mode: "simulation" },
-      output: {
-        title: "本周选题",
-        status: "draft",
-        bodyMarkdown: "## 本周选题",
-        missingFields: [],
-        reviewNotes: [],
-        evidenceNotes: [],
-        nextActions: [],
-        data: {},
-        ...fields,
-      },
-    };
-    const workflow = {
-      id: randomUUID(),
-      accountId: account.id,
-      version: 2,
-      expectedVersion: 2,
-      state,
-      mode: "workflow",
-      settlement: { kind: "workflow", state: "settled", units: 0 },
-      profileId,
-      platformAccountId,
-      steps: [step],
-      allowedActions: actions,
-      selectedTopicId: null,
-      selectedCopyVersionId: null,
-      deliveryChecklist: ["topic", "copy", "cover"],
-      missingFields: [],
-      reviewConfirmations: [],
-    };
-    suite.service.state.workflows ??= new Map();
-    suite.service.state.workflows.set(workflow.id, workflow);
-    return workflow;
-  }
+  const seed_workflow = (member, output, options) =>
+    seed_completed_step(suite.service.state, member.account, member, output, options);
 
   async function guided_member() {
     await suite.set_account({ me: { newTaskRoute: "prompt-r1" }, consent: ACCEPTED_CONSENT });
@@ -260,7 +212,7 @@ describe("the service's texts and lists, drawn near the view", () => {
     const workflow = seed_workflow(
       member,
       { data: { topics, categoryCounts: [600, 0, 0] } },
-      { state: "awaiting_user", actions: ["select_topic", "cancel"] },
+      { workflow_state: "awaiting_user", actions: ["select_topic", "cancel"] },
     );
 
     await go(page, "/prompt-r1/workflows/" + workflow.id);
