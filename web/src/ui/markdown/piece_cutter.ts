@@ -20,9 +20,6 @@ const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
 // A list item's first line: indentation, marker (and its number), the space after it, its first character.
 const LIST_START = /^([ \t]*)([-+*]|(\d{1,9})[.)])(?:([ \t]+)(\S?)|$)/;
 const THEMATIC_BREAK = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
-// Reference and footnote definitions, in a block quote or list item too, reach across the whole text:
-// each piece is read knowing those of the whole text (`markdown_document.ts`).
-const DEFINITION = /^(?:[ \t>]|(?:[-+*]|\d{1,9}[.)])[ \t])*\[[^\]\n]+\]:/m;
 // A heading line at the margin ends every block before it but an HTML block, without a blank line.
 const ATX_HEADING = /^#{1,6}(?:[ \t]|$)/;
 // A line that may open an HTML block, at the margin or inside a quote or list item.
@@ -44,11 +41,6 @@ export function is_fenced_code(text: string): boolean {
  *  plain text it is. */
 export function read_as_markdown(block: string): boolean {
   return within_markdown_limits(block) || is_fenced_code(block);
-}
-
-/** Whether `text` may hold a reference or footnote definition. */
-export function may_hold_definition(text: string): boolean {
-  return DEFINITION.test(text);
 }
 
 // HTML blocks that a blank line does not end, with what ends each.

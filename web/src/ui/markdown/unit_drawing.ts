@@ -1,4 +1,4 @@
-// One unit of a text read a piece at a time (`markdown_document.ts`): the blocks of its piece that
+// One unit of a text as read (`document_model.ts`): the blocks of its piece that
 // begin in it, and the runs of plain text that reach into it, in order. Every drawn text has its
 // direction controls closed at its lines' ends; copying and export take the text as it came.
 import type { ElementContent, Root } from "hast";

@@ -45,7 +45,7 @@ const fresh = (text: string): State => ({
   revision: 0,
 });
 
-/** Reads `text` away from the page (`markdown_reading.ts`) for as long as the view shows it. */
+/** Reads `text` away from the page (`reading.ts`) for as long as the view shows it. */
 export function useMarkdownText(text: string, with_chapters = false): MarkdownText {
   // A new text keeps the last one's drawing until its own reading comes: a polled text that grows
   // does not go blank, nor lose its place, while it is read again.

@@ -20,10 +20,6 @@ export interface GuidedMemory {
 export const FORM_DRAFTS_KEY = "guided.formDrafts";
 export const PENDING_CREATES_KEY = "guided.pendingCreates";
 
-export function with_entry<T>(map: Readonly<Record<string, T>>, key: string, value: T): Readonly<Record<string, T>> {
-  return { ...map, [key]: value };
-}
-
 export function without_entry<T>(map: Readonly<Record<string, T>>, key: string): Readonly<Record<string, T>> {
   if (!Object.hasOwn(map, key)) return map;
   const next = { ...map };

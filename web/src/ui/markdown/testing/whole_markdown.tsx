@@ -1,5 +1,5 @@
 // What the texts of the tests are drawn as: the whole text read at once, in the test's own thread,
-// and the same text read a piece at a time as the page reads it (`markdown_document.ts`). The whole
+// and the same text read as the page reads it (`whole_reading.ts`). The whole
 // text's named character references are decoded as before the reader moved to a worker: each name
 // the reader asks about by a DOM element of its own (the decoder's form for pages).
 import type { Element, ElementContent, Root, Text } from "hast";
