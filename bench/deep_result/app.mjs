@@ -8,6 +8,7 @@
 // meanwhile. The most memory the application's processes held is reported for each case.
 // Usage: node bench/deep_result/app.mjs <application test build> [limit s] [print]
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { startPrintDialogs } from "../../tests/e2e/support/print_dialog.js";
 import { forEachSignedIn } from "../large_result/signed_in_app.mjs";
 import { readsOf } from "../member.mjs";
@@ -20,7 +21,6 @@ const [appPath, limitText = "60", mode] = process.argv.slice(2);
 const printing = mode === "print";
 const BOX = ".cv-result-body .markdown";
 const PRINT_LIMIT_MS = 120_000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // In the page: presses "打印" in the result's full action bar (the last one); false while it is not
 // there or not free.

@@ -4,6 +4,7 @@
 // the page's process spent meanwhile, and a last step of the caller's (a print). The memory of the
 // program's processes is sampled every 100 ms all along (its proportional share every second).
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { readFileSync } from "node:fs";
 import { loadAverage } from "../figures.mjs";
 import { pageBytes, processTree } from "../idle/processes.mjs";
@@ -14,7 +15,6 @@ const FOLLOWED_POLLS = 3;
 // On a page that polls nothing, as long as three polls take.
 const POLLS_MS = 8_500;
 const MIDDLE_MS = 10_000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The proportional set size of process `pid` in pages (its shared pages split between the processes
 // that map them), 0 once it has ended.

@@ -5,6 +5,7 @@
 // values of each page. Usage:
 //   node bench/deep_result/ordinary_chromium.mjs <rounds> <name=built page folder>...
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { launch_browser, serve } from "../../web/tests/browser/support.js";
 import { median } from "../figures.mjs";
 import { setUpMember } from "../member.mjs";
@@ -14,7 +15,6 @@ import { figures, installWatch, readWatch } from "./watch.mjs";
 
 const [roundsText, ...named] = process.argv.slice(2);
 const LIMIT_MS = 30_000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const pages = await Promise.all(
   named.map(async (entry) => {

@@ -9,6 +9,7 @@
 // Usage: bench/idle/run.sh [rounds], or
 //        node idle.mjs <application test build> <minimal window> [rounds] [settle s] [window s]
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
@@ -35,8 +36,6 @@ const [
 const rounds = Number(roundsText);
 const settleMs = Number(settleText) * 1000;
 const windowMs = Number(windowText) * 1000;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The ticks of the private Secret Service, on the application's behalf while it waits. */
 function secretServiceTicks() {

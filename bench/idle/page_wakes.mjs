@@ -7,6 +7,7 @@
 // Usage: bench/idle/run.sh wakes [rounds] [window s], or
 //        node page_wakes.mjs <application test build> [rounds] [window s]
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { groups, ticksByGroup, ticksPerSecond } from "./processes.mjs";
@@ -19,8 +20,6 @@ const windowMs = Number(windowText) * 1000;
 const intervalMs = 2_500;
 const settleMs = 10_000;
 const kinds = ["none", "timer", "bridge"];
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function measure(kind, secrets) {
   let used;

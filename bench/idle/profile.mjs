@@ -7,6 +7,7 @@
 // Usage: bench/idle/run.sh profile [seconds] [visited|minimal], or
 //        node profile.mjs <application test build or minimal window> <folder> [seconds] [visited|minimal]
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
@@ -22,7 +23,6 @@ import {
 
 const [binary, folder, secondsText = "30", mode = ""] = process.argv.slice(2);
 const seconds = Number(secondsText);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function record(pids) {
   const perf = spawn(

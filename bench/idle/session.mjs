@@ -1,10 +1,9 @@
 // What the idle benchmark and its profile share: the fake service that keeps idle connections open,
 // the minimal window's ready page, and the member's views visited once each, then home again.
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { openRoute, waitForElement } from "../../tests/e2e/support/page.js";
 import { startService } from "../../tests/e2e/support/service.js";
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const memberViews = [
   "/conversations",

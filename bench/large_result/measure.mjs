@@ -15,6 +15,7 @@
 // open result that reached the service), and where there is one, coreTicks() (the CPU ticks of the
 // application's own process, which reads every reply from the service and hands it to the page).
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { installPageWatch, pageNow, within, worst } from "../page_watch.mjs";
 import { resultText } from "./fixture.mjs";
 
@@ -37,7 +38,6 @@ const POLL_MS = 2_500;
 const WATCHED_POLLS = 6;
 // The scroll through the text goes on to the end at once after this long.
 const SCROLL_LIMIT_MS = 120_000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** A completed direct-tool task of an hour ago holding `result`, as the service keeps it. */
 export function completedTask(id, result) {

@@ -14,6 +14,7 @@
 // The fake service listens on a free port, or on $CORVALA_BENCH_SERVICE_PORT when set: builds made
 // before the test build read the port from its environment have it compiled in (18443).
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { signIn } from "../../tests/e2e/support/sign_in_page.js";
@@ -34,8 +35,6 @@ if (builds.length === 0)
   throw new Error("name at least one build: <label>=<application test build>");
 
 const settleMs = 5_000;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Ticks by group used while `work` ran, and how long it ran (ms). */
 async function measure(appPid, work) {

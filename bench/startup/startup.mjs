@@ -13,6 +13,7 @@
 // Usage: bench/startup/run.sh [runs], or
 //   node startup.mjs <minimal window> <runs> <application test build> [<another test build>...]
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { readFileSync } from "node:fs";
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
@@ -29,7 +30,6 @@ if (!minimalPath || !(runs > 0) || appPaths.length === 0) {
 
 const ticksPerSecond = 100; // USER_HZ on Linux
 const bootTime = Number(/^btime (\d+)$/m.exec(readFileSync("/proc/stat", "utf8"))[1]) * 1000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Process start in epoch milliseconds (10 ms resolution).
 function processStart(pid) {

@@ -10,6 +10,7 @@
 // process that runs the page: { ticks } with CPU ticks of 10 ms), polls() (the reads of the list
 // that reached the service) and step() (the changing task moved on one field).
 
+import { setTimeout as sleep } from "node:timers/promises";
 import {
   installPageWatch,
   pageNow,
@@ -21,7 +22,6 @@ import {
 export const TASK_COUNT = 50_000;
 const CHANGING = "t-25000";
 const WATCHED_POLLS = 6;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The account's tasks: compact completed records, and in the middle one whose `progress` the
  *  service moves on only when told. */

@@ -16,6 +16,7 @@
 // Usage: xvfb-run -a dbus-run-session -- node bench/views/first_opening.mjs <role> <menu entry>
 //        [rounds] [--perf <folder>]   (CORVALA_APP=<release test build>, as bench/views/run.sh sets)
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { execFileSync, spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 import { withApp } from "../../tests/e2e/support/app.js";
@@ -35,7 +36,6 @@ const [role, label, roundsText = "3"] = args;
 const homeLabel = "工作台";
 const idleMs = 2000;
 const pauseMs = 400;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** The process under `root` (a descendant) whose name starts with `prefix`. */
 function processUnder(root, prefix) {

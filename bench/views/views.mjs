@@ -9,6 +9,7 @@
 // Usage: bench/views/run.sh [rounds] [idle s], or
 //        CORVALA_APP=<application test build> node views.mjs [rounds] [idle s]
 
+import { setTimeout as sleep } from "node:timers/promises";
 import { withApp } from "../../tests/e2e/support/app.js";
 import { startSecretService } from "../../tests/e2e/support/keyring.js";
 import { startService } from "../../tests/e2e/support/service.js";
@@ -27,8 +28,6 @@ const roles = ["member", "teacher", "operations"];
 const homeLabel = "工作台";
 // Between presses, so that one view's reads and renders are over before the next press.
 const pauseMs = 400;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Presses the menu entry `label` in the page and answers the milliseconds until its view's content
  *  is in a frame, or a text saying what the page still showed after 10 s. */
