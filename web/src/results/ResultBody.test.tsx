@@ -19,7 +19,7 @@ const SCREEN = 800;
 const TEXT = chapter_text(120, "先看花茎，再看花瓣。".repeat(50));
 
 // A page laid out the way the engine would: a scroller showing 800 px; a drawn piece as tall as
-// half its characters plus 40 px per heading, a held one as tall as it is told.
+// half its characters plus 40 px per heading, the room held for units not drawn as tall as it is told.
 function lay_out() {
   const box = (top: number, height: number) => ({ top, height, bottom: top + height }) as DOMRect;
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
@@ -28,8 +28,8 @@ function lay_out() {
   vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
     if (this.dataset.testid === "scroller") return box(0, SCREEN);
     if (this.classList.contains("markdown")) return box(-scroller().scrollTop, 0);
-    if (this.classList.contains("cv-result-piece-held")) return box(0, parseFloat(this.style.height));
-    if (this.classList.contains("cv-result-piece")) {
+    if (this.classList.contains("cv-result-unit-held")) return box(0, parseFloat(this.style.height));
+    if (this.classList.contains("cv-result-unit")) {
       return box(0, (this.textContent?.length ?? 0) / 2 + 40 * this.querySelectorAll("h2").length);
     }
     return box(0, 0);
@@ -37,8 +37,10 @@ function lay_out() {
 }
 
 const scroller = () => screen.getByTestId("scroller");
-const held = () => Array.from(document.querySelectorAll<HTMLElement>(".cv-result-piece-held"));
-const pieces = () => Array.from(document.querySelectorAll<HTMLElement>(".cv-result-piece"));
+const held = () => Array.from(document.querySelectorAll<HTMLElement>(".cv-result-unit-held"));
+const units = () => Array.from(document.querySelectorAll<HTMLElement>(".cv-result-unit"));
+const drawn = () => units().filter((unit) => !unit.classList.contains("cv-result-unit-held"));
+const height = (element: HTMLElement) => element.getBoundingClientRect().height;
 
 function open(text: string) {
   render(
@@ -68,30 +70,34 @@ describe("a long result's body", () => {
   });
   afterEach(() => vi.restoreAllMocks());
 
-  it("draws the pieces near the screen and holds the others' places, at their measured heights once drawn", async () => {
+  it("draws the units near the screen and holds the others' room, at their measured heights once drawn", async () => {
     open(TEXT);
     await drawn_all();
-    // At the top: the first screen and a screen and a half below it.
+    // At the top: the first screen and a screen and a half below it, the rest held as one room.
     expect(screen.getByRole("heading", { name: "第1节" })).toBeInTheDocument();
     expect(screen.queryByRole("heading", { name: "第60节" })).toBeNull();
-    const count = pieces().length;
-    expect(count).toBeGreaterThan(20);
-    expect(held().length).toBeGreaterThan(count - 5);
-    const first_height = pieces()[0].getBoundingClientRect().height;
+    const at_top = drawn().map(height);
+    expect(at_top.length).toBeGreaterThan(0);
+    expect(held()).toHaveLength(1);
+    expect(units().at(-1)).toHaveClass("cv-result-unit-held");
 
-    // Far down: the pieces there are drawn, those at the top held at the height they were drawn at.
+    // Far down: the units there are drawn, those at the top held at least at the heights they were
+    // drawn at.
     await scroll_to(59 * 295);
     await waitFor(() => expect(screen.getByRole("heading", { name: "第60节" })).toBeInTheDocument());
     await drawn_all();
     expect(screen.queryByRole("heading", { name: "第1节" })).toBeNull();
-    expect(pieces()[0]).toHaveClass("cv-result-piece-held");
-    expect(parseFloat(pieces()[0].style.height)).toBe(first_height);
-    expect(held().length).toBeGreaterThan(count - 8);
+    expect(units()[0]).toHaveClass("cv-result-unit-held");
+    expect(units()[0].dataset.gap).toBe("0");
+    expect(height(units()[0])).toBeGreaterThanOrEqual(at_top.reduce((sum, unit) => sum + unit, 0));
+    expect(drawn().length).toBeLessThan(12);
 
-    // Back at the top, the first pieces are drawn again without being read again.
+    // Back at the top, the first units are drawn again as they were, without being read again.
     const parsed = markdown_parses.count;
     await scroll_to(0);
     await waitFor(() => expect(screen.getByRole("heading", { name: "第1节" })).toBeInTheDocument());
+    await drawn_all();
+    expect(drawn().map(height).slice(0, at_top.length)).toEqual(at_top);
     expect(markdown_parses.count).toBe(parsed);
   });
 
@@ -113,13 +119,15 @@ describe("a long result's body", () => {
 
   it("draws a line too long to read as Markdown a piece at a time, as its plain text", async () => {
     const line = "先看花茎，**再看**花瓣。".repeat(100_000);
-    const drawn = () => pieces().filter((piece) => !piece.classList.contains("cv-result-piece-held"));
-    const longest_drawn = () => Math.max(...drawn().map((piece) => piece.textContent?.length ?? 0));
+    const longest_drawn = () => Math.max(...drawn().map((unit) => unit.textContent?.length ?? 0));
     open(line);
     expect(drawn()).toHaveLength(1);
     expect(longest_drawn()).toBeLessThanOrEqual(2 * PLAIN_LINE_CHARS);
     await drawn_all();
-    expect(pieces().length).toBeGreaterThan(line.length / (2 * PLAIN_LINE_CHARS));
+    // The units not drawn hold their room: half a pixel a character, as those drawn came out.
+    const drawn_chars = drawn().reduce((sum, unit) => sum + (unit.textContent?.length ?? 0), 0);
+    const room = held().reduce((sum, gap) => sum + height(gap), 0);
+    expect(room / ((line.length - drawn_chars) / 2)).toBeCloseTo(1, 2);
     expect(longest_drawn()).toBeLessThanOrEqual(2 * PLAIN_LINE_CHARS);
     expect(document.querySelector(".cv-result-body strong")).toBeNull();
     expect(drawn()[0].textContent).toBe(line.slice(0, drawn()[0].textContent?.length));
@@ -128,7 +136,7 @@ describe("a long result's body", () => {
   it("draws a result that is not long whole, with no boxes held", async () => {
     open(TEXT.slice(0, 20_000));
     await drawn_all();
-    expect(pieces().length).toBeGreaterThan(5);
+    expect(units().length).toBeGreaterThan(5);
     expect(held()).toHaveLength(0);
     expect(screen.getByRole("heading", { name: "第40节" })).toBeInTheDocument();
   });

@@ -37,7 +37,8 @@ describe("PlainTextRuns", () => {
     const { container } = render(<PlainTextRuns text={" ".repeat(1_000) + "乙"} />);
     const [shown, held] = text_nodes(container);
     expect(shown.data).toBe(" ".repeat(BLANK_SHOWN));
-    expect(held.parentElement).toHaveStyle({ display: "none" });
+    expect(shown.parentElement).toHaveClass("cv-plain-blank");
+    expect(held.parentElement).toHaveClass("cv-plain-unlaid");
     expect(held.data.length).toBe(1_000 - BLANK_SHOWN);
   });
 

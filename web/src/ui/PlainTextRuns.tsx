@@ -1,38 +1,15 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { BLANK_SHOWN, plain_runs, run_parts, type TextRun } from "./plain_runs";
-import { GAP_MARK } from "./useEntryWindow";
+import { html_tree_to_react } from "./markdown/html_to_react";
+import { plain_run_tree } from "./plain_run_tree";
+import { plain_runs, type TextRun } from "./plain_runs";
+import { GAP_MARK } from "./window/useItemWindow";
 import { WindowedEntries } from "./WindowedEntries";
 
 /** What marks a run: its number in `data-run`. */
 const RUN = "data-run";
 
-const RUN_LOOK = { whiteSpace: "pre-wrap", overflowWrap: "anywhere" } as const;
-// A wide blank shows its first characters, at most half the line, and holds the rest unlaid out:
-// the web view's layout of long blank stretches grows far faster than their length.
-const BLANK_LOOK = {
-  display: "inline-block",
-  whiteSpace: "pre",
-  maxWidth: "50%",
-  overflow: "hidden",
-  verticalAlign: "top",
-} as const;
-const UNLAID = { display: "none" } as const;
-
 const PlainRun = memo(function PlainRun({ text, run, index }: { text: string; run: TextRun; index: number }) {
-  return (
-    <div style={RUN_LOOK} {...{ [RUN]: index }}>
-      {run_parts(text, run).map((part) =>
-        part.blank ? (
-          <span key={part.start} style={BLANK_LOOK}>
-            {text.slice(part.start, part.start + BLANK_SHOWN)}
-            <span style={UNLAID}>{text.slice(part.start + BLANK_SHOWN, part.end)}</span>
-          </span>
-        ) : (
-          text.slice(part.start, part.end)
-        ),
-      )}
-    </div>
-  );
+  return html_tree_to_react({ type: "root", children: [plain_run_tree(text, run, { dataRun: index })] }, {});
 });
 
 /** The child of `box` that holds `node`, or null. */

@@ -1,10 +1,7 @@
 import { type FocusEvent, Fragment, type ReactElement, type RefObject, useMemo, useRef, useState } from "react";
-import type { WindowRow } from "./entry_window";
-import { GAP_MARK, useEntryWindow } from "./useEntryWindow";
-
-/** A list of more entries than this, or of more characters, draws only those near its view. */
-export const WINDOWED_FROM_ENTRIES = 100;
-export const WINDOWED_FROM_CHARS = 20_000;
+import { SERVICE_ENTRIES } from "./window/content_kinds";
+import type { WindowRow } from "./window/item_window";
+import { GAP_MARK, useItemWindow } from "./window/useItemWindow";
 
 // A gap takes none of the look of the entries around it.
 const GAP_LOOK = { padding: 0, margin: 0, border: 0, listStyle: "none" } as const;
@@ -13,7 +10,7 @@ const total = (lengths: readonly number[]) => lengths.reduce((sum, length) => su
 
 /** Whether a list of entries of these lengths is drawn near its view only. */
 export const windows_list = (lengths: readonly number[]) =>
-  lengths.length > 1 && (lengths.length > WINDOWED_FROM_ENTRIES || total(lengths) > WINDOWED_FROM_CHARS);
+  lengths.length > 1 && (lengths.length > SERVICE_ENTRIES.from_items || total(lengths) > SERVICE_ENTRIES.from_chars);
 
 /** The entry of `rows`, drawn in `list`, that holds `target`, or -1. */
 function entry_holding(list: HTMLElement, rows: readonly WindowRow[], target: Node): number {
@@ -22,7 +19,7 @@ function entry_holding(list: HTMLElement, rows: readonly WindowRow[], target: No
   const drawn = [...list.children];
   const at = drawn.indexOf(child as Element);
   const row = at >= 0 && drawn.length === rows.length ? rows[at] : undefined;
-  return row && "entry" in row ? row.entry : -1;
+  return row && "item" in row ? row.item : -1;
 }
 
 type Props = {
@@ -47,7 +44,15 @@ export function WindowedEntries({ as: List, className, lengths, entry, kept, box
   const windowed = windows_list(lengths);
   const [focused, setFocused] = useState(-1);
   const held = useMemo(() => (focused >= 0 ? [...(kept ?? []), focused] : kept), [focused, kept]);
-  const rows = useEntryWindow(list, lengths, windowed, held);
+  // An entry's own text drawn in turns holds the view itself while it grows.
+  const { rows } = useItemWindow(list, {
+    lengths,
+    estimate: SERVICE_ENTRIES.estimate,
+    windowed,
+    kept: held,
+    in_turns: false,
+    holds_itself: true,
+  });
   const Gap = List === "div" ? "div" : "li";
   const focus_moved = (event: FocusEvent) => {
     const element = list.current;
@@ -64,8 +69,8 @@ export function WindowedEntries({ as: List, className, lengths, entry, kept, box
       onBlur={windowed ? focus_moved : undefined}
     >
       {rows.map((row) =>
-        "entry" in row ? (
-          <Fragment key={row.entry}>{entry(row.entry)}</Fragment>
+        "item" in row ? (
+          <Fragment key={row.item}>{entry(row.item)}</Fragment>
         ) : (
           <Gap
             key={"gap:" + row.gap[0]}

@@ -1,19 +1,19 @@
+import type { ItemRange } from "./window/item_window";
+
 // Which entries of a long list of one-line entries are drawn: those near what its scroller shows.
-// Every row has the same height, so where an entry is follows from its number alone.
+// Every row has the same pitch, so where an entry is follows from its number alone, with nothing to
+// measure or estimate (entries of different heights: `window/item_window.ts`).
 
 /** How a list lays its entries out: `columns` to a row, each row `pitch` px below the one before
  *  (its height and the gap after it), rows parted by `gap` px. */
 export type ListLayout = { columns: number; pitch: number; gap: number };
-
-/** A run of entries [from, to). */
-export type EntryRange = readonly [number, number];
 
 const row_count = (count: number, layout: ListLayout) => Math.ceil(count / layout.columns);
 const clamp = (value: number, least: number, most: number) => Math.min(Math.max(value, least), most);
 
 /** The entries to draw for a scroller that shows [top, top + height) of a list of `count` entries:
  *  whole rows, those on screen and a screen of rows either side. */
-export function entries_near(count: number, layout: ListLayout, top: number, height: number): EntryRange {
+export function pitched_entries_near(count: number, layout: ListLayout, top: number, height: number): ItemRange {
   const rows = row_count(count, layout);
   const first = clamp(Math.floor((top - height) / layout.pitch), 0, rows);
   const last = clamp(Math.ceil((top + 2 * height) / layout.pitch), first, rows);
@@ -25,7 +25,7 @@ export function entries_near(count: number, layout: ListLayout, top: number, hei
 export function room_around(
   count: number,
   layout: ListLayout,
-  [from, to]: EntryRange,
+  [from, to]: ItemRange,
 ): { before: number; after: number } {
   const above = Math.floor(from / layout.columns);
   const below = row_count(count, layout) - Math.ceil(to / layout.columns);

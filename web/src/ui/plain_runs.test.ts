@@ -46,6 +46,35 @@ describe("plain runs", () => {
     for (const run of plain_runs(words).slice(0, -1)) expect(words[run.end - 1]).toBe(" ");
   });
 
+  it.each([
+    ["line feeds", "\n"],
+    ["lone carriage returns", "\r"],
+    ["CRLF", "\r\n"],
+    ["all three in turn", ""],
+  ])("cuts after every kind of line end: %s, never between CR and LF", (_, end) => {
+    const ends = ["\n", "\r", "\r\n"];
+    const text = repeat(3_000, (i) => `第${i}行` + (end || ends[i % 3]));
+    const runs = plain_runs(text);
+    expect(runs.length).toBeGreaterThan(5);
+    for (const run of runs.slice(0, -1)) {
+      expect(text[run.end - 1]).toMatch(/[\r\n]/);
+      expect(text.slice(run.end - 1, run.end + 1)).not.toBe("\r\n");
+    }
+  });
+
+  it("cuts a span of a text as the span alone, at the same line ends", () => {
+    const text = repeat(3_000, (i) => `第${i}行\r\n`);
+    const from = text.indexOf("第100行");
+    const to = text.indexOf("第2000行");
+    const runs = plain_runs(text, RUN_CHARS, from, to);
+    expect(runs[0].start).toBe(from);
+    expect(runs.at(-1)!.end).toBe(to);
+    runs.forEach((run, index) => {
+      if (index > 0) expect(run.start).toBe(runs[index - 1].end);
+      expect(text.slice(run.end - 2, run.end)).toBe("\r\n");
+    });
+  });
+
   it("keeps a deeply indented line in one run with its words", () => {
     const text = repeat(50, (i) => "\t".repeat(2_000) + `第${i}行\n`);
     const runs = plain_runs(text);

@@ -17,6 +17,8 @@ const BLANK_SEARCH_SHARE = 4;
 // At most this many characters are stepped back over to keep a character with its marks.
 const MOST_MARKS = 32;
 
+const LINE_FEED = 0x0a;
+const CARRIAGE_RETURN = 0x0d;
 const BLANKS = "\t \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u202f\u205f\u3000";
 const is_blank = (char: string) => char !== "" && BLANKS.includes(char);
 const is_high_surrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
@@ -50,15 +52,29 @@ function cut_in_line(text: string, start: number, limit: number): number {
   return is_low_surrogate(text.charCodeAt(limit)) && is_high_surrogate(text.charCodeAt(limit - 1)) ? limit - 1 : limit;
 }
 
-/** `text` cut into runs of at most `most` characters laid out (of a wide blank stretch, only the
- *  first `BLANK_SHOWN` count): each ends after a line feed where the run holds one, a line longer
- *  than a run is cut at a character boundary, before a wide blank stretch the run cannot hold
- *  whole. Empty text has no run. */
-export function plain_runs(text: string, most = RUN_CHARS): TextRun[] {
+// Where the last line of `text[start, limit)` that ends in it ends, after its line end ("\r\n", a
+// lone "\r" or "\n"), never between a "\r" and its "\n"; `start` where none does.
+function last_line_end(text: string, start: number, limit: number): number {
+  for (let at = limit - 1; at >= start; at -= 1) {
+    const code = text.charCodeAt(at);
+    if (code === LINE_FEED) return at + 1;
+    // A "\r" followed by its "\n" inside the run was passed with it.
+    if (code === CARRIAGE_RETURN && !(at + 1 === limit && text.charCodeAt(limit) === LINE_FEED)) return at + 1;
+  }
+  return start;
+}
+
+/** `text[from, to)` cut into runs of at most `most` characters laid out (of a wide blank stretch,
+ *  only the first `BLANK_SHOWN` count): each ends after a line end where the run holds one ("\r\n",
+ *  a lone "\r" or "\n", never between a "\r" and its "\n"), a line
+ *  longer than a run is cut at a character boundary, before a wide blank stretch the run cannot hold
+ *  whole. An empty span has no run. */
+export function plain_runs(text: string, most = RUN_CHARS, from = 0, to = text.length): TextRun[] {
   const runs: TextRun[] = [];
   const wide = new RegExp(WIDE_BLANK.source, "g");
+  wide.lastIndex = from;
   let blank = wide.exec(text);
-  for (let start = 0; start < text.length;) {
+  for (let start = from; start < to;) {
     let limit = start + most;
     while (blank && blank.index < limit) {
       const end = blank.index + blank[0].length;
@@ -69,10 +85,10 @@ export function plain_runs(text: string, most = RUN_CHARS): TextRun[] {
       }
       blank = wide.exec(text);
     }
-    let end = text.length;
-    if (limit < text.length) {
-      const line_end = text.lastIndexOf("\n", limit - 1);
-      end = line_end >= start ? line_end + 1 : cut_in_line(text, start, limit);
+    let end = to;
+    if (limit < to) {
+      const line_end = last_line_end(text, start, limit);
+      end = line_end > start ? line_end : cut_in_line(text, start, limit);
     }
     runs.push({ start, end });
     start = end;

@@ -1,5 +1,6 @@
 import { type RefObject, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { entries_near, type EntryRange, type ListLayout, room_around, top_showing } from "./list_window";
+import { pitched_entries_near, type ListLayout, room_around, top_showing } from "./list_window";
+import type { ItemRange } from "./window/item_window";
 import type { ListEntries } from "./useChoiceList";
 
 /** A list of more entries than this draws only those near its view (each then kept to one line,
@@ -23,7 +24,7 @@ export type ListWindow = ListEntries & {
 type Drawn = {
   /** The list this was drawn for: its length while windowed, else -1. */
   list: number;
-  range: EntryRange;
+  range: ItemRange;
   /** Drawn with the measured layout, the rows not drawn held as room. */
   measured: boolean;
 };
@@ -49,7 +50,7 @@ function focused_entry(list: HTMLElement): number {
 // A view not laid out yet shows at least a row.
 const view_height = (list: HTMLElement, layout: ListLayout) => Math.max(list.clientHeight, layout.pitch);
 
-const first_run = (count: number, around: number): EntryRange => {
+const first_run = (count: number, around: number): ItemRange => {
   const from = Math.min(around, Math.max(count - 1, 0));
   return [from, Math.min(from + FIRST_RUN, count)];
 };
@@ -97,7 +98,7 @@ export function useListWindow(
     const element = list.current;
     const known = layout.current;
     if (!element || !known) return;
-    const range = entries_near(count, known, element.scrollTop, view_height(element, known));
+    const range = pitched_entries_near(count, known, element.scrollTop, view_height(element, known));
     const focused = focused_entry(element);
     if (focused >= 0 && (focused < range[0] || focused >= range[1])) {
       left.current = focused;
@@ -120,7 +121,7 @@ export function useListWindow(
     if (!current.measured) {
       // Drawn again before the list is painted: the entries where the view will be, the room held.
       const top = view.current === null ? element.scrollTop : top_showing(view.current, known, element.clientHeight);
-      const range = entries_near(count, known, top, view_height(element, known));
+      const range = pitched_entries_near(count, known, top, view_height(element, known));
       setDrawn({ list: key, range, measured: true });
       return;
     }
@@ -166,7 +167,7 @@ export function useListWindow(
       focusing.current = index;
       view.current = index;
       const top = top_showing(index, known, element.clientHeight);
-      const range = entries_near(count, known, top, view_height(element, known));
+      const range = pitched_entries_near(count, known, top, view_height(element, known));
       setDrawn((last) => ({ list: last.list, range, measured: true }));
     },
     [count, list],

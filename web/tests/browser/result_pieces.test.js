@@ -1,6 +1,6 @@
-// A long result in the built page in Chromium against the fake service: only its pieces near the
-// screen are drawn, what the reader sees stays in place while pieces above it are drawn, the text
-// keeps the spacing it has when drawn as one block, a chapter far down the text is reached from
+// A long result in the built page in Chromium against the fake service: only its units near the
+// screen are drawn, the others' room held, what the reader sees stays in place while units above it
+// are drawn, the text keeps the spacing it has when drawn as one block, a chapter far down the text is reached from
 // the chapter list, and the chapter list and the section chooser draw only their entries near their
 // view. A footnote's heading is neither seen nor listed.
 import assert from "node:assert/strict";
@@ -60,7 +60,7 @@ describe("a long result against the fake service", () => {
   // distance from the scroller's top.
   const first_seen = () => {
     const top = document.querySelector(".main-shell").getBoundingClientRect().top;
-    const blocks = document.querySelectorAll(".cv-result-body .cv-result-piece > *");
+    const blocks = document.querySelectorAll(".cv-result-body .cv-result-unit > *");
     for (const block of blocks) {
       const box = block.getBoundingClientRect();
       if (box.bottom > top) return { text: block.textContent, at: box.top - top };
@@ -115,7 +115,8 @@ describe("a long result against the fake service", () => {
     return page.evaluate(() => ({
       elements: document.querySelectorAll(".cv-result-body *").length,
       headings: document.querySelectorAll(".cv-result-body h2").length,
-      pieces: document.querySelectorAll(".cv-result-body .cv-result-piece").length,
+      units: document.querySelectorAll(".cv-result-body .cv-result-unit:not(.cv-result-unit-held)").length,
+      held: document.querySelectorAll(".cv-result-body .cv-result-unit-held").length,
     }));
   }
 
@@ -150,20 +151,21 @@ describe("a long result against the fake service", () => {
     });
   }
 
-  it("keeps only the pieces near the screen drawn, at the top, after a chapter jump and at the end", async () => {
+  it("keeps only the units near the screen drawn, at the top, after a chapter jump and at the end", async () => {
     const page = await read_long_result(2000);
-    // Drawn whole, the text has 2,000 chapters and over 10,000 elements.
+    // Drawn whole, the text has 2,000 chapters, over 100 units and over 10,000 elements.
     const at_top = await drawn_figures(page);
-    assert.ok(at_top.pieces > 100, `every piece keeps its place (${at_top.pieces})`);
+    assert.ok(at_top.units > 0 && at_top.units < 30, `units drawn at the top: ${at_top.units}`);
+    assert.ok(at_top.held > 0, "the room of the units not drawn is held");
     assert.ok(at_top.headings > 0 && at_top.headings < 150, `headings drawn at the top: ${at_top.headings}`);
-    assert.ok(at_top.elements < at_top.pieces + 1_500, `elements at the top: ${at_top.elements}`);
+    assert.ok(at_top.elements < 1_500, `elements at the top: ${at_top.elements}`);
 
     await (await chapter_button(page, "第 2000 章")).click();
     const top = await resting_top(page.getByRole("heading", { name: "第 2000 章 经营要点" }));
     assert.ok(top >= 0 && top < 800, `the last chapter is on screen (${top} px)`);
     await settled(page);
     const at_jump = await drawn_figures(page);
-    assert.ok(at_jump.elements < at_top.pieces + 1_500, `elements after the jump: ${at_jump.elements}`);
+    assert.ok(at_jump.elements < 1_500, `elements after the jump: ${at_jump.elements}`);
 
     // Back to the top, then through the whole text to its end a screen at a time.
     await page.evaluate(() => (document.querySelector(".main-shell").scrollTop = 0));
@@ -182,13 +184,13 @@ describe("a long result against the fake service", () => {
     await settled(page);
     await page.getByRole("heading", { name: "第 2000 章 经营要点" }).waitFor();
     const at_end = await drawn_figures(page);
-    assert.ok(at_end.elements < at_top.pieces + 1_500, `elements at the end: ${at_end.elements}`);
-    assert.ok(most < at_top.pieces + 3_000, `elements while scrolling: ${most}`);
+    assert.ok(at_end.elements < 1_500, `elements at the end: ${at_end.elements}`);
+    assert.ok(most < 3_000, `elements while scrolling: ${most}`);
   });
 
-  it("holds the first line the reader sees while the pieces above it are drawn", async () => {
+  it("holds the first line the reader sees while the units above it are drawn", async () => {
     const page = await read_long_result(2000);
-    // At the end at once: the pieces above were never drawn, their heights only estimated.
+    // At the end at once: the units above were never drawn, their heights only estimated.
     await page.evaluate(() => {
       const scroller = document.querySelector(".main-shell");
       scroller.scrollTop = scroller.scrollHeight;
@@ -202,7 +204,7 @@ describe("a long result against the fake service", () => {
       await settled(page);
       const later = await page.evaluate(
         (text) =>
-          Array.from(document.querySelectorAll(".cv-result-body .cv-result-piece > *"))
+          Array.from(document.querySelectorAll(".cv-result-body .cv-result-unit > *"))
             .filter((block) => block.textContent === text)
             .map(
               (block) =>
@@ -216,19 +218,19 @@ describe("a long result against the fake service", () => {
       moves.every((move) => move <= 1),
       `the first line seen moved by ${moves.map(Math.round).join(", ")} px`,
     );
-    // Pieces above the screen were drawn and measured on the way, so their places changed.
-    const held = await page.evaluate(() => document.querySelectorAll(".cv-result-piece-held").length);
+    // Units above the screen were drawn and measured on the way, and the room of those beyond is held.
+    const held = await page.evaluate(() => document.querySelectorAll(".cv-result-unit-held").length);
     assert.ok(held > 0);
   });
 
-  it("draws its pieces with the spacing of the text drawn whole", async () => {
-    // Short enough to be drawn whole, long enough for many pieces.
+  it("draws its units with the spacing of the text drawn whole", async () => {
+    // Short enough to be drawn whole, long enough for many units.
     const page = await open_long_result(250);
     await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
-    assert.equal(await page.locator(".cv-result-piece-held").count(), 0);
+    assert.equal(await page.locator(".cv-result-unit-held").count(), 0);
 
-    // The gaps between neighbouring blocks, with every piece laid out as it is on screen, against
-    // the same blocks in one box, the way the text was drawn before it came in pieces. Where a piece
+    // The gaps between neighbouring blocks, with every unit laid out as it is on screen, against
+    // the same blocks in one box, the way the text was drawn before it came in units. Where a unit
     // ends, the two blocks' margins cannot collapse: the gap is the next block's top margin or a
     // paragraph's bottom margin, close to the larger of the two, never both added.
     const seams = await page.evaluate(() => {
@@ -237,8 +239,8 @@ describe("a long result against the fake service", () => {
         blocks
           .slice(1)
           .map((block, at) => block.getBoundingClientRect().top - blocks[at].getBoundingClientRect().bottom);
-      const pieces = [...body.querySelectorAll(".cv-result-piece")];
-      const blocks = pieces.flatMap((piece) => [...piece.children]);
+      const units = [...body.querySelectorAll(".cv-result-unit")];
+      const blocks = units.flatMap((unit) => [...unit.children]);
       const one_box = body.cloneNode(false);
       one_box.append(...blocks.map((block) => block.cloneNode(true)));
       body.after(one_box);

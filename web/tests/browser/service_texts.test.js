@@ -1,7 +1,8 @@
 // The service's texts and lists outside the result page, in the built page in Chromium against the
 // fake service, in every shape the service may send: a conversation message (plain text), a step's
 // review and evidence notes, topic candidates and a conversation's topic list. Each opens with its
-// beginning drawn, its end drawn once the reader goes there, and only the part near the screen drawn.
+// beginning drawn, its end drawn once the reader goes there, and only the part near the screen drawn:
+// fewer elements than the whole would take, by far.
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { describe, it } from "node:test";
@@ -27,6 +28,15 @@ const MESSAGES = [
   ["50,000 links", repeat(50_000, (i) => `https://example.com/page/${i}`).join(" ")],
   ["1 MB on one line, with emoji and CRLF around it", "\r\n" + "一行很长的文字😀".repeat(125_000) + "\r\n"],
 ];
+// Messages whose whole drawing is far over the bound below: every wide blank stretch is drawn as two
+// elements of its own, so only drawing near the view keeps them within it.
+const WIDE_BLANK = " ".repeat(80);
+const FAR_OVER = [
+  ["20,000 lines, each with a wide blank", lines_up_to(1_800_000, (i) => `第${i}行${WIDE_BLANK}行尾`)],
+  ["one line of 15,000 wide blanks, CR line ends around it", "\r" + `词${WIDE_BLANK}`.repeat(15_000) + "\r"],
+];
+// The elements a message takes drawn whole: its runs and two for each wide blank stretch.
+const whole_elements = (text) => text.length / 2_000 + 2 * (text.match(/ {65,}/g) ?? []).length;
 const BEGIN = "开头标记";
 const END = "结尾标记";
 // The most elements a place may draw, whatever the length of what it shows.
@@ -117,6 +127,31 @@ describe("the service's texts and lists, drawn near the view", () => {
       await reach(page, message, END);
       assert.ok((await elements(page)) < MOST_ELEMENTS, `${name}: the end draws few elements`);
       assert.ok((await largest_block(page, message)) <= 2_000, `${name}: the end is laid out in small blocks too`);
+    }
+  });
+
+  it("draws a message whose whole drawing is far over the bound near the view only, and reaches its end", async () => {
+    const page = await guided_member();
+    const { account, profileId, platformAccountId } = scope();
+    account.conversations = FAR_OVER.map(([name, text]) => ({
+      id: randomUUID(),
+      title: name,
+      profileId,
+      platformAccountId,
+      messages: [{ id: randomUUID(), role: "user", text: `${BEGIN}\n${text}\n${END}` }],
+      tasks: [],
+      updated: Date.now(),
+    }));
+    const message = ".conversation-message.user";
+
+    for (const [index, [name, text]] of FAR_OVER.entries()) {
+      assert.ok(whole_elements(text) > 4 * MOST_ELEMENTS, `${name}: drawn whole it takes ${whole_elements(text)}`);
+      await go(page, "/conversations/" + account.conversations[index].id);
+      await page.locator(message).getByText(BEGIN).waitFor({ timeout: 120_000 });
+      assert.ok((await elements(page)) < MOST_ELEMENTS, `${name}: the beginning draws few elements`);
+      await reach(page, message, END);
+      assert.ok((await elements(page)) < MOST_ELEMENTS, `${name}: the end draws few elements`);
+      assert.equal(await on_screen(page, message, BEGIN), false, `${name}: the beginning is no longer drawn on screen`);
     }
   });
 

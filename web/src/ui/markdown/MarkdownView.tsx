@@ -2,25 +2,38 @@ import { memo, useCallback, useContext, useEffect, useMemo, useRef, useState, ty
 import type { Components } from "react-markdown";
 import { go_to_heading } from "../PageSections";
 import { ReaderChaptersSink } from "../Reader";
+import { TEXT_UNITS } from "../window/content_kinds";
+import { estimated, type ItemRange } from "../window/item_window";
+import { GAP_MARK, useItemWindow } from "../window/useItemWindow";
 import { MarkdownUnit, safe_components } from "./MarkdownUnit";
-import { useMarkdownText } from "./useMarkdownText";
-import { FIRST_HEIGHT_PER_CHAR } from "./unit_heights";
-import { useUnitWindow } from "./useUnitWindow";
-
-/** A text longer than this keeps only the units near the screen drawn. */
-const WINDOWED_FROM_CHARS = 50_000;
+import type { Cut } from "./document_model";
+import { type MarkdownText, useMarkdownText } from "./useMarkdownText";
 
 // Each unit is a box of its own, its blocks' margins inside (results.css), so that its height is
-// the room it takes and a unit not drawn can hold that room with a box of the same height.
-const HeldPiece = memo(function HeldPiece({ height }: { height: number }) {
-  return <div className="cv-result-piece cv-result-piece-held" style={{ height }} />;
+// the room it takes and a gap can hold the room of units not drawn.
+const HeldUnits = memo(function HeldUnits({ height, first }: { height: number; first?: number }) {
+  return <div className="cv-result-unit cv-result-unit-held" style={{ height }} {...{ [GAP_MARK]: first }} />;
 });
 
 type Jump = { unit: number; nth: number; smooth: boolean };
 
+/** Each unit's length: the room it takes until it is drawn. */
+const unit_lengths = (cut: Cut | null) => (cut ? cut.units.slice(1).map((end, unit) => end - cut.units[unit]) : []);
+
+/** Each unit's own text: a unit the next reading keeps keeps its height and the reader's place. */
+const unit_keys = (text: string, cut: Cut | null) =>
+  cut ? cut.units.slice(1).map((end, unit) => text.slice(cut.units[unit], end)) : [];
+
+const drawable = (reading: MarkdownText, [from, to]: ItemRange) => {
+  for (let unit = from; unit < to; unit += 1) if (!reading.drawing(reading.piece_of(unit))) return false;
+  return true;
+};
+
 /** A Markdown text drawn a unit at a time (`useMarkdownText` reads it away from the page): the first
  *  screen at once, the rest in turns so the page stays usable meanwhile, and with `windowed` a long
- *  one only near what the reader sees. With `chapters`, the reader around it gets the text's
+ *  one only near what the reader sees. A new reading of a changed text (a polled result) is drawn
+ *  once the units where the reader is are read, the last one's drawing standing until then, and the
+ *  reader's place is held to the line. With `chapters`, the reader around it gets the text's
  *  chapters. `on_drawn` hears when all of a text not windowed is drawn. */
 export function MarkdownView({
   text,
@@ -38,35 +51,61 @@ export function MarkdownView({
   on_drawn?: () => void;
 }) {
   const read = useMarkdownText(text, with_chapters);
-  const { text: drawn_text, stale, cut, first, drawing, piece_of, want, chapters, revision } = read;
   const drawn_with = useMemo(() => safe_components(elements), [elements]);
-  // The units' lengths: the room each takes until it is drawn.
-  const units = useMemo(
-    () => (cut ? cut.units.slice(1).map((end, unit) => ({ length: end - cut.units[unit] })) : []),
-    [cut],
-  );
-  const windowed = may_window && units.length > 1 && drawn_text.length > WINDOWED_FROM_CHARS;
-  const body = useRef<HTMLDivElement>(null);
-  const { drawn, height, busy, go_to_unit } = useUnitWindow(units, windowed, body, revision);
 
-  // The pieces of the units drawn, nearest first, and the piece a chapter jump waits for.
+  // The reading on screen: the newest once the units where the reader is are read.
+  const last_shown = useRef(read);
+  const body = useRef<HTMLDivElement>(null);
+  const window_of = useRef<(keys: readonly unknown[], lengths: readonly number[]) => ItemRange>(null);
+  const old_cut = last_shown.current.cut;
+  const waiting = useMemo(
+    () =>
+      read.cut !== old_cut && old_cut && window_of.current
+        ? window_of.current(unit_keys(read.text, read.cut), unit_lengths(read.cut))
+        : null,
+    [old_cut, read.cut, read.text],
+  );
+  const shown = !waiting || drawable(read, waiting) ? read : last_shown.current;
+  last_shown.current = shown;
+  const { text: drawn_text, stale, cut, first, drawing, piece_of, chapters } = shown;
+  const lengths = useMemo(() => unit_lengths(cut), [cut]);
+  const keys = useMemo(() => unit_keys(drawn_text, cut), [cut, drawn_text]);
+  const windowed = may_window && lengths.length > 1 && drawn_text.length > TEXT_UNITS.from_chars;
+  const { rows, drawn, busy, go_to, seen_in } = useItemWindow(body, {
+    lengths,
+    keys,
+    estimate: TEXT_UNITS.estimate,
+    windowed,
+  });
+  window_of.current = seen_in;
+  const held = shown !== read;
+
+  // The pieces of the units drawn, nearest first, and the piece a chapter jump waits for; while a
+  // new reading waits, the pieces where the reader is.
   const [jump, setJump] = useState<Jump | null>(null);
+  const next_piece_of = read.piece_of;
   const wanted = useMemo(() => {
-    const pieces = [...drawn].filter((unit) => unit < units.length).map(piece_of);
+    if (held && waiting) {
+      const pieces: number[] = [];
+      for (let unit = waiting[0]; unit < waiting[1]; unit += 1) pieces.push(next_piece_of(unit));
+      return [...new Set(pieces)];
+    }
+    const pieces = drawn.map(piece_of);
     if (jump) pieces.unshift(piece_of(jump.unit));
     return [...new Set(pieces)];
-  }, [drawn, jump, piece_of, units.length]);
+  }, [drawn, held, jump, next_piece_of, piece_of, waiting]);
+  const want = read.want;
   useEffect(() => want(wanted), [want, wanted]);
 
   const go = useCallback(
     ({ unit, nth, smooth }: Jump) =>
-      go_to_unit(unit, (element) => {
+      go_to(unit, (element) => {
         // A text of one unit is drawn in the body itself, without a box of its own.
-        const box = units.length > 1 ? element : body.current;
+        const box = lengths.length > 1 ? element : body.current;
         const heading = box?.querySelectorAll<HTMLElement>("h1, h2, h3")[nth];
         if (heading) go_to_heading(heading, smooth);
       }),
-    [go_to_unit, units.length],
+    [go_to, lengths.length],
   );
   // A jump to a chapter whose piece is not read yet waits for it.
   useEffect(() => {
@@ -77,7 +116,7 @@ export function MarkdownView({
   }, [drawing, go, jump, piece_of]);
 
   const labels = useMemo(() => chapters?.map((chapter) => chapter.label), [chapters]);
-  const go_to = useCallback(
+  const go_to_chapter = useCallback(
     (index: number, smooth: boolean) => {
       const chapter = chapters?.[index];
       if (!chapter) return;
@@ -89,37 +128,38 @@ export function MarkdownView({
   );
   const publish = useContext(ReaderChaptersSink);
   useEffect(() => {
-    if (with_chapters) publish(labels ? { labels, go_to } : null);
-  }, [publish, labels, go_to, with_chapters]);
+    if (with_chapters) publish(labels ? { labels, go_to: go_to_chapter } : null);
+  }, [publish, labels, go_to_chapter, with_chapters]);
   useEffect(() => () => (with_chapters ? publish(null) : undefined), [publish, with_chapters]);
 
-  // A text drawn whole shows the units drawn so far and nothing after them.
-  const shown_units = windowed ? units.length : Math.min(units.length, Math.max(...drawn) + 1);
-  const unread = !cut || first || stale || [...drawn].some((unit) => unit < units.length && !drawing(piece_of(unit)));
-  const done = !busy && !unread && shown_units === units.length;
+  const all_shown = windowed || drawn.at(-1) === lengths.length - 1;
+  const unread = !cut || first || stale || held || drawn.some((unit) => !drawing(piece_of(unit)));
+  const done = !busy && !unread && all_shown;
   useEffect(() => {
     if (done) on_drawn?.();
   }, [done, on_drawn]);
-  const classes = className + (units.length > 1 ? " cv-result-pieces" : "");
+  const classes = className + (lengths.length > 1 ? " cv-result-units" : "");
   return (
     <div className={classes} aria-busy={!done || undefined} ref={body}>
-      {cut && units.length === 1 && drawing(0) ? (
+      {cut && lengths.length === 1 && drawing(0) ? (
         <MarkdownUnit text={drawn_text} cut={cut} unit={0} blocks={drawing(0)!} drawn={drawn_with} />
-      ) : cut && units.length > 1 ? (
-        units.slice(0, shown_units).map((_, unit): ReactNode => {
-          const blocks = drawn.has(unit) ? drawing(piece_of(unit)) : undefined;
+      ) : cut && lengths.length > 1 ? (
+        rows.map((row): ReactNode => {
+          if ("gap" in row) return <HeldUnits key={"gap:" + row.gap[0]} height={row.height} first={row.gap[0]} />;
+          const blocks = drawing(piece_of(row.item));
+          // A unit whose piece is not read yet holds its room until it is.
           return blocks ? (
-            <div key={unit} className="cv-result-piece">
-              <MarkdownUnit text={drawn_text} cut={cut} unit={unit} blocks={blocks} drawn={drawn_with} />
+            <div key={row.item} className="cv-result-unit">
+              <MarkdownUnit text={drawn_text} cut={cut} unit={row.item} blocks={blocks} drawn={drawn_with} />
             </div>
           ) : (
-            <HeldPiece key={unit} height={height(unit)} />
+            <HeldUnits key={row.item} height={estimated(TEXT_UNITS.estimate, lengths[row.item])} />
           );
         })
       ) : cut ? null : (
         // Until its reading comes, the text holds the room it is estimated to take, so that what is
         // around it does not move when it is drawn.
-        <HeldPiece height={text.length * FIRST_HEIGHT_PER_CHAR} />
+        <HeldUnits height={estimated(TEXT_UNITS.estimate, text.length)} />
       )}
     </div>
   );

@@ -7,19 +7,30 @@ import type { Components } from "react-markdown";
 import { confine_direction_marks } from "./direction_marks";
 import { range_of, type Cut, type DrawnBlock } from "./document_model";
 import { html_tree_to_react } from "./html_to_react";
+import { plain_run_tree } from "../plain_run_tree";
+import { plain_runs, RUN_CHARS } from "../plain_runs";
 
-// A paragraph of the text as it is written, its lines kept.
-export function plain_paragraph(text: string): ElementContent | null {
-  const trimmed = text.replace(/^(?:[ \t]*\r?\n)+|(?:\r?\n[ \t]*)+$/g, "");
-  if (trimmed === "") return null;
-  const lines: ElementContent[] = [];
-  confine_direction_marks(trimmed)
-    .split(/\r?\n|\r/)
-    .forEach((line, index) => {
-      if (index > 0) lines.push({ type: "element", tagName: "br", properties: {}, children: [] });
-      lines.push({ type: "text", value: line });
-    });
-  return { type: "element", tagName: "p", properties: {}, children: lines };
+const LEADING_BLANK_LINES = /^(?:[ \t]*(?:\r\n|\r|\n))+/;
+const TRAILING_BLANK_LINES = /(?:(?:\r\n|\r|\n)[ \t]*)+$/;
+
+/** `text[from, to)`, of a block `[block_from, block_to)` drawn as the plain text it is, in runs of
+ *  lines as a plain text is drawn anywhere (`plain_run_tree`), the block's blank lines at either end
+ *  left out; its direction controls are closed at its lines' ends. */
+export function plain_block(
+  text: string,
+  from: number,
+  to: number,
+  block_from = from,
+  block_to = to,
+): ElementContent | null {
+  const span = text.slice(from, to);
+  const start = from + (from === block_from ? (LEADING_BLANK_LINES.exec(span)?.[0].length ?? 0) : 0);
+  const end = Math.max(to - (to === block_to ? (TRAILING_BLANK_LINES.exec(span)?.[0].length ?? 0) : 0), start);
+  if (start === end) return null;
+  const runs = plain_runs(text, RUN_CHARS, start, end).map((run) =>
+    plain_run_tree(text, run, {}, confine_direction_marks),
+  );
+  return { type: "element", tagName: "div", properties: { className: ["cv-plain-text"] }, children: runs };
 }
 
 // A drawing's blocks by the unit each reaches into, in order, made once per drawing: a unit is drawn
@@ -60,7 +71,7 @@ export function unit_tree(text: string, cut: Cut, unit: number, blocks: readonly
   };
   for (const block of blocks_of(cut, blocks, unit)) {
     if ("html" in block) add(block.html);
-    else add(plain_paragraph(text.slice(Math.max(block.from, from), Math.min(block.to, to))));
+    else add(plain_block(text, Math.max(block.from, from), Math.min(block.to, to), block.from, block.to));
   }
   return { type: "root", children };
 }

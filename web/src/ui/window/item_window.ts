@@ -1,0 +1,238 @@
+import { first_where } from "../first_where";
+
+// Which items of a long run of items of different heights (the units of a text, the entries of a
+// list) are drawn: those near what the reader sees. An item not drawn holds its room in a gap: its
+// height as measured when it was last drawn, else as estimated from its length. Positions come from
+// the heights alone.
+
+/** A run of items [from, to). */
+export type ItemRange = readonly [number, number];
+
+/** How an item never drawn is estimated: a line, and a share of a line per character. */
+export type Estimate = { readonly line: number; readonly per_char: number };
+
+/** The items' heights: measured once drawn (NaN: never drawn), else their estimate at `scale`, the
+ *  share by which the measured items came out taller than estimated. */
+export type Heights = {
+  readonly lengths: readonly number[];
+  readonly estimate: Estimate;
+  readonly measured: Float64Array;
+  scale: number;
+};
+
+/** What the reader sees and what is kept near it. */
+export type ItemWindow = {
+  /** The items on screen. */
+  visible: ItemRange;
+  /** The items to draw: those on screen and up to `WANTED_SCREENS` screens either side. */
+  wanted: ItemRange;
+  /** Drawn items outside this run are let go: a wider margin, so that a small scroll back lets go of
+   *  nothing it has just drawn. */
+  kept: ItemRange;
+};
+
+/** A row of a drawn window: an item, or a gap `height` px high holding the room of `items`. */
+export type WindowRow = { item: number } | { gap: ItemRange; height: number };
+
+const WANTED_SCREENS = 1.5;
+const KEPT_SCREENS = 3;
+/** Items drawn at most at once, however small their estimates. */
+export const MOST_DRAWN = 300;
+
+export const new_heights = (lengths: readonly number[], estimate: Estimate): Heights => ({
+  lengths,
+  estimate,
+  measured: new Float64Array(lengths.length).fill(Number.NaN),
+  scale: 1,
+});
+
+/** The height estimated for an item of `length` characters never drawn. */
+export const estimated = ({ line, per_char }: Estimate, length: number) => line + length * per_char;
+
+/** Each item's height: measured, else estimated. */
+export function item_heights({ lengths, estimate, measured, scale }: Heights): Float64Array {
+  const heights = new Float64Array(lengths.length);
+  lengths.forEach((length, item) => {
+    const known = measured[item];
+    heights[item] = Number.isNaN(known) ? scale * estimated(estimate, length) : known;
+  });
+  return heights;
+}
+
+/** How much taller the measured items came out than estimated (1 while nothing is measured). */
+export function fitted_scale({ lengths, estimate, measured }: Heights): number {
+  let taken = 0;
+  let guessed = 0;
+  measured.forEach((height, item) => {
+    if (Number.isNaN(height)) return;
+    taken += height;
+    guessed += estimated(estimate, lengths[item]);
+  });
+  return taken > 0 && guessed > 0 ? taken / guessed : 1;
+}
+
+/** Where each item starts; the last value is where the items end. */
+export function item_offsets(heights: ArrayLike<number>): Float64Array {
+  const offsets = new Float64Array(heights.length + 1);
+  for (let item = 0; item < heights.length; item += 1) offsets[item + 1] = offsets[item] + heights[item];
+  return offsets;
+}
+
+/** The first item that ends below `y` (the number of items when none does). */
+export function first_below(offsets: ArrayLike<number>, y: number): number {
+  return first_where(0, offsets.length - 1, (item) => offsets[item + 1] > y);
+}
+
+/** The items that reach into [top, bottom), from their offsets. */
+export function items_between(offsets: ArrayLike<number>, top: number, bottom: number): ItemRange {
+  const from = first_below(offsets, top);
+  const to = Math.max(
+    first_where(from, offsets.length - 1, (item) => offsets[item] >= bottom),
+    from,
+  );
+  return [from, to];
+}
+
+/** The window of a reader whose screen shows [top, top + height) of the items. Too many items for the
+ *  screens (estimates far too small) draw `MOST_DRAWN` from the screen on. */
+export function item_window(offsets: ArrayLike<number>, top: number, screen: number): ItemWindow {
+  // A screen of no height (not laid out yet) still shows the item at its top.
+  const height = Math.max(screen, 1);
+  const visible = items_between(offsets, top, top + height);
+  const wanted = items_between(offsets, top - WANTED_SCREENS * height, top + (1 + WANTED_SCREENS) * height);
+  if (wanted[1] - wanted[0] > MOST_DRAWN) {
+    const capped: ItemRange = [visible[0], Math.min(visible[0] + MOST_DRAWN, offsets.length - 1)];
+    return { visible: [visible[0], Math.min(visible[1], capped[1])], wanted: capped, kept: capped };
+  }
+  const kept = items_between(offsets, top - KEPT_SCREENS * height, top + (1 + KEPT_SCREENS) * height);
+  return { visible, wanted, kept };
+}
+
+/** The items to draw next, most wanted first: those on screen, then those below it, then those
+ *  above it nearest first. */
+export function wanted_order(window: ItemWindow): number[] {
+  const [top, bottom] = window.visible;
+  const [from, to] = window.wanted;
+  const order: number[] = [];
+  for (let item = top; item < bottom; item += 1) order.push(item);
+  for (let item = Math.max(bottom, from); item < to; item += 1) order.push(item);
+  for (let item = Math.min(top, to) - 1; item >= from; item -= 1) order.push(item);
+  return order;
+}
+
+const within = (range: ItemRange, item: number) => item >= range[0] && item < range[1];
+
+/** The items drawn after one turn: those drawn and still kept (or `always` drawn), and the next
+ *  wanted ones up to `chars` characters (at least one), leaving out those `held` back for now.
+ *  Gives `drawn` itself when nothing changes. */
+export function next_drawn(
+  drawn: ReadonlySet<number>,
+  window: ItemWindow,
+  lengths: readonly number[],
+  chars: number,
+  held: (item: number) => boolean = () => false,
+  always: readonly number[] = [],
+): ReadonlySet<number> {
+  const next = new Set([...drawn].filter((item) => within(window.kept, item)));
+  for (const item of always) if (item >= 0 && item < lengths.length) next.add(item);
+  let taken = 0;
+  for (const item of wanted_order(window)) {
+    if (next.has(item) || held(item)) continue;
+    if (taken > 0 && taken + lengths[item] > chars) break;
+    next.add(item);
+    taken += lengths[item];
+  }
+  const same = next.size === drawn.size && [...next].every((item) => drawn.has(item));
+  return same ? drawn : next;
+}
+
+/** Whether a turn would change what is drawn. */
+export function drawing_left(drawn: ReadonlySet<number>, window: ItemWindow, always: readonly number[] = []): boolean {
+  const keep = new Set(always);
+  return (
+    wanted_order(window).some((item) => !drawn.has(item)) ||
+    [...drawn].some((item) => !within(window.kept, item) && !keep.has(item))
+  );
+}
+
+/** The rows that draw `drawn` (in order): a gap holds the items between them, less the `spacing`
+ *  the list already puts between the gap and the item after it. */
+export function window_rows(drawn: readonly number[], offsets: ArrayLike<number>, spacing: number): WindowRow[] {
+  const rows: WindowRow[] = [];
+  const gap = (from: number, to: number) => {
+    if (to > from) rows.push({ gap: [from, to], height: Math.max(offsets[to] - offsets[from] - spacing, 0) });
+  };
+  let next = 0;
+  for (const item of drawn) {
+    gap(next, item);
+    rows.push({ item });
+    next = item + 1;
+  }
+  gap(next, offsets.length - 1);
+  return rows;
+}
+
+/** How far the screen must scroll so that what the reader sees at `top` stays where it was when the
+ *  items' heights changed from `before` to `after`: the change of every item above the one at the
+ *  screen's top. */
+export function correction(before: ArrayLike<number>, after: ArrayLike<number>, top: number): number {
+  const anchor = first_below(item_offsets(before), top);
+  let moved = 0;
+  for (let item = 0; item < anchor && item < after.length; item += 1) moved += after[item] - before[item];
+  return moved;
+}
+
+/** For each of `next` items, the one of `last` it is (-1: none): the run the two share from their
+ *  start and the run they share up to their end, items compared by their keys. A text that grows
+ *  keeps all but its end; one whose early section changed keeps what comes after it. */
+export function same_items(last: readonly unknown[], next: readonly unknown[]): Int32Array {
+  const found = new Int32Array(next.length).fill(-1);
+  let head = 0;
+  while (head < last.length && head < next.length && last[head] === next[head]) {
+    found[head] = head;
+    head += 1;
+  }
+  for (let tail = 1; tail <= Math.min(last.length, next.length) - head; tail += 1) {
+    if (last[last.length - tail] !== next[next.length - tail]) break;
+    found[next.length - tail] = last.length - tail;
+  }
+  return found;
+}
+
+/** The heights of the items `next` (of these `lengths`) once the items changed: an item that is one
+ *  of the last items (`same`, from `same_items`) keeps its measured height, the others are estimated
+ *  at the last scale. */
+export function carried_heights(last: Heights, lengths: readonly number[], same: Int32Array): Heights {
+  const next = new_heights(lengths, last.estimate);
+  next.scale = last.scale;
+  same.forEach((was, item) => {
+    if (was >= 0) next.measured[item] = last.measured[was];
+  });
+  return next;
+}
+
+/** Where the reader is: the item at the screen's top (the number of items below them all), how far
+ *  into it (px) the screen's top is, and how many characters from the end of all items it starts. */
+export type Place = { item: number; into: number; from_end: number };
+
+export function place_of(heights: Heights, offsets: ArrayLike<number>, top: number): Place {
+  const count = heights.lengths.length;
+  const item = first_below(offsets, top);
+  let from_end = 0;
+  for (let after = item; after < count; after += 1) from_end += heights.lengths[after];
+  return { item, into: top - offsets[item], from_end };
+}
+
+/** The item of a changed run of items that holds the reader's `place`: the same item where it stays,
+ *  else the one that holds the same character counted from the end. */
+export function place_item(place: Place, lengths: readonly number[], same: Int32Array): number {
+  const kept = same.indexOf(place.item);
+  if (kept >= 0) return kept;
+  if (place.from_end <= 0) return lengths.length;
+  let from_end = 0;
+  for (let item = lengths.length - 1; item >= 0; item -= 1) {
+    from_end += lengths[item];
+    if (from_end >= place.from_end) return item;
+  }
+  return 0;
+}

@@ -1,0 +1,154 @@
+import { act, render, screen, waitFor } from "@testing-library/react";
+import { useRef } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { GAP_MARK, useItemWindow } from "./useItemWindow";
+
+const SCREEN = 600;
+const ESTIMATE = { line: 0, per_char: 1 };
+
+type Item = { key: string; height: number };
+
+// Items drawn each as tall as it says, with the room of those not drawn held in gaps.
+function Items({ items }: { items: readonly Item[] }) {
+  const box = useRef<HTMLDivElement>(null);
+  const keys = items.map((item) => item.key);
+  const { rows } = useItemWindow(box, {
+    lengths: items.map(() => 100),
+    keys: useStable(keys),
+    estimate: ESTIMATE,
+    windowed: true,
+  });
+  return (
+    <div data-testid="scroller" style={{ overflowY: "auto" }}>
+      <div data-testid="items" ref={box}>
+        {rows.map((row) =>
+          "item" in row ? (
+            <div key={items[row.item].key} data-key={items[row.item].key} data-height={items[row.item].height} />
+          ) : (
+            <div key={"gap:" + row.gap[0]} style={{ height: row.height }} {...{ [GAP_MARK]: row.gap[0] }} />
+          ),
+        )}
+      </div>
+    </div>
+  );
+}
+
+// The same keys keep their identity from one render to the next, as a reading's units do.
+function useStable(keys: string[]): string[] {
+  const last = useRef(keys);
+  if (last.current.join("\n") !== keys.join("\n")) last.current = keys;
+  return last.current;
+}
+
+const scroller = () => screen.getByTestId("scroller");
+const list = () => screen.getByTestId("items");
+const own_height = (element: HTMLElement) => Number(element.dataset.height ?? parseFloat(element.style.height));
+
+// A page laid out as the engine would: the scroller shows 600 px, the rows stand one on another.
+function lay_out() {
+  const box = (top: number, height: number) => ({ top, height, bottom: top + height, width: 100 }) as DOMRect;
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+    if (this.dataset.testid === "scroller") return box(0, SCREEN);
+    const top = -scroller().scrollTop;
+    const rows = [...list().children] as HTMLElement[];
+    if (this === list())
+      return box(
+        top,
+        rows.reduce((sum, row) => sum + own_height(row), 0),
+      );
+    const at = rows.indexOf(this);
+    return box(top + rows.slice(0, at).reduce((sum, row) => sum + own_height(row), 0), own_height(this));
+  });
+}
+
+async function scroll_to(top: number) {
+  await act(async () => {
+    scroller().scrollTop = top;
+    scroller().dispatchEvent(new Event("scroll"));
+  });
+}
+
+// Where the item `key` stands under the scroller's top, once it is drawn.
+const standing = async (key: string) => {
+  let top = NaN;
+  await waitFor(() => {
+    const element = list().querySelector<HTMLElement>(`[data-key="${key}"]`);
+    expect(element).not.toBeNull();
+    top = element!.getBoundingClientRect().top;
+  });
+  return top;
+};
+
+// Waits until the items `keys` are drawn.
+const drawn = (...keys: string[]) =>
+  waitFor(() => {
+    for (const key of keys) expect(list().querySelector(`[data-key="${key}"]`)).not.toBeNull();
+  });
+
+const items = (count: number, height = (index: number) => 100 + (index % 7) * 10): Item[] =>
+  Array.from({ length: count }, (_, index) => ({ key: `item${index}`, height: height(index) }));
+
+describe("the reader's place while the items change", () => {
+  beforeEach(() => {
+    lay_out();
+    vi.spyOn(window, "innerHeight", "get").mockReturnValue(SCREEN);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  const BEFORE = items(200);
+  it.each([
+    ["the items grow at their end", [...BEFORE, ...items(250).slice(200)], "item80"],
+    [
+      "an early item changes and others come above the reader",
+      [
+        ...BEFORE.slice(0, 5),
+        { key: "new5", height: 900 },
+        { key: "new", height: 400 },
+        ...BEFORE.slice(6, 30),
+        ...items(40, () => 333).map((item) => ({ ...item, key: "more" + item.key })),
+        ...BEFORE.slice(30),
+      ],
+      "item80",
+    ],
+    [
+      "the item in view itself changes",
+      [...BEFORE.slice(0, 80), { key: "changed80", height: 100 }, ...BEFORE.slice(81)],
+      "changed80",
+    ],
+  ])("holds it to the line when %s", async (_, after, seen) => {
+    const { rerender } = render(<Items items={BEFORE} />);
+    // The reader 37 px into item 80, the items above it measured or estimated.
+    await scroll_to(80 * 130);
+    const offset = await standing("item80");
+    await scroll_to(scroller().scrollTop + offset + 37);
+    await drawn("item77");
+    expect(await standing("item80")).toBeCloseTo(-37, 6);
+
+    rerender(<Items items={after} />);
+    // Once the items around it are drawn and measured.
+    await drawn("item77", "item83");
+    expect(await standing(seen)).toBeCloseTo(-37, 6);
+  });
+
+  it("holds what the reader sees while items above it are drawn and measured", async () => {
+    render(<Items items={BEFORE} />);
+    await scroll_to(150 * 100);
+    // The item at the screen's top, once drawn there.
+    let key = "";
+    await waitFor(() => {
+      const seen = [...list().children].find(
+        (row) => !row.hasAttribute(GAP_MARK) && row.getBoundingClientRect().bottom > 0,
+      ) as HTMLElement;
+      expect(seen.getBoundingClientRect().top).toBeLessThanOrEqual(0);
+      key = seen.dataset.key!;
+    });
+    const number = Number(key.slice("item".length));
+    // Once the items up to a screen and a half above it are drawn, nothing above them measured.
+    await drawn(`item${number - 6}`);
+    const top = await standing(key);
+    // Back half a screen: the items now within a screen and a half above are drawn and measured.
+    await scroll_to(scroller().scrollTop - 300);
+    await drawn(`item${number - 9}`);
+    expect(await standing(key)).toBeCloseTo(top + 300, 6);
+  });
+});
