@@ -243,4 +243,35 @@ describe("native_fetch_adapter", () => {
       name: "AbortError",
     });
   });
+
+  it("sends a read asked for again while the last one of its path is on its way once, unless a write came between", async () => {
+    const replies: Array<(reply: unknown) => void> = [];
+    native_client(() => new Promise((resolve) => replies.push(resolve)));
+    const request = RequestClient({ fetchImpl: native_fetch_adapter() });
+    const first = request("/tasks");
+    const joined = request("/tasks");
+    const other = request("/history");
+    await vi.waitFor(() => expect(replies).toHaveLength(2));
+    void request("/tool-draft", { text: "草稿" });
+    const after_write = request("/tasks");
+    await vi.waitFor(() => expect(replies).toHaveLength(4));
+    expect(host!.calls.map((call) => `${call.args.method} ${call.args.path}`)).toEqual([
+      "GET /api/tasks",
+      "GET /api/history",
+      "POST /api/tool-draft",
+      "GET /api/tasks",
+    ]);
+
+    replies[0](native_json(200, [{ id: "甲" }]));
+    replies[1](native_json(200, { items: [] }));
+    replies[3](native_json(200, [{ id: "乙" }]));
+    await expect(first).resolves.toEqual([{ id: "甲" }]);
+    await expect(joined).resolves.toBe(await first);
+    await expect(other).resolves.toEqual({ items: [] });
+    await expect(after_write).resolves.toEqual([{ id: "乙" }]);
+
+    // Once its reply has come, a read is sent anew.
+    void request("/tasks");
+    await vi.waitFor(() => expect(replies).toHaveLength(5));
+  });
 });

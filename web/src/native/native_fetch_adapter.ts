@@ -74,10 +74,35 @@ async function clear_for_reply(path: string, reply: NativeResponse): Promise<Nat
   return reply;
 }
 
+// A read of a path asked for again while the last read of that path is still on its way, with no
+// write asked for since, takes that read's reply instead of sending another: the polls of a large
+// record on a machine slower than their interval would otherwise stack up reads, each reply kept in
+// the core until the page has read it, until the core refuses the next for want of room (eight
+// replies of the 8 MiB a reply may hold fill it) although the service answered every one.
+function joined_reads(ask: (args: Record<string, unknown>) => Promise<unknown>) {
+  const on_their_way = new Map<string, Promise<unknown>>();
+  return (path: string, args: Record<string, unknown>): Promise<unknown> => {
+    if (args.method !== "GET" || args.body !== undefined) {
+      on_their_way.clear();
+      return ask(args);
+    }
+    const joined = on_their_way.get(path);
+    if (joined) return joined;
+    const read = ask(args);
+    on_their_way.set(path, read);
+    const arrived = () => {
+      if (on_their_way.get(path) === read) on_their_way.delete(path);
+    };
+    read.then(arrived, arrived);
+    return read;
+  };
+}
+
 // In the native host every service call travels as `native_request`; in a plain browser there
 // is no adapter and the client uses the page's own fetch.
 export function native_fetch_adapter(): FetchFunction | undefined {
   if (!is_native_host()) return undefined;
+  const send = joined_reads((args) => native_invoke()("native_request", args));
   return async (path, init) => {
     if (typeof path !== "string" || !path.startsWith("/api/")) throw new Error(TEXT_PATH_INVALID);
     const signal = init.signal ?? undefined;
@@ -87,7 +112,7 @@ export function native_fetch_adapter(): FetchFunction | undefined {
 
     let answer: unknown;
     try {
-      answer = await native_invoke()("native_request", args);
+      answer = await send(path, args);
     } catch (failure) {
       if (path_before_query(path) === "/api/status") {
         window.dispatchEvent(new Event(SESSION_UNVERIFIED_EVENT));

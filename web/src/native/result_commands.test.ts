@@ -1,5 +1,12 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { print_result, save_export_volume, save_result_file, share_result } from "./result_commands";
+import {
+  check_printable,
+  print_result,
+  PRINTABLE_TEXT_BYTES,
+  save_export_volume,
+  save_result_file,
+  share_result,
+} from "./result_commands";
 import { install_fake_native_host } from "./testing/fake_native_host";
 
 let host: ReturnType<typeof install_fake_native_host>;
@@ -29,6 +36,22 @@ describe("result wrappers", () => {
       await expect(print_result("t1")).rejects.toThrow("打印窗口未能打开，请检查网络或先导出Word。");
     },
   );
+
+  // Counted as the core counts the export: its UTF-8 bytes, the limit itself included.
+  it.each([
+    ["one-byte characters", "a", 1],
+    ["two-byte characters", "é", 2],
+    ["three-byte characters", "中", 3],
+    ["surrogate pairs", "😀", 4],
+    ["lone surrogates, sent as U+FFFD", "\ud800", 3],
+  ])("check_printable takes text of %s up to the limit and refuses one byte more", (_, unit, bytes) => {
+    const whole = Math.floor(PRINTABLE_TEXT_BYTES / bytes);
+    const at_limit = unit.repeat(whole) + "a".repeat(PRINTABLE_TEXT_BYTES - whole * bytes);
+    expect(new TextEncoder().encode(at_limit).length).toBe(PRINTABLE_TEXT_BYTES);
+    expect(() => check_printable(at_limit)).not.toThrow();
+    expect(() => check_printable(at_limit + "a")).toThrow("打印窗口未能打开，请检查网络或先导出Word。");
+    expect(() => check_printable(unit + at_limit)).toThrow("打印窗口未能打开，请检查网络或先导出Word。");
+  });
 
   it.each([[false], ["true"], [refuse("当前平台请使用复制或导出")]])("share_result refuses %j", async (answer) => {
     answering("native_share_result", typeof answer === "function" ? answer : () => answer);

@@ -11,6 +11,9 @@ const TEXT_VOLUME_INVALID = "账号导出分卷无效或过大。";
 const TEXT_VOLUME_UNCONFIRMED = "账号导出分卷未能确认保存，请检查文件管理后重试。";
 
 const PRINT_ANSWERS = ["opened", "saved", "cancelled"];
+/** The most a result's text export may hold for the core to print it or save it as PDF, in UTF-8
+ *  bytes: `max_text_bytes` of src/export/result_text_confirmation.cpp, which refuses a larger one. */
+export const PRINTABLE_TEXT_BYTES = 262_144;
 const LARGEST_VOLUME_BYTES = 65_536;
 const LARGEST_VOLUME_PART = 1_000_000;
 
@@ -26,6 +29,29 @@ export async function share_result(taskId: string): Promise<void> {
     throw new Error(TEXT_SHARE_FAILED);
   }
   if (answer !== true) throw new Error(TEXT_SHARE_FAILED);
+}
+
+// UTF-8 bytes of the text, as the service sends it, counted only until they pass the limit: a text of
+// megabytes costs no more than one at the limit, and no copy is made. A lone surrogate is sent as
+// U+FFFD, three bytes.
+function over_printable_bytes(text: string): boolean {
+  let bytes = 0;
+  for (let index = 0; index < text.length && bytes <= PRINTABLE_TEXT_BYTES; index += 1) {
+    const unit = text.charCodeAt(index);
+    if (unit < 0x80) bytes += 1;
+    else if (unit < 0x800) bytes += 2;
+    else if (unit >= 0xd800 && unit <= 0xdbff && (text.charCodeAt(index + 1) & 0xfc00) === 0xdc00) {
+      bytes += 4;
+      index += 1;
+    } else bytes += 3;
+  }
+  return bytes > PRINTABLE_TEXT_BYTES;
+}
+
+/** Refuses at once, in the words of a refused `print_result`, a result whose text export the core
+ *  would refuse for its size: `exported` is the result's text as the service keeps and exports it. */
+export function check_printable(exported: string): void {
+  if (over_printable_bytes(exported)) throw new Error(TEXT_PRINT_FAILED);
 }
 
 export async function print_result(taskId: string, mode: PrintMode = "pdf"): Promise<string> {

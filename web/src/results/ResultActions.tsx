@@ -1,3 +1,4 @@
+import { useMemo } from "react";
 import { CopyIcon } from "../ui/icons";
 import { result_display_text } from "../ui/result_display_text";
 import { copy_text } from "../ui/clipboard";
@@ -25,7 +26,8 @@ export function ResultActions({
   compact?: boolean;
 }) {
   const result = task.result ?? "";
-  const shown = result_display_text(result);
+  const shown = useMemo(() => result_display_text(result), [result]);
+  const printed = useMemo(() => result_display_text(task.printText || result, title), [task.printText, result, title]);
 
   async function copy_all() {
     try {
@@ -38,12 +40,7 @@ export function ResultActions({
 
   const print_and_share = (
     <>
-      <ResultPrintButtons
-        taskId={task.id}
-        title={title}
-        text={result_display_text(task.printText || result, title)}
-        fail={fail}
-      />
+      <ResultPrintButtons taskId={task.id} title={title} text={printed} exportedText={task.result} fail={fail} />
       <ResultShareButton taskId={task.id} text={shown} fail={fail} />
     </>
   );

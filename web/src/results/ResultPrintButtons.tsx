@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { print_result, type PrintMode } from "../native/result_commands";
+import { check_printable, print_result, type PrintMode } from "../native/result_commands";
 import { result_page_mode } from "./page_mode";
 import {
   create_print_snapshot,
@@ -18,16 +18,19 @@ function status_for(answer: string, mode: PrintMode, platform: string | undefine
   return "";
 }
 
-/** "保存PDF" and "打印" of a result, through a print snapshot that alone is printed. */
+/** "保存PDF" and "打印" of a result, through a print snapshot that alone is printed. `exportedText` is
+ *  the result as the service exports it, which the core measures before it prints. */
 export function ResultPrintButtons({
   taskId,
   title,
   text,
+  exportedText,
   fail,
 }: {
   taskId: string;
   title: string;
   text: string;
+  exportedText?: string;
   fail: (message: string) => void;
 }) {
   const { busy, run } = useSingleFlight<PrintMode>();
@@ -41,6 +44,8 @@ export function ResultPrintButtons({
     let snapshot: PrintSnapshot | undefined;
     let waiter: AfterPrintWaiter | undefined;
     try {
+      // A text the core refuses for its size is refused here, before megabytes are drawn for nothing.
+      if (page.kind !== "browser" && exportedText !== undefined) check_printable(exportedText);
       if (page.kind !== "mobile") snapshot = create_print_snapshot(title, text);
       // The text is read away from the page: the printout waits until it is drawn whole.
       await snapshot?.ready;
