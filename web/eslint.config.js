@@ -20,7 +20,13 @@ export default tseslint.config(
     },
   },
   {
-    files: ["tests/**/*.{js,mjs}", "vite.config.ts", "eslint.config.js", ".dependency-cruiser.cjs"],
+    files: [
+      "tests/**/*.{js,mjs}",
+      "vite.config.ts",
+      "config/**/*.{ts,js}",
+      "eslint.config.js",
+      ".dependency-cruiser.cjs",
+    ],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {

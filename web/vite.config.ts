@@ -1,10 +1,9 @@
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { MICROMARK_ALIASES } from "./config/micromark_aliases";
 
 const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
 const JSX_RUNTIME = source_path("./src/react_jsx_runtime.ts");
-const NAMED_REFERENCES = source_path("./src/ui/markdown/named_references.ts");
-const EDIT_MAP = source_path("./src/ui/markdown/edit_map.ts");
 
 // React's JSX runtime is a CommonJS module, so every element compiled against it directly is
 // written `(0,x.jsx)(…)`; through an ES module that re-exports its functions each element is a call
@@ -44,22 +43,15 @@ export default defineConfig({
     },
   },
   // The Markdown reader runs in a worker of its own (ui/markdown/reading.ts), one classic script
-  // file minified like the page's. A worker has no document to decode named character references
-  // with, and the decoder's form for workers carries a table of every name: the reader looks the
-  // names up in what the page decoded for it instead.
+  // file minified like the page's. Some of micromark's own modules are taken from ours there
+  // (`config/micromark_aliases.ts` says which and why).
   worker: {
     format: "iife",
     plugins: () => [
       {
-        name: "corvala:worker-decoder",
+        name: "corvala:worker-micromark-aliases",
         enforce: "pre",
-        resolveId: (source) => (source === "decode-named-character-reference" ? NAMED_REFERENCES : undefined),
-      },
-      // The reader's edits to its events apply to the tail they change, not to the whole list.
-      {
-        name: "corvala:worker-edit-map",
-        enforce: "pre",
-        resolveId: (source) => (source === "micromark-util-edit-map" ? EDIT_MAP : undefined),
+        resolveId: (source) => MICROMARK_ALIASES.get(source),
       },
       // The reader takes one plain function from react-markdown; React itself does nothing in the
       // worker, so its modules, loaded only for that package's own imports, are left out.
@@ -82,11 +74,10 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     setupFiles: ["src/test-setup.ts"],
-    // The reader decodes named character references as in the page's worker: the modules that ask
-    // for them are taken through the same stand-in for the decoder.
-    alias: { "decode-named-character-reference": NAMED_REFERENCES, "micromark-util-edit-map": EDIT_MAP },
+    // The reader reads as in the page's worker, with the same stand-ins for micromark's modules.
+    alias: Object.fromEntries(MICROMARK_ALIASES),
     server: { deps: { inline: [/[\\/]micromark/, /[\\/]mdast-util-from-markdown[\\/]/] } },
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "config/**/*.test.js"],
     // jsdom rendering and loading modules afresh are slow on a loaded machine: the limits only end
     // a hung test or hook.
     testTimeout: 60_000,

@@ -1,6 +1,6 @@
-// The navigation guard in a real web view under a virtual display: every decision WebKit asks of the
-// view for a page's navigation or new window is recorded as the guard left it, followed or refused,
-// with the addresses it handed to the browser.
+// The navigation guard in a real web view under a virtual display: what the view did once a page
+// asked to go somewhere or to open a window (the addresses it showed, the windows WebKit asked it
+// for) and the addresses handed to the browser, for each kind of request.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -28,7 +28,6 @@ enum class Verdict { followed, refused, opened_in_browser };
 struct Decision {
   WebKitPolicyDecisionType type;
   std::string address;
-  bool followed = false;  // the guard let WebKit go on with it
 };
 
 const char* address_of(WebKitPolicyDecision* decision) {
@@ -75,39 +74,78 @@ const GuardCase guard_cases[] = {
      statement, Verdict::refused},
 };
 
+// A context of the suite's own whose application scheme answers every address with an empty page, so
+// that the view can load whatever page it is let go to.
+WebKitWebContext* context_serving_the_scheme() {
+  static WebKitWebContext* const context = [] {
+    WebKitWebContext* made = webkit_web_context_new();
+    webkit_web_context_register_uri_scheme(
+        made, "corvala",
+        +[](WebKitURISchemeRequest* request, gpointer) {
+          static constexpr char page[] = "<!doctype html><body></body>";
+          GInputStream* body = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
+          webkit_uri_scheme_request_finish(request, body, sizeof page - 1, "text/html");
+          g_object_unref(body);
+        },
+        nullptr, nullptr);
+    return made;
+  }();
+  return context;
+}
+
 class NavigationGuard : public testing::TestWithParam<GuardCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(started_host().has_value());
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_serving_the_scheme(), nullptr));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show_all(window);
+    watch_the_view();
   }
   void TearDown() override {
     if (window != nullptr) gtk_widget_destroy(window);
   }
 
-  void load(const std::string& page) {
-    bool finished = false;
-    const gulong handler =
-        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                           if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
-                         }),
-                         &finished);
-    webkit_web_view_load_html(view, "<!doctype html><body></body>", page.c_str());
-    ASSERT_TRUE(spin_until([&] { return finished; }));
-    g_signal_handler_disconnect(view, handler);
+  // Every address the view shows, every load that ends, and every window WebKit asks the view for
+  // (none is made: a null view refuses it).
+  void watch_the_view() {
+    g_signal_connect(view, "notify::uri", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
+                       static_cast<NavigationGuard*>(self)->shown.emplace_back(webkit_web_view_get_uri(view));
+                     }),
+                     this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+                       if (event != WEBKIT_LOAD_FINISHED) return;
+                       static_cast<NavigationGuard*>(self)->finished.emplace_back(webkit_web_view_get_uri(view));
+                     }),
+                     this);
+    g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+                       static_cast<NavigationGuard*>(self)->windows.emplace_back(
+                           webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+                       return static_cast<GtkWidget*>(nullptr);
+                     }),
+                     this);
   }
 
-  // The guard between two recorders: the first sees every decision asked, the second only those the
-  // guard let through, since a handler that settles a decision ends its signal.
+  [[nodiscard]] bool loaded(const std::string& address) {
+    return spin_until([&] { return std::ranges::find(finished, address) != finished.end(); });
+  }
+
+  // The page, before the guard, which would refuse to load one from elsewhere.
+  void load(const std::string& page) {
+    webkit_web_view_load_html(view, "<!doctype html><body></body>", page.c_str());
+    ASSERT_TRUE(loaded(page));
+    shown.clear();
+  }
+
+  // The guard, after a recorder of every decision WebKit asks of the view.
   void guard() {
     g_signal_connect(
         view, "decide-policy",
         G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self) {
-          if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-          static_cast<NavigationGuard*>(self)->decisions.push_back({type, address_of(decision)});
+          if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            static_cast<NavigationGuard*>(self)->decisions.push_back({type, address_of(decision)});
+          }
           return FALSE;
         }),
         this);
@@ -115,19 +153,9 @@ class NavigationGuard : public testing::TestWithParam<GuardCase> {
       EXPECT_EQ(asking, view);
       opened.emplace_back(address);
     });
-    g_signal_connect(
-        view, "decide-policy",
-        G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType type, gpointer self) {
-          if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-            static_cast<NavigationGuard*>(self)->decisions.back().followed = true;
-          }
-          return FALSE;
-        }),
-        this);
   }
 
-  // The first decision asked for `address`. A decision is recorded while its signal runs, so once the
-  // loop is back here the guard has settled it.
+  // The first decision asked for `address`; once the loop is back here the guard has settled it.
   const Decision* decision_for(const std::string& address) {
     const Decision* found = nullptr;
     spin_until([&] {
@@ -138,16 +166,41 @@ class NavigationGuard : public testing::TestWithParam<GuardCase> {
     return found;
   }
 
+  // A script's answer from the page, asked once the loop has run what it held: WebKit acts on the
+  // guard's decision through the loop and the page's process before that answer comes.
+  [[nodiscard]] bool page_answered() {
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    bool answered = false;
+    webkit_web_view_evaluate_javascript(
+        view, "0", -1, nullptr, nullptr, nullptr,
+        +[](GObject*, GAsyncResult*, gpointer answered) { *static_cast<bool*>(answered) = true; }, &answered);
+    return spin_until([&] { return answered; });
+  }
+
+  // After the guard's decision the page goes on to another page of the application; the address of
+  // the next load to end, or empty. A navigation the decision let go is under way by then: it ends
+  // first, or the page's going on cuts it short, which ends its load too.
+  std::string next_page_after_going_on() {
+    const std::string go = "location.href = '" + application_page + "after';";
+    const std::size_t ended = finished.size();
+    if (!page_answered()) return {};
+    webkit_web_view_evaluate_javascript(view, go.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return spin_until([&] { return finished.size() > ended; }) ? finished[ended] : std::string();
+  }
+
   // Made once GTK has started.
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   std::vector<Decision> decisions;
-  std::vector<std::string> opened;
+  std::vector<std::string> shown;     // the addresses the view showed, in turn
+  std::vector<std::string> finished;  // the addresses whose load ended
+  std::vector<std::string> windows;   // the addresses WebKit asked a new window for
+  std::vector<std::string> opened;    // the addresses handed to the browser
 };
 
-TEST_P(NavigationGuard, FollowsOnlyTheApplicationAndHandsHttpsWindowsToTheBrowser) {
+TEST_P(NavigationGuard, LoadsOnlyTheApplicationAndHandsHttpsWindowsToTheBrowser) {
   const GuardCase& c = GetParam();
-  load(c.page);  // before the guard, which would refuse to load a page from elsewhere
+  ASSERT_NO_FATAL_FAILURE(load(c.page));
   guard();
 
   webkit_web_view_evaluate_javascript(view, c.action.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -155,10 +208,19 @@ TEST_P(NavigationGuard, FollowsOnlyTheApplicationAndHandsHttpsWindowsToTheBrowse
   const Decision* decision = decision_for(c.address);
   ASSERT_NE(decision, nullptr) << "no decision was asked for " << c.address;
   EXPECT_EQ(decision->type, c.type);
-  EXPECT_EQ(decision->followed, c.verdict == Verdict::followed);
-  const std::vector<std::string> to_browser =
-      c.verdict == Verdict::opened_in_browser ? std::vector{c.address} : std::vector<std::string>{};
-  EXPECT_EQ(opened, to_browser);
+  using Addresses = std::vector<std::string>;
+  const std::string after = application_page + "after";
+  const bool followed = c.verdict == Verdict::followed;
+  if (followed) {
+    ASSERT_TRUE(loaded(c.address));
+  } else {
+    ASSERT_EQ(next_page_after_going_on(), after);
+  }
+
+  // What the view showed: the address asked for where the guard let it go, else only the page after.
+  EXPECT_EQ(shown, followed ? Addresses{c.address} : Addresses{after});
+  EXPECT_EQ(windows, Addresses{});  // the application never opens a window of its own
+  EXPECT_EQ(opened, c.verdict == Verdict::opened_in_browser ? Addresses{c.address} : Addresses{});
 }
 
 INSTANTIATE_TEST_SUITE_P(, NavigationGuard, testing::ValuesIn(guard_cases),

@@ -1,0 +1,15 @@
+// Modules of micromark's own that the Markdown reader takes in place of theirs, named once for the
+// worker's build and for the tests that read Markdown as the worker does. The test beside this file
+// fails when the packages that import them stop doing so, or take something the stand-in lacks.
+
+const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
+
+/** Package specifier -> the module that stands in for it. */
+export const MICROMARK_ALIASES: ReadonlyMap<string, string> = new Map([
+  // A worker has no document to decode named character references with, and the decoder's form for
+  // workers carries a table of every name: the reader looks the names up in what the page decoded
+  // for it instead.
+  ["decode-named-character-reference", source_path("../src/ui/markdown/named_references.ts")],
+  // The reader's edits to its events apply to the tail they change, not to the whole list.
+  ["micromark-util-edit-map", source_path("../src/ui/markdown/edit_map.ts")],
+]);
