@@ -49,6 +49,28 @@ describe("NextSteps", () => {
     expect(onContinue).toHaveBeenLastCalledWith(TOOLS[2], { topic: "封面文字" }, task);
   });
 
+  it("holds the text to carry over in no closed box: fills the box once opened and keeps what was typed", async () => {
+    const user = userEvent.setup();
+    const script = "大家好，今天说说门店。\n".repeat(20_000);
+    const task = script_task(script);
+    const onContinue = show(task);
+    const summary = screen.getByText("查看或调整要带入的口播稿");
+    const folded = summary.closest("details")!;
+    expect(folded.querySelector("textarea")).toBeNull();
+
+    await user.click(summary);
+    const box = screen.getByRole("textbox", { name: "要带入的内容" });
+    expect(box).toHaveValue(script);
+    await user.clear(box);
+    await user.type(box, "改过的稿");
+    await user.click(summary);
+    expect(folded.querySelector("textarea")).toBeNull();
+    await user.click(summary);
+    expect(screen.getByRole("textbox", { name: "要带入的内容" })).toHaveValue("改过的稿");
+    await user.click(screen.getByRole("button", { name: "下一步：拍摄分镜" }));
+    expect(onContinue).toHaveBeenCalledWith(TOOLS[1], { script: "改过的稿" }, task);
+  });
+
   it("asks for the script of an older record before going on", async () => {
     const user = userEvent.setup();
     const onContinue = show(completed_task({ module_id: "P08" }));

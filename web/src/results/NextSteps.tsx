@@ -162,6 +162,18 @@ function unusable_line(tool: ToolRecord): string {
   return "你的会员暂不能使用这个工具，可以先按当前成果完成准备。";
 }
 
+/** A folded part whose content is drawn only while it is open: a whole result carried over is not
+ *  held in a closed text box, which the page would lay out all the same. */
+function Folded({ summary, children }: { summary: string; children: ReactNode }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <details onToggle={(event) => setOpen(event.currentTarget.open)}>
+      <summary>{summary}</summary>
+      {open ? children : null}
+    </details>
+  );
+}
+
 /** "建议下一步": the tool that usually follows this result, with the part of it to carry over. */
 export function NextSteps({
   task,
@@ -233,10 +245,7 @@ export function NextSteps({
     }
     if (step.mode === "select" && topicSelection) {
       return topicSelection.selected ? (
-        <details>
-          <summary>查看或调整已选选题</summary>
-          {text_area("要带入的选题", 3)}
-        </details>
+        <Folded summary="查看或调整已选选题">{text_area("要带入的选题", 3)}</Folded>
       ) : (
         <p role="status">请先在上方选中一条选题。</p>
       );
@@ -248,14 +257,7 @@ export function NextSteps({
           : "从上方成果选一条，粘贴到这里。只带入这一条内容。";
       return text_area(paste_label(source), 3, placeholder);
     }
-    if (handoff) {
-      return (
-        <details>
-          <summary>{RESULT_SUMMARIES[handoff]}</summary>
-          {text_area("要带入的内容", 5)}
-        </details>
-      );
-    }
+    if (handoff) return <Folded summary={RESULT_SUMMARIES[handoff]}>{text_area("要带入的内容", 5)}</Folded>;
     return null;
   }
 

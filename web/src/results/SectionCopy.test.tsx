@@ -1,15 +1,31 @@
-import { render, screen, within } from "@testing-library/react";
+import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { RUN_CHARS } from "../ui/plain_runs";
+import { section_finder, split_text_sections } from "../ui/split_text_sections";
 import { drawn_entries, lay_out_lists, scroll_list } from "../ui/testing/list_layout";
 import { SectionCopy } from "./SectionCopy";
 
+vi.mock("../ui/split_text_sections", async (original) => {
+  const real = await original<typeof import("../ui/split_text_sections")>();
+  return { ...real, section_finder: vi.fn(real.section_finder) };
+});
+
 const text = "导语\n## 准备\n甲\n### 道具\n乙\n## 拍摄\n丙\n";
+const preview = () => document.querySelector(".result-section-preview");
+const chooser = () => screen.queryByRole("button", { name: /^要复制的段落 / });
 
 describe("SectionCopy", () => {
-  it("offers nothing for a text with one heading", () => {
-    const { container } = render(<SectionCopy text={"# 一\n正文"} notify={vi.fn()} fail={vi.fn()} />);
+  afterEach(() => vi.restoreAllMocks());
+
+  it("shows nothing for a blank text nor for a text of one heading", async () => {
+    const { container, rerender } = render(<SectionCopy text={" \n"} notify={vi.fn()} fail={vi.fn()} />);
     expect(container).toBeEmptyDOMElement();
+    rerender(<SectionCopy text={"# 一\n正文"} notify={vi.fn()} fail={vi.fn()} />);
+    expect(section_finder).toHaveBeenLastCalledWith("# 一\n正文");
+    expect(container).toBeEmptyDOMElement();
+    rerender(<SectionCopy text={text} notify={vi.fn()} fail={vi.fn()} />);
+    expect(await screen.findByText("分段复制")).toBeInTheDocument();
   });
 
   it("copies the chosen section's exact characters", async () => {
@@ -17,8 +33,8 @@ describe("SectionCopy", () => {
     const notify = vi.fn();
     render(<SectionCopy text={text} notify={notify} fail={vi.fn()} />);
     await user.click(screen.getByText("分段复制"));
-    expect(screen.getByRole("button", { name: /^要复制的段落 / })).toHaveTextContent("1. 开头说明");
-    await user.click(screen.getByRole("button", { name: /^要复制的段落 / }));
+    expect(chooser()).toHaveTextContent("1. 开头说明");
+    await user.click(chooser()!);
     const options = within(screen.getByRole("group", { name: "要复制的段落选项" })).getAllByRole("button");
     expect(options.map((button) => button.textContent)).toEqual([
       "1. 开头说明 ✓",
@@ -27,11 +43,7 @@ describe("SectionCopy", () => {
       "4. 拍摄",
     ]);
     await user.click(screen.getByRole("button", { name: "2. 准备" }));
-    expect(
-      screen.getByText(
-        (_, element) => element?.tagName === "PRE" && element.textContent === "## 准备\n甲\n### 道具\n乙\n",
-      ),
-    ).toBeInTheDocument();
+    expect(preview()!.textContent).toBe("## 准备\n甲\n### 道具\n乙\n");
 
     await user.click(screen.getByRole("button", { name: "复制这一段" }));
     expect(await navigator.clipboard.readText()).toBe("## 准备\n甲\n### 道具\n乙\n");
@@ -43,15 +55,81 @@ describe("SectionCopy", () => {
     const fail = vi.fn();
     const { rerender } = render(<SectionCopy text={text} notify={vi.fn()} fail={fail} />);
     await user.click(screen.getByText("分段复制"));
-    await user.click(screen.getByRole("button", { name: /^要复制的段落 / }));
+    await user.click(chooser()!);
     await user.click(screen.getByRole("button", { name: "4. 拍摄" }));
-    expect(screen.getByRole("button", { name: /^要复制的段落 / })).toHaveTextContent("4. 拍摄");
+    expect(chooser()).toHaveTextContent("4. 拍摄");
     rerender(<SectionCopy text={"## 甲\n一\n## 乙\n二\n"} notify={vi.fn()} fail={fail} />);
-    expect(screen.getByRole("button", { name: /^要复制的段落 / })).toHaveTextContent("1. 甲");
+    expect(chooser()).toHaveTextContent("1. 甲");
 
     vi.spyOn(navigator.clipboard, "writeText").mockRejectedValue(new Error("denied"));
     await user.click(screen.getByRole("button", { name: "复制这一段" }));
     expect(fail).toHaveBeenCalledWith("复制未完成，请选中预览文字后手动复制。");
+  });
+});
+
+describe("SectionCopy finding the sections", () => {
+  // Many lines, so that the walk takes many turns when every look at the clock finds the turn over.
+  const many = Array.from(
+    { length: 3_000 },
+    (_, index) => `## 第 ${index + 1} 节\n正文\n\n\`\`\`\n# 代码\n\`\`\``,
+  ).join("\n");
+
+  beforeEach(() => vi.mocked(section_finder).mockClear());
+  afterEach(() => vi.restoreAllMocks());
+
+  it("looks for the sections in turns that let the page go on, shows nothing meanwhile, and finds the same ones", async () => {
+    const user = userEvent.setup();
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (now += 100));
+    const turns = vi.spyOn(window, "setTimeout");
+    const { rerender } = render(<SectionCopy text={many} notify={vi.fn()} fail={vi.fn()} />);
+    rerender(<SectionCopy text={many + ""} notify={vi.fn()} fail={vi.fn()} />);
+    expect(screen.queryByText("分段复制")).toBeNull();
+
+    await user.click(await screen.findByText("分段复制"));
+    await screen.findByRole("button", { name: /^要复制的段落 / });
+    expect(turns.mock.calls.filter(([, delay]) => delay === 0).length).toBeGreaterThan(10);
+    expect(section_finder).toHaveBeenCalledTimes(1);
+    const [first] = split_text_sections(many);
+    expect(chooser()).toHaveTextContent(`1. ${first.label}`);
+    expect(preview()!.textContent).toBe(many.slice(first.start, first.end));
+  });
+
+  it("walks a text again only when it changed, the last sections shown meanwhile", async () => {
+    const user = userEvent.setup();
+    const { rerender } = render(<SectionCopy text={text} notify={vi.fn()} fail={vi.fn()} />);
+    await user.click(screen.getByText("分段复制"));
+    expect(chooser()).toHaveTextContent("1. 开头说明");
+    rerender(<SectionCopy text={[text].join("")} notify={vi.fn()} fail={vi.fn()} />);
+    expect(section_finder).toHaveBeenCalledTimes(1);
+
+    // Each look at the clock ends the turn: the changed text takes turns, the last list stays.
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (now += 100));
+    rerender(<SectionCopy text={many} notify={vi.fn()} fail={vi.fn()} />);
+    expect(section_finder).toHaveBeenCalledTimes(2);
+    expect(chooser()).toHaveTextContent("1. 开头说明");
+    expect(screen.queryByText("正在整理段落…")).toBeNull();
+    await vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 第 1 节"));
+    expect(preview()!.textContent).toBe(many.slice(0, many.indexOf("## 第 2 节")));
+  });
+
+  it("draws a long section's preview in short runs, and copies the whole section", async () => {
+    const user = userEvent.setup();
+    const body = "正文一行，\n".repeat(400_000);
+    const long = `# 全文\n${body}## 附录\n尾\n`;
+    render(<SectionCopy text={long} notify={vi.fn()} fail={vi.fn()} />);
+    await user.click(screen.getByText("分段复制"));
+    await act(() => vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 全文")));
+    const drawn = preview()!.textContent!;
+    expect(long.startsWith(drawn)).toBe(true);
+    expect(drawn.length).toBeLessThan(long.length / 100);
+    const walker = document.createTreeWalker(preview()!, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      expect((node as Text).data.length).toBeLessThanOrEqual(RUN_CHARS);
+    }
+    await user.click(screen.getByRole("button", { name: "复制这一段" }));
+    expect(await navigator.clipboard.readText()).toBe(long);
   });
 });
 
@@ -70,7 +148,7 @@ describe("SectionCopy of a long result", () => {
     const user = userEvent.setup();
     render(<SectionCopy text={long_text} notify={vi.fn()} fail={vi.fn()} />);
     await user.click(screen.getByText("分段复制"));
-    const trigger = screen.getByRole("button", { name: /^要复制的段落 / });
+    const trigger = await screen.findByRole("button", { name: /^要复制的段落 / });
     await user.click(trigger);
     return { user, trigger, list: () => screen.getByRole("group", { name: "要复制的段落选项" }) };
   }
@@ -98,9 +176,7 @@ describe("SectionCopy of a long result", () => {
     await user.keyboard("{ArrowUp}{ArrowDown}{Enter}");
 
     expect(trigger).toHaveTextContent(`${SECTIONS}. 第 ${SECTIONS} 节`);
-    expect(screen.getByText((_, element) => element?.tagName === "PRE")).toHaveTextContent(
-      last_section.replaceAll("\n", " ").trim(),
-    );
+    expect(preview()!.textContent).toBe(last_section);
     await user.click(screen.getByRole("button", { name: "复制这一段" }));
     expect(await navigator.clipboard.readText()).toBe(last_section);
   });

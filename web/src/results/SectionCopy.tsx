@@ -1,21 +1,30 @@
 import { useMemo, useState } from "react";
-import { LabeledField } from "../ui/LabeledField";
-import { SingleSelect } from "../ui/SingleSelect";
-import { split_text_sections } from "../ui/split_text_sections";
 import { copy_text } from "../ui/clipboard";
+import { LabeledField } from "../ui/LabeledField";
+import { PlainTextRuns } from "../ui/PlainTextRuns";
+import { SingleSelect } from "../ui/SingleSelect";
+import { type FoundSections, useTextSections } from "../ui/useTextSections";
 
-/** "分段复制": copy one chapter of a long result instead of the whole. */
-export function SectionCopy({
-  text,
-  notify,
-  fail,
-}: {
-  text: string;
-  notify: (text: string) => void;
-  fail: (message: string) => void;
-}) {
-  const sections = useMemo(() => split_text_sections(text), [text]);
-  // Made once per text: the chooser reads its options again only when they change.
+type Props = { notify: (text: string) => void; fail: (message: string) => void };
+
+/** "分段复制": copy one chapter of a long result instead of the whole. Shown once the text's chapters
+ *  are found (in turns, away from the page's answering); its content is drawn only while it is open. */
+export function SectionCopy({ text, ...props }: Props & { text: string }) {
+  const [open, setOpen] = useState(false);
+  const found = useTextSections(text);
+  if (found === undefined || found.sections.length === 0) return null;
+
+  return (
+    <details className="result-sections" onToggle={(event) => setOpen(event.currentTarget.open)}>
+      <summary>分段复制</summary>
+      {open ? <SectionChooser found={found} {...props} /> : null}
+    </details>
+  );
+}
+
+function SectionChooser({ found, notify, fail }: Props & { found: FoundSections }) {
+  const sections = found.sections;
+  // Made once per text found: the chooser reads its options again only when they change.
   const options = useMemo(
     () =>
       sections.map((entry, place) => (
@@ -25,13 +34,11 @@ export function SectionCopy({
       )),
     [sections],
   );
-  const [choice, setChoice] = useState("0");
-  if (sections.length === 0) return null;
-
+  const [choice, setChoice] = useState(0);
   // A remembered choice that the new text no longer has falls back to the first section.
-  const index = Number(choice) < sections.length ? Number(choice) : 0;
-  const section = sections[index];
-  const part = text.slice(section.start, section.end);
+  const index = choice < sections.length ? choice : 0;
+  const { start, end } = sections[index];
+  const part = useMemo(() => found.text.slice(start, end), [found.text, start, end]);
 
   async function copy_section() {
     try {
@@ -43,18 +50,20 @@ export function SectionCopy({
   }
 
   return (
-    <details className="result-sections">
-      <summary>分段复制</summary>
+    <>
       <p>选择需要的章节；复制会保留这一段的完整文字，不改动原成果。</p>
       <LabeledField label="要复制的段落">
-        <SingleSelect value={String(index)} onChange={(event) => setChoice(event.target.value)}>
+        <SingleSelect value={String(index)} onChange={(event) => setChoice(Number(event.target.value))}>
           {options}
         </SingleSelect>
       </LabeledField>
-      <pre className="result-section-preview">{part}</pre>
+      {/* A section may be most of a long text: drawn in runs, only those near the preview's view. */}
+      <div className="result-section-preview">
+        <PlainTextRuns text={part} />
+      </div>
       <button type="button" className="button secondary" onClick={() => void copy_section()}>
         复制这一段
       </button>
-    </details>
+    </>
   );
 }

@@ -14,10 +14,26 @@ const BEGINNER_HEADING = "\n\n## 新手盲区提醒\n\n";
 // "2. 2．先" -> "2. 先": the list number repeated by the writer is dropped.
 const REPEATED_NUMBER = /^([123])\. \1[.．、](?=[^0-9])/gm;
 
-// The result text prepared for display.
+// The texts prepared last, with the title each was prepared for: the parts of a result page each
+// prepare the same text, with one of a few titles, at every poll.
+const PREPARED: Array<{ text: string; title?: string; shown: string }> = [];
+const MOST_PREPARED = 4;
+
+/** The result text prepared for display. The trailer and the title line are looked for at the ends
+ *  of the text, the beginner notes in one search of it; a text is prepared once for each title. */
 export function result_display_text(text: string, title?: string): string {
+  const known = PREPARED.find((entry) => entry.text === text && entry.title === title);
+  if (known) return known.shown;
+  const shown = prepared(text, title);
+  PREPARED.unshift({ text, title, shown });
+  PREPARED.length = Math.min(PREPARED.length, MOST_PREPARED);
+  return shown;
+}
+
+function prepared(text: string, title?: string): string {
   let shown = text;
-  if (shown.includes(REHEARSAL_MARK) && shown.endsWith(REHEARSAL_TRAILER)) {
+  // The trailer first: only a rehearsal text, which ends with it, is searched for its mark.
+  if (shown.endsWith(REHEARSAL_TRAILER) && shown.includes(REHEARSAL_MARK)) {
     shown = shown.slice(0, -REHEARSAL_TRAILER.length).replace("## 本次提交\n", "");
   }
   if (title) {
