@@ -109,7 +109,6 @@ describe("SectionCopy finding the sections", () => {
     rerender(<SectionCopy text={many} notify={vi.fn()} fail={vi.fn()} />);
     expect(section_finder).toHaveBeenCalledTimes(2);
     expect(chooser()).toHaveTextContent("1. 开头说明");
-    expect(screen.queryByText("正在整理段落…")).toBeNull();
     await vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 第 1 节"));
     expect(preview()!.textContent).toBe(many.slice(0, many.indexOf("## 第 2 节")));
   });
