@@ -57,10 +57,7 @@ describe("the chapters of a text", () => {
   it.each(CASES)("%s: as the text drawn whole lists them", (_, text) => {
     const expected = drawn_chapters(text);
     for (const least of [undefined, 1, 2_000]) {
-      // Read a piece at a time, a footnote's number is only known to the piece that defines it.
-      const cut_from_its_note = least === 1 && /\[\^/.test(text);
-      const found = text_chapters(text, least).map((chapter) => chapter.label);
-      if (!cut_from_its_note) expect(found).toEqual(expected);
+      expect(text_chapters(text, least).map((chapter) => chapter.label)).toEqual(expected);
     }
   });
 

@@ -5,13 +5,18 @@
 //   run of the text `[from, to)` drawn as the plain text it is.
 // - row: an item of a long list, a row of a long table, a line of a long code block or a note of the
 //   footnotes' list: a block that long is drawn a run of its rows at a time.
-// - unit: what the page draws or holds the room of, at a time: whole blocks, or a run of one long
-//   block's rows, of about `UNIT_CHARS`, from one offset of the text to the next.
+// - unit: what the page draws or holds the room of, at a time, from one offset of the text to the
+//   next: of a text read whole, whole blocks or a run of one long block's rows, of about
+//   `UNIT_CHARS`; of a text read a piece at a time, a run of its lines of about as many
+//   (`unit_ends`), a block drawn in the unit it begins in.
 // - piece: what the reader reads at a time when the text is not read whole (too long or too slow):
-//   the text is cut ahead of reading at block boundaries (`piece_cutter.ts`), each piece within its
-//   own deadline. A text read whole is one piece.
+//   the text is cut ahead of reading at block boundaries, or between the rows of a long table or the
+//   lines of long code (`piece_cutter.ts`), each piece within its own deadline. A text read whole is
+//   one piece.
 import type { Element, ElementContent, Nodes as HtmlNodes } from "hast";
 import { first_where } from "../first_where";
+import { plain_runs } from "../plain_runs";
+import { LINE_END } from "./markdown_syntax";
 
 /** A unit is cut at the first line end after this many characters. */
 export const UNIT_CHARS = 2_000;
@@ -37,8 +42,6 @@ export type DrawnBlock = { unit: number; html: ElementContent } | { from: number
  *  among that unit's such headings. */
 export type Chapter = { label: string; unit: number; nth: number };
 
-const LINE_END = /\r\n|\r|\n/g;
-
 // Where each line of `text.slice(from, to)` begins, in the whole text.
 export function line_starts(text: string, from: number, to: number): number[] {
   const starts = [from];
@@ -62,7 +65,7 @@ export function text_of(node: HtmlNodes): string {
 }
 
 // A heading kept from view (the footnotes' heading, class `sr-only`) is no chapter.
-export function chapter_headings(node: HtmlNodes, found: Element[] = []): Element[] {
+function chapter_headings(node: HtmlNodes, found: Element[] = []): Element[] {
   if (node.type === "element" && CHAPTER_TAGS.has(node.tagName)) {
     const classes = node.properties.className;
     if (!(Array.isArray(classes) && classes.includes("sr-only"))) found.push(node);
@@ -71,7 +74,7 @@ export function chapter_headings(node: HtmlNodes, found: Element[] = []): Elemen
   return found;
 }
 
-export const is_element = (node: ElementContent): node is Element => node.type === "element";
+const is_element = (node: ElementContent): node is Element => node.type === "element";
 
 // The footnotes' section in `runs` runs of its items, each run but the first continuing the one
 // before (the heading stays with the first), each but the last continued.
@@ -118,21 +121,10 @@ export function chapters_of(blocks: readonly DrawnBlock[]): Chapter[] {
   return chapters;
 }
 
-/** A line of plain text is cut inside after this many characters. */
-const PLAIN_LINE_CUT = 10_000;
-
-/** Adds to `units` (which end at `from`) the units of `text` from `from` on drawn as plain text: at
- *  the first line end after `UNIT_CHARS`, a long line inside, never between the halves of a
- *  character; the last ends with the text. */
-export function plain_units(text: string, from: number, units: number[]): void {
-  for (let start = from; text.length - start > UNIT_CHARS;) {
-    LINE_END.lastIndex = start + UNIT_CHARS;
-    const feed = LINE_END.exec(text);
-    let at = feed && feed.index - start < PLAIN_LINE_CUT ? feed.index + feed[0].length : start + PLAIN_LINE_CUT;
-    if ((text.charCodeAt(at) & 0xfc00) === 0xdc00) at += 1;
-    if (at >= text.length) break;
-    units.push(at);
-    start = at;
-  }
-  if (units[units.length - 1] !== text.length || units.length === 1) units.push(text.length);
+/** Where `text[from, to)` is cut into units: the ends of its runs of lines (`plain_runs`), of about
+ *  `UNIT_CHARS` each. The span is cut on its own, so that cutting a text's spans one by one takes a
+ *  walk of the text, not one for each span. */
+export function unit_ends(text: string, from = 0, to = text.length): number[] {
+  const span = from === 0 && to === text.length ? text : text.slice(from, to);
+  return plain_runs(span, UNIT_CHARS).map((run) => from + run.end);
 }

@@ -1,16 +1,15 @@
 // The reader of Markdown from the service, run in the worker (`reader_host.ts`): read as
 // GitHub-flavoured Markdown (tables, strikethrough, task lists, footnotes, autolinks), HTML written in
-// it kept as the text it is, turned into an HTML tree (`tree_to_html.ts`) whose link and
+// it kept as the text it is, turned into an HTML tree (`draw_span.ts`) whose link and
 // source addresses go through the renderer's safe-address rule. A plug-in pipeline around these steps
 // (processor, virtual file, settings merge) is not needed to read.
-import type { Nodes as HtmlNodes, Root } from "hast";
+import type { Nodes as HtmlNodes } from "hast";
 import { urlAttributes } from "html-url-attributes";
-import type { Nodes as MarkdownNodes, Root as MarkdownRoot } from "mdast";
+import type { Nodes as MarkdownNodes } from "mdast";
 import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
 import { defaultUrlTransform } from "react-markdown";
-import { markdown_tree_to_html } from "./tree_to_html";
 
 /** HTML written in the text becomes the text it is. */
 export function html_as_text(node: MarkdownNodes): void {
@@ -33,12 +32,3 @@ export function safe_addresses(node: HtmlNodes): void {
 /** The blocks of `text` read as GitHub-flavoured Markdown. */
 export const read_blocks = (text: string) =>
   fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] }).children;
-
-/** The text read as Markdown and turned into an HTML tree. */
-export function read_markdown(text: string): Root {
-  const markdown: MarkdownRoot = { type: "root", children: read_blocks(text) };
-  html_as_text(markdown);
-  const html = markdown_tree_to_html(markdown);
-  safe_addresses(html);
-  return html;
-}

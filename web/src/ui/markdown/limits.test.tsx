@@ -2,7 +2,7 @@ import { render, waitFor } from "@testing-library/react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
 import { MOST_NESTING, PLAIN_LINE_CHARS } from "./limits";
-import { markdown_pieces } from "./piece_cutter";
+import { markdown_pieces } from "./testing/pieces";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { safe_markdown_elements } from "./testing/whole_markdown";
 
@@ -71,8 +71,8 @@ describe("Markdown nested deeper than the limit", () => {
       const text = nested(MOST_NESTING + 1);
       const body = await drawn(text);
       expect(body.querySelector("strong, li, blockquote")).toBeNull();
-      expect(first_difference(body.textContent, text.replace(/\n/g, ""))).toBe(-1);
-      expect(body.querySelectorAll("br")).toHaveLength(text.split("\n").length - 1);
+      expect(first_difference(body.textContent, text)).toBe(-1);
+      expect(body.querySelector(".cv-plain-run")).not.toBeNull();
     });
   });
 

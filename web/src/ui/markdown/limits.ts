@@ -2,17 +2,13 @@
 // list items, brackets and emphasis, the steps after it recurse once per level, and a line is read
 // and laid out whole; a block beyond these limits is drawn as the plain text it is.
 
+import { CONTAINER_MARKER, LINE_END } from "./markdown_syntax";
+
 /** The most block quotes and list items open on one line, brackets open at once, and emphasis within
  *  emphasis, read as Markdown. */
 export const MOST_NESTING = 32;
 /** A line at least this long is drawn as plain text. */
 export const PLAIN_LINE_CHARS = 10_000;
-
-// A line ends where the reader ends it: at "\r\n", "\n" or a lone "\r".
-const LINE_END = /\r\n|\r|\n/g;
-
-// A block quote's or a list item's marker, with the white space before it and the space after it.
-const CONTAINER_MARKER = /([ \t]*)(?:>|(?:[-+*]|\d{1,9}[.)])(?![^ \t]))[ \t]?/y;
 
 // At most the containers open on a line: one per marker, and one per two columns of white space
 // before a marker (each list item a line continues takes at least two). A line without a marker

@@ -4,7 +4,7 @@ import type { Components } from "react-markdown";
 import { SafeMarkdown } from "./SafeMarkdown";
 
 // Every element and property the GFM reader makes: the HTML tree is made and drawn by our own small
-// steps (`markdown_tree_to_html.ts`, `html_tree_to_react.ts`), so the exact markup is pinned here.
+// steps (`draw_nodes.ts`, `html_to_react.ts`), so the exact markup is pinned here.
 const BLOCKS = [
   "# 标题",
   "",

@@ -112,7 +112,9 @@ describe("named character references read in the worker", () => {
     );
     const body = await drawn(text);
     expect(asked).toHaveLength(2);
-    for (const [open, ...work] of asked) {
+    // The page asked the first reader for the text's names once; each reader was opened once.
+    expect(asked.flat().filter((request) => request.kind === "names")).toHaveLength(1);
+    for (const [open, ...work] of asked.map((requests) => requests.filter((request) => request.kind !== "names"))) {
       expect(open.kind === "open" && Object.fromEntries(open.names)).toEqual({ copy: "©", reg: "®", trade: "™" });
       expect(work.length).toBeGreaterThan(0);
       for (const request of work) expect(request.kind).not.toBe("open");

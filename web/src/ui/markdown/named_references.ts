@@ -2,6 +2,19 @@
 // decodes them: the build puts this module in place of `decode-named-character-reference` there, so
 // the worker carries no table of the names. The page decodes the names a text holds with its own
 // HTML parser (`names_in_page.ts`) and opens the text with them; the reader reads it knowing them.
+// The worker finds the names a text holds and asks the page for them.
+
+// The reader decodes a name only after `&`, of 1 to 31 ASCII letters and digits closed by `;`, in
+// running text and in destinations, titles and labels alike.
+const NAMED_REFERENCE = /&([0-9A-Za-z]{1,31});/g;
+
+/** The distinct names the reader may ask to decode while reading `text` or any part of it: found
+ *  here, so that the page never walks a text. */
+export function reference_names(text: string): string[] {
+  const names = new Set<string>();
+  for (const [, name] of text.matchAll(NAMED_REFERENCE)) names.add(name);
+  return [...names];
+}
 
 /** A text's names, each decoded or false where it names no character. */
 export type DecodedNames = ReadonlyMap<string, string | false>;

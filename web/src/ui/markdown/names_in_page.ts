@@ -1,23 +1,14 @@
 // Named character references decoded by the page's HTML parser for the reader in the worker
-// (`named_references.ts`), exactly as an element decodes `&name;` alone. The names of a text are
-// parsed in one go, as one text parted by a character that no reference stands for, and those that
-// name a character are kept for every later text.
+// (`named_references.ts`), exactly as an element decodes `&name;` alone. The worker finds the names
+// a text holds; the page parses them in one go (a turn's share at a time), as one text parted by a
+// character that no reference stands for, and keeps those that name a character for every later
+// text. The page never walks a text itself.
 
 /** Names decoded in one turn of the page: a parse of well under a frame. */
 export const NAMES_PER_TURN = 20_000;
 
-// The reader decodes a name only after `&`, of 1 to 31 ASCII letters and digits closed by `;`, in
-// running text and in destinations, titles and labels alike.
-const NAMED_REFERENCE = /&([0-9A-Za-z]{1,31});/g;
 // A private-use character: no reference stands for it, and the parser keeps it as it is.
 const APART = "\uE000";
-
-/** The distinct names the reader may ask to decode while reading `text` or any part of it. */
-export function reference_names(text: string): string[] {
-  const names = new Set<string>();
-  for (const [, name] of text.matchAll(NAMED_REFERENCE)) names.add(name);
-  return [...names];
-}
 
 // Every name decoded so far that names a character: at most the HTML's table of them.
 const known = new Map<string, string>();

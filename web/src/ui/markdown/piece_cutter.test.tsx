@@ -1,6 +1,7 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { markdown_pieces, PIECE_CHARS } from "./piece_cutter";
+import { PIECE_CHARS } from "./piece_cutter";
+import { markdown_pieces } from "./testing/pieces";
 import { html_tree_to_react } from "./html_to_react";
 import { safe_components } from "./MarkdownUnit";
 import { joined_units, pieces_elements, read_whole_as_page, safe_markdown_elements } from "./testing/whole_markdown";
@@ -14,9 +15,10 @@ const whole_as_page = (text: string) =>
   without_line_feeds(
     renderToStaticMarkup(html_tree_to_react(joined_units(read_whole_as_page(text)!.units), safe_components())),
   );
-// The text read a piece at a time, each piece knowing the whole text's definitions.
-const html_in_pieces = (text: string, least?: number) =>
-  without_line_feeds(renderToStaticMarkup(pieces_elements(text, least)));
+// The text read a piece at a time, each piece knowing the whole text's definitions once the index
+// of the whole text is built.
+const html_in_pieces = (text: string, least?: number, indexed = true) =>
+  without_line_feeds(renderToStaticMarkup(pieces_elements(text, least, indexed)));
 
 // Texts where a cut at the wrong blank line would change what is drawn.
 const CASES: Array<[string, string]> = [
@@ -108,17 +110,32 @@ describe("a text with definitions", () => {
     expect(whole_as_page(text)).toBe(html(text));
   });
 
-  // Read a piece at a time, a piece knows only its own definitions: what another piece defines
+  it.each(DEFINED)("%s read a piece at a time with the index draws as the whole text does", (_, text) => {
+    expect(html_in_pieces(text, 1)).toBe(html(text));
+  });
+
+  // Before the index is built, a piece knows only its own definitions: what another piece defines
   // stays the text it is, and a note no reference of its piece names is drawn where it stands.
-  it.each(DEFINED)("%s read a piece at a time keeps every character of its notes and labels", (_, text) => {
-    const drawn = document.createElement("div");
-    drawn.innerHTML = html_in_pieces(text, 1);
-    const words = (from: string) => from.replace(/\s+/g, "");
-    for (const [, note] of text.matchAll(/^\[\^[^\]]+\]: (.+)$/gm))
-      expect(words(drawn.textContent!)).toContain(words(note));
-    for (const [reference] of text.matchAll(/\[[^\]\n]+\](?!:)/g)) {
-      if (!/^\[\^/.test(reference)) expect(drawn.textContent).toContain(reference.slice(1, -1));
-    }
+  it.each(DEFINED)(
+    "%s read a piece at a time before the index keeps every character of its notes and labels",
+    (_, text) => {
+      const drawn = document.createElement("div");
+      drawn.innerHTML = html_in_pieces(text, 1, false);
+      const words = (from: string) => from.replace(/\s+/g, "");
+      for (const [, note] of text.matchAll(/^\[\^[^\]]+\]: (.+)$/gm))
+        expect(words(drawn.textContent!)).toContain(words(note));
+      for (const [reference] of text.matchAll(/\[[^\]\n]+\](?!:)/g)) {
+        if (!/^\[\^/.test(reference)) expect(drawn.textContent).toContain(reference.slice(1, -1));
+      }
+    },
+  );
+
+  it("reads labels with punctuation, escapes and references a piece at a time as the whole text draws them", () => {
+    const text =
+      '见[注-1]与[a\\]b]和[&amp;甲]。\n\n中间\n\n[注-1]: https://example.com/1\n[a\\]b]: <https://example.com/a b> "题\\"&quot;"\n[&amp;甲]: /x';
+    // Links are drawn as their text: a reference the reader did not make keeps its brackets.
+    expect(html_in_pieces(text, 1)).toContain("见注-1与a]b和&amp;甲");
+    expect(html_in_pieces(text, 1)).toBe(html(text));
   });
 
   it("reads a long text of 500 references and footnotes whole, drawn as the whole text", () => {

@@ -1,4 +1,4 @@
-// A long text is drawn a piece at a time so that the page answers while it fills. A piece ends only
+// A long text is read a piece at a time so that the page answers while it fills. A piece ends only
 // where the text's blocks end and the Markdown that follows cannot depend on what came before: before
 // blank lines that a line at the margin starting no list item follows, outside fenced code and the
 // HTML blocks that run past blank lines. Such a line ends every block quote and list item, and with
@@ -6,28 +6,31 @@
 // Where a line may be read two ways (a list item's lazy continuation or the item's end; a list item or
 // a paragraph's next line), both readings are followed, and a piece ends only where neither is inside
 // code or HTML. A heading line at the margin ends every block before it, so a piece may also begin
-// there without a blank line, unless an HTML block may be open (only a blank line ends one). Parsed
-// one by one, each knowing the whole text's definitions, the pieces give the same blocks as the
-// whole text.
+// there without a blank line, unless an HTML block may be open (only a blank line ends one). A long
+// table at the margin is also cut between its rows, and long fenced code at the margin between its
+// lines: the piece after is read with the table's head rows or the code's fence before it, as the
+// block's continuation. Read one by one, each with the definitions of the whole text it uses
+// (`markdown_index.ts`), the pieces give the same blocks as the whole text.
 import { PLAIN_LINE_CHARS, within_markdown_limits } from "./limits";
-
-// A backtick fence's info string holds no backtick.
-const FENCE_OPEN = /^ {0,3}(`{3,}(?=[^`]*$)|~{3,})/;
-const FENCE_CLOSE = /^ {0,3}(`+|~+)[ \t]*$/;
-const BLANK = /^[ \t]*$/;
-const LINE_END = /\r\n|\r|\n/g;
-const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
-// A list item's first line: indentation, marker (and its number), the space after it, its first character.
-const LIST_START = /^([ \t]*)([-+*]|(\d{1,9})[.)])(?:([ \t]+)(\S?)|$)/;
-const THEMATIC_BREAK = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
-// A heading line at the margin ends every block before it but an HTML block, without a blank line.
-const ATX_HEADING = /^#{1,6}(?:[ \t]|$)/;
-// A line that may open an HTML block, at the margin or inside a quote or list item.
-const MAY_OPEN_HTML = /^(?:[ \t>]|(?:[-+*]|\d{1,9}[.)])[ \t])*</;
+import {
+  ATX_HEADING,
+  BLANK,
+  closes,
+  FENCE_OPEN,
+  LINE_END,
+  LIST_ITEM,
+  LIST_START,
+  MAY_OPEN_HTML,
+  opened_by,
+  TABLE_DELIMITER,
+  TABLE_ROW,
+  THEMATIC_BREAK,
+  type Open,
+} from "./markdown_syntax";
 
 /** Whether `text` is one fenced code block, with nothing after its closing fence but blank lines
  *  (or no closing fence): read as Markdown whatever its lines' length, as code is not read inline. */
-export function is_fenced_code(text: string): boolean {
+function is_fenced_code(text: string): boolean {
   const lines = text.split(/\r\n|\r|\n/);
   let first = 0;
   while (first < lines.length && BLANK.test(lines[first])) first += 1;
@@ -43,20 +46,8 @@ export function read_as_markdown(block: string): boolean {
   return within_markdown_limits(block) || is_fenced_code(block);
 }
 
-// HTML blocks that a blank line does not end, with what ends each.
-const LONG_HTML_BLOCKS: ReadonlyArray<readonly [RegExp, RegExp]> = [
-  [/^ {0,3}<(?:script|pre|style|textarea)(?:[\s>]|$)/i, /<\/(?:script|pre|style|textarea)>/i],
-  [/^ {0,3}<!--/, /-->/],
-  [/^ {0,3}<\?/, /\?>/],
-  [/^ {0,3}<![A-Za-z]/, />/],
-  [/^ {0,3}<!\[CDATA\[/, /\]\]>/],
-];
-
 /** Pieces smaller than this are joined with the next one. */
 export const PIECE_CHARS = 2_000;
-
-/** What is open: the fence that closes fenced code, what ends an HTML block, or nothing. */
-type Open = string | RegExp | null;
 
 /** One reading of the text so far: the code or HTML open outside any container, the content column
  *  of the list item open at the margin and its list's kind of marker, whether the last line may be a
@@ -64,22 +55,6 @@ type Open = string | RegExp | null;
 type Reading = { open: Open; item: number | null; marker: string | null; text: boolean; bare: boolean };
 
 const FIRST: Reading = { open: null, item: null, marker: null, text: false, bare: false };
-
-function opened_by(line: string): Open {
-  const fence = FENCE_OPEN.exec(line);
-  if (fence) return fence[1];
-  for (const [start, end] of LONG_HTML_BLOCKS) {
-    // A block whose end stands on its first line is over at once.
-    if (start.test(line)) return end.test(line.replace(start, "")) ? null : end;
-  }
-  return null;
-}
-
-function closes(open: NonNullable<Open>, line: string): boolean {
-  if (open instanceof RegExp) return open.test(line);
-  const close = FENCE_CLOSE.exec(line);
-  return close !== null && close[1][0] === open[0] && close[1].length >= open.length;
-}
 
 // The columns white space takes from column `from` on, a tab to the next multiple of four.
 function columns(space: string, from = 0): number {
@@ -185,34 +160,63 @@ function* lines_of(text: string): Generator<Line> {
   }
 }
 
-/** The text cut into consecutive pieces of at least `least` characters (the last may be shorter);
- *  joined, they give the text back unchanged. A line of `PLAIN_LINE_CHARS` or more, drawn as plain
- *  text, is also cut inside, into runs of at least that many characters. */
-export function markdown_pieces(text: string, least = PIECE_CHARS): string[] {
-  const bounds = markdown_piece_bounds(text, least);
-  return bounds.slice(1).map((end, index) => text.slice(bounds[index], end));
+/** A piece that begins inside a long table or fenced code block: read after `head` (the table's
+ *  head and delimiter rows, or the code's opening fence), as the block's continuation. `at` is where
+ *  the block begins in the text. */
+export type Continuation = { head: string; at: number };
+
+/** Where the text is cut into pieces: the start of every piece, then the text's end; and the pieces
+ *  that continue a block. */
+export type PieceBounds = { bounds: number[]; continued: Map<number, Continuation> };
+
+// The cells of a table's row: its pipes less those escaped, at the row's ends or in code.
+function cells(line: string): number {
+  const inner = line
+    .trim()
+    .replace(/\\./g, "x")
+    .replace(/`[^`]*`/g, "x")
+    .replace(/^\|/, "")
+    .replace(/\|$/, "");
+  return inner.split("|").length;
 }
 
-/** Where `markdown_pieces` cuts the text: the start of every piece, then the text's end. */
-export function markdown_piece_bounds(text: string, least = PIECE_CHARS): number[] {
-  if (text.length <= least) return [0, text.length];
+/** Where the text is cut: at least `least` characters a piece (the last may be shorter); a line of
+ *  `PLAIN_LINE_CHARS` or more, drawn as plain text, is also cut inside, into runs of at least that
+ *  many characters. With `inside_blocks`, a table at the margin is also cut between its rows and
+ *  fenced code at the margin between its lines, each such piece continuing the block. */
+export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blocks = false): PieceBounds {
+  const continued = new Map<number, Continuation>();
+  if (text.length <= least) return { bounds: [0, text.length], continued };
   const bounds = [0];
   // Where the blank lines before this line begin. A piece ends before them: code left open in a list
   // item takes in the blank lines at its end only where the text ends.
   let blanks_from: number | null = null;
   // Whether a line since the last blank one may have opened an HTML block, which only a blank line ends.
   let html_since_blank = false;
+  // The table or fenced code open at the margin, and the line before this one.
+  let block: Continuation | null = null;
+  let before: Before = { line: "", start: -1, after_blank: false };
   const cut = (at: number) => {
     if (at > bounds[bounds.length - 1]) bounds.push(at);
   };
-  for (const { line, start, end, blank, readings } of lines_of(text)) {
+  for (const { line, start, end, blank, readings, after } of lines_of(text)) {
     const outside = readings.every((reading) => reading.open === null);
     const piece_start = bounds[bounds.length - 1];
     if (outside && blanks_from !== null && blanks_from - piece_start >= least && starts_piece(line)) {
       cut(blanks_from);
-    } else if (outside && blanks_from === null && !html_since_blank && start - piece_start >= least) {
-      if (ATX_HEADING.test(line)) cut(start);
+    } else if (
+      outside &&
+      blanks_from === null &&
+      !html_since_blank &&
+      start - piece_start >= least &&
+      ATX_HEADING.test(line)
+    ) {
+      cut(start);
+    } else if (block && inside_blocks && start - piece_start >= least && continues(block, line, readings)) {
+      cut(start);
+      continued.set(start, block);
     }
+    block = block && continues(block, line, readings) ? block : opens_block(before, line, start, readings, after);
     // A long line is cut inside, but not in code, which is drawn as code whatever its lines' length.
     const in_code = !outside || opened_by(line) !== null;
     for (let at = start + PLAIN_LINE_CHARS; !in_code && end - at > PLAIN_LINE_CHARS; at += PLAIN_LINE_CHARS) {
@@ -221,7 +225,52 @@ export function markdown_piece_bounds(text: string, least = PIECE_CHARS): number
     }
     blanks_from = blank ? (blanks_from ?? start) : null;
     html_since_blank = !blank && (html_since_blank || MAY_OPEN_HTML.test(line));
+    before = { line, start, after_blank: before.start < 0 || BLANK.test(before.line) };
   }
   if (text.length > bounds[bounds.length - 1] || bounds.length === 1) bounds.push(text.length);
-  return bounds;
+  return { bounds, continued };
+}
+
+/** Where `markdown_piece_cut` cuts the text at block boundaries: the start of every piece, then the
+ *  text's end. */
+export const markdown_piece_bounds = (text: string, least = PIECE_CHARS) => markdown_piece_cut(text, least).bounds;
+
+// The line before: where it starts, and whether a blank line (or the text's start) is before it.
+type Before = { line: string; start: number; after_blank: boolean };
+
+// A table at the margin (its head row after a blank line, then its delimiter row) or fenced code at
+// the margin, opened by `line`, read one way only.
+function opens_block(
+  before: Before,
+  line: string,
+  start: number,
+  readings: readonly Reading[],
+  after: readonly Reading[],
+): Continuation | null {
+  const [reading, ...others] = readings;
+  if (others.length > 0 || reading.open !== null || reading.item !== null) return null;
+  const fence = FENCE_OPEN.exec(line);
+  if (fence && /^[^ \t>]/.test(line) && after.length === 1 && after[0].open === fence[1]) {
+    return { head: line + "\n", at: start };
+  }
+  const head_row =
+    before.start >= 0 && before.after_blank && /^[^ \t>#]/.test(before.line) && TABLE_ROW.test(before.line);
+  if (
+    head_row &&
+    TABLE_DELIMITER.test(line) &&
+    TABLE_ROW.test(before.line + line) &&
+    cells(before.line) === cells(line)
+  ) {
+    return { head: before.line + "\n" + line + "\n", at: before.start };
+  }
+  return null;
+}
+
+// Whether `line` goes on with `block`: a table's row, or a line of code the fence does not close.
+function continues(block: Continuation, line: string, readings: readonly Reading[]): boolean {
+  if (FENCE_OPEN.test(block.head)) {
+    const fence = FENCE_OPEN.exec(block.head)![1];
+    return readings.length === 1 && readings[0].open === fence && !closes(fence, line);
+  }
+  return TABLE_ROW.test(line) && /^[^ \t>#<`~]/.test(line) && !LIST_ITEM.test(line) && !BLANK.test(line);
 }

@@ -79,8 +79,7 @@ const LARGE_BLOCKS: Array<[string, string, (units: Root[]) => void]> = [
 
 describe("a block larger than a unit", () => {
   it.each(LARGE_BLOCKS)("%s is drawn a unit at a time", (_, text, check) => {
-    const { units, cut } = read_in_pieces(text);
-    expect(cut.pieces).toHaveLength(2);
+    const { units } = read_in_pieces(text);
     expect(units.length).toBeGreaterThan(2);
     check(units);
     // Nothing is lost: every line of the text is on the page, in order.

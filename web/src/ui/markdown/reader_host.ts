@@ -1,24 +1,28 @@
 // The worker's side of the page's reader (`reading.ts`): one request at a time, each answered by one
-// reply. A text is opened with the named character references it holds, decoded by the page
-// (`names_in_page.ts`), and read whole (`whole_reading.ts`), a quick first view of its beginning sent
-// ahead of a long one; or, where the page asks for it (the text is too long for one reading, or its
-// reading missed its deadline), cut into pieces that the page then asks for one at a time
-// (`pieces_reading.ts`).
+// reply. A text's named character references are found here and decoded by the page
+// (`names_in_page.ts`), which then opens the text with them. A text is read whole
+// (`whole_reading.ts`), a quick first view of its beginning sent ahead of a long one; or, where the
+// page asks for it (the text is too long for one reading, or its reading missed its deadline), cut
+// into pieces, its chapters found at once, and its pieces read as the page asks for them, the index
+// of the whole text built a step at a time in between (`pieces_reading.ts`).
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
-import { take_named_references, type DecodedNames } from "./named_references";
+import { reference_names, take_named_references, type DecodedNames } from "./named_references";
 import { PiecesReading } from "./pieces_reading";
 import { read_preview, read_whole, type WholeReading } from "./whole_reading";
 
 export type ReaderRequest =
-  | { kind: "open"; doc: number; text: string; names: DecodedNames; whole: boolean; cut?: Cut }
-  | { kind: "read" | "chapters"; doc: number; piece: number }
+  | { kind: "names"; doc: number; text: string }
+  | { kind: "open"; doc: number; text: string; names: DecodedNames; whole: boolean; least?: number }
+  | { kind: "read"; doc: number; piece: number }
+  | { kind: "index"; doc: number }
   | { kind: "close"; doc: number };
 
 export type ReaderReply =
+  | { kind: "names"; doc: number; names: string[] }
   | { kind: "whole"; doc: number; reading: WholeReading }
-  | { kind: "open"; doc: number; cut: Cut }
+  | { kind: "open"; doc: number; cut: Cut; chapters: Chapter[] }
   | { kind: "read"; doc: number; piece: number; blocks: DrawnBlock[] }
-  | { kind: "chapters"; doc: number; piece: number; chapters: Chapter[] }
+  | { kind: "index"; doc: number; done: boolean; chapters: Chapter[] | null }
   | { kind: "closed"; doc: number };
 
 /** Sent ahead of a whole reading's reply: a quick first view of a long text (its beginning read, the
@@ -29,6 +33,8 @@ export type ReaderAhead =
 
 /** Blocks sent in one message. */
 const BLOCKS_PER_MESSAGE = 1_000;
+/** How long a step of an index may take: well within a piece's deadline. */
+const INDEX_STEP_MS = 100;
 
 /** Answers one request at a time from the texts it holds; `ahead` hears what goes before a reply. */
 export function markdown_reader_host(
@@ -44,6 +50,8 @@ export function markdown_reader_host(
   return (request) => {
     const { doc } = request;
     switch (request.kind) {
+      case "names":
+        return { kind: "names", doc, names: reference_names(request.text) };
       case "open": {
         take_named_references(request.names);
         if (request.whole) {
@@ -57,17 +65,21 @@ export function markdown_reader_host(
           }
           return { kind: "whole", doc, reading: { ...reading, blocks: blocks.slice(sent) } };
         }
-        const reading = new PiecesReading(request.text, request.cut);
+        const reading = new PiecesReading(request.text, request.least);
         texts.set(doc, { reading, names: request.names });
-        return { kind: "open", doc, cut: reading.cut };
+        return { kind: "open", doc, cut: reading.cut, chapters: reading.chapters };
       }
       case "close":
         texts.delete(doc);
         return { kind: "closed", doc };
       case "read":
         return { kind: "read", doc, piece: request.piece, blocks: held(doc).read(request.piece) };
-      case "chapters":
-        return { kind: "chapters", doc, piece: request.piece, chapters: held(doc).chapters(request.piece) };
+      case "index": {
+        const reading = held(doc);
+        const until = performance.now() + INDEX_STEP_MS;
+        const done = reading.index_step(() => performance.now() < until);
+        return { kind: "index", doc, done, chapters: done ? reading.chapters : null };
+      }
     }
   };
 }

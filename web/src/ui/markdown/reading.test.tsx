@@ -60,7 +60,9 @@ describe("reading away from the page", () => {
     replace_markdown_reader(starter);
     const body = await drawn();
     expect(body.querySelector("strong, h2")).toBeNull();
-    expect(body.textContent).toBe(TEXT.replace(/\n/g, ""));
+    // Plain blocks of runs of lines, a piece's blank lines at its ends their margins.
+    const blocks = Array.from(body.querySelectorAll(".cv-plain-text"), (block) => block.textContent);
+    expect(blocks.join("").replace(/\n/g, "")).toBe(TEXT.replace(/\n/g, ""));
   });
 });
 
@@ -93,7 +95,8 @@ describe("a text read whole", () => {
       return {
         post: (request) => {
           const reply = host(request);
-          finish = () => answer(reply);
+          if (request.kind === "names") answer(reply);
+          else finish = () => answer(reply);
         },
         stop: () => {},
       };

@@ -2,14 +2,17 @@
 // one request at a time, each with a deadline. A text is read whole, once (`whole_reading.ts`), with
 // a deadline that grows with its length; a long one shows a quick first view of its beginning
 // meanwhile. A text too long for one reading, or whose whole reading missed its deadline, is read a
-// piece at a time instead (`pieces_reading.ts`), each piece within its own deadline: a worker that
-// misses one is stopped and replaced, and the piece it was on is drawn as the plain text it is. Where
-// no worker can run, every text is drawn as plain text. Nothing is lost either way. The worker has no
-// HTML parser to decode named character references with: the page decodes the names a text holds
-// (`names_in_page.ts`) and opens the text with them, once.
-import { plain_units, type Chapter, type Cut, type DrawnBlock } from "./document_model";
+// piece at a time instead (`pieces_reading.ts`), each piece within its own deadline, its chapters
+// coming with its cut; after the first view, the index of the whole text is built a step at a time
+// between the pieces the view wants, and the pieces drawn before it are drawn again through it. A
+// worker that misses a deadline is stopped and replaced, and the piece it was on is drawn as the
+// plain text it is. Where no worker can run, every text is drawn as plain text. Nothing is lost
+// either way. The worker has no HTML parser to decode named character references with: it finds
+// the names a text holds, the page decodes those (`names_in_page.ts`) and opens the text with them,
+// once. Nothing here walks a text.
+import { unit_ends, type Chapter, type Cut, type DrawnBlock } from "./document_model";
 import type { DecodedNames } from "./named_references";
-import { decode_names_in_page, NAMES_PER_TURN, reference_names } from "./names_in_page";
+import { decode_names_in_page, NAMES_PER_TURN } from "./names_in_page";
 import type { ReaderAhead, ReaderReply, ReaderRequest } from "./reader_host";
 
 /** How long the reader may take over one piece. */
@@ -44,26 +47,9 @@ function start_worker(
   return { post: (request) => worker.postMessage(request), stop: () => worker.terminate() };
 }
 
-let starter: ReaderStarter | null = typeof Worker === "function" ? start_worker : null;
-let deadline_ms = PIECE_DEADLINE_MS;
-let whole_chars = WHOLE_CHARS;
-
-/** Replaces the reader, the deadline of a piece and the longest text read whole (tests; null: no
- *  reader can run). */
-export function replace_markdown_reader(
-  next: ReaderStarter | null,
-  piece_deadline_ms = PIECE_DEADLINE_MS,
-  whole_up_to = WHOLE_CHARS,
-): void {
-  stop_reader();
-  starter = next;
-  deadline_ms = piece_deadline_ms;
-  whole_chars = whole_up_to;
-}
-
 /** What a text's reading tells its view: a whole reading as a cut whose one piece is drawn, `first`
  *  while it is only the quick first view; or, read a piece at a time, the cut and then each piece's
- *  drawing. */
+ *  drawing (a piece drawn again once the index of the whole text is built). */
 export type ReadingEvents = {
   read(cut: Cut, blocks: DrawnBlock[], first: boolean): void;
   cut(cut: Cut): void;
@@ -74,6 +60,17 @@ export type ReadingEvents = {
 /** A text being read: the pieces its view wants read (nearest first) and whether it wants chapters. */
 export type MarkdownReading = { want(pieces: readonly number[]): void; want_chapters(): void; close(): void };
 
+/** Where a text's named character references are: to be found by the reader, being decoded by the
+ *  page, or decoded. */
+type Names = { state: "to find" } | { state: "decoding" } | { state: "decoded"; names: DecodedNames };
+
+/** What a text is opened on: nothing yet, a reader (of a generation), or no reader at all. */
+type Opened = { on: "nothing" } | { on: "reader"; generation: number } | { on: "no reader" };
+
+/** The index of a text read a piece at a time: being built, built, or given up on (its step missed
+ *  a deadline). */
+type Index = "building" | "built" | "given up";
+
 type Text = {
   id: number;
   text: string;
@@ -82,124 +79,145 @@ type Text = {
   /** Read whole, until a whole reading misses its deadline; `done` once it came. */
   whole: boolean;
   done: boolean;
-  /** The chapters of the whole reading, kept until the view asks for them. */
+  /** The chapters known so far, told once the view asks for them. */
   found?: Chapter[];
   wants_chapters: boolean;
-  /** The reader this text was opened on. */
-  opened_on: number;
-  /** The text's named character references once decoded. */
-  names?: DecodedNames;
+  opened: Opened;
+  names: Names;
   plain: Set<number>;
   wanted: number[];
-  chapters: { next: number; found: Chapter[] } | null;
+  index: Index;
+  /** Whether a piece was drawn: the index is built only after the first view. */
+  viewed: boolean;
+  /** Pieces drawn before the index was built, and those to draw again now that it is. */
+  early: Set<number>;
+  again: number[];
 };
 
 /** The request the reader is on, and the blocks of its whole reading sent ahead of the reply. */
 type Running = { text: Text; request: ReaderRequest; timer: number; ahead: DrawnBlock[][] };
 
+/** The reader the page's texts share, and what it is doing. */
+const reader = {
+  starter: (typeof Worker === "function" ? start_worker : null) as ReaderStarter | null,
+  deadline_ms: PIECE_DEADLINE_MS,
+  whole_chars: WHOLE_CHARS,
+  port: null as ReaderPort | null,
+  /** Counts the readers started: a reply from a stopped one is not heard. */
+  generation: 0,
+  ready: false,
+  running: null as Running | null,
+  start_timer: 0,
+  pumping: false,
+  /** Texts closed, let go of by the reader before its next request. */
+  closing: [] as number[],
+};
+
 const texts = new Map<number, Text>();
 let next_id = 1;
-let port: ReaderPort | null = null;
-let generation = 0;
-let ready = false;
-let running: Running | null = null;
-let start_timer = 0;
-let pumping = false;
-// Texts closed, let go of by the reader before its next request.
-const closing: number[] = [];
+
+/** Replaces the reader, the deadline of a piece and the longest text read whole (tests; null: no
+ *  reader can run). */
+export function replace_markdown_reader(
+  next: ReaderStarter | null,
+  piece_deadline_ms = PIECE_DEADLINE_MS,
+  whole_up_to = WHOLE_CHARS,
+): void {
+  stop_reader();
+  reader.starter = next;
+  reader.deadline_ms = piece_deadline_ms;
+  reader.whole_chars = whole_up_to;
+}
 
 /** The text cut into units at line ends, for drawing it as plain text throughout. */
-export function plain_cut(text: string): Cut {
-  const units = [0];
-  plain_units(text, 0, units);
+function plain_cut(text: string): Cut {
+  const units = [0, ...unit_ends(text)];
+  if (units.length === 1) units.push(0);
   return { pieces: units, units };
 }
 
 const plain_piece = (cut: Cut, piece: number): DrawnBlock[] => [{ from: cut.pieces[piece], to: cut.pieces[piece + 1] }];
 
 function stop_reader(): void {
-  port?.stop();
-  port = null;
-  ready = false;
-  generation += 1;
-  closing.length = 0;
-  if (running) window.clearTimeout(running.timer);
-  running = null;
-  window.clearTimeout(start_timer);
+  reader.port?.stop();
+  reader.port = null;
+  reader.ready = false;
+  reader.generation += 1;
+  reader.closing.length = 0;
+  if (reader.running) window.clearTimeout(reader.running.timer);
+  reader.running = null;
+  window.clearTimeout(reader.start_timer);
 }
 
-function reader(): ReaderPort | null {
-  if (port || !starter) return port;
-  const mine = generation;
+function started_reader(): ReaderPort | null {
+  if (reader.port || !reader.starter) return reader.port;
+  const mine = reader.generation;
   const on_ready = () => {
-    if (mine !== generation) return;
-    window.clearTimeout(start_timer);
-    ready = true;
+    if (mine !== reader.generation) return;
+    window.clearTimeout(reader.start_timer);
+    reader.ready = true;
     pump();
   };
   // A reader that never starts never will: the texts are drawn as plain text.
   const never = () => {
-    if (mine !== generation || ready) return;
-    starter = null;
+    if (mine !== reader.generation || reader.ready) return;
+    reader.starter = null;
     stop_reader();
     pump();
   };
   try {
-    port = starter((reply) => mine === generation && answered(reply), on_ready, never);
+    reader.port = reader.starter((reply) => mine === reader.generation && answered(reply), on_ready, never);
   } catch {
-    starter = null;
+    reader.starter = null;
     return null;
   }
-  if (!starter) {
-    port.stop();
-    port = null;
+  if (!reader.starter) {
+    reader.port.stop();
+    reader.port = null;
     return null;
   }
-  if (!ready) start_timer = window.setTimeout(never, START_DEADLINE_MS);
-  return port;
+  if (!reader.ready) reader.start_timer = window.setTimeout(never, START_DEADLINE_MS);
+  return reader.port;
 }
 
 /** Starts the reader ahead of the first text, so that it does not wait for the worker. */
 export function start_markdown_reader(): void {
-  reader();
+  started_reader();
 }
 
-// The next request: a text's opening (its whole reading, or its cut into pieces), then the pieces
-// its view wants; chapters last. The most recently opened text goes first.
+const opened_now = (text: Text) => text.opened.on === "reader" && text.opened.generation === reader.generation;
+
+// The next request the view waits for: a text's names, its opening (its whole reading, or its cut
+// into pieces), then the pieces its view wants. The most recently opened text goes first.
 function next_request(text: Text): ReaderRequest | null {
   const doc = text.id;
-  if (text.done || !text.names) return null;
-  if (text.opened_on !== generation) {
-    return { kind: "open", doc, text: text.text, names: text.names, whole: text.whole, cut: text.cut };
-  }
+  if (text.done) return null;
+  if (text.names.state === "to find") return { kind: "names", doc, text: text.text };
+  if (text.names.state !== "decoded") return null;
+  if (!opened_now(text)) return { kind: "open", doc, text: text.text, names: text.names.names, whole: text.whole };
   const wanted = text.wanted.find((piece) => !text.plain.has(piece));
   return wanted === undefined ? null : { kind: "read", doc, piece: wanted };
 }
 
-function next_chapters(text: Text): ReaderRequest | null {
-  const found = text.chapters;
-  if (!found || text.done || text.opened_on !== generation) return null;
-  const count = text.cut!.pieces.length - 1;
-  while (found.next < count && text.plain.has(found.next)) found.next += 1;
-  if (found.next < count) return { kind: "chapters", doc: text.id, piece: found.next };
-  text.chapters = null;
-  text.events.chapters(found.found);
-  return null;
+// What is done while no view waits, after the first view: a step of a text's index, then its pieces
+// drawn before the index to draw again.
+function next_in_background(text: Text): ReaderRequest | null {
+  if (text.done || !opened_now(text) || !text.viewed) return null;
+  if (text.index === "building") return { kind: "index", doc: text.id };
+  while (text.again.length > 0 && text.plain.has(text.again[0])) text.again.shift();
+  return text.again.length > 0 ? { kind: "read", doc: text.id, piece: text.again[0] } : null;
 }
 
 // Answers the text's wants without a reader: every piece as plain text.
 function without_reader(text: Text): void {
   if (text.done) return;
   text.cut ??= plain_cut(text.text);
-  if (text.opened_on !== -2) {
-    text.opened_on = -2;
+  if (text.opened.on !== "no reader") {
+    text.opened = { on: "no reader" };
     text.events.cut(text.cut);
   }
   for (const piece of text.wanted.splice(0)) text.events.drawn(piece, plain_piece(text.cut, piece));
-  if (text.chapters) {
-    text.chapters = null;
-    text.events.chapters([]);
-  }
+  tell_chapters(text, []);
 }
 
 // The first of the texts that `next` gives a request for, and that request.
@@ -214,38 +232,45 @@ function first_request(
   return null;
 }
 
+// How long the reader may take over a request.
+function allowed_ms(text: Text, request: ReaderRequest): number {
+  if (request.kind === "names") return reader.deadline_ms + text.text.length / 1_000;
+  if (request.kind !== "open") return reader.deadline_ms;
+  return request.whole
+    ? 2 * reader.deadline_ms + text.text.length / WHOLE_CHARS_PER_MS
+    : reader.deadline_ms + text.text.length / 1_000;
+}
+
 function pump(): void {
-  if (pumping) return;
-  pumping = true;
+  if (reader.pumping) return;
+  reader.pumping = true;
   try {
-    while (!running) {
+    while (!reader.running) {
       const active = [...texts.values()].reverse();
-      if (!reader()) {
+      const port = started_reader();
+      if (!port) {
         active.forEach(without_reader);
         return;
       }
-      if (!ready) return;
-      for (const doc of closing.splice(0)) port!.post({ kind: "close", doc });
-      const chosen = first_request(active, next_request) ?? first_request(active, next_chapters);
+      if (!reader.ready) return;
+      for (const doc of reader.closing.splice(0)) port.post({ kind: "close", doc });
+      const chosen = first_request(active, next_request) ?? first_request(active, next_in_background);
       if (!chosen) return;
       const { text, request } = chosen;
-      const allowed =
-        request.kind !== "open"
-          ? deadline_ms
-          : request.whole
-            ? 2 * deadline_ms + text.text.length / WHOLE_CHARS_PER_MS
-            : deadline_ms + text.text.length / 1_000;
-      running = { text, request, timer: window.setTimeout(() => missed(running!), allowed), ahead: [] };
-      if (request.kind === "open") text.opened_on = generation;
-      port!.post(request);
+      const running: Running = { text, request, timer: 0, ahead: [] };
+      running.timer = window.setTimeout(() => missed(running), allowed_ms(text, request));
+      reader.running = running;
+      if (request.kind === "open") text.opened = { on: "reader", generation: reader.generation };
+      if (request.kind === "names") text.names = { state: "decoding" };
+      port.post(request);
     }
   } finally {
-    pumping = false;
+    reader.pumping = false;
   }
 }
 
 function answered(reply: ReaderReply | ReaderAhead): void {
-  const now = running;
+  const now = reader.running;
   if (reply.kind === "preview" || reply.kind === "blocks") {
     if (now?.request.kind !== "open" || now.request.doc !== reply.doc) return;
     if (reply.kind === "blocks") now.ahead.push(reply.blocks);
@@ -256,7 +281,7 @@ function answered(reply: ReaderReply | ReaderAhead): void {
   const kind = reply.kind === "whole" ? "open" : reply.kind;
   if (!now || now.request.doc !== reply.doc || now.request.kind !== kind) return;
   window.clearTimeout(now.timer);
-  running = null;
+  reader.running = null;
   const text = texts.get(reply.doc);
   if (text && reply.kind === "whole") reply.reading.blocks = [...now.ahead.flat(), ...reply.reading.blocks];
   if (text) take(text, reply);
@@ -267,7 +292,7 @@ function answered(reply: ReaderReply | ReaderAhead): void {
 function decode_names(text: Text, names: string[], decoded = new Map<string, string | false>()): void {
   decode_names_in_page(names.splice(0, NAMES_PER_TURN), decoded);
   if (names.length === 0) {
-    text.names = decoded;
+    text.names = { state: "decoded", names: decoded };
     pump();
   } else {
     window.setTimeout(() => {
@@ -276,47 +301,65 @@ function decode_names(text: Text, names: string[], decoded = new Map<string, str
   }
 }
 
+function tell_chapters(text: Text, chapters: Chapter[]): void {
+  text.found = chapters;
+  if (text.wants_chapters) text.events.chapters(chapters);
+}
+
 function take(text: Text, reply: ReaderReply): void {
   switch (reply.kind) {
+    case "names":
+      decode_names(text, reply.names);
+      break;
     case "whole":
       text.done = true;
       text.events.read(reply.reading.cut, reply.reading.blocks, false);
-      text.found = reply.reading.chapters;
-      if (text.wants_chapters) text.events.chapters(text.found);
+      tell_chapters(text, reply.reading.chapters);
       break;
     case "open":
+      // A text opened again, on a new reader, builds its index again.
+      if (text.index === "built") text.index = "building";
       if (!text.cut) {
         text.cut = reply.cut;
         text.events.cut(reply.cut);
       }
+      if (!text.found) tell_chapters(text, reply.chapters);
       break;
     case "read":
       text.wanted = text.wanted.filter((piece) => piece !== reply.piece);
+      text.again = text.again.filter((piece) => piece !== reply.piece);
+      text.viewed = true;
+      if (text.index !== "built") text.early.add(reply.piece);
       text.events.drawn(reply.piece, reply.blocks);
       break;
-    case "chapters":
-      if (text.chapters) {
-        text.chapters.found.push(...reply.chapters);
-        text.chapters.next += 1;
-      }
+    case "index":
+      if (!reply.done) break;
+      text.index = "built";
+      text.again = [...text.early];
+      text.early.clear();
+      tell_chapters(text, reply.chapters!);
       break;
   }
 }
 
 // The reader missed the deadline: it is replaced, and what it was on drawn as plain text.
 function missed(late: Running): void {
-  if (running !== late) return;
+  if (reader.running !== late) return;
   const { text, request } = late;
   stop_reader();
   if (request.kind === "open" && request.whole) {
     text.whole = false;
-  } else if (request.kind === "open") {
+  } else if (request.kind === "open" || request.kind === "names") {
     if (!text.cut) {
       text.cut = plain_cut(text.text);
       text.events.cut(text.cut);
     }
     text.cut.pieces.slice(0, -1).forEach((_, piece) => text.plain.add(piece));
-  } else if (request.kind !== "close") {
+    text.done = true;
+    tell_chapters(text, []);
+  } else if (request.kind === "index") {
+    text.index = "given up";
+  } else if (request.kind === "read") {
     text.plain.add(request.piece);
   }
   draw_plain_wanted(text);
@@ -332,22 +375,27 @@ function draw_plain_wanted(text: Text): void {
   for (const piece of plain) text.events.drawn(piece, plain_piece(cut, piece));
 }
 
-/** Reads `text` for its view, which hears of it through `events`. */
+/** Reads `text` for its view, which hears of it through `events`. Nothing here walks the text: the
+ *  reader finds its names, and the page decodes only those. */
 export function read_markdown_text(text: string, events: ReadingEvents): MarkdownReading {
   const entry: Text = {
     id: next_id++,
     text,
     events,
-    whole: text.length <= whole_chars,
+    whole: text.length <= reader.whole_chars,
     done: false,
     wants_chapters: false,
-    opened_on: -1,
+    opened: { on: "nothing" },
+    names: { state: "to find" },
     plain: new Set(),
     wanted: [],
-    chapters: null,
+    index: "building",
+    viewed: false,
+    early: new Set(),
+    again: [],
   };
   texts.set(entry.id, entry);
-  decode_names(entry, reference_names(text));
+  pump();
   return {
     want(pieces) {
       if (!texts.has(entry.id)) return;
@@ -359,12 +407,11 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
       if (!texts.has(entry.id)) return;
       entry.wants_chapters = true;
       if (entry.found) entry.events.chapters(entry.found);
-      else if (!entry.done) entry.chapters = { next: 0, found: [] };
       pump();
     },
     close() {
       if (!texts.delete(entry.id)) return;
-      if (entry.opened_on === generation) closing.push(entry.id);
+      if (opened_now(entry)) reader.closing.push(entry.id);
       pump();
     },
   };

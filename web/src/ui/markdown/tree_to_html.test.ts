@@ -3,7 +3,7 @@ import { gfmFromMarkdown } from "mdast-util-gfm";
 import { toHast } from "mdast-util-to-hast";
 import { gfm } from "micromark-extension-gfm";
 import { describe, expect, it } from "vitest";
-import { markdown_tree_to_html } from "./tree_to_html";
+import { markdown_tree_to_html } from "./testing/tree_html";
 
 // Texts holding every construct our GFM reader makes, with the edge cases of each: the converter
 // must give the tree the common Markdown-to-HTML step gives, less source positions and code meta.

@@ -1,9 +1,14 @@
 import type { Element, Root } from "hast";
+import { fromMarkdown } from "mdast-util-from-markdown";
+import { gfmFromMarkdown } from "mdast-util-gfm";
+import { toHast } from "mdast-util-to-hast";
+import { gfm } from "micromark-extension-gfm";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
 import { html_tree_to_react as html_to_react } from "./html_to_react";
 import { safe_components } from "./MarkdownUnit";
-import { joined_units, read_whole_as_page, safe_markdown_elements } from "./testing/whole_markdown";
+import { summary_of } from "./testing/document_summary";
+import { joined_units, read_in_pieces, read_whole_as_page, safe_markdown_elements } from "./testing/whole_markdown";
 import { LONG_BLOCK_CHARS } from "./whole_reading";
 
 // A line feed before a block element draws nothing; units join without one. Inside code every "<" is
@@ -143,7 +148,8 @@ describe("a text read whole", () => {
   it("lists every note of a text whose long line is drawn as plain text", () => {
     const text = "正文[^a]与[^b]。\n\n[^a]: 注甲\n\n" + "长".repeat(12_000) + "\n\n中段\n\n[^b]: 注乙";
     const { html } = page_reading(text);
-    expect(html).toContain("<p>" + "长".repeat(12_000) + "</p>");
+    expect(html).toContain("长".repeat(2_000));
+    expect(html.match(/长+/g)!.join("")).toBe("长".repeat(12_000));
     expect(html).toMatch(/<li id="user-content-fn-a">\s*<p>注甲/);
     expect(html).toMatch(/<li id="user-content-fn-b">\s*<p>注乙/);
   });
@@ -155,6 +161,63 @@ describe("a text read whole", () => {
     for (const { label, unit, nth } of chapters) {
       const headings = tree_html(units[unit]).match(/<h[1-3]>[^<]*<\/h[1-3]>/g)!;
       expect(headings[nth]).toContain(label);
+    }
+  });
+});
+
+// The whole text drawn by the common Markdown-to-HTML step, apart from our reader.
+const drawn_apart = (text: string) =>
+  summary_of([
+    toHast(fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] }), {
+      footnoteLabel: "脚注",
+    }) as Root,
+  ]);
+
+// Texts long enough to be read a piece at a time, of blocks that run over many pieces.
+const LONG_SHAPES: Array<[string, string]> = [
+  [
+    "a table of 20,000 rows",
+    "| 日期 | 渠道 | 播放量 |\n| --- | :-: | ---: |\n" +
+      repeat(20_000, (i) => `| 12-${i % 30} | 渠道${i % 7} | ${i * 13} |`).join("\n"),
+  ],
+  [
+    "a code block of more than 50,000 characters",
+    "前言\n\n```py\n" + repeat(3_000, (i) => `    value_${i} = compute(${i})  # 行`).join("\n") + "\n```\n\n后文",
+  ],
+  [
+    "a note and a reference link in every paragraph, the definitions at the end",
+    repeat(600, (i) => `第${i}段[^n${i % 50}]见[说明${i % 40}]，再看[甲][说明${(i + 1) % 40}]。`).join("\n\n") +
+      "\n\n" +
+      repeat(40, (i) => `[说明${i}]: https://example.com/${i} "题${i}"`).join("\n") +
+      "\n\n" +
+      repeat(50, (i) => `[^n${i}]: 注${i}，见[说明${i % 40}]`).join("\n\n"),
+  ],
+  [
+    "100 chapters with numbered lists",
+    repeat(
+      100,
+      (i) =>
+        `## 第${i + 1}章\n\n${"正文，先看花茎。".repeat(40)}\n\n` + repeat(5, (r) => `${r + 1}. 第${r}步`).join("\n"),
+    ).join("\n\n"),
+  ],
+];
+
+describe("a text read a piece at a time, through the index of the whole text", () => {
+  const cases: Array<[string, string]> = [
+    ...SHAPES,
+    ...repeat(12, (seed): [string, string] => [`generated text ${seed}`, generated_text(seed + 1)]),
+    ...LONG_SHAPES,
+  ];
+
+  it.each(cases)("draws %s as the whole text is drawn", (_, text) => {
+    const { units, chapters } = read_in_pieces(text);
+    const { broken, ...drawn } = summary_of(units);
+    const { broken: _none, ...whole } = drawn_apart(text);
+    expect(broken).toEqual([]);
+    expect(drawn).toEqual(whole);
+    expect(chapters.map((chapter) => chapter.label)).toEqual(whole.chapters);
+    for (const { label, unit, nth } of chapters) {
+      expect(summary_of([units[unit]]).chapters[nth]).toBe(label);
     }
   });
 });

@@ -10,14 +10,15 @@ import { decodeNamedCharacterReference as decode_in_dom } from "../../../../node
 import { confine_direction_marks } from "../direction_marks";
 import { html_tree_to_react } from "../html_to_react";
 import { within_markdown_limits } from "../limits";
-import { markdown_pieces, read_as_markdown } from "../piece_cutter";
+import { read_as_markdown } from "../piece_cutter";
+import { markdown_pieces } from "./pieces";
 import type { Chapter, Cut, DrawnBlock } from "../document_model";
-import { cut_text } from "../pieces_reading";
 import { markdown_reader_host } from "../reader_host";
-import { read_markdown } from "../gfm_reader";
+import { read_markdown } from "./tree_html";
 import { take_named_references } from "../named_references";
-import { decode_names_in_page, reference_names } from "../names_in_page";
-import { plain_paragraph, unit_tree } from "../unit_drawing";
+import { reference_names } from "../named_references";
+import { decode_names_in_page } from "../names_in_page";
+import { plain_block, unit_tree } from "../unit_drawing";
 import { safe_components } from "../MarkdownUnit";
 
 // Any name the reader asks about, decoded by the DOM.
@@ -34,7 +35,7 @@ export function markdown_to_html_tree(text: string): Root {
   const blocks = markdown_pieces(text, 1);
   if (blocks.length === 1) {
     if (read_as_markdown(text)) return read_markdown(confine_direction_marks(text));
-    const paragraph = plain_paragraph(text);
+    const paragraph = plain_block(text, 0, text.length);
     return { type: "root", children: paragraph ? [paragraph] : [] };
   }
   return { type: "root", children: blocks.flatMap((block) => markdown_to_html_tree(block).children) };
@@ -46,10 +47,11 @@ export function safe_markdown_elements(text: string, elements?: Components): Rea
 }
 
 /** A text read a piece at a time as the page's reader reads it: its cut, each piece's drawing and
- *  its chapters. */
+ *  its chapters; with `indexed`, once the index of the whole text is built. */
 export function read_in_pieces(
   text: string,
   least?: number,
+  indexed = true,
 ): {
   cut: Cut;
   drawings: DrawnBlock[][];
@@ -58,17 +60,21 @@ export function read_in_pieces(
 } {
   const host = markdown_reader_host();
   const names = decode_names_in_page(reference_names(text));
-  const opened = host({ kind: "open", doc: 1, text, names, whole: false, cut: cut_text(text, least) });
+  const opened = host({ kind: "open", doc: 1, text, names, whole: false, least });
   if (opened.kind !== "open") throw new Error("not opened");
   const { cut } = opened;
-  const pieces = cut.pieces.length - 1;
+  let { chapters } = opened;
+  while (indexed) {
+    const step = host({ kind: "index", doc: 1 });
+    if (step.kind === "index" && step.done) {
+      chapters = step.chapters!;
+      break;
+    }
+  }
   const drawings: DrawnBlock[][] = [];
-  const chapters: Chapter[] = [];
-  for (let piece = 0; piece < pieces; piece += 1) {
+  for (let piece = 0; piece + 1 < cut.pieces.length; piece += 1) {
     const read = host({ kind: "read", doc: 1, piece });
-    const found = host({ kind: "chapters", doc: 1, piece });
     drawings.push(read.kind === "read" ? read.blocks : []);
-    if (found.kind === "chapters") chapters.push(...found.chapters);
   }
   let piece = 0;
   const units = cut.units.slice(1).map((_, unit) => {
@@ -120,8 +126,10 @@ function not_columns(node: ElementContent, index: number, all: ElementContent[])
 }
 
 /** The text read a piece at a time, its units drawn one after the other. */
-export function pieces_elements(text: string, least?: number, elements?: Components): ReactNode {
-  const children = join_runs(read_in_pieces(text, least).units.flatMap((unit) => unit.children as ElementContent[]));
+export function pieces_elements(text: string, least?: number, indexed = true, elements?: Components): ReactNode {
+  const children = join_runs(
+    read_in_pieces(text, least, indexed).units.flatMap((unit) => unit.children as ElementContent[]),
+  );
   return html_tree_to_react({ type: "root", children }, safe_components(elements));
 }
 

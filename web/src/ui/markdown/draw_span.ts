@@ -1,0 +1,182 @@
+// The one way a reading becomes drawn blocks, whether the text was read whole or a piece at a time:
+// a span of the text is read as Markdown (`read_span`), its blocks placed at the offsets of the
+// lines they begin on, then drawn into units (`draw_span`). A block beyond what can be drawn at once
+// (beyond the reader's limits, or a paragraph of too many elements or characters) is drawn as the
+// plain text it is, its lines kept; a long list, table or code block is drawn a run of rows at a time.
+import type { Element } from "hast";
+import type { FootnoteDefinition, Nodes, Root as MarkdownRoot, RootContent } from "mdast";
+import { first_where } from "../first_where";
+import { confine_direction_marks } from "./direction_marks";
+import { definitions_of, NoteNumbers, type DrawContext } from "./draw_context";
+import { notes_section } from "./draw_notes";
+import { node_drawer } from "./draw_nodes";
+import { count_elements, line_starts, MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS, type DrawnBlock } from "./document_model";
+import { html_as_text, read_blocks, safe_addresses } from "./gfm_reader";
+import { within_markdown_limits } from "./limits";
+import { BLANK } from "./markdown_syntax";
+import { markdown_piece_bounds, read_as_markdown, type Continuation } from "./piece_cutter";
+import { node_blocks, type Layout, type Seams } from "./tree_to_html";
+
+/** A span `[from, to)` of `text` to read: after `defined` (definitions from elsewhere in the text
+ *  that it uses, which draw nothing) and the head of the block it `continues`; `continued` where its
+ *  last block goes on in the next span. */
+export type Span = {
+  text: string;
+  from: number;
+  to: number;
+  defined?: string;
+  continues?: Continuation;
+  continued?: boolean;
+};
+
+/** A span read: its top-level blocks, where each ends, the runs drawn as plain text, and where its
+ *  nodes are in the text. */
+export type SpanTree = {
+  span: Span;
+  tree: MarkdownRoot;
+  ends: number[];
+  plain: Array<[number, number]>;
+  offset(node: Nodes): number;
+  line_offset(line: number): number;
+};
+
+const LINE = /[^\r\n]+/g;
+const LINE_ENDS = /\r\n|\r|\n/g;
+// What a line of a block drawn as plain text is read as: nothing a reader does work on.
+const HELD_LINE = "\uFFFC";
+
+// The text to read: each block beyond the Markdown limits (`limits.ts`) held by as many lines of a
+// placeholder, the first a heading, so that it continues no block before it; the spans of those
+// blocks, which are drawn as the plain text they are.
+function with_plain_blocks_held(text: string): { source: string; plain: Array<[number, number]> } {
+  if (within_markdown_limits(text)) return { source: text, plain: [] };
+  const bounds = markdown_piece_bounds(text, 1);
+  const blocks: string[] = [];
+  const plain: Array<[number, number]> = [];
+  for (let index = 0; index + 1 < bounds.length; index += 1) {
+    const block = text.slice(bounds[index], bounds[index + 1]);
+    if (read_as_markdown(block)) {
+      blocks.push(block);
+      continue;
+    }
+    plain.push([bounds[index], bounds[index + 1]]);
+    let first = true;
+    blocks.push(
+      block.replace(LINE, (line) => {
+        if (BLANK.test(line)) return line;
+        const held = first ? "# " + HELD_LINE : HELD_LINE;
+        first = false;
+        return held;
+      }),
+    );
+  }
+  return { source: blocks.join(""), plain };
+}
+
+const lines_in = (text: string) => text.match(LINE_ENDS)?.length ?? 0;
+
+/** The span read as Markdown. Direction controls are closed at line ends and blocks beyond the limits
+ *  held, which changes characters but never a line: a node's place in the text is its line's start. */
+export function read_span(span: Span): SpanTree {
+  const { text, from, to, defined = "", continues } = span;
+  const head = continues?.head ?? "";
+  const { source, plain } = with_plain_blocks_held(head + text.slice(from, to));
+  const tree: MarkdownRoot = { type: "root", children: read_blocks(defined + confine_direction_marks(source)) };
+  html_as_text(tree);
+  const starts = line_starts(text, from, to);
+  const defined_lines = lines_in(defined);
+  const head_lines = lines_in(head);
+  const line_offset = (line: number) => {
+    const own = line - defined_lines - head_lines;
+    if (own <= 0) return line > defined_lines ? continues!.at : -1;
+    return starts[own - 1] ?? to;
+  };
+  const offset = (node: Nodes) => line_offset(node.position?.start.line ?? 1);
+  // The definitions read before the span are not its own.
+  if (defined_lines > 0) tree.children = tree.children.filter((node) => offset(node) >= 0);
+  const tops = tree.children;
+  const ends = tops.map((_, index) => (index + 1 < tops.length ? offset(tops[index + 1]) : to));
+  const shift = from - head.length;
+  return {
+    span,
+    tree,
+    ends,
+    plain: plain.map(([start, end]) => [Math.max(from, start + shift), end + shift]),
+    offset,
+    line_offset,
+  };
+}
+
+/** How the notes of a span are drawn: listed after it, the notes its references name, the others
+ *  where they stand as the text they are (`"own"`: the span knows only its own definitions, and a
+ *  text read whole lists none unreferenced); or by the index of the whole text (`"index"`), which
+ *  lists them once for the whole text. */
+export type SpanNotes = { kind: "own"; unreferenced_in_place: boolean } | { kind: "index"; context: DrawContext };
+
+/** The span's drawing in the units `unit_at` gives, and the list of its notes where it lists them. */
+export function draw_span(
+  read: SpanTree,
+  unit_at: (at: number) => number,
+  notes: SpanNotes,
+  columns?: Seams["columns"],
+): { blocks: DrawnBlock[]; section: Element | undefined } {
+  const { span, tree, ends, plain, offset } = read;
+  const own = notes.kind === "own" ? definitions_of(tree) : null;
+  const context: DrawContext =
+    notes.kind === "index" ? notes.context : { definition: (id) => own!.links.get(id), notes: new NoteNumbers() };
+  const draw = node_drawer(context);
+  const layout: Layout = { offset, line_offset: read.line_offset, unit_at };
+  const tops = tree.children;
+  const seams: Seams = {
+    continues: span.continues ? tops[0] : undefined,
+    continued: span.continued ? tops.at(-1) : undefined,
+    columns,
+  };
+  const in_plain = (at: number) => {
+    const found = plain[first_where(0, plain.length, (index) => plain[index][0] > at) - 1];
+    return found !== undefined && found[0] <= at && at < found[1];
+  };
+  const unreferenced = notes.kind === "own" && notes.unreferenced_in_place ? unreferenced_notes(tree) : new Set();
+  const drawn: DrawnBlock[] = [];
+  // Plain text that runs on from the plain text before it is one run: its lines stay lines.
+  const as_plain = (from: number, to: number) => {
+    const last = drawn[drawn.length - 1];
+    if (last && "to" in last && last.to === from) last.to = to;
+    else drawn.push({ from, to });
+  };
+  tops.forEach((top, index) => {
+    const from = Math.max(span.from, offset(top));
+    const to = ends[index];
+    if (in_plain(from) || unreferenced.has(top)) return as_plain(from, to);
+    const blocks = node_blocks(top, draw, layout, seams);
+    const whole = blocks.length === 1 && top !== seams.continues && top !== seams.continued;
+    const too_large =
+      whole &&
+      top.type !== "code" &&
+      (to - from > MOST_BLOCK_CHARS || count_elements(blocks[0].html) > MOST_BLOCK_ELEMENTS);
+    if (too_large) return as_plain(from, to);
+    for (const { unit, html } of blocks) {
+      safe_addresses(html);
+      drawn.push({ unit, html });
+    }
+  });
+  const section = own ? notes_section(context.notes, (id) => draw.all(own.notes.get(id)!)) : undefined;
+  if (section) safe_addresses(section);
+  return { blocks: drawn, section };
+}
+
+// The notes of a tree that no reference of it names.
+function unreferenced_notes(tree: MarkdownRoot): Set<RootContent> {
+  const referenced = new Set<string>();
+  const collect = (node: Nodes) => {
+    if (node.type === "footnoteReference") referenced.add(node.identifier.toUpperCase());
+    if ("children" in node) node.children.forEach(collect);
+  };
+  collect(tree);
+  return new Set(
+    tree.children.filter(
+      (top): top is FootnoteDefinition =>
+        top.type === "footnoteDefinition" && !referenced.has(top.identifier.toUpperCase()),
+    ),
+  );
+}

@@ -1,0 +1,63 @@
+// A table's HTML: its head row's cells `th`, every row as many cells as the table has columns; and
+// the columns of a table drawn in runs, sized once for all its rows.
+import type { Element, ElementContent } from "hast";
+import type { Nodes, Table, TableRow } from "mdast";
+import { element, text, wrap } from "./html_parts";
+
+/** Rows `[from, to)` of `node`; the head only in the run that begins with it. */
+export function table(
+  node: Table,
+  all: (row: TableRow["children"][number]) => ElementContent[],
+  from = 0,
+  to = node.children.length,
+): Element {
+  const rows = node.children.slice(from, to).map((row, index) => table_row(row, from + index ? "td" : "th"));
+  const head = from === 0 ? rows.shift() : undefined;
+  const parts: ElementContent[] = [];
+  if (head) parts.push(element("thead", wrap([head], true)));
+  if (rows.length) parts.push(element("tbody", wrap(rows, true)));
+  return element("table", wrap(parts, true));
+
+  function table_row(row: TableRow, cell_tag: string): Element {
+    const align = node.align;
+    const cells = Array.from({ length: align ? align.length : row.children.length }, (_, index) => {
+      const cell = row.children[index];
+      return element(cell_tag, cell ? all(cell) : [], align?.[index] ? { align: align[index] } : {});
+    });
+    return element("tr", wrap(cells, true));
+  }
+}
+
+// The characters of a node's text.
+function plain_length(node: Nodes): number {
+  if ("value" in node) return node.value.length;
+  return "children" in node ? node.children.reduce((sum: number, child: Nodes) => sum + plain_length(child), 0) : 0;
+}
+
+/** The longest cell of each column of `node` (at most 40 characters, at least 3), taken into
+ *  `longest` where it holds a table's rows seen before. */
+export function longest_cells(node: Table, from = 0, longest?: number[]): number[] {
+  const found = longest ?? (node.align ?? node.children[0].children).map(() => 3);
+  for (const row of node.children.slice(from)) {
+    row.children.forEach((cell, index) => {
+      if (index < found.length) found[index] = Math.max(found[index], Math.min(plain_length(cell), 40));
+    });
+  }
+  return found;
+}
+
+/** The columns of a table drawn in runs (each run a table of its own laid out with fixed columns):
+ *  each takes a share of the width as its longest cell takes of the longest cells together, so that
+ *  one long cell does not squeeze the others away. */
+export function column_widths(longest: readonly number[]): Element {
+  const total = longest.reduce((sum, length) => sum + length, 0);
+  return element(
+    "colgroup",
+    longest.map((length) => element("col", [], { width: ((100 * length) / total).toFixed(2) + "%" })),
+  );
+}
+
+/** Each run of a table drawn in runs begins with the table's columns. */
+export function with_columns(run: Element, columns: Element): void {
+  run.children.unshift(columns, text("\n"));
+}
