@@ -70,11 +70,15 @@ function last_line_end(text: string, start: number, limit: number): number {
  *  longer than a run is cut at a character boundary, before a wide blank stretch the run cannot hold
  *  whole. An empty span has no run. */
 export function plain_runs(text: string, most = RUN_CHARS, from = 0, to = text.length): TextRun[] {
+  // A regular expression searches on to the end of what it is given: a span of a long text is cut as
+  // a text of its own, so that cutting it costs the span, not the text.
+  if (from > 0 || to < text.length) {
+    return plain_runs(text.slice(from, to), most).map((run) => ({ start: run.start + from, end: run.end + from }));
+  }
   const runs: TextRun[] = [];
   const wide = new RegExp(WIDE_BLANK.source, "g");
-  wide.lastIndex = from;
   let blank = wide.exec(text);
-  for (let start = from; start < to;) {
+  for (let start = 0; start < to;) {
     let limit = start + most;
     while (blank && blank.index < limit) {
       const end = blank.index + blank[0].length;

@@ -122,9 +122,7 @@ export function chapters_of(blocks: readonly DrawnBlock[]): Chapter[] {
 }
 
 /** Where `text[from, to)` is cut into units: the ends of its runs of lines (`plain_runs`), of about
- *  `UNIT_CHARS` each. The span is cut on its own, so that cutting a text's spans one by one takes a
- *  walk of the text, not one for each span. */
+ *  `UNIT_CHARS` each. */
 export function unit_ends(text: string, from = 0, to = text.length): number[] {
-  const span = from === 0 && to === text.length ? text : text.slice(from, to);
-  return plain_runs(span, UNIT_CHARS).map((run) => from + run.end);
+  return plain_runs(text, UNIT_CHARS, from, to).map((run) => run.end);
 }
