@@ -97,15 +97,10 @@ describe("the service's texts and lists, drawn near the view", () => {
   const seed_workflow = (member, output, options) =>
     seed_completed_step(suite.service.state, member.account, member, output, options);
 
-  async function guided_member() {
-    await suite.set_account({ me: { newTaskRoute: "prompt-r1" }, consent: ACCEPTED_CONSENT });
-    return suite.signed_in({ viewport: DESKTOP });
-  }
-
-  it("opens a conversation message of every shape with its beginning, lays it out in runs and reaches its end", async () => {
-    const page = await guided_member();
+  // One conversation a text, its one message the text between two marks.
+  function seed_messages(texts) {
     const { account, profileId, platformAccountId } = scope();
-    account.conversations = MESSAGES.map(([name, text]) => ({
+    account.conversations = texts.map(([name, text]) => ({
       id: randomUUID(),
       title: name,
       profileId,
@@ -114,6 +109,17 @@ describe("the service's texts and lists, drawn near the view", () => {
       tasks: [],
       updated: Date.now(),
     }));
+    return account;
+  }
+
+  async function guided_member() {
+    await suite.set_account({ me: { newTaskRoute: "prompt-r1" }, consent: ACCEPTED_CONSENT });
+    return suite.signed_in({ viewport: DESKTOP });
+  }
+
+  it("opens a conversation message of every shape with its beginning, lays it out in runs and reaches its end", async () => {
+    const page = await guided_member();
+    const account = seed_messages(MESSAGES);
     const message = ".conversation-message.user";
 
     for (const [index, [name]] of MESSAGES.entries()) {
@@ -132,16 +138,7 @@ describe("the service's texts and lists, drawn near the view", () => {
 
   it("draws a message whose whole drawing is far over the bound near the view only, and reaches its end", async () => {
     const page = await guided_member();
-    const { account, profileId, platformAccountId } = scope();
-    account.conversations = FAR_OVER.map(([name, text]) => ({
-      id: randomUUID(),
-      title: name,
-      profileId,
-      platformAccountId,
-      messages: [{ id: randomUUID(), role: "user", text: `${BEGIN}\n${text}\n${END}` }],
-      tasks: [],
-      updated: Date.now(),
-    }));
+    const account = seed_messages(FAR_OVER);
     const message = ".conversation-message.user";
 
     for (const [index, [name, text]] of FAR_OVER.entries()) {
