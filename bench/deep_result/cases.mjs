@@ -10,8 +10,23 @@
 // page draws last (a text's notes are listed after its last line). A case marked `middle` is also
 // left with its middle in view; one marked `print` is printed too (app.mjs print).
 
+import { shown } from "../../tests/service/task_progress.js";
 import { resultText } from "../large_result/fixture.mjs";
 import { completedTask } from "../large_result/measure.mjs";
+import {
+  chaptersRuns,
+  END_LINE,
+  codeBlockRuns,
+  everydayRuns,
+  MiB,
+  nestedListRuns,
+  notedReport,
+  packedHeadingsRuns,
+  shortSectionsRuns,
+  tableRuns,
+  timesFor,
+  withCrlf,
+} from "./shapes.mjs";
 
 const SENTENCE =
   "门店客流与复购需要持续跟进，**重点**核对价格与库存，每周复盘一次，记录顾客反馈并调整陈列。";
@@ -24,14 +39,6 @@ function longLine(chars) {
     ["末", chars - times * SENTENCE.length],
   ];
 }
-
-const MiB = 1 << 20;
-// How often `piece` goes into about `bytes` of UTF-8 ("{i}" counted as five digits).
-const timesFor = (piece, bytes) =>
-  Math.round(bytes / Buffer.byteLength(piece.replaceAll("{i}", "12345")));
-const withCrlf = (runs) =>
-  runs.map(([piece, ...rest]) => [piece.replaceAll("\n", "\r\n"), ...rest]);
-const END_LINE = "\n\n本结果到此结束，末行";
 
 // A week of a shop's report, about 1,050 characters: a heading, paragraphs, a small table, a list.
 const WEEK = [
@@ -336,6 +343,54 @@ const ALL_CASES = [
       [END_LINE, 1],
     ],
   },
+  // This round's shapes (shapes.mjs).
+  {
+    name: "a 714 KB report, a note and a reference in every paragraph",
+    ...notedReport(714_000),
+  },
+  { name: "a table of 20,000 rows", runs: tableRuns(20_000) },
+  {
+    name: "a code block of 60,000 characters",
+    runs: codeBlockRuns(60_000),
+  },
+  {
+    name: "a code block of 600,000 characters",
+    runs: codeBlockRuns(600_000),
+  },
+  {
+    name: "2 MB in 100 chapters",
+    runs: chaptersRuns(2_000_000, 100),
+    chapters: true,
+  },
+  {
+    name: "an everyday report of 7 MiB",
+    runs: everydayRuns(14_000, 7 * MiB),
+    chapters: true,
+  },
+  {
+    name: "6 MiB of short sections",
+    runs: shortSectionsRuns(6 * MiB),
+    print: true,
+  },
+  {
+    name: "6 MiB of short sections with CRLF line ends",
+    runs: withCrlf(shortSectionsRuns(6 * MiB)),
+  },
+  {
+    name: "a flat list of 20,000 items with nested items",
+    runs: nestedListRuns(20_000),
+  },
+  { name: "50,000 packed headings", runs: packedHeadingsRuns(50_000) },
+  {
+    name: "a task reply of exactly 8 MiB",
+    runs: shortSectionsRuns(7 * MiB),
+    replyBytes: 8 * MiB,
+  },
+  {
+    name: "a result of 0.5 MiB saved as PDF",
+    runs: everydayRuns(1_000, MiB / 2),
+    pdf: true,
+  },
   {
     name: "an HTML comment never closed, 5 MiB",
     runs: [
@@ -375,4 +430,16 @@ export const TASK_ID = "5d0c2a7e-8b1f-4c3e-9a6d-2f4e1b7c0a93";
 /** The completed task the service holds for a case. */
 export function caseTask(bench) {
   return completedTask(TASK_ID, textOf(bench.runs));
+}
+
+/** Pads `task`'s result before its last line so that the service's reply holding it is `bytes`
+ *  long exactly: a paragraph of "x" (one byte each in JSON). */
+export function fillReply(task, bytes) {
+  const size = () => Buffer.byteLength(JSON.stringify(shown(task)));
+  const at = task.result.lastIndexOf(END_LINE);
+  // The paragraph's two line ends take four bytes in JSON.
+  const padding = bytes - size() - 4;
+  task.result = `${task.result.slice(0, at)}\n\n${"x".repeat(padding)}${task.result.slice(at)}`;
+  if (size() !== bytes)
+    throw new Error(`the reply is ${size()} bytes, not ${bytes}`);
 }

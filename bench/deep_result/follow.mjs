@@ -7,6 +7,7 @@
 import { setTimeout as sleep } from "node:timers/promises";
 import { readFileSync } from "node:fs";
 import { loadAverage } from "../figures.mjs";
+import { within, worst } from "../page_watch.mjs";
 import { pageBytes, processTree } from "../idle/processes.mjs";
 import { webKitPageProcess } from "../page_process.mjs";
 import { figures, holdMiddle, installWatch, readWatch } from "./watch.mjs";
@@ -142,16 +143,27 @@ async function follow(
   } else await stay(POLLS_MS);
   await stay(1_000);
   state = await read();
+  // A chapter list watched is waited for too.
+  while (
+    state?.chapters &&
+    state.chapters.entries === null &&
+    Date.now() < limit
+  ) {
+    await pause();
+    state = await read();
+  }
   const result = {
     ...(state ? figures(state) : { answering: false }),
     ...(polls ? { pollsFollowed: polls() - pollsAtSeen } : {}),
   };
   if (middle && state) {
     await page.execute(holdMiddle, middle);
+    const from = (await read())?.now ?? Infinity;
     const ticks = webKitPageProcess(pid).ticks;
     await stay(MIDDLE_MS);
     const middleState = await read();
     result.middle = {
+      worstStallMs: middleState && worst(within(middleState.stalls, { from })),
       seconds: MIDDLE_MS / 1000,
       pageCpuCores:
         Math.round(

@@ -1,17 +1,22 @@
 // The places besides the result page where the service's text is drawn, each holding what held the
 // window there: conversation messages (plain text) of every shape, a step output, a conversation's
 // step card and a topic candidate holding 6 MiB, a 20,000-row table in a step output, a step's
-// 50,000 review and 20,000 evidence notes, one note of 3 MiB, 600 topic candidates of 9 KB, and a
-// result that grows by 126 KB at every poll. Each text begins with BEGIN and ends with END, the
-// marks the watch looks for on screen.
+// 50,000 review and 20,000 evidence notes, one note of 3 MiB, 600 topic candidates of 9 KB, a
+// result that grows by 126 KB at every poll, the same table in the course's archive, and a result
+// of 1.5 MB that changes at every poll, read at its middle. Each text begins with BEGIN and ends
+// with END, the marks the watch looks for on screen.
 // A case gives `place(state, account, scope)`: it puts the case's records into the service's state
-// and answers where the page shows them ({ path, box, polled: the path the page polls there });
-// `tasks` are the member's tasks; `grow(task)` adds to the task's result at every poll.
+// and answers where the page shows them ({ path, box, polled: the path the page polls there, open:
+// whether the text is in a disclosure to open }); `tasks` are the member's tasks; `onPoll(task)` changes the
+// task's result at every poll; `keepAtEnd` holds the view at the end throughout, `middle` leaves it
+// at the text's middle after the polls.
 
 import { randomUUID } from "node:crypto";
+import { seed_archived_result as seedArchivedResult } from "../../tests/service/areas/learning.js";
 import { seed_workflow as seedWorkflow } from "../../tests/service/areas/workflow.js";
 import { completedTask } from "../large_result/measure.mjs";
 import { EVERYDAY_6_MIB, REPORT_SECTION, textOf } from "./cases.mjs";
+import { tableRuns } from "./shapes.mjs";
 
 export const BEGIN = "开头标记";
 export const END = "结尾标记";
@@ -29,10 +34,7 @@ function linesUpTo(chars, line) {
 }
 const marked = (text) => `${BEGIN}\n\n${text}\n\n${END}`;
 const REPORT_6_MIB = marked(textOf(EVERYDAY_6_MIB));
-const TABLE_20_000 = marked(
-  "| 甲 | 乙 | 丙 | 丁 | 戊 |\n| - | - | - | - | - |\n" +
-    "| 门店 | 客流 | 复购 | 价格 | 库存 |\n".repeat(20_000),
-);
+const TABLE_20_000 = marked(textOf(tableRuns(20_000)));
 
 // A conversation of the member holding `messages` and the tasks of `workflow`.
 function seedConversation(account, scope, messages, workflow) {
@@ -100,6 +102,17 @@ const GROWTH = textOf([
   [REPORT_SECTION, 140, true],
   [`\n\n${END}\n\n`, 1],
 ]);
+// The changing result: 1.5 MB of report sections; at every poll a paragraph more at its start,
+// above where it is read.
+const CHANGING = marked(textOf([[REPORT_SECTION, 1_860, true]]));
+let changes = 0;
+const changeAtStart = (task) => {
+  changes += 1;
+  task.result = task.result.replace(
+    `${BEGIN}\n\n`,
+    `${BEGIN}\n\n第${changes}次更新：门店客流与复购需要持续跟进。\n\n`,
+  );
+};
 
 const ALL_PLACES = [
   message(
@@ -215,10 +228,37 @@ const ALL_PLACES = [
       box: ".cv-result-body .markdown",
       polled: "/api/task",
     }),
-    grow: (task) => {
+    onPoll: (task) => {
       task.result += GROWTH;
     },
+    keepAtEnd: true,
     pollsToFollow: 6,
+  },
+  {
+    name: "the course's archive holding a 20,000-row table",
+    place: (state) => {
+      seedArchivedResult(state, {
+        task_id: "archived-table",
+        module_id: "P08",
+        result: TABLE_20_000,
+      });
+      return {
+        path: "/learning",
+        box: ".panel details .markdown",
+        open: true,
+      };
+    },
+  },
+  {
+    name: "a result of 1.5 MB changing at every poll, read at its middle",
+    tasks: () => [completedTask("changing-result", CHANGING)],
+    place: () => ({
+      path: "/results/changing-result",
+      box: ".cv-result-body .markdown",
+      polled: "/api/task",
+    }),
+    onPoll: changeAtStart,
+    middle: true,
   },
 ];
 

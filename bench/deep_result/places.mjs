@@ -1,8 +1,8 @@
 // Each place of place_cases.mjs in the real application (release test build): a signed-in member of
 // the guided mode opens it; the watch reports when the text's beginning is on screen, when its last
 // line is after a jump to the end, the page's longest stall while it opened and after (through the
-// polls that follow where the place polls, else as long), and the most memory the application's
-// processes held. Usage: node bench/deep_result/places.mjs <application test build> [limit s]
+// polls that follow where the place polls, else as long), where the place asks, what the view at
+// the text's middle showed afterwards, and the most memory the application's processes held. Usage: node bench/deep_result/places.mjs <application test build> [limit s]
 
 import {
   account_by_phone,
@@ -36,20 +36,24 @@ await forEachSignedIn(
         box: shown.box,
         begin: BEGIN,
         end: END,
-        keepAtEnd: Boolean(place.grow),
+        keepAtEnd: Boolean(place.keepAtEnd),
+        open: shown.open,
       },
       {
         limitMs: Number(limitText) * 1000,
         polls: polled && (() => readsOf(service, polled)),
-        onPoll: () => place.grow?.(account.tasks[0]),
+        onPoll: () => place.onPoll?.(account.tasks[0]),
         pollsToFollow: place.pollsToFollow,
+        middle: place.middle && shown.box,
       },
     );
     console.log(
       JSON.stringify({
         case: place.name,
         ...figures,
-        ...(place.grow ? { grownToChars: account.tasks[0].result.length } : {}),
+        ...(place.onPoll
+          ? { resultChars: account.tasks[0].result.length }
+          : {}),
       }),
     );
   },

@@ -7,7 +7,10 @@
 // the element whose coming marks the view drawn, for the time from it to its text drawn; `begin`:
 // what marks the beginning on screen, else the box's first element laid out) and a bare page
 // (`runs`: the text made in the page and put in as its one paragraph). `keepAtEnd` holds the view
-// at the end after the last line too (a text that grows).
+// at the end after the last line too (a text that grows). With `chapters` (the chapter list's
+// element), the time the list is known (its summary drawn), and once it is, the list is opened as a
+// reader would and the time its first entry is drawn in it. With `open`, the disclosures around the
+// box are opened as soon as it is there, as a reader opens them.
 
 export function installWatch({
   path,
@@ -17,8 +20,11 @@ export function installWatch({
   begin,
   end,
   keepAtEnd = false,
+  chapters,
+  open,
 }) {
   const watch = {
+    chapters: chapters ? { listed: null, entries: null } : null,
     stalls: [],
     opened: 0,
     viewed: null,
@@ -39,6 +45,20 @@ export function installWatch({
       top: Math.max(0, shell?.top ?? 0),
       bottom: Math.min(innerHeight, shell?.bottom ?? innerHeight),
     };
+  };
+  // Brings `element` to the middle of the view, or with `atEnd` its end to the view's foot; where the
+  // engine's scroll into view leaves it out of the frame (seen in a disclosure of the course's
+  // archive), the frame is scrolled by hand.
+  const bring = (element, atEnd = false) => {
+    element.scrollIntoView({ block: atEnd ? "end" : "center" });
+    const rect = element.getBoundingClientRect();
+    const frame = frameBox();
+    const scroller = document.querySelector(".main-shell");
+    if (!scroller || (rect.top >= frame.top && rect.bottom <= frame.bottom))
+      return;
+    scroller.scrollTop += atEnd
+      ? rect.bottom - frame.bottom
+      : rect.top - (frame.top + frame.bottom) / 2;
   };
   // The last text with characters in `node`.
   const lastText = (node) => {
@@ -83,13 +103,30 @@ export function installWatch({
           (rect.top + rect.bottom) / 2,
         );
       if (hit && (parent.contains(hit) || hit.contains(parent))) return true;
-      if (move) parent.scrollIntoView({ block: "center" });
+      if (move) bring(parent);
       return false;
     }
     return false;
   };
+  // The chapter list: known once its summary is drawn; then opened, and its first entry drawn.
+  const lookAtChapters = () => {
+    if (!chapters || watch.chapters.entries !== null) return;
+    const list = document.querySelector(chapters);
+    if (!list?.querySelector("summary")?.getBoundingClientRect().height) return;
+    watch.chapters.listed ??= performance.now();
+    if (!list.open) list.open = true;
+    if (list.querySelector("nav button")?.getBoundingClientRect().height > 0)
+      watch.chapters.entries = performance.now();
+  };
   // Each time is taken once the look has laid the page out, so that a look's own layout counts.
   const look = () => {
+    lookAtChapters();
+    if (open) {
+      for (let around = holder()?.closest("details"); around;) {
+        around.open = true;
+        around = around.parentElement?.closest("details");
+      }
+    }
     const held = holder();
     if (!held) return;
     if (watch.shown === null) {
@@ -106,12 +143,13 @@ export function installWatch({
       return;
     }
     // To the end; where the last line is drawn but covered there, to the line.
-    held.lastElementChild?.scrollIntoView({ block: "end" });
+    if (held.lastElementChild) bring(held.lastElementChild, true);
     if (onScreen(held, end, true, true)) watch.seen ??= performance.now();
   };
   const frame = () => {
     look();
-    if (watch.seen === null || keepAtEnd) requestAnimationFrame(frame);
+    if (watch.seen === null || keepAtEnd || watch.chapters?.entries === null)
+      requestAnimationFrame(frame);
   };
   // When the view is in the document and when its text is drawn (the box holds an element and is no
   // longer busy), as the document changes.
@@ -141,6 +179,7 @@ export function installWatch({
       const top = document.querySelector(".main-shell").scrollTop;
       if (top !== watch.middle.top) watch.middle.moves += 1;
       watch.middle.top = top;
+      watch.middle.sample(now);
     }
   }, 10);
   if (path) {
@@ -166,15 +205,78 @@ export function installWatch({
 }
 
 /** In the page: the view put at the middle of the text and left there, counting from then on the
- *  changes of the document inside the text's box and the moves of the view. */
+ *  changes of the document inside the text's box and the moves of the view; and every 100 ms,
+ *  whether text is drawn at the middle of the view (not a unit's held room) and how far the
+ *  reading place drifted: the first heading inside the view once one is drawn there, looked for by
+ *  its words at each sample after, against where it was in the view (`placed` samples; one where
+ *  the heading is no longer drawn counts as lost). */
 export function holdMiddle(box) {
   const watch = window.deepResultWatch;
   const scroller = document.querySelector(".main-shell");
+  const held = document.querySelector(box);
   scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) / 2;
-  watch.middle = { changes: 0, moves: 0, top: scroller.scrollTop };
+  const frame = () => scroller.getBoundingClientRect();
+  const headings = () => [...held.querySelectorAll("h1, h2, h3, h4")];
+  // The reading place: the first heading inside the view, once one is drawn there.
+  let anchor = null;
+  const placeOf = (view) => {
+    const heading = headings().find((found) => {
+      const rect = found.getBoundingClientRect();
+      return rect.top >= view.top && rect.bottom <= view.bottom;
+    });
+    return (
+      heading && {
+        words: heading.textContent,
+        at: heading.getBoundingClientRect().top - view.top,
+      }
+    );
+  };
+  let sampled = 0;
+  watch.middle = {
+    changes: 0,
+    moves: 0,
+    top: scroller.scrollTop,
+    samples: 0,
+    drawnInView: 0,
+    placed: 0,
+    placeLost: 0,
+    mostDriftPx: 0,
+    sample(now) {
+      if (now - sampled < 100) return;
+      sampled = now;
+      this.samples += 1;
+      const view = frame();
+      const hit = document.elementFromPoint(
+        view.left + view.width / 2,
+        view.top + view.height / 2,
+      );
+      if (
+        hit &&
+        held.contains(hit) &&
+        hit !== held &&
+        !hit.closest(".cv-result-unit-held") &&
+        hit.textContent.trim()
+      )
+        this.drawnInView += 1;
+      anchor ??= placeOf(view);
+      if (!anchor) return;
+      this.placed += 1;
+      const found = headings().find(
+        (heading) => heading.textContent === anchor.words,
+      );
+      if (!found) {
+        this.placeLost += 1;
+        return;
+      }
+      const drift = Math.abs(
+        found.getBoundingClientRect().top - view.top - anchor.at,
+      );
+      this.mostDriftPx = Math.max(this.mostDriftPx, Math.round(drift));
+    },
+  };
   new MutationObserver((records) => {
     watch.middle.changes += records.length;
-  }).observe(document.querySelector(box), {
+  }).observe(held, {
     childList: true,
     subtree: true,
     attributes: true,
@@ -192,17 +294,24 @@ export function readWatch() {
     shown: watch.shown,
     jumped: watch.jumped,
     seen: watch.seen,
+    chapters: watch.chapters && { ...watch.chapters },
     stalls: watch.stalls,
     middle: watch.middle && {
       changes: watch.middle.changes,
       moves: watch.middle.moves,
+      samples: watch.middle.samples,
+      drawnInView: watch.middle.drawnInView,
+      placed: watch.middle.placed,
+      placeLost: watch.middle.placeLost,
+      mostDriftPx: watch.middle.mostDriftPx,
     },
   };
 }
 
 /** The figures of a watch read at its end: seconds from the opening to the beginning on screen and
  *  to the text drawn, milliseconds from the view to its text drawn, seconds from the jump to the end
- *  to the last line on screen, and the longest stall before the last line was seen and after. */
+ *  to the last line on screen, the longest stall before the last line was seen and after, and where
+ *  the chapter list was watched, seconds from the opening to it known and to its first entry drawn. */
 export function figures(state) {
   const worst = (stalls) =>
     Math.round(Math.max(0, ...stalls.map(([, ms]) => ms)));
@@ -219,5 +328,11 @@ export function figures(state) {
     lastLineAfterJumpSeconds: since(state.jumped, state.seen),
     worstStallOpeningMs: worst(state.stalls.filter(([at]) => at <= seenAt)),
     worstStallAfterMs: worst(state.stalls.filter(([at]) => at > seenAt)),
+    ...(state.chapters
+      ? {
+          chapterListSeconds: since(state.opened, state.chapters.listed),
+          chapterEntriesSeconds: since(state.opened, state.chapters.entries),
+        }
+      : {}),
   };
 }

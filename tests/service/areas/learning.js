@@ -302,6 +302,11 @@ function coaching_change(learning, state, account, body, enrollment) {
   return json(200, session);
 }
 
+/** Puts a result archived to the demo member's enrolment into the course's archive (the benches). */
+export function seed_archived_result(state, { task_id, module_id, result }) {
+  world(state).artifacts.push({ task_id, enrollment_id: "enr-demo", chapter: "工具成果", module_id, result });
+}
+
 export const routes = {
   "GET /api/learning": signed_in(({ state, session }) => json(200, snapshot(state, session.account))),
 
