@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { PLAIN_LINE_CHARS } from "../ui/markdown/limits";
+import { PLAIN_LINE_CHARS } from "../ui/limits";
 import { Reader } from "../ui/Reader";
 import { ResultBody } from "./ResultBody";
 import { chapter_text } from "./testing/chapter_text";

@@ -1,7 +1,7 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { RUN_CHARS } from "../ui/plain_runs";
+import { RUN_CHARS } from "../ui/limits";
 import { section_finder, split_text_sections } from "../ui/split_text_sections";
 import { drawn_entries, lay_out_lists, scroll_list } from "../ui/testing/list_layout";
 import { SectionCopy } from "./SectionCopy";

@@ -1,6 +1,6 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { BLANK_SHOWN } from "./plain_runs";
+import { BLANK_SHOWN } from "./limits";
 import { PlainTextRuns } from "./PlainTextRuns";
 
 const DEEP = Array.from({ length: 400 }, (_, i) => "  ".repeat(600) + `第${i}行`).join("\r\n");

@@ -1,5 +1,5 @@
 import { type FocusEvent, Fragment, type ReactElement, type RefObject, useMemo, useRef, useState } from "react";
-import { SERVICE_ENTRIES } from "./window/content_kinds";
+import { SERVICE_ENTRIES } from "./limits";
 import type { WindowRow } from "./window/item_window";
 import { GAP_MARK, useItemWindow } from "./window/useItemWindow";
 

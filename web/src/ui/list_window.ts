@@ -1,3 +1,4 @@
+import { LIST_SCREENS } from "./limits";
 import type { ItemRange } from "./window/item_window";
 
 // Which entries of a long list of one-line entries are drawn: those near what its scroller shows.
@@ -12,11 +13,11 @@ const row_count = (count: number, layout: ListLayout) => Math.ceil(count / layou
 const clamp = (value: number, least: number, most: number) => Math.min(Math.max(value, least), most);
 
 /** The entries to draw for a scroller that shows [top, top + height) of a list of `count` entries:
- *  whole rows, those on screen and a screen of rows either side. */
+ *  whole rows, those on screen and `LIST_SCREENS` screens of rows either side. */
 export function pitched_entries_near(count: number, layout: ListLayout, top: number, height: number): ItemRange {
   const rows = row_count(count, layout);
-  const first = clamp(Math.floor((top - height) / layout.pitch), 0, rows);
-  const last = clamp(Math.ceil((top + 2 * height) / layout.pitch), first, rows);
+  const first = clamp(Math.floor((top - LIST_SCREENS * height) / layout.pitch), 0, rows);
+  const last = clamp(Math.ceil((top + (1 + LIST_SCREENS) * height) / layout.pitch), first, rows);
   return [first * layout.columns, Math.min(last * layout.columns, count)];
 }
 

@@ -1,5 +1,6 @@
 import type { Element, ElementContent, Properties } from "hast";
-import { BLANK_SHOWN, run_parts, type TextRun } from "./plain_runs";
+import { BLANK_SHOWN } from "./limits";
+import { run_parts, type TextRun } from "./plain_runs";
 
 const element = (tagName: string, className: string, children: ElementContent[], properties: Properties = {}) =>
   ({ type: "element", tagName, properties: { className: [className], ...properties }, children }) satisfies Element;

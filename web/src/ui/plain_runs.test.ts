@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { BLANK_SHOWN, is_character_boundary, plain_runs, RUN_CHARS, run_parts, type TextRun } from "./plain_runs";
+import { BLANK_SHOWN, RUN_CHARS } from "./limits";
+import { is_character_boundary, plain_runs, run_parts, type TextRun } from "./plain_runs";
 
 const repeat = (count: number, make: (index: number) => string) =>
   Array.from({ length: count }, (_, index) => make(index)).join("");

@@ -1,21 +1,10 @@
 // A long plain text cut into runs of whole lines, each drawn as a block of its own: the web view lays
 // each run out apart, so no length or line shape makes laying out the whole text slow. The runs
 // together hold the text exactly, character for character.
+import { BLANK_SEARCH_SHARE, BLANK_SHOWN, MOST_MARKS, RUN_CHARS } from "./limits";
 
 /** A run of a text: its characters [start, end). */
 export type TextRun = { readonly start: number; readonly end: number };
-
-/** The most characters of a run. */
-export const RUN_CHARS = 2_000;
-
-/** A blank stretch longer than this is drawn as a box this many characters wide (`run_parts`). */
-export const BLANK_SHOWN = 64;
-
-// A long line is cut after a blank in the last part of the run when it has one, so that words stay
-// whole; this much of the run is searched for it.
-const BLANK_SEARCH_SHARE = 4;
-// At most this many characters are stepped back over to keep a character with its marks.
-const MOST_MARKS = 32;
 
 const LINE_FEED = 0x0a;
 const CARRIAGE_RETURN = 0x0d;

@@ -1,3 +1,5 @@
+import { MOST_PREPARED } from "./limits";
+
 const REHEARSAL_MARK = "> 本机流程演练结果。没有调用真实 AI，不可作为经营建议。";
 const REHEARSAL_TRAILER =
   "\n\n" +
@@ -17,7 +19,6 @@ const REPEATED_NUMBER = /^([123])\. \1[.．、](?=[^0-9])/gm;
 // The texts prepared last, with the title each was prepared for: the parts of a result page each
 // prepare the same text, with one of a few titles, at every poll.
 const PREPARED: Array<{ text: string; title?: string; shown: string }> = [];
-const MOST_PREPARED = 4;
 
 /** The result text prepared for display. The trailer and the title line are looked for at the ends
  *  of the text, the beginner notes in one search of it; a text is prepared once for each title. */

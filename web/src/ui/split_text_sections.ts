@@ -1,3 +1,5 @@
+import { LINES_PER_LOOK } from "./limits";
+
 export type TextSection = { label: string; start: number; end: number };
 
 type Heading = { level: number; title: string; start: number; label: string };
@@ -5,9 +7,6 @@ type Heading = { level: number; title: string; start: number; label: string };
 const FENCE_OPEN = /^ {0,3}(`{3,}|~{3,})/;
 const ATX_HEADING = /^ {0,3}(#{1,6})[ \t]+(.*?)(?:[ \t]+#+)?[ \t]*$/;
 const BOLD_LINE = /^\*\*([^*]+)\*\*\s*$/;
-// Lines walked between two looks at whether to stop.
-const LINES_PER_LOOK = 256;
-
 const SPACE = 0x20;
 const CARRIAGE_RETURN = 0x0d;
 const HASH = 0x23;

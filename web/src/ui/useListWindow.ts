@@ -1,13 +1,9 @@
 import { type RefObject, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { LIST_FIRST_ENTRIES, LIST_WINDOWED_FROM } from "./limits";
 import { pitched_entries_near, type ListLayout, room_around, top_showing } from "./list_window";
 import type { ItemRange } from "./window/item_window";
 import type { ListEntries } from "./useChoiceList";
 
-/** A list of more entries than this draws only those near its view (each then kept to one line,
- *  class `list-windowed`); a shorter one draws all. */
-export const WINDOWED_FROM = 200;
-/** Entries drawn before the list has been measured: more than its view holds. */
-const FIRST_RUN = 40;
 /** What marks an entry: its number in `data-entry`. */
 const ENTRY = "[data-entry]";
 
@@ -52,7 +48,7 @@ const view_height = (list: HTMLElement, layout: ListLayout) => Math.max(list.cli
 
 const first_run = (count: number, around: number): ItemRange => {
   const from = Math.min(around, Math.max(count - 1, 0));
-  return [from, Math.min(from + FIRST_RUN, count)];
+  return [from, Math.min(from + LIST_FIRST_ENTRIES, count)];
 };
 
 /** Which of `count` entries the scroller `list` draws while `shown`: all of a short list; of a long
@@ -67,7 +63,7 @@ export function useListWindow(
   shown: boolean,
   start = 0,
 ): ListWindow {
-  const windowed = shown && count > WINDOWED_FROM;
+  const windowed = shown && count > LIST_WINDOWED_FROM;
   const key = windowed ? count : -1;
   const layout = useRef<ListLayout | null>(null);
   // The entry to bring into view once the room around it is drawn, and the one to focus once drawn.

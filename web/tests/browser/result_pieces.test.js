@@ -121,14 +121,15 @@ describe("a long result against the fake service", () => {
   }
 
   // Texts that take the reader seconds: a long one, read through after its first screen is drawn
-  // (the chapter list comes once it is through), and one that is hard to read for its size, whose
-  // body is busy until it is read.
+  // (its first paragraph, which uses a definition at its end, is drawn again with the reference made
+  // once the reader has been through the whole text), and one that is hard to read for its size,
+  // whose body is busy until it is read.
   const READINGS = [
     {
       what: "a text of two million characters",
-      text: () => long_text(20_000),
+      text: () => "见[说明][一]。\n\n" + long_text(20_000) + "\n\n[一]: https://example.com/1",
       reading: (page) => page.getByRole("heading", { name: "第 1 章 经营要点" }),
-      through: (page) => page.locator(".cv-contents > summary"),
+      through: (page) => page.locator(".cv-result-body p").filter({ hasText: /^见说明。$/ }),
     },
     {
       what: "a text of many references to nothing",

@@ -2,7 +2,8 @@ import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MarkdownView } from "./MarkdownView";
 import { markdown_reader_host } from "./reader_host";
-import { replace_markdown_reader, WHOLE_CHARS } from "./reading";
+import { WHOLE_CHARS } from "../limits";
+import { replace_markdown_reader } from "./reading";
 import { in_thread_reader } from "./testing/in_thread_reader";
 
 const SCREEN = 800;

@@ -2,7 +2,7 @@ import { memo, useCallback, useContext, useEffect, useMemo, useRef, useState, ty
 import type { Components } from "react-markdown";
 import { go_to_heading } from "../PageSections";
 import { ReaderChaptersSink } from "../Reader";
-import { TEXT_UNITS } from "../window/content_kinds";
+import { TEXT_UNITS } from "../limits";
 import { estimated, type ItemRange } from "../window/item_window";
 import { GAP_MARK, useItemWindow } from "../window/useItemWindow";
 import { MarkdownUnit, safe_components } from "./MarkdownUnit";

@@ -3,6 +3,7 @@
 // the web view's layout grows with how deep the open controls pile up. Each line's are closed where it
 // ends, as the bidirectional algorithm pairs them (a PDI closes its isolate and every embedding opened
 // inside it; a PDF closes the innermost embedding but never an isolate).
+import { STRINGS_PER_JOIN } from "../limits";
 
 const LRE = 0x202a;
 const RLO = 0x202e;
@@ -62,7 +63,7 @@ export function confine_direction_marks(text: string): string {
     // A character reference's closing `;` stays with it.
     if (text.charCodeAt(at) === SEMICOLON && REFERENCE_BEFORE.test(text.slice(Math.max(copied, at - 33), at))) at += 1;
     pieces.push(text.slice(copied, at), closers(isolates, embeddings[0]));
-    if (pieces.length >= 8192) {
+    if (pieces.length >= STRINGS_PER_JOIN) {
       batches.push(pieces.join(""));
       pieces.length = 0;
     }

@@ -15,20 +15,9 @@
 //   one piece.
 import type { Element, ElementContent, Nodes as HtmlNodes } from "hast";
 import { first_where } from "../first_where";
+import { UNIT_CHARS } from "../limits";
 import { plain_runs } from "../plain_runs";
 import { LINE_END } from "./markdown_syntax";
-
-/** A unit is cut at the first line end after this many characters. */
-export const UNIT_CHARS = 2_000;
-/** A block of more elements than this is drawn as the plain text it is: it is too large to draw at
- *  once, and nothing inside it can be left out. */
-export const MOST_BLOCK_ELEMENTS = 5_000;
-/** Nor is a block whose source is longer than this drawn at once: its text would be laid out whole
- *  wherever any of it is near the view. */
-export const MOST_BLOCK_CHARS = 50_000;
-/** A text read whole that lists more notes than this lists them in runs of about as many, each in a
- *  unit of its own after the text's end (a unit of `UNIT_CHARS` that holds no text). */
-export const NOTES_PER_UNIT = 100;
 
 /** Where the text is cut: the start of every piece, and of every unit, each list ending with the
  *  text's end (a long list of notes takes units of its own after it). */

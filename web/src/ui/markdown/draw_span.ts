@@ -4,18 +4,19 @@
 // (beyond the reader's limits, or a paragraph of too many elements or characters) is drawn as the
 // plain text it is, its lines kept; a long list, table or code block is drawn a run of rows at a time.
 import type { Element } from "hast";
-import type { FootnoteDefinition, Nodes, Root as MarkdownRoot, RootContent } from "mdast";
+import type { FootnoteDefinition, List, Nodes, Root as MarkdownRoot, RootContent } from "mdast";
 import { first_where } from "../first_where";
+import { MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS } from "../limits";
 import { confine_direction_marks } from "./direction_marks";
 import { definitions_of, NoteNumbers, type DrawContext } from "./draw_context";
 import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
-import { count_elements, line_starts, MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS, type DrawnBlock } from "./document_model";
+import { count_elements, line_starts, type DrawnBlock } from "./document_model";
 import { html_as_text, read_blocks, safe_addresses } from "./gfm_reader";
-import { within_markdown_limits } from "./limits";
 import { BLANK } from "./markdown_syntax";
 import { markdown_piece_bounds, read_as_markdown, type Continuation } from "./piece_cutter";
 import { node_blocks, type Layout, type Seams } from "./tree_to_html";
+import { within_markdown_limits } from "./within_limits";
 
 /** A span `[from, to)` of `text` to read: after `defined` (definitions from elsewhere in the text
  *  that it uses, which draw nothing) and the head of the block it `continues`; `continued` where its
@@ -107,6 +108,31 @@ export function read_span(span: Span): SpanTree {
   };
 }
 
+/** Where a top-level block of a span begins in the text: a block the span continues, before it. */
+export function block_at(read: SpanTree, top: RootContent): number {
+  const { span, tree } = read;
+  return span.continues && top === tree.children[0] ? span.continues.at : read.offset(top);
+}
+
+/** What a list drawn in runs over many spans is as a whole: loose if any of it is, a task list if any
+ *  item is a task. */
+export type ListShape = { loose: boolean; tasks: boolean };
+
+/** The shape of a span's own part of a list. */
+export function list_shape(list: List, continues?: Continuation): ListShape {
+  return {
+    loose: Boolean(list.spread || list.children.some((item) => item.spread) || continues?.list?.after_blank),
+    tasks: list.children.some((item) => typeof item.checked === "boolean"),
+  };
+}
+
+/** What is known of the blocks that run over many spans, by where each begins: a table's columns, a
+ *  list's shape. */
+export type WholeBlocks = {
+  columns: (at: number) => readonly number[] | undefined;
+  lists: (at: number) => ListShape | undefined;
+};
+
 /** How the notes of a span are drawn: listed after it, the notes its references name, the others
  *  where they stand as the text they are (`"own"`: the span knows only its own definitions, and a
  *  text read whole lists none unreferenced); or by the index of the whole text (`"index"`), which
@@ -118,7 +144,7 @@ export function draw_span(
   read: SpanTree,
   unit_at: (at: number) => number,
   notes: SpanNotes,
-  columns?: Seams["columns"],
+  whole?: WholeBlocks,
 ): { blocks: DrawnBlock[]; section: Element | undefined } {
   const { span, tree, ends, plain, offset } = read;
   const own = notes.kind === "own" ? definitions_of(tree) : null;
@@ -130,7 +156,7 @@ export function draw_span(
   const seams: Seams = {
     continues: span.continues ? tops[0] : undefined,
     continued: span.continued ? tops.at(-1) : undefined,
-    columns,
+    columns: whole?.columns,
   };
   const in_plain = (at: number) => {
     const found = plain[first_where(0, plain.length, (index) => plain[index][0] > at) - 1];
@@ -148,10 +174,14 @@ export function draw_span(
     const from = Math.max(span.from, offset(top));
     const to = ends[index];
     if (in_plain(from) || unreferenced.has(top)) return as_plain(from, to);
+    const seam = top === seams.continues || top === seams.continued;
+    const shape = seam && top.type === "list" ? as_whole_list(read, top, whole) : undefined;
     const blocks = node_blocks(top, draw, layout, seams);
-    const whole = blocks.length === 1 && top !== seams.continues && top !== seams.continued;
+    // A run of a task list is one whatever items it holds.
+    if (shape?.tasks) for (const { html } of blocks) (html as Element).properties.className = ["contains-task-list"];
     const too_large =
-      whole &&
+      blocks.length === 1 &&
+      !seam &&
       top.type !== "code" &&
       (to - from > MOST_BLOCK_CHARS || count_elements(blocks[0].html) > MOST_BLOCK_ELEMENTS);
     if (too_large) return as_plain(from, to);
@@ -163,6 +193,17 @@ export function draw_span(
   const section = own ? notes_section(context.notes, (id) => draw.all(own.notes.get(id)!)) : undefined;
   if (section) safe_addresses(section);
   return { blocks: drawn, section };
+}
+
+// A span's part of a list that runs over many spans, made to draw as its part of the whole list: its
+// items numbered on from the span before, loose if the whole list is. Its shape as the whole list's,
+// where that is known.
+function as_whole_list(read: SpanTree, list: List, whole: WholeBlocks | undefined): ListShape {
+  const continues = list === read.tree.children[0] ? read.span.continues : undefined;
+  if (list.ordered && continues?.list) list.start = continues.list.start;
+  const shape = whole?.lists(block_at(read, list)) ?? list_shape(list, continues);
+  if (shape.loose) list.spread = true;
+  return shape;
 }
 
 // The notes of a tree that no reference of it names.

@@ -2,6 +2,7 @@
 // the columns of a table drawn in runs, sized once for all its rows.
 import type { Element, ElementContent } from "hast";
 import type { Nodes, Table, TableRow } from "mdast";
+import { LEAST_COLUMN_CHARS, MOST_COLUMN_CHARS } from "../limits";
 import { element, text, wrap } from "./html_parts";
 
 /** Rows `[from, to)` of `node`; the head only in the run that begins with it. */
@@ -34,13 +35,13 @@ function plain_length(node: Nodes): number {
   return "children" in node ? node.children.reduce((sum: number, child: Nodes) => sum + plain_length(child), 0) : 0;
 }
 
-/** The longest cell of each column of `node` (at most 40 characters, at least 3), taken into
+/** The longest cell of each column of `node` (`LEAST_COLUMN_CHARS` to `MOST_COLUMN_CHARS`), taken into
  *  `longest` where it holds a table's rows seen before. */
 export function longest_cells(node: Table, from = 0, longest?: number[]): number[] {
-  const found = longest ?? (node.align ?? node.children[0].children).map(() => 3);
+  const found = longest ?? (node.align ?? node.children[0].children).map(() => LEAST_COLUMN_CHARS);
   for (const row of node.children.slice(from)) {
     row.children.forEach((cell, index) => {
-      if (index < found.length) found[index] = Math.max(found[index], Math.min(plain_length(cell), 40));
+      if (index < found.length) found[index] = Math.max(found[index], Math.min(plain_length(cell), MOST_COLUMN_CHARS));
     });
   }
   return found;

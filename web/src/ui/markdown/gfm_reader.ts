@@ -4,7 +4,6 @@
 // source addresses go through the renderer's safe-address rule. A plug-in pipeline around these steps
 // (processor, virtual file, settings merge) is not needed to read.
 import type { Nodes as HtmlNodes } from "hast";
-import { urlAttributes } from "html-url-attributes";
 import type { Nodes as MarkdownNodes } from "mdast";
 import { fromMarkdown } from "mdast-util-from-markdown";
 import { gfmFromMarkdown } from "mdast-util-gfm";
@@ -17,13 +16,13 @@ export function html_as_text(node: MarkdownNodes): void {
   if ("children" in node) node.children.forEach(html_as_text);
 }
 
-/** Link and source addresses through the renderer's safe-address rule. */
+/** Link and image addresses through the renderer's safe-address rule: a link's target and an
+ *  image's source are the only addresses the HTML our Markdown makes holds. */
 export function safe_addresses(node: HtmlNodes): void {
   if (node.type === "element") {
-    for (const [name, tags] of Object.entries(urlAttributes)) {
-      if (Object.hasOwn(node.properties, name) && (tags === null || tags.includes(node.tagName))) {
-        node.properties[name] = defaultUrlTransform(String(node.properties[name] || ""));
-      }
+    const name = node.tagName === "a" ? "href" : node.tagName === "img" ? "src" : null;
+    if (name && Object.hasOwn(node.properties, name)) {
+      node.properties[name] = defaultUrlTransform(String(node.properties[name] || ""));
     }
   }
   if ("children" in node) (node.children as HtmlNodes[]).forEach(safe_addresses);

@@ -1,7 +1,7 @@
 // The index of a text read a piece at a time, built in the worker after the first view, a few pieces
 // a step: the text's link definitions and notes (the first of each identifier, whatever its case),
 // the notes' numbers in the order of their first reference and where each is referenced, each long
-// table's columns, the chapters as the reader draws them, and the list of notes. With it, a piece is
+// table's columns, each long list's shape (loose, a task list), the chapters as the reader draws them, and the list of notes. With it, a piece is
 // drawn as the whole text draws it (`pieces_reading.ts`).
 import type { Element } from "hast";
 import type { FootnoteDefinition } from "mdast";
@@ -10,7 +10,7 @@ import { chapters_of, split_section, type Chapter, type DrawnBlock } from "./doc
 import { definitions_of, NoteNumbers, type DrawContext, type LinkDefinition } from "./draw_context";
 import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
-import { draw_span, read_span, type Span } from "./draw_span";
+import { block_at, draw_span, list_shape, read_span, type ListShape, type Span, type WholeBlocks } from "./draw_span";
 import { longest_cells } from "./draw_tables";
 import { safe_addresses } from "./gfm_reader";
 
@@ -54,7 +54,7 @@ class IndexNotes extends NoteNumbers {
   }
 }
 
-export class MarkdownIndex {
+export class MarkdownIndex implements WholeBlocks {
   private phase: "definitions" | "pieces" | "notes" | "done" = "definitions";
   private next = 0;
   private readonly links = new Map<string, LinkDefinition>();
@@ -62,6 +62,7 @@ export class MarkdownIndex {
   private readonly notes = new Map<string, FootnoteDefinition>();
   private readonly numbers = new IndexNotes();
   private readonly tables = new Map<number, number[]>();
+  private readonly shapes = new Map<number, ListShape>();
   private readonly found: Chapter[] = [];
   /** The list of notes, in its units. */
   section: DrawnBlock[] = [];
@@ -128,6 +129,9 @@ export class MarkdownIndex {
   /** A table's columns, sized for all its rows, by where it begins. */
   readonly columns = (at: number): readonly number[] | undefined => (this.done ? this.tables.get(at) : undefined);
 
+  /** A list's shape, over all its runs, by where it begins. */
+  readonly lists = (at: number): ListShape | undefined => (this.done ? this.shapes.get(at) : undefined);
+
   // The piece's definitions: a piece without "]:" has none.
   private define(piece: number): void {
     const span = this.text.span(piece);
@@ -138,7 +142,8 @@ export class MarkdownIndex {
   }
 
   // The piece drawn with the definitions of the whole text: its references numbered on from the
-  // pieces before, its notes kept for the list, its tables measured, its chapters found.
+  // pieces before, its notes kept for the list, its tables measured, the shape of its lists that run
+  // over many pieces taken, its chapters found.
   private index(piece: number): void {
     const plain = this.text.span(piece);
     const read = read_span(this.text.span(piece, this.defined(plain.text.slice(plain.from, plain.to))));
@@ -147,11 +152,19 @@ export class MarkdownIndex {
     const { blocks } = draw_span(read, this.text.unit_at, { kind: "index", context });
     this.found.push(...chapters_of(blocks));
     for (const [id, note] of definitions_of(read.tree).notes) if (!this.notes.has(id)) this.notes.set(id, note);
-    for (const top of read.tree.children) {
-      if (top.type !== "table") continue;
-      const at = read.offset(top);
-      const continues = read.span.continues !== undefined && top === read.tree.children[0];
-      this.tables.set(at, longest_cells(top, continues ? 1 : 0, this.tables.get(at)));
+    const tops = read.tree.children;
+    for (const top of tops) {
+      const at = block_at(read, top);
+      const continues = read.span.continues !== undefined && top === tops[0];
+      if (top.type === "table") this.tables.set(at, longest_cells(top, continues ? 1 : 0, this.tables.get(at)));
+      if (top.type === "list" && (continues || (read.span.continued && top === tops.at(-1)))) {
+        const shape = list_shape(top, continues ? read.span.continues : undefined);
+        const before = this.shapes.get(at);
+        this.shapes.set(
+          at,
+          before ? { loose: before.loose || shape.loose, tasks: before.tasks || shape.tasks } : shape,
+        );
+      }
     }
   }
 

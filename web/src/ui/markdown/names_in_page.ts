@@ -4,9 +4,6 @@
 // character that no reference stands for, and keeps those that name a character for every later
 // text. The page never walks a text itself.
 
-/** Names decoded in one turn of the page: a parse of well under a frame. */
-export const NAMES_PER_TURN = 20_000;
-
 // A private-use character: no reference stands for it, and the parser keeps it as it is.
 const APART = "\uE000";
 

@@ -1,6 +1,7 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { PIECE_CHARS } from "./piece_cutter";
+import { PIECE_CHARS } from "../limits";
+import { markdown_piece_cut } from "./piece_cutter";
 import { markdown_pieces } from "./testing/pieces";
 import { html_tree_to_react } from "./html_to_react";
 import { safe_components } from "./MarkdownUnit";
@@ -69,6 +70,36 @@ describe("pieces of a Markdown text", () => {
     expect(markdown_pieces(text).length).toBeGreaterThan(10);
     expect(markdown_pieces(`<div>\n${text}`)).toHaveLength(1);
     expect(html_in_pieces(text, 1)).toBe(html(text));
+  });
+});
+
+const items = (count: number, item: (index: number) => string) => Array.from({ length: count }, (_, i) => item(i));
+
+// Long lists the cutter must not cut between their items: read alone, a piece would not go on with
+// the list.
+const UNCUT_LISTS: Array<[string, string]> = [
+  ["in a block quote", items(2_000, (i) => `> - 第${i}项`).join("\n")],
+  ["after an empty item and a blank line", "-\n\n" + items(2_000, (i) => `- 第${i}项`).join("\n")],
+  ["whose items may be a paragraph's lines", "段落\n" + items(2_000, (i) => `${i + 2}. 第${i}项`).join("\n")],
+];
+
+describe("a long list", () => {
+  it("is cut between its items, each piece going on with the list, numbered on", () => {
+    // The reader numbers the items on from the first, whatever number each is written with.
+    const text = "前言\n\n" + items(3_000, (i) => `${i % 2 ? 9 : 3}) 第${i}步\n   - 细节`).join("\n") + "\n\n后文";
+    const { bounds, continued } = markdown_piece_cut(text, PIECE_CHARS, true);
+    expect(bounds.length).toBeGreaterThan(20);
+    for (const [index, at] of bounds.slice(1, -1).entries()) {
+      expect(at - bounds[index]).toBeLessThan(PIECE_CHARS + 100);
+      const items_before = text.slice(0, at).match(/^\d\)/gm)!.length;
+      expect(continued.get(at)).toEqual({ head: "", at: 4, list: { start: 3 + items_before, after_blank: false } });
+    }
+    expect(html_in_pieces(text)).toBe(html(text));
+  });
+
+  it.each(UNCUT_LISTS)("is not cut %s", (_, text) => {
+    expect(markdown_piece_cut(text, PIECE_CHARS, true).continued.size).toBe(0);
+    expect(html_in_pieces(text)).toBe(html(text));
   });
 });
 

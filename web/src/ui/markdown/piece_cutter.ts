@@ -7,11 +7,12 @@
 // a paragraph's next line), both readings are followed, and a piece ends only where neither is inside
 // code or HTML. A heading line at the margin ends every block before it, so a piece may also begin
 // there without a blank line, unless an HTML block may be open (only a blank line ends one). A long
-// table at the margin is also cut between its rows, and long fenced code at the margin between its
-// lines: the piece after is read with the table's head rows or the code's fence before it, as the
-// block's continuation. Read one by one, each with the definitions of the whole text it uses
+// table at the margin is also cut between its rows, long fenced code at the margin between its
+// lines, and a long list at the margin between its items: the piece after is read with the table's
+// head rows or the code's fence before it, or begins with the list's next item, as the block's
+// continuation. Read one by one, each with the definitions of the whole text it uses
 // (`markdown_index.ts`), the pieces give the same blocks as the whole text.
-import { PLAIN_LINE_CHARS, within_markdown_limits } from "./limits";
+import { PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
 import {
   ATX_HEADING,
   BLANK,
@@ -27,6 +28,7 @@ import {
   THEMATIC_BREAK,
   type Open,
 } from "./markdown_syntax";
+import { within_markdown_limits } from "./within_limits";
 
 /** Whether `text` is one fenced code block, with nothing after its closing fence but blank lines
  *  (or no closing fence): read as Markdown whatever its lines' length, as code is not read inline. */
@@ -46,9 +48,6 @@ export function read_as_markdown(block: string): boolean {
   return within_markdown_limits(block) || is_fenced_code(block);
 }
 
-/** Pieces smaller than this are joined with the next one. */
-export const PIECE_CHARS = 2_000;
-
 /** One reading of the text so far: the code or HTML open outside any container, the content column
  *  of the list item open at the margin and its list's kind of marker, whether the last line may be a
  *  paragraph's, and whether that item holds nothing yet. */
@@ -66,7 +65,7 @@ function columns(space: string, from = 0): number {
 // A list item begun by the line: its indentation and content column, its kind of marker (the bullet,
 // or the mark after the number: items of one list share it), whether it is empty, and whether it may
 // not interrupt a paragraph (empty, or numbered other than 1).
-type ItemStart = { indent: number; column: number; marker: string; bare: boolean; weak: boolean };
+type ItemStart = { indent: number; column: number; marker: string; number: number; bare: boolean; weak: boolean };
 
 function item_start(line: string): ItemStart | null {
   const found = LIST_START.exec(line);
@@ -80,6 +79,7 @@ function item_start(line: string): ItemStart | null {
     indent,
     column: indent + marker.length + (bare || gap > 4 ? 1 : gap),
     marker: marker.slice(-1),
+    number: number === undefined ? 1 : Number(number),
     bare,
     weak: bare || (number !== undefined && Number(number) !== 1),
   };
@@ -160,10 +160,12 @@ function* lines_of(text: string): Generator<Line> {
   }
 }
 
-/** A piece that begins inside a long table or fenced code block: read after `head` (the table's
- *  head and delimiter rows, or the code's opening fence), as the block's continuation. `at` is where
- *  the block begins in the text. */
-export type Continuation = { head: string; at: number };
+/** A piece that begins inside a long table, fenced code block or list: read after `head` (the table's
+ *  head and delimiter rows, or the code's opening fence; nothing before a list's item), as the
+ *  block's continuation. `at` is where the block begins in the text. A list's run numbers on from
+ *  `start`, and `after_blank` says whether a blank line parts it from the item before, which makes
+ *  the whole list loose. */
+export type Continuation = { head: string; at: number; list?: { start: number; after_blank: boolean } };
 
 /** Where the text is cut into pieces: the start of every piece, then the text's end; and the pieces
  *  that continue a block. */
@@ -182,8 +184,9 @@ function cells(line: string): number {
 
 /** Where the text is cut: at least `least` characters a piece (the last may be shorter); a line of
  *  `PLAIN_LINE_CHARS` or more, drawn as plain text, is also cut inside, into runs of at least that
- *  many characters. With `inside_blocks`, a table at the margin is also cut between its rows and
- *  fenced code at the margin between its lines, each such piece continuing the block. */
+ *  many characters. With `inside_blocks`, a table at the margin is also cut between its rows, fenced
+ *  code at the margin between its lines and a list at the margin between its items, each such piece
+ *  continuing the block. */
 export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blocks = false): PieceBounds {
   const continued = new Map<number, Continuation>();
   if (text.length <= least) return { bounds: [0, text.length], continued };
@@ -196,6 +199,7 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
   // The table or fenced code open at the margin, and the line before this one.
   let block: Continuation | null = null;
   let before: Before = { line: "", start: -1, after_blank: false };
+  let list: ListState = null;
   const cut = (at: number) => {
     if (at > bounds[bounds.length - 1]) bounds.push(at);
   };
@@ -215,7 +219,12 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
     } else if (block && inside_blocks && start - piece_start >= least && continues(block, line, readings)) {
       cut(start);
       continued.set(start, block);
+    } else if (inside_blocks && start - piece_start >= least && goes_on(list, line, readings)) {
+      cut(start);
+      const { at, first, items } = goes_on(list, line, readings)!;
+      continued.set(start, { head: "", at, list: { start: first + items, after_blank: blanks_from !== null } });
     }
+    list = follow_list(list, line, start, blank, readings, after);
     block = block && continues(block, line, readings) ? block : opens_block(before, line, start, readings, after);
     // A long line is cut inside, but not in code, which is drawn as code whatever its lines' length.
     const in_code = !outside || opened_by(line) !== null;
@@ -264,6 +273,41 @@ function opens_block(
     return { head: before.line + "\n" + line + "\n", at: before.start };
   }
   return null;
+}
+
+// A list at the margin read one way only: where it begins, its kind of marker, its first item's
+// number and how many items it has had. "unsure" where a line may be read two ways, or an empty item
+// is followed by a blank line (after which the list may go on or not): no list is followed until a
+// line at the margin ends every list.
+type OpenList = { at: number; marker: string; first: number; items: number };
+type ListState = OpenList | "unsure" | null;
+
+// The list whose next item `line` begins, where a piece may begin with it: not an empty one.
+function goes_on(list: ListState, line: string, readings: readonly Reading[]): OpenList | null {
+  if (list === null || list === "unsure" || readings.length !== 1 || readings[0].item === null) return null;
+  const start = item_start(line);
+  const next = start !== null && !start.bare && start.marker === list.marker && start.indent < readings[0].item;
+  return next ? list : null;
+}
+
+// The list at the margin after `line`.
+function follow_list(
+  list: ListState,
+  line: string,
+  start: number,
+  blank: boolean,
+  readings: readonly Reading[],
+  after: readonly Reading[],
+): ListState {
+  if (readings.length !== 1 || after.length !== 1) return "unsure";
+  const [reading] = readings;
+  if (blank) return reading.bare ? list && "unsure" : list;
+  if (after[0].item === null) return null;
+  const item = item_start(line);
+  if (item === null || (reading.item !== null && item.indent >= reading.item)) return list;
+  if (list === "unsure") return list;
+  if (list !== null && item.marker === list.marker) return { ...list, items: list.items + 1 };
+  return { at: start, marker: item.marker, first: item.number, items: 1 };
 }
 
 // Whether `line` goes on with `block`: a table's row, or a line of code the fence does not close.

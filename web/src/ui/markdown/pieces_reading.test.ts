@@ -1,6 +1,6 @@
 import type { Element, Nodes, Root } from "hast";
 import { describe, expect, it } from "vitest";
-import { MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS, NOTES_PER_UNIT, UNIT_CHARS } from "./document_model";
+import { MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS, NOTES_PER_UNIT, UNIT_CHARS } from "../limits";
 import { read_in_pieces, read_whole_as_page } from "./testing/whole_markdown";
 
 const elements = (node: Nodes, tag: string): Element[] => {

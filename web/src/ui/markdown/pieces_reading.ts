@@ -1,23 +1,16 @@
 // A text read a piece at a time, when it is not read whole (`whole_reading.ts`): too long for one
 // reading, or one whose reading missed its deadline. The text is cut into pieces ahead of reading
-// (`piece_cutter.ts`), a long table between its rows and long fenced code between its lines, each
-// piece into units of about `UNIT_CHARS` (`unit_ends`), and each piece is read within a deadline of
-// its own: nothing is read ahead of the piece the view wants. Its chapters come at once from a quick
-// look at the text (`text_scan.ts`). Once the index of the whole text is built (`markdown_index.ts`),
+// (`piece_cutter.ts`), a long table between its rows, long fenced code between its lines and a long
+// list between its items, each piece into units of about `UNIT_CHARS` (`unit_ends`), and each piece
+// is read within a deadline of its own: nothing is read ahead of the piece the view wants. Its
+// chapters come at once from a quick look at the text (`text_scan.ts`). Once the index of the whole text is built (`markdown_index.ts`),
 // a piece is drawn as the whole text draws it: its references and notes as the whole text's, the
 // notes listed once after the text. Until then a piece knows only its own definitions: a reference
 // whose definition is in another piece stays the text it is, a piece lists the notes it references
 // after itself, and a note that no reference of its piece names is drawn where it stands as the
 // text it is, so nothing is lost.
-import {
-  NOTES_PER_UNIT,
-  range_of,
-  unit_ends,
-  UNIT_CHARS,
-  type Chapter,
-  type Cut,
-  type DrawnBlock,
-} from "./document_model";
+import { NOTES_PER_UNIT, UNIT_CHARS } from "../limits";
+import { range_of, unit_ends, type Chapter, type Cut, type DrawnBlock } from "./document_model";
 import { draw_span, read_span, type Span } from "./draw_span";
 import { MarkdownIndex } from "./markdown_index";
 import { markdown_piece_cut, type Continuation } from "./piece_cutter";
@@ -89,7 +82,7 @@ export class PiecesReading {
       const plain = this.span(piece);
       const read = read_span(this.span(piece, this.index.defined(this.text.slice(plain.from, plain.to))));
       const context = this.index.context(piece);
-      const { blocks } = draw_span(read, this.unit_at, { kind: "index", context }, this.index.columns);
+      const { blocks } = draw_span(read, this.unit_at, { kind: "index", context }, this.index);
       return last ? [...blocks, ...this.index.section] : blocks;
     }
     const read = read_span(this.span(piece));

@@ -5,6 +5,7 @@
 // page asks for it (the text is too long for one reading, or its reading missed its deadline), cut
 // into pieces, its chapters found at once, and its pieces read as the page asks for them, the index
 // of the whole text built a step at a time in between (`pieces_reading.ts`).
+import { BLOCKS_PER_MESSAGE, INDEX_STEP_MS } from "../limits";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { reference_names, take_named_references, type DecodedNames } from "./named_references";
 import { PiecesReading } from "./pieces_reading";
@@ -30,11 +31,6 @@ export type ReaderReply =
  *  takes each in a turn of its own. */
 export type ReaderAhead =
   { kind: "preview"; doc: number; reading: WholeReading } | { kind: "blocks"; doc: number; blocks: DrawnBlock[] };
-
-/** Blocks sent in one message. */
-const BLOCKS_PER_MESSAGE = 1_000;
-/** How long a step of an index may take: well within a piece's deadline. */
-const INDEX_STEP_MS = 100;
 
 /** Answers one request at a time from the texts it holds; `ahead` hears what goes before a reply. */
 export function markdown_reader_host(

@@ -10,20 +10,18 @@
 // either way. The worker has no HTML parser to decode named character references with: it finds
 // the names a text holds, the page decodes those (`names_in_page.ts`) and opens the text with them,
 // once. Nothing here walks a text.
+import {
+  CUT_CHARS_PER_MS,
+  NAMES_PER_TURN,
+  PIECE_DEADLINE_MS,
+  START_DEADLINE_MS,
+  WHOLE_CHARS,
+  WHOLE_CHARS_PER_MS,
+} from "../limits";
 import { unit_ends, type Chapter, type Cut, type DrawnBlock } from "./document_model";
 import type { DecodedNames } from "./named_references";
-import { decode_names_in_page, NAMES_PER_TURN } from "./names_in_page";
+import { decode_names_in_page } from "./names_in_page";
 import type { ReaderAhead, ReaderReply, ReaderRequest } from "./reader_host";
-
-/** How long the reader may take over one piece. */
-export const PIECE_DEADLINE_MS = 1_000;
-/** How long a worker may take to start. */
-const START_DEADLINE_MS = 30_000;
-/** A text up to this long is read whole. */
-export const WHOLE_CHARS = 512 * 1024;
-/** A whole reading may take two pieces' deadlines, and a millisecond for every this many characters:
- *  a first view stands in meanwhile, and falling back costs more than waiting. */
-const WHOLE_CHARS_PER_MS = 20;
 
 /** The page's end of a reader: requests go out one at a time, each reply comes to `answer`. */
 export type ReaderPort = { post(request: ReaderRequest): void; stop(): void };
@@ -234,11 +232,11 @@ function first_request(
 
 // How long the reader may take over a request.
 function allowed_ms(text: Text, request: ReaderRequest): number {
-  if (request.kind === "names") return reader.deadline_ms + text.text.length / 1_000;
+  if (request.kind === "names") return reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS;
   if (request.kind !== "open") return reader.deadline_ms;
   return request.whole
     ? 2 * reader.deadline_ms + text.text.length / WHOLE_CHARS_PER_MS
-    : reader.deadline_ms + text.text.length / 1_000;
+    : reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS;
 }
 
 function pump(): void {

@@ -45,7 +45,7 @@ export function node_blocks(
 ): HtmlBlock[] {
   const continues = seams.continues === node;
   const continued = seams.continued === node;
-  if ((node.type === "list" || node.type === "table") && node.children.length > 1) {
+  if ((node.type === "list" || node.type === "table") && (node.children.length > 1 || continues || continued)) {
     return runs(node, draw, layout, continues, continued, seams.columns);
   }
   if (node.type === "code") return code_runs(node, draw, layout, continues, continued);

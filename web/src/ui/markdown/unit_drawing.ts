@@ -4,11 +4,12 @@
 import type { ElementContent, Root } from "hast";
 import type { ReactNode } from "react";
 import type { Components } from "react-markdown";
+import { RUN_CHARS } from "../limits";
 import { confine_direction_marks } from "./direction_marks";
 import { range_of, type Cut, type DrawnBlock } from "./document_model";
 import { html_tree_to_react } from "./html_to_react";
 import { plain_run_tree } from "../plain_run_tree";
-import { plain_runs, RUN_CHARS } from "../plain_runs";
+import { plain_runs } from "../plain_runs";
 
 const LEADING_BLANK_LINES = /^(?:[ \t]*(?:\r\n|\r|\n))+/;
 const TRAILING_BLANK_LINES = /(?:(?:\r\n|\r|\n)[ \t]*)+$/;

@@ -1,10 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { KEPT_PIECES } from "../limits";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { read_markdown_text, type MarkdownReading } from "./reading";
-
-/** Pieces whose drawing is kept while the view does not want them: a reader scrolling back finds
- *  them without reading them again. A piece the view wants is never let go. */
-const KEPT_PIECES = 64;
 
 export type MarkdownText = {
   /** The text drawn: the last one's until the reading of a new one comes. */

@@ -9,7 +9,7 @@ import { html_tree_to_react as html_to_react } from "./html_to_react";
 import { safe_components } from "./MarkdownUnit";
 import { summary_of } from "./testing/document_summary";
 import { joined_units, read_in_pieces, read_whole_as_page, safe_markdown_elements } from "./testing/whole_markdown";
-import { LONG_BLOCK_CHARS } from "./whole_reading";
+import { LONG_BLOCK_CHARS } from "../limits";
 
 // A line feed before a block element draws nothing; units join without one. Inside code every "<" is
 // escaped, so only the end of the code is a tag there.
@@ -199,6 +199,18 @@ const LONG_SHAPES: Array<[string, string]> = [
       (i) =>
         `## 第${i + 1}章\n\n${"正文，先看花茎。".repeat(40)}\n\n` + repeat(5, (r) => `${r + 1}. 第${r}步`).join("\n"),
     ).join("\n\n"),
+  ],
+  [
+    "a list of 20,000 items with nested items, its last item a task",
+    repeat(20_000, (i) =>
+      i === 19_999 ? "- [x] 完成" : `- 第${i}项` + (i % 3 ? "" : `\n  - 子项${i}\n    1. 细节`),
+    ).join("\n"),
+  ],
+  // The reader numbers items on from the first, whatever number each is written with.
+  ["an ordered list of 5,000 items, each written 7", repeat(5_000, (i) => `7. 第${i}步`).join("\n")],
+  [
+    "a list of 3,000 items, loose by one blank line near its end",
+    repeat(3_000, (i) => `* 条目${i}` + (i === 2_990 ? "\n" : "")).join("\n"),
   ],
 ];
 

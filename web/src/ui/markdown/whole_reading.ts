@@ -7,13 +7,18 @@
 import type { Element } from "hast";
 import { first_where } from "../first_where";
 import {
-  chapters_of,
+  LONG_BLOCK_CHARS,
   MOST_BLOCK_CHARS,
   NOTES_PER_UNIT,
+  PREVIEW_CHARS,
+  PREVIEW_FROM_CHARS,
+  UNIT_CHARS,
+} from "../limits";
+import {
+  chapters_of,
   range_of,
   split_section,
   unit_ends,
-  UNIT_CHARS,
   type Chapter,
   type Cut,
   type DrawnBlock,
@@ -23,9 +28,6 @@ import { markdown_piece_bounds } from "./piece_cutter";
 
 // Where a line begins: after a line end, but not between "\r" and "\n".
 const LINE_START = /^(?:\n|\r[^\n])/;
-
-/** A list, table or code block longer than this is drawn a run of its rows at a time. */
-export const LONG_BLOCK_CHARS = 20_000;
 
 /** What a whole reading gives the page: the text as one piece cut into units, its blocks, and its
  *  chapters. */
@@ -93,11 +95,6 @@ function section_notes(section: Element): number {
   const list = section.children.find((child): child is Element => child.type === "element" && child.tagName === "ol");
   return list ? list.children.filter((child) => child.type === "element").length : 0;
 }
-
-/** The beginning of a text at least this long is read and drawn first, while the whole is read. */
-const PREVIEW_FROM_CHARS = 40_000;
-/** How much of the text the quick first view reads, at least. */
-const PREVIEW_CHARS = 12_000;
 
 /** A quick first view of a long text: its beginning up to a piece's end read on its own, the rest
  *  as plain text; null for a text read whole at once. */

@@ -1,7 +1,7 @@
 import { render, waitFor } from "@testing-library/react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { MOST_NESTING, PLAIN_LINE_CHARS } from "./limits";
+import { MOST_NESTING, PLAIN_LINE_CHARS } from "../limits";
 import { markdown_pieces } from "./testing/pieces";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { safe_markdown_elements } from "./testing/whole_markdown";

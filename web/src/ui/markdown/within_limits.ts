@@ -1,14 +1,10 @@
 // What is read as Markdown. The GFM reader's work grows faster than the nesting of block quotes,
 // list items, brackets and emphasis, the steps after it recurse once per level, and a line is read
-// and laid out whole; a block beyond these limits is drawn as the plain text it is.
+// and laid out whole; a block beyond `MOST_NESTING` or `PLAIN_LINE_CHARS` is drawn as the plain text
+// it is.
 
+import { MOST_NESTING, PLAIN_LINE_CHARS } from "../limits";
 import { CONTAINER_MARKER, LINE_END } from "./markdown_syntax";
-
-/** The most block quotes and list items open on one line, brackets open at once, and emphasis within
- *  emphasis, read as Markdown. */
-export const MOST_NESTING = 32;
-/** A line at least this long is drawn as plain text. */
-export const PLAIN_LINE_CHARS = 10_000;
 
 // At most the containers open on a line: one per marker, and one per two columns of white space
 // before a marker (each list item a line continues takes at least two). A line without a marker

@@ -1,5 +1,6 @@
 // The worker that reads Markdown for the page (`reading.ts`): one request, one reply, and what goes
 // ahead of a whole reading's reply.
+import { WARM_UP_ROUNDS } from "../limits";
 import { markdown_reader_host, type ReaderRequest } from "./reader_host";
 import { read_whole } from "./whole_reading";
 
@@ -18,5 +19,5 @@ const scope = self as unknown as { onmessage: ((event: MessageEvent<ReaderReques
 };
 const answer = markdown_reader_host((ahead) => scope.postMessage(ahead));
 scope.onmessage = (event) => scope.postMessage(answer(event.data));
-for (let round = 0; round < 3; round += 1) read_whole(WARM_UP);
+for (let round = 0; round < WARM_UP_ROUNDS; round += 1) read_whole(WARM_UP);
 scope.postMessage("ready");

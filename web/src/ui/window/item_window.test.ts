@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { MOST_DRAWN } from "../limits";
 import {
   carried_heights,
   correction,
@@ -8,7 +9,6 @@ import {
   item_offsets,
   item_window,
   items_between,
-  MOST_DRAWN,
   new_heights,
   next_drawn,
   place_item,

@@ -1,4 +1,5 @@
 import { first_where } from "../first_where";
+import { KEPT_SCREENS, MOST_DRAWN, WANTED_SCREENS } from "../limits";
 
 // Which items of a long run of items of different heights (the units of a text, the entries of a
 // list) are drawn: those near what the reader sees. An item not drawn holds its room in a gap: its
@@ -33,11 +34,6 @@ export type ItemWindow = {
 
 /** A row of a drawn window: an item, or a gap `height` px high holding the room of `items`. */
 export type WindowRow = { item: number } | { gap: ItemRange; height: number };
-
-const WANTED_SCREENS = 1.5;
-const KEPT_SCREENS = 3;
-/** Items drawn at most at once, however small their estimates. */
-export const MOST_DRAWN = 300;
 
 export const new_heights = (lengths: readonly number[], estimate: Estimate): Heights => ({
   lengths,

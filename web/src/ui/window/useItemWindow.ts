@@ -1,5 +1,14 @@
 import { type RefObject, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { SLICE_BUDGET_MS } from "../markdown/slice_budget";
+import {
+  FIRST_CHARS,
+  FIRST_CHARS_PER_MS,
+  LONGEST_JUMP_MS,
+  MOST_TURN_CHARS,
+  RESCALE_SHARE,
+  SCROLLING_MS,
+  SLICE_BUDGET_MS,
+  STILL_FRAMES,
+} from "../limits";
 import {
   carried_heights,
   correction,
@@ -27,20 +36,6 @@ import { scroll_target, scroller_of, view_of } from "./scroller";
 /** What marks a gap among the rows, with the first item it holds. */
 export const GAP_MARK = "data-gap";
 
-/** Items drawn at once: more than a screen holds, so the reader sees the start straight away. */
-const FIRST_CHARS = 12_000;
-/** The drawing speed assumed until a turn has been measured. */
-const FIRST_CHARS_PER_MS = 80;
-/** A turn never draws more than this, however fast the last one went. */
-const MOST_TURN_CHARS = 12_000;
-/** How long after the last scroll the reader is taken to be still scrolling. */
-const SCROLLING_MS = 150;
-/** Frames without scrolling after which a jump to an item is over. */
-const STILL_FRAMES = 6;
-/** A jump is taken as over after this long, however it scrolls. */
-const LONGEST_JUMP_MS = 2_000;
-// The estimates are taken again once the measured items are off them by more than this share.
-const RESCALE_SHARE = 0.1;
 const NO_ITEM: readonly number[] = [];
 
 type Drawing = {

@@ -1,6 +1,7 @@
 // What a reader sees of a drawn document, whatever it was drawn in: its tables (each table's rows in
 // order, a run marked as continuing the one before being the same table), table heads, lists (with
-// the number each starts at; a run continuing a list must number on), code boxes (a continuing run's
+// the number each starts at, whether it is loose and a task list; a run continuing a list must number
+// on and be drawn as loose and as much a task list as the list), code boxes (a continuing run's
 // code joins its box's), note marks and notes, links and chapters. Made from the HTML trees of the
 // units one after the other, or from one tree drawn by any other step.
 import type { Element, Nodes, Root } from "hast";
@@ -8,7 +9,7 @@ import type { Element, Nodes, Root } from "hast";
 export type DocumentSummary = {
   tables: string[][];
   heads: number;
-  lists: Array<{ tag: string; start: number; items: number }>;
+  lists: Array<{ tag: string; start: number; items: number; loose: boolean | null; tasks: boolean }>;
   codes: string[];
   note_marks: string[];
   notes: string[];
@@ -31,6 +32,19 @@ const classes = (node: Element) => {
   const found = node.properties.className;
   return Array.isArray(found) ? found.map(String) : [];
 };
+
+const is_element = (node: Nodes): node is Element => node.type === "element";
+
+// Whether a list's items are drawn loose (their paragraphs kept), tight (their text alone), or
+// neither shows (items of other blocks only).
+function drawn_loose(list: Element): boolean | null {
+  const items = list.children.filter((child): child is Element => is_element(child) && child.tagName === "li");
+  if (items.some((item) => item.children.some((child) => is_element(child) && child.tagName === "p"))) return true;
+  if (items.some((item) => item.children.some((child) => child.type === "text" && child.value.trim() !== ""))) {
+    return false;
+  }
+  return null;
+}
 
 /** The summary of `trees`, drawn one after the other. */
 export function summary_of(trees: readonly Root[]): DocumentSummary {
@@ -70,12 +84,19 @@ export function summary_of(trees: readonly Root[]): DocumentSummary {
     } else if ((tag === "ul" || tag === "ol") && !in_notes) {
       const start = Number(node.properties.start ?? 1);
       const items = node.children.filter((child) => child.type === "element" && child.tagName === "li").length;
+      const loose = drawn_loose(node);
+      const tasks = classes(node).includes("contains-task-list");
       if (continues) {
         if (!last || last.tag !== tag || (tag === "ol" && last.start + last.items !== start)) {
           summary.broken.push(`a list run starting at ${start}`);
-        } else last.items += items;
+        } else if (last.tasks !== tasks || (loose !== null && (last.loose ?? loose) !== loose)) {
+          summary.broken.push(`a list run drawn ${loose ? "loose" : "tight"}${tasks ? ", of tasks" : ""}`);
+        } else {
+          last.items += items;
+          last.loose ??= loose;
+        }
       } else {
-        const list = { tag, start, items };
+        const list = { tag, start, items, loose, tasks };
         summary.lists.push(list);
         if (top) last = list;
       }

@@ -1,5 +1,6 @@
 // A text as the cutter cuts it, for the tests: its pieces as strings.
-import { markdown_piece_bounds, PIECE_CHARS } from "../piece_cutter";
+import { PIECE_CHARS } from "../../limits";
+import { markdown_piece_bounds } from "../piece_cutter";
 
 /** The text cut into consecutive pieces of at least `least` characters (the last may be shorter);
  *  joined, they give the text back unchanged. */

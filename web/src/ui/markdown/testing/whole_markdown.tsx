@@ -9,7 +9,7 @@ import type { Components } from "react-markdown";
 import { decodeNamedCharacterReference as decode_in_dom } from "../../../../node_modules/decode-named-character-reference/index.dom.js";
 import { confine_direction_marks } from "../direction_marks";
 import { html_tree_to_react } from "../html_to_react";
-import { within_markdown_limits } from "../limits";
+import { within_markdown_limits } from "../within_limits";
 import { read_as_markdown } from "../piece_cutter";
 import { markdown_pieces } from "./pieces";
 import type { Chapter, Cut, DrawnBlock } from "../document_model";
