@@ -10,8 +10,8 @@
 //   `UNIT_CHARS`; of a text read a piece at a time, a run of its lines of about as many
 //   (`unit_ends`), a block drawn in the unit it begins in.
 // - piece: what the reader reads at a time when the text is not read whole (too long or too slow):
-//   the text is cut ahead of reading at block boundaries, or between the rows of a long table or the
-//   lines of long code (`piece_cutter.ts`), each piece within its own deadline. A text read whole is
+//   the text is cut ahead of reading at block boundaries, or between the items of a long list, the
+//   rows of a long table or the lines of long code (`piece_cutter.ts`), each piece within its own deadline. A text read whole is
 //   one piece.
 import type { Element, ElementContent, Nodes as HtmlNodes } from "hast";
 import { first_where } from "../first_where";
