@@ -52,7 +52,7 @@ describe("origin line", () => {
 });
 
 describe("a result without topic items", () => {
-  it("shows the Markdown without its title line, inside the reader, with section copy", () => {
+  it("shows the Markdown without its title line, inside the reader, with section copy", async () => {
     const { container } = show(
       completed_task({ result: "# 60秒口播脚本\n\n## 开场\n<script>x</script>\n## 结尾\n谢谢", module_id: "P08" }),
     );
@@ -63,7 +63,7 @@ describe("a result without topic items", () => {
     expect(body.textContent).toContain("<script>x</script>");
     expect(container.querySelector(".cv-reading-tools .result-actions .cv-more-actions")).not.toBeNull();
     expect(screen.getAllByRole("button", { name: "复制全文" })).toHaveLength(2);
-    expect(screen.getByText("分段复制")).toBeInTheDocument();
+    expect(await screen.findByText("分段复制")).toBeInTheDocument();
     expect(screen.queryByRole("group", { name: "选一条想拍的选题" })).toBeNull();
   });
 

@@ -120,14 +120,16 @@ describe("a long result's body", () => {
   it("draws a line too long to read as Markdown a piece at a time, as its plain text", async () => {
     const line = "先看花茎，**再看**花瓣。".repeat(100_000);
     const longest_drawn = () => Math.max(...drawn().map((unit) => unit.textContent?.length ?? 0));
+    const drawn_chars = () => drawn().reduce((sum, unit) => sum + (unit.textContent?.length ?? 0), 0);
     open(line);
-    expect(drawn()).toHaveLength(1);
+    // At first only the text's beginning is drawn, in short runs.
+    expect(drawn().length).toBeGreaterThan(0);
+    expect(drawn_chars()).toBeLessThan(line.length / 20);
     expect(longest_drawn()).toBeLessThanOrEqual(2 * PLAIN_LINE_CHARS);
     await drawn_all();
     // The units not drawn hold their room: half a pixel a character, as those drawn came out.
-    const drawn_chars = drawn().reduce((sum, unit) => sum + (unit.textContent?.length ?? 0), 0);
     const room = held().reduce((sum, gap) => sum + height(gap), 0);
-    expect(room / ((line.length - drawn_chars) / 2)).toBeCloseTo(1, 2);
+    expect(room / ((line.length - drawn_chars()) / 2)).toBeCloseTo(1, 2);
     expect(longest_drawn()).toBeLessThanOrEqual(2 * PLAIN_LINE_CHARS);
     expect(document.querySelector(".cv-result-body strong")).toBeNull();
     expect(drawn()[0].textContent).toBe(line.slice(0, drawn()[0].textContent?.length));

@@ -32,7 +32,7 @@ describe("SectionCopy", () => {
     const user = userEvent.setup();
     const notify = vi.fn();
     render(<SectionCopy text={text} notify={notify} fail={vi.fn()} />);
-    await user.click(screen.getByText("分段复制"));
+    await user.click(await screen.findByText("分段复制"));
     expect(chooser()).toHaveTextContent("1. 开头说明");
     await user.click(chooser()!);
     const options = within(screen.getByRole("group", { name: "要复制的段落选项" })).getAllByRole("button");
@@ -54,7 +54,7 @@ describe("SectionCopy", () => {
     const user = userEvent.setup();
     const fail = vi.fn();
     const { rerender } = render(<SectionCopy text={text} notify={vi.fn()} fail={fail} />);
-    await user.click(screen.getByText("分段复制"));
+    await user.click(await screen.findByText("分段复制"));
     await user.click(chooser()!);
     await user.click(screen.getByRole("button", { name: "4. 拍摄" }));
     expect(chooser()).toHaveTextContent("4. 拍摄");
@@ -98,7 +98,7 @@ describe("SectionCopy finding the sections", () => {
   it("walks a text again only when it changed, the last sections shown meanwhile", async () => {
     const user = userEvent.setup();
     const { rerender } = render(<SectionCopy text={text} notify={vi.fn()} fail={vi.fn()} />);
-    await user.click(screen.getByText("分段复制"));
+    await user.click(await screen.findByText("分段复制"));
     expect(chooser()).toHaveTextContent("1. 开头说明");
     rerender(<SectionCopy text={[text].join("")} notify={vi.fn()} fail={vi.fn()} />);
     expect(section_finder).toHaveBeenCalledTimes(1);
@@ -118,7 +118,7 @@ describe("SectionCopy finding the sections", () => {
     const body = "正文一行，\n".repeat(400_000);
     const long = `# 全文\n${body}## 附录\n尾\n`;
     render(<SectionCopy text={long} notify={vi.fn()} fail={vi.fn()} />);
-    await user.click(screen.getByText("分段复制"));
+    await user.click(await screen.findByText("分段复制"));
     await act(() => vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 全文")));
     const drawn = preview()!.textContent!;
     expect(long.startsWith(drawn)).toBe(true);
@@ -146,7 +146,7 @@ describe("SectionCopy of a long result", () => {
   async function open_chooser() {
     const user = userEvent.setup();
     render(<SectionCopy text={long_text} notify={vi.fn()} fail={vi.fn()} />);
-    await user.click(screen.getByText("分段复制"));
+    await user.click(await screen.findByText("分段复制"));
     const trigger = await screen.findByRole("button", { name: /^要复制的段落 / });
     await user.click(trigger);
     return { user, trigger, list: () => screen.getByRole("group", { name: "要复制的段落选项" }) };
