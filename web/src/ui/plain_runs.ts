@@ -2,12 +2,11 @@
 // each run out apart, so no length or line shape makes laying out the whole text slow. The runs
 // together hold the text exactly, character for character.
 import { BLANK_SEARCH_SHARE, BLANK_SHOWN, MOST_MARKS, RUN_CHARS } from "./limits";
+import { CARRIAGE_RETURN, LINE_FEED } from "./line_ends";
 
 /** A run of a text: its characters [start, end). */
 export type TextRun = { readonly start: number; readonly end: number };
 
-const LINE_FEED = 0x0a;
-const CARRIAGE_RETURN = 0x0d;
 const BLANKS = "\t \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u202f\u205f\u3000";
 const is_blank = (char: string) => char !== "" && BLANKS.includes(char);
 const is_high_surrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;

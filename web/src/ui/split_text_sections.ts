@@ -1,4 +1,5 @@
 import { LINES_PER_LOOK } from "./limits";
+import { CARRIAGE_RETURN } from "./line_ends";
 
 export type TextSection = { label: string; start: number; end: number };
 
@@ -8,7 +9,6 @@ const FENCE_OPEN = /^ {0,3}(`{3,}|~{3,})/;
 const ATX_HEADING = /^ {0,3}(#{1,6})[ \t]+(.*?)(?:[ \t]+#+)?[ \t]*$/;
 const BOLD_LINE = /^\*\*([^*]+)\*\*\s*$/;
 const SPACE = 0x20;
-const CARRIAGE_RETURN = 0x0d;
 const HASH = 0x23;
 const STAR = 0x2a;
 const BACKTICK = 0x60;

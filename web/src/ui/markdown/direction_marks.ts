@@ -4,6 +4,7 @@
 // ends, as the bidirectional algorithm pairs them (a PDI closes its isolate and every embedding opened
 // inside it; a PDF closes the innermost embedding but never an isolate).
 import { STRINGS_PER_JOIN } from "../limits";
+import { CARRIAGE_RETURN, LINE_FEED } from "../line_ends";
 
 const LRE = 0x202a;
 const RLO = 0x202e;
@@ -11,8 +12,6 @@ const PDF = 0x202c;
 const LRI = 0x2066;
 const FSI = 0x2068;
 const PDI = 0x2069;
-const LINE_FEED = 0x0a;
-const CARRIAGE_RETURN = 0x0d;
 
 const NEXT_MARK = /[\u202a-\u202e\u2066-\u2069]/g;
 const SEMICOLON = 0x3b;
