@@ -43,8 +43,8 @@ export default defineConfig({
     },
   },
   // The Markdown reader runs in a worker of its own (ui/markdown/reading.ts), one classic script
-  // file minified like the page's. Some of micromark's own modules are taken from ours there
-  // (`config/micromark_aliases.ts` says which and why).
+  // file minified like the page's. Some of the Markdown parser's own modules are taken from ours
+  // there (`config/micromark_aliases.ts` says which and why).
   worker: {
     format: "iife",
     plugins: () => [
@@ -74,9 +74,9 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     setupFiles: ["src/test-setup.ts"],
-    // The reader reads as in the page's worker, with the same stand-ins for micromark's modules.
+    // The reader reads as in the page's worker, with the same stand-ins for the parser's modules.
     alias: Object.fromEntries(MICROMARK_ALIASES),
-    server: { deps: { inline: [/[\\/]micromark/, /[\\/]mdast-util-from-markdown[\\/]/] } },
+    server: { deps: { inline: [/[\\/]micromark/, /[\\/]mdast-util-from-markdown[\\/]/, /[\\/]mdast-util-gfm/] } },
     include: ["src/**/*.test.{ts,tsx}", "config/**/*.test.js"],
     // jsdom rendering and loading modules afresh are slow on a loaded machine: the limits only end
     // a hung test or hook.

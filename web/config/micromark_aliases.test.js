@@ -11,7 +11,7 @@ import { MICROMARK_ALIASES } from "./micromark_aliases.ts";
 const NODE_MODULES = resolve(dirname(fileURLToPath(import.meta.url)), "../node_modules");
 
 /** The packages the reader parses with. */
-const PARSER_PACKAGES = ["micromark", "mdast-util-from-markdown", "micromark-extension-gfm"];
+const PARSER_PACKAGES = ["micromark", "mdast-util-from-markdown", "micromark-extension-gfm", "mdast-util-gfm"];
 
 /** Those packages and every package they depend on, in the installed tree. */
 function installed_packages() {
@@ -45,7 +45,8 @@ function imports_of(specifier) {
   const importers = new Map();
   for (const name of installed_packages()) {
     for (const file of script_files(join(NODE_MODULES, name))) {
-      const source = readFileSync(file, "utf8");
+      // A doc comment's `@import` names types, which take nothing at run time.
+      const source = readFileSync(file, "utf8").replace(/@import\s*\{[^}]*\}\s*from\s*['"][^'"]*['"]/g, "");
       const read = [...source.matchAll(statement)].map(([, clause]) => clause);
       const names = read.flatMap((clause) =>
         clause.startsWith("{")

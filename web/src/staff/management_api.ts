@@ -76,9 +76,5 @@ export function read_issued_codes(reply: unknown): IssuedCode[] {
   return codes;
 }
 
-export async function load_management(request: (path: string) => Promise<unknown>): Promise<ManagementSnapshot> {
-  return read_management_snapshot(await request("/management"));
-}
-
 export const active_members = (accounts: readonly ManagementAccount[]) =>
   accounts.filter((account) => account.role === "member" && account.status === "active");
