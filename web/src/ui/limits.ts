@@ -16,10 +16,14 @@ export const WHOLE_CHARS = 512 * 1024;
  *  a reading gone wrong meets it. */
 export const PIECE_DEADLINE_MS = 1_000;
 /** A whole reading may take two pieces' deadlines, and a millisecond for every this many characters
- *  (some 28 s at `WHOLE_CHARS`). Chosen: a first view stands in meanwhile, and falling back to
- *  pieces costs more than waiting. Measured: a flat list of 20,000 nested items (509 K characters)
+ *  (up to `MOST_WHOLE_DEADLINES`). Chosen: a first view stands in meanwhile. Measured: a flat list of 20,000 nested items (509 K characters)
  *  missed its 27.4 s in the application, read in 2.9 s in Chromium ("Large results, 2026-12-15"). */
 export const WHOLE_CHARS_PER_MS = 20;
+/** Nor more than this many pieces' deadlines (12 s), however long the text: a text read in pieces is
+ *  drawn as the same document, only later, so a reading gone slow is let go before the member waits
+ *  long. Chosen: in the application, texts read whole had their last line drawn 0.1 to 2.6 s after a
+ *  jump to their end, but the flat list of nested items over 27 s ("Large results, 2026-12-15"). */
+export const MOST_WHOLE_DEADLINES = 12;
 /** Finding a text's named references, or cutting it into pieces, may take a piece's deadline and a
  *  millisecond for every this many characters. Chosen: each walks the text once; measured, the
  *  cutter takes about 150 ms for 5 MiB in Node ("Deep and long results"), well within. */

@@ -86,6 +86,30 @@ describe("a text read whole", () => {
     expect(opened.map((request) => request.kind === "open" && request.whole)).toEqual([true, false]);
   });
 
+  it("gives a whole reading at most twelve pieces' deadlines, however long the text", async () => {
+    // The deadline of a request is set as it goes out: the last timer set before the whole reading.
+    const timers: number[] = [];
+    const timer = window.setTimeout;
+    vi.spyOn(window, "setTimeout").mockImplementation(((work: () => void, ms?: number) => {
+      timers.push(ms ?? 0);
+      return timer(work, ms);
+    }) as typeof window.setTimeout);
+    let whole_deadline: number | undefined;
+    replace_markdown_reader(
+      in_thread_reader(
+        (request) => {
+          if (request.kind === "open" && request.whole) whole_deadline = timers.at(-1);
+        },
+        (request) => request.kind === "open" && request.whole,
+      ),
+      100,
+    );
+    render(<SafeMarkdown text={"段落。\n\n".repeat(100_000)} className="markdown" />);
+    await waitFor(() => expect(whole_deadline).toBeDefined());
+    // Without the bound, 2 deadlines and a millisecond for every 20 characters: 25.2 s.
+    expect(whole_deadline).toBe(1_200);
+  });
+
   it("shows a long text's beginning read while the whole is read, then the whole in its place", async () => {
     const text = "# 开头\n\n" + "段落。".repeat(3_000) + "\n\n" + "**中间**\n\n".repeat(5_000) + "**结尾**";
     let finish = () => {};

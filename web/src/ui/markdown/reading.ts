@@ -12,6 +12,7 @@
 // once. Nothing here walks a text.
 import {
   CUT_CHARS_PER_MS,
+  MOST_WHOLE_DEADLINES,
   NAMES_PER_TURN,
   PIECE_DEADLINE_MS,
   START_DEADLINE_MS,
@@ -235,7 +236,10 @@ function allowed_ms(text: Text, request: ReaderRequest): number {
   if (request.kind === "names") return reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS;
   if (request.kind !== "open") return reader.deadline_ms;
   return request.whole
-    ? 2 * reader.deadline_ms + text.text.length / WHOLE_CHARS_PER_MS
+    ? Math.min(
+        2 * reader.deadline_ms + text.text.length / WHOLE_CHARS_PER_MS,
+        MOST_WHOLE_DEADLINES * reader.deadline_ms,
+      )
     : reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS;
 }
 
