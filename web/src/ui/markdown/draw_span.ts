@@ -13,7 +13,7 @@ import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
 import { count_elements, line_starts, type DrawnBlock } from "./document_model";
 import { html_as_text, read_blocks, safe_addresses } from "./gfm_reader";
-import { BLANK } from "./markdown_syntax";
+import { BLANK, LINE_END } from "./markdown_syntax";
 import { markdown_piece_bounds, read_as_markdown, type Continuation } from "./piece_cutter";
 import { node_blocks, type Layout, type Seams } from "./tree_to_html";
 import { within_markdown_limits } from "./within_limits";
@@ -42,7 +42,6 @@ export type SpanTree = {
 };
 
 const LINE = /[^\r\n]+/g;
-const LINE_ENDS = /\r\n|\r|\n/g;
 // What a line of a block drawn as plain text is read as: nothing a reader does work on.
 const HELD_LINE = "\uFFFC";
 
@@ -74,7 +73,7 @@ function with_plain_blocks_held(text: string): { source: string; plain: Array<[n
   return { source: blocks.join(""), plain };
 }
 
-const lines_in = (text: string) => text.match(LINE_ENDS)?.length ?? 0;
+const lines_in = (text: string) => text.match(LINE_END)?.length ?? 0;
 
 /** The span read as Markdown. Direction controls are closed at line ends and blocks beyond the limits
  *  held, which changes characters but never a line: a node's place in the text is its line's start. */
@@ -139,6 +138,12 @@ export type WholeBlocks = {
  *  lists them once for the whole text. */
 export type SpanNotes = { kind: "own"; unreferenced_in_place: boolean } | { kind: "index"; context: DrawContext };
 
+/** Whether `at` lies in one of the runs of the span read that are drawn as plain text. */
+export function in_plain_run({ plain }: SpanTree, at: number): boolean {
+  const found = plain[first_where(0, plain.length, (index) => plain[index][0] > at) - 1];
+  return found !== undefined && found[0] <= at && at < found[1];
+}
+
 /** The span's drawing in the units `unit_at` gives, and the list of its notes where it lists them. */
 export function draw_span(
   read: SpanTree,
@@ -146,7 +151,7 @@ export function draw_span(
   notes: SpanNotes,
   whole?: WholeBlocks,
 ): { blocks: DrawnBlock[]; section: Element | undefined } {
-  const { span, tree, ends, plain, offset } = read;
+  const { span, tree, ends, offset } = read;
   const own = notes.kind === "own" ? definitions_of(tree) : null;
   const context: DrawContext =
     notes.kind === "index" ? notes.context : { definition: (id) => own!.links.get(id), notes: new NoteNumbers() };
@@ -157,10 +162,6 @@ export function draw_span(
     continues: span.continues ? tops[0] : undefined,
     continued: span.continued ? tops.at(-1) : undefined,
     columns: whole?.columns,
-  };
-  const in_plain = (at: number) => {
-    const found = plain[first_where(0, plain.length, (index) => plain[index][0] > at) - 1];
-    return found !== undefined && found[0] <= at && at < found[1];
   };
   const unreferenced = notes.kind === "own" && notes.unreferenced_in_place ? unreferenced_notes(tree) : new Set();
   const drawn: DrawnBlock[] = [];
@@ -173,7 +174,7 @@ export function draw_span(
   tops.forEach((top, index) => {
     const from = Math.max(span.from, offset(top));
     const to = ends[index];
-    if (in_plain(from) || unreferenced.has(top)) return as_plain(from, to);
+    if (in_plain_run(read, from) || unreferenced.has(top)) return as_plain(from, to);
     const seam = top === seams.continues || top === seams.continued;
     const shape = seam && top.type === "list" ? as_whole_list(read, top, whole) : undefined;
     const blocks = node_blocks(top, draw, layout, seams);

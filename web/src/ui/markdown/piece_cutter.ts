@@ -33,7 +33,7 @@ import { within_markdown_limits } from "./within_limits";
 /** Whether `text` is one fenced code block, with nothing after its closing fence but blank lines
  *  (or no closing fence): read as Markdown whatever its lines' length, as code is not read inline. */
 function is_fenced_code(text: string): boolean {
-  const lines = text.split(/\r\n|\r|\n/);
+  const lines = text.split(LINE_END);
   let first = 0;
   while (first < lines.length && BLANK.test(lines[first])) first += 1;
   const fence = first < lines.length ? FENCE_OPEN.exec(lines[first]) : null;

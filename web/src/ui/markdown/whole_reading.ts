@@ -5,7 +5,6 @@
 // A block beyond what can be drawn at once otherwise (a paragraph of too many elements or characters)
 // is drawn as the plain text it is, its lines kept.
 import type { Element } from "hast";
-import { first_where } from "../first_where";
 import {
   LONG_BLOCK_CHARS,
   MOST_BLOCK_CHARS,
@@ -23,7 +22,7 @@ import {
   type Cut,
   type DrawnBlock,
 } from "./document_model";
-import { draw_span, read_span } from "./draw_span";
+import { draw_span, in_plain_run, read_span } from "./draw_span";
 import { markdown_piece_bounds } from "./piece_cutter";
 
 // Where a line begins: after a line end, but not between "\r" and "\n".
@@ -36,7 +35,7 @@ export type WholeReading = { cut: Cut; blocks: DrawnBlock[]; chapters: Chapter[]
 /** The text read whole: the blocks beyond the Markdown limits drawn as the plain text they are. */
 export function read_whole(text: string): WholeReading {
   const read = read_span({ text, from: 0, to: text.length });
-  const { offset, ends, plain } = read;
+  const { offset, ends } = read;
   const units = [0];
   const cut = (at: number) => {
     if (at > units[units.length - 1] && at < text.length) units.push(at);
@@ -47,10 +46,6 @@ export function read_whole(text: string): WholeReading {
     for (const end of unit_ends(text, from, to)) {
       if (!lines_whole || LINE_START.test(text.slice(end - 1, end + 1))) cut(end);
     }
-  };
-  const in_plain = (at: number) => {
-    const span = plain[first_where(0, plain.length, (index) => plain[index][0] > at) - 1];
-    return span !== undefined && span[0] <= at && at < span[1];
   };
   read.tree.children.forEach((block, index) => {
     const from = offset(block);
@@ -67,7 +62,7 @@ export function read_whole(text: string): WholeReading {
       cut(from);
       cut_lines(from, to, true);
       cut(to);
-    } else if (in_plain(from) || (to - from > MOST_BLOCK_CHARS && block.type !== "code")) {
+    } else if (in_plain_run(read, from) || (to - from > MOST_BLOCK_CHARS && block.type !== "code")) {
       // Drawn as plain text, which joins the plain text around it: only its length cuts it.
       cut_lines(from, to, false);
     } else if (from - units[units.length - 1] >= UNIT_CHARS) {
