@@ -8,6 +8,7 @@ import { ACCOUNT_CLEARED_EVENT, SESSION_CLEARED_EVENT } from "../native/local_da
 import { SESSION_UNVERIFIED_EVENT } from "../native/native_fetch_adapter";
 import { SESSION_EXPIRED_EVENT } from "../native/request_client";
 import { end_print_job, hold_print_job, print_job_open } from "../shell";
+import { AFTER_PRINT_MS, PRINT_PREPARE_MS } from "../ui/limits";
 import { SafeMarkdown } from "../ui/markdown/SafeMarkdown";
 
 export type PrintSnapshot = {
@@ -23,9 +24,6 @@ export type AfterPrintWaiter = { wait(): Promise<void>; close(): void };
 
 const SNAPSHOT_ID = "result-print-snapshot";
 const ACTIVE_CLASS = "result-print-active";
-const AFTER_PRINT_LIMIT_MS = 90_000;
-/** How long the whole text may take to be drawn for printing. */
-const PREPARE_LIMIT_MS = 120_000;
 const TEXT_PRINT_BUSY = "另一份成果正在打印，请完成或取消后重试。";
 const TEXT_PRINT_EMPTY = "这份成果的正文暂时无法读取，请重新打开成果后重试。";
 const TEXT_PRINT_UNPREPARED = "打印窗口未能打开。";
@@ -118,7 +116,7 @@ export function create_print_snapshot(title: string, text: string): PrintSnapsho
       clearTimeout(prepare_limit);
       resolve();
     };
-    prepare_limit = setTimeout(() => reject(new Error(TEXT_PRINT_UNPREPARED)), PREPARE_LIMIT_MS);
+    prepare_limit = setTimeout(() => reject(new Error(TEXT_PRINT_UNPREPARED)), PRINT_PREPARE_MS);
   });
   let released = false;
   let invalid = false;
@@ -178,7 +176,7 @@ export function wait_for_after_print(): AfterPrintWaiter {
       new Promise<void>((resolve) => {
         if (printed) return resolve();
         wake = resolve;
-        timer = setTimeout(resolve, AFTER_PRINT_LIMIT_MS);
+        timer = setTimeout(resolve, AFTER_PRINT_MS);
       }),
     close() {
       window.removeEventListener("afterprint", on_after_print);

@@ -1,6 +1,7 @@
-// Every size, count, deadline and budget of the Markdown reader (`markdown/`) and of the windows
-// that draw near the view (`window/`, `useListWindow.ts`, `plain_runs.ts`), each with what it bounds
-// and the figure behind it: measured, with where, or chosen, with why. A heading in quotes is one of
+// Every size, count, deadline and budget of the Markdown reader (`markdown/`), of the windows
+// that draw near the view (`window/`, `useListWindow.ts`, `plain_runs.ts`) and of a print snapshot,
+// each with what it bounds and the figure behind it: measured, with where, or chosen, with why. A
+// limit that follows from another is written as that one. A heading in quotes is one of
 // bench/RESULTS.md. The words for a text's parts are those of `markdown/document_model.ts`.
 
 // Reading: a text read whole or a piece at a time, in the worker, each request within a deadline.
@@ -67,7 +68,7 @@ export const MOST_NESTING = 32;
 
 /** A unit is cut at the first line end after this many characters. Chosen: as many as a piece, so
  *  that a unit near the view is cheap to draw ("Results of every shape"). */
-export const UNIT_CHARS = 2_000;
+export const UNIT_CHARS = PIECE_CHARS;
 /** A block of more elements than this is drawn as the plain text it is: too large to draw at once,
  *  and nothing inside it can be left out. Chosen ("Results of every shape"). */
 export const MOST_BLOCK_ELEMENTS = 5_000;
@@ -76,7 +77,7 @@ export const MOST_BLOCK_ELEMENTS = 5_000;
 export const MOST_BLOCK_CHARS = 50_000;
 /** A list, table or code block longer than this is drawn a run of its rows at a time. Chosen: twice
  *  `PLAIN_LINE_CHARS`, the most of a long line laid out at once. */
-export const LONG_BLOCK_CHARS = 20_000;
+export const LONG_BLOCK_CHARS = 2 * PLAIN_LINE_CHARS;
 /** A text read whole that lists more notes than this lists them in runs of about as many, each in
  *  a unit of its own after the text's end. Measured: the list of 20,000 notes drawn at once held the
  *  page 9.2 s, in runs 104 ms ("Results of every shape"); the count itself is chosen. */
@@ -84,9 +85,11 @@ export const NOTES_PER_UNIT = 100;
 /** The beginning of a text at least this long is read and drawn first, while the whole is read.
  *  Chosen: a shorter text is read whole soon enough to need no first view. */
 export const PREVIEW_FROM_CHARS = 40_000;
-/** How much of the text the quick first view reads, at least. Chosen: what the first turn draws
- *  (`FIRST_CHARS`). */
-export const PREVIEW_CHARS = 12_000;
+/** Characters drawn in the first turn: more than a screen holds, so the reader sees the start
+ *  straight away, and an ordinary result (10 KB, "Results and service texts read whole") whole. */
+export const FIRST_CHARS = 12_000;
+/** How much of the text the quick first view reads, at least. Chosen: what the first turn draws. */
+export const PREVIEW_CHARS = FIRST_CHARS;
 /** How long one turn of drawing may hold the page before it lets it paint and answer. Chosen: well
  *  under two frames, so scrolling stays smooth ("Large results"). */
 export const SLICE_BUDGET_MS = 24;
@@ -125,9 +128,6 @@ export const WANTED_SCREENS = 1.5;
 export const KEPT_SCREENS = 3;
 /** Items drawn at most at once, however small their estimates. Chosen. */
 export const MOST_DRAWN = 300;
-/** Characters drawn in the first turn: more than a screen holds, so the reader sees the start
- *  straight away, and an ordinary result (10 KB, "Results and service texts read whole") whole. */
-export const FIRST_CHARS = 12_000;
 /** The drawing speed, in characters a millisecond, assumed until a turn has been measured. Chosen:
  *  a turn of `SLICE_BUDGET_MS` draws about a unit. */
 export const FIRST_CHARS_PER_MS = 80;
@@ -157,7 +157,7 @@ export const LIST_FIRST_ENTRIES = 40;
 // Plain runs: a plain text cut into runs of whole lines, each laid out apart.
 
 /** The most characters of a run. Chosen: as many as a unit. */
-export const RUN_CHARS = 2_000;
+export const RUN_CHARS = UNIT_CHARS;
 /** A blank stretch longer than this is drawn as a box this many characters wide. Chosen. */
 export const BLANK_SHOWN = 64;
 /** A long line is cut after a blank in the last part of the run when it has one, so that words
@@ -175,3 +175,13 @@ export const LINES_PER_LOOK = 256;
 /** Texts kept prepared for display, with the title each was prepared for: the parts of a result
  *  page each prepare the same text, with one of a few titles. Chosen. */
 export const MOST_PREPARED = 4;
+
+// Printing: a result's print snapshot, drawn whole by the reader and printed or saved as a PDF.
+
+/** How long the snapshot may take to be drawn whole before the member hears it could not be
+ *  prepared (a text is never printed half). Chosen: ten of the longest whole readings, room for a
+ *  reading that misses its deadline and the pieces read after it on a busy machine. */
+export const PRINT_PREPARE_MS = 10 * MOST_WHOLE_DEADLINES * PIECE_DEADLINE_MS;
+/** How long the snapshot stays after the print dialog opened, if the page never hears it closed.
+ *  Chosen: as long as the core waits for a PDF to be rendered. */
+export const AFTER_PRINT_MS = 90_000;
