@@ -54,6 +54,8 @@ function selected_runs(box: HTMLElement): number[] {
  *  drawn, and copying a selection within the text copies the text's own characters between them,
  *  drawn or not. */
 export function PlainTextRuns({ text, className }: { text: string; className?: string }) {
+  // The one walk of a whole text on the page's thread: its runs are cut here, in one go (some 40 to
+  // 50 ms for 5 MiB), so that the window can hold the room of those not drawn.
   const runs = useMemo(() => plain_runs(text), [text]);
   const lengths = useMemo(() => runs.map((run) => run.end - run.start), [runs]);
   const box = useRef<HTMLElement>(null);

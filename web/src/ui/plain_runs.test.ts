@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { BLANK_SHOWN, RUN_CHARS } from "./limits";
-import { is_character_boundary, plain_runs, run_parts, type TextRun } from "./plain_runs";
+import { is_character_boundary } from "./character_boundary";
+import { plain_runs, run_parts, type TextRun } from "./plain_runs";
 
 const repeat = (count: number, make: (index: number) => string) =>
   Array.from({ length: count }, (_, index) => make(index)).join("");
@@ -17,6 +18,9 @@ const CASES: Array<[string, string]> = [
   ["CRLF line ends, a pair astride a cut", repeat(700, () => "ab\r\n") + "x".repeat(1_999) + "\r\n" + "tail"],
   ["marks after their letters", "e\u0301".repeat(3_000)],
   ["a family emoji joined by joiners", "👩\u200d👩\u200d👧\u200d👦".repeat(1_000)],
+  ["flags, a pair of letters each", "🇨🇳🇯🇵".repeat(1_500)],
+  ["emoji with skin tones and variation selectors", "👍🏽❤️".repeat(1_500)],
+  ["letters with two marks each", "a\u0323\u0302".repeat(2_000)],
   ["lines indented 600 levels", repeat(300, (i) => "  ".repeat(600) + `第${i}行\n`)],
   ["lines indented 2,000 tabs", repeat(300, (i) => "\t".repeat(2_000) + `第${i}行\n`)],
   ["one line of blanks only", " ".repeat(10_000)],
@@ -88,18 +92,6 @@ describe("plain runs", () => {
     ["a text shorter than a run", "甲\n乙", [{ start: 0, end: 3 }]],
   ])("gives %s its runs", (_, text, runs) => {
     expect(plain_runs(text)).toEqual(runs);
-  });
-
-  it.each([
-    ["between the halves of a pair", "a😀", 2, false],
-    ["before a pair", "a😀", 1, true],
-    ["between CR and LF", "a\r\nb", 2, false],
-    ["after CRLF", "a\r\nb", 3, true],
-    ["before a combining mark", "e\u0301", 1, false],
-    ["after a joiner", "👩\u200d👧", 3, false],
-    ["after a lone high surrogate", "\ud83dx", 1, true],
-  ])("a cut %s is a boundary: %s", (_, text, at, boundary) => {
-    expect(is_character_boundary(text, at)).toBe(boundary);
   });
 
   it("draws blank stretches longer than shown as blank parts, the rest as they are", () => {

@@ -1,62 +1,39 @@
 // A long plain text cut into runs of whole lines, each drawn as a block of its own: the web view lays
 // each run out apart, so no length or line shape makes laying out the whole text slow. The runs
 // together hold the text exactly, character for character.
-import { BLANK_SEARCH_SHARE, BLANK_SHOWN, MOST_MARKS, RUN_CHARS } from "./limits";
-import { CARRIAGE_RETURN, LINE_FEED } from "./line_ends";
+import { character_cut, is_character_boundary } from "./character_boundary";
+import { BLANK_SEARCH_SHARE, BLANK_SHOWN, RUN_CHARS } from "./limits";
+import { is_line_start } from "./line_ends";
 
 /** A run of a text: its characters [start, end). */
 export type TextRun = { readonly start: number; readonly end: number };
 
 const BLANKS = "\t \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u202f\u205f\u3000";
 const is_blank = (char: string) => char !== "" && BLANKS.includes(char);
-const is_high_surrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
-const is_low_surrogate = (code: number) => code >= 0xdc00 && code <= 0xdfff;
 const WIDE_BLANK = new RegExp(`[${BLANKS}]{${BLANK_SHOWN + 1},}`, "g");
-// A character that belongs with the one before it: a mark, a joiner or a variation selector.
-const joins_before = (char: string) =>
-  /^\p{M}$/u.test(char) || char === "\u200d" || (char >= "\ufe00" && char <= "\ufe0f");
-
-/** Whether a cut at `at` keeps every character whole: not between the halves of a surrogate pair,
- *  a carriage return and its line feed, or a character and the marks or joiner that go with it. */
-export function is_character_boundary(text: string, at: number): boolean {
-  if (at <= 0 || at >= text.length) return true;
-  if (is_low_surrogate(text.charCodeAt(at)) && is_high_surrogate(text.charCodeAt(at - 1))) return false;
-  if (text[at - 1] === "\r" && text[at] === "\n") return false;
-  return !joins_before(text[at]) && text[at - 1] !== "\u200d";
-}
 
 // Where a line longer than a run is cut, at most at `limit`: after its last blank in the run's last
-// part, else at the character boundary nearest before `limit`.
+// part, else at the character boundary nearest before `limit` (`character_cut`).
 function cut_in_line(text: string, start: number, limit: number): number {
   const floor = limit - Math.floor((limit - start) / BLANK_SEARCH_SHARE);
   for (let at = limit; at > floor; at -= 1) {
     if (is_blank(text[at - 1]) && !is_blank(text[at]) && is_character_boundary(text, at)) return at;
   }
-  for (let at = limit; at > start && limit - at <= MOST_MARKS; at -= 1) {
-    if (is_character_boundary(text, at)) return at;
-  }
-  // A character with more marks than a run steps back over: cut between its marks, still never
-  // between the halves of a pair.
-  return is_low_surrogate(text.charCodeAt(limit)) && is_high_surrogate(text.charCodeAt(limit - 1)) ? limit - 1 : limit;
+  return character_cut(text, limit, "start", start);
 }
 
 // Where the last line of `text[start, limit)` that ends in it ends, after its line end ("\r\n", a
 // lone "\r" or "\n"), never between a "\r" and its "\n"; `start` where none does.
 function last_line_end(text: string, start: number, limit: number): number {
-  for (let at = limit - 1; at >= start; at -= 1) {
-    const code = text.charCodeAt(at);
-    if (code === LINE_FEED) return at + 1;
-    // A "\r" followed by its "\n" inside the run was passed with it.
-    if (code === CARRIAGE_RETURN && !(at + 1 === limit && text.charCodeAt(limit) === LINE_FEED)) return at + 1;
-  }
+  for (let at = limit; at > start; at -= 1) if (is_line_start(text, at)) return at;
   return start;
 }
 
 /** `text[from, to)` cut into runs of at most `most` characters laid out (of a wide blank stretch,
  *  only the first `BLANK_SHOWN` count): each ends after a line end where the run holds one ("\r\n",
- *  a lone "\r" or "\n", never between a "\r" and its "\n"), a line
- *  longer than a run is cut at a character boundary, before a wide blank stretch the run cannot hold
- *  whole. An empty span has no run. */
+ *  a lone "\r" or "\n", never between a "\r" and its "\n"); a line longer than a run is cut at a
+ *  character boundary, before a wide blank stretch the run cannot hold whole. An empty span has no
+ *  run. */
 export function plain_runs(text: string, most = RUN_CHARS, from = 0, to = text.length): TextRun[] {
   // A regular expression searches on to the end of what it is given: a span of a long text is cut as
   // a text of its own, so that cutting it costs the span, not the text.

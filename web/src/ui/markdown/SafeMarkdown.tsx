@@ -18,13 +18,3 @@ export function SafeMarkdown({
 }): ReactNode {
   return <MarkdownView text={text} className={className} elements={elements} windowed={false} on_drawn={on_drawn} />;
 }
-
-// The address of a link the interface may open in a new window: https only.
-export function https_link(address: unknown): string | undefined {
-  if (typeof address !== "string") return undefined;
-  try {
-    return new URL(address).protocol === "https:" ? address : undefined;
-  } catch {
-    return undefined;
-  }
-}

@@ -3,8 +3,9 @@
 // the web view's layout grows with how deep the open controls pile up. Each line's are closed where it
 // ends, as the bidirectional algorithm pairs them (a PDI closes its isolate and every embedding opened
 // inside it; a PDF closes the innermost embedding but never an isolate).
+import { constants } from "micromark-util-symbol";
 import { STRINGS_PER_JOIN } from "../limits";
-import { CARRIAGE_RETURN, LINE_FEED } from "../line_ends";
+import { is_line_end } from "../line_ends";
 
 const LRE = 0x202a;
 const RLO = 0x202e;
@@ -15,8 +16,14 @@ const PDI = 0x2069;
 
 const NEXT_MARK = /[\u202a-\u202e\u2066-\u2069]/g;
 const SEMICOLON = 0x3b;
+const { characterReferenceNamedSizeMax: NAME, characterReferenceDecimalSizeMax: DECIMAL } = constants;
+const HEXADECIMAL = constants.characterReferenceHexadecimalSizeMax;
 // The start of a character reference, up to its `;`: a name, or a decimal or hexadecimal number.
-const REFERENCE_BEFORE = /&(?:[0-9A-Za-z]{1,31}|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6})$/;
+const REFERENCE_BEFORE = /* @__PURE__ */ new RegExp(
+  `&(?:[0-9A-Za-z]{1,${NAME}}|#[0-9]{1,${DECIMAL}}|#[xX][0-9A-Fa-f]{1,${HEXADECIMAL}})$`,
+);
+// The longest start of a reference: "&" and the longest name.
+const LONGEST_REFERENCE = 1 + NAME;
 
 // Markdown's syntax at a line's end (a hard break's spaces or backslash, a table row's last pipe, a
 // heading's closing hashes, a closing "_") is ASCII white space and punctuation; the closers go
@@ -60,7 +67,11 @@ export function confine_direction_marks(text: string): string {
     let at = line_end;
     while (at > copied && is_ascii_space_or_punctuation(text.charCodeAt(at - 1))) at -= 1;
     // A character reference's closing `;` stays with it.
-    if (text.charCodeAt(at) === SEMICOLON && REFERENCE_BEFORE.test(text.slice(Math.max(copied, at - 33), at))) at += 1;
+    if (
+      text.charCodeAt(at) === SEMICOLON &&
+      REFERENCE_BEFORE.test(text.slice(Math.max(copied, at - LONGEST_REFERENCE), at))
+    )
+      at += 1;
     pieces.push(text.slice(copied, at), closers(isolates, embeddings[0]));
     if (pieces.length >= STRINGS_PER_JOIN) {
       batches.push(pieces.join(""));
@@ -73,7 +84,7 @@ export function confine_direction_marks(text: string): string {
 
   for (let at = NEXT_MARK.lastIndex - 1; at < text.length; at += 1) {
     const code = text.charCodeAt(at);
-    if (code === LINE_FEED || code === CARRIAGE_RETURN) {
+    if (is_line_end(code)) {
       if (isolates > 0 || embeddings[0] > 0) close_line(at);
       // With nothing open, only the next control matters.
       NEXT_MARK.lastIndex = at;

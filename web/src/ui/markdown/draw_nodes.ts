@@ -3,6 +3,7 @@
 // HTML written in the text is text by now, so nothing here passes raw HTML on.
 import type { Element, ElementContent, Properties } from "hast";
 import type { Code, ImageReference, LinkReference, List, ListItem, Nodes, Parents } from "mdast";
+import { LINE_END, LINE_END_SOURCE } from "../line_ends";
 import type { DrawContext } from "./draw_context";
 import { note_reference } from "./draw_notes";
 import { table } from "./draw_tables";
@@ -10,7 +11,7 @@ import { element, is_paragraph, normalize_address, text, titled, wrap } from "./
 
 type Drawn = ElementContent | ElementContent[] | undefined;
 
-const LINE_END_WITH_BLANKS = /[ \t]*(\r?\n|\r)[ \t]*/g;
+const LINE_END_WITH_BLANKS = /* @__PURE__ */ new RegExp(`[ \\t]*(${LINE_END_SOURCE})[ \\t]*`, "g");
 
 export function code(node: Code): Element {
   const properties: Properties = {};
@@ -62,7 +63,7 @@ export function node_drawer(context: DrawContext) {
       case "break":
         return [element("br"), text("\n")];
       case "inlineCode":
-        return element("code", [text(node.value.replace(/\r?\n|\r/g, " "))]);
+        return element("code", [text(node.value.replace(LINE_END, " "))]);
       case "code":
         return code(node);
       case "link":

@@ -1,41 +1,69 @@
 import type { Nodes, RootContent } from "mdast";
-import { fromMarkdown } from "mdast-util-from-markdown";
-import { gfmFromMarkdown } from "mdast-util-gfm";
-import { gfm } from "micromark-extension-gfm";
 import { describe, expect, it } from "vitest";
+import { LINE_END } from "../line_ends";
+import { read_blocks } from "./gfm_reader";
 import {
   atx_heading,
   closes,
   CONTAINER_MARKER,
+  ends_containers_after_blank,
+  is_table_head,
+  item_start,
   LIST_ITEM,
+  MAY_OPEN_HTML,
   NOTE_DEFINITION,
   opened_by,
   opens_short_html,
+  OWN_BLOCK,
   setext_level,
+  table_cells,
+  table_row_goes_on,
   TABLE_DELIMITER,
   TABLE_ROW,
+  TABLE_ROW_START,
   THEMATIC_BREAK,
 } from "./markdown_syntax";
 
+// Every case is written with "\n" and read with each line end the reader knows.
+const LINE_ENDS = [
+  ["LF", "\n"],
+  ["CR", "\r"],
+  ["CRLF", "\r\n"],
+];
+function with_line_ends<Row extends [string, ...unknown[]]>(rows: Row[]): Array<[string, ...Row]> {
+  return rows.flatMap((row) =>
+    LINE_ENDS.map(([name, end]) => [name, row[0].replaceAll("\n", end), ...row.slice(1)] as [string, ...Row]),
+  );
+}
+
+const lines = (text: string) => text.split(LINE_END);
+const line_end = (name: string) => LINE_ENDS.find(([kind]) => kind === name)![1];
+const tree = (text: string): RootContent[] => read_blocks(text);
+// The blocks of a tree, and of the quotes, lists and items in it.
+const blocks = (nodes: readonly Nodes[]): Nodes[] =>
+  nodes.flatMap((node) => [
+    node,
+    ...(node.type === "blockquote" || node.type === "list" || node.type === "listItem" ? blocks(node.children) : []),
+  ]);
+
 // What a text's first block is, as the line rules see its first lines.
 function by_rules(text: string): string {
-  const [line, next = ""] = text.split("\n");
-  const markers = (line.match(/^(?:[ \t]*(?:>|(?:[-+*]|\d{1,9}[.)])(?![^ \t]))[ \t]?)*/)?.[0] ?? "").length;
+  const [line, next = ""] = lines(text);
   CONTAINER_MARKER.lastIndex = 0;
   let depth = 0;
-  while (CONTAINER_MARKER.lastIndex < markers && CONTAINER_MARKER.exec(line)) depth += 1;
+  while (CONTAINER_MARKER.exec(line)) depth += 1;
   if (/^(?: {4}|\t)/.test(line)) return "indented code";
   if (/^[ \t]*>/.test(line)) return `quote, ${depth} deep`;
   if (THEMATIC_BREAK.test(line)) return "thematic break";
   if (LIST_ITEM.test(line)) return `list item, ${depth} deep`;
-  const lines = text.split("\n");
+  const all = lines(text);
   const open = opened_by(line);
   if (typeof open === "string") {
-    const end = lines.findIndex((other, index) => index > 0 && closes(open, other));
-    return `fenced code to line ${end === -1 ? lines.length : end + 1}`;
+    const end = all.findIndex((other, index) => index > 0 && closes(open, other));
+    return `fenced code to line ${end === -1 ? all.length : end + 1}`;
   }
-  if (open instanceof RegExp) return `html to line ${lines.findIndex((other) => open.test(other)) + 1}`;
-  if (opens_short_html(line)) return `html to line ${lines.findIndex((other) => other.trim() === "")}`;
+  if (open instanceof RegExp) return `html to line ${all.findIndex((other) => open.test(other)) + 1}`;
+  if (opens_short_html(line)) return `html to line ${all.findIndex((other) => other.trim() === "")}`;
   if (NOTE_DEFINITION.test(line)) return "note definition";
   const heading = atx_heading(line);
   if (heading) return `heading ${heading.level}`;
@@ -46,7 +74,7 @@ function by_rules(text: string): string {
 
 // What the reader reads the text's first block as.
 function by_reader(text: string): string {
-  const [first] = fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] }).children;
+  const [first] = tree(text);
   const depth = (node: Nodes): number => {
     const inner = "children" in node ? (node.children as RootContent[])[0] : undefined;
     const own = node.type === "blockquote" || node.type === "listItem" ? 1 : 0;
@@ -103,8 +131,180 @@ const LINES: Array<[string, string]> = [
 ];
 
 describe("the line rules of Markdown", () => {
-  it.each(LINES)("read %j as the reader reads it: %s", (text, kind) => {
+  it.each(with_line_ends(LINES))("with %s, read %j as the reader reads it: %s", (_, text, kind) => {
     expect(by_reader(text)).toBe(kind);
     expect(by_rules(text)).toBe(kind);
   });
+});
+
+// Whether the reader makes the line before an underline a setext heading of it.
+const underlined = (line: string, end: string) => {
+  const [first] = tree(line + end + "===");
+  return first.type === "heading" && first.position?.end.line === 2;
+};
+
+// Lines the quick scan takes as blocks of their own, ending a paragraph: no underline after them
+// makes a heading. A line that begins with a pipe is taken for a table's row.
+const OWN_BLOCKS: Array<[string, boolean]> = [
+  ["> quote", true],
+  ["   # heading", true],
+  ["<div>", true],
+  ["```", true],
+  ["~~~ js", true],
+  ["    code", true],
+  ["\tcode", true],
+  ["text", false],
+  ["``", false],
+];
+
+// Where the quick look errs, toward a block of its own: the reader underlines these, and its
+// heading comes with the index.
+const TAKEN_FOR_OWN = ["#tag", "<3 words", "| a |"];
+
+describe("the quick scan's blocks of their own", () => {
+  it.each(with_line_ends(OWN_BLOCKS))("with %s, %j is a block of its own: %s", (_, line, own) => {
+    expect(OWN_BLOCK.test(line) || TABLE_ROW_START.test(line)).toBe(own);
+    expect(underlined(line, line_end(_))).toBe(!own);
+  });
+
+  it.each(TAKEN_FOR_OWN)("takes %j for a block of its own, which the reader underlines", (line) => {
+    expect(OWN_BLOCK.test(line) || TABLE_ROW_START.test(line)).toBe(true);
+    expect(underlined(line, "\n")).toBe(true);
+  });
+});
+
+// List items' first lines: the item's indentation, content column, number and emptiness.
+const ITEM_STARTS: Array<[string, { indent: number; column: number; number: number; bare: boolean }]> = [
+  ["- a", { indent: 0, column: 2, number: 1, bare: false }],
+  ["1. a", { indent: 0, column: 3, number: 1, bare: false }],
+  ["  10) a", { indent: 2, column: 6, number: 10, bare: false }],
+  ["-    a", { indent: 0, column: 5, number: 1, bare: false }],
+  // Content a tab's width and more after the marker is indented code in the item.
+  ["-     a", { indent: 0, column: 2, number: 1, bare: false }],
+  ["-", { indent: 0, column: 2, number: 1, bare: true }],
+  ["3.", { indent: 0, column: 3, number: 3, bare: true }],
+];
+
+describe("a list item's first line", () => {
+  it.each(with_line_ends(ITEM_STARTS.map(([line, start]) => [line + "\nnext", start] as [string, typeof start])))(
+    "with %s, %j begins the item the reader reads",
+    (_, text, start) => {
+      const [line] = lines(text);
+      expect(item_start(line)).toMatchObject(start);
+      const [list] = tree(text);
+      expect(list.type).toBe("list");
+      if (list.type !== "list") return;
+      expect(list.start ?? 1).toBe(start.number);
+      const [item] = list.children;
+      expect(item.children.length === 0).toBe(start.bare);
+      if (!start.bare) expect(item.children[0].position!.start.column - 1).toBe(start.column);
+    },
+  );
+
+  it.each(
+    with_line_ends([
+      ["para\n3. a", true],
+      ["para\n1. a", false],
+      ["para\n- a", false],
+    ] as Array<[string, boolean]>),
+  )("with %s, %j: the item may not interrupt the paragraph: %s", (_, text, weak) => {
+    expect(item_start(lines(text)[1])!.weak).toBe(weak);
+    expect(tree(text).length === 1).toBe(weak);
+  });
+
+  it.each(["* * *", "    - a", "-a", "1234567890. a"])("%j begins no list item", (line) => {
+    expect(item_start(line)).toBeNull();
+    expect(tree(line)[0].type).not.toBe("list");
+  });
+});
+
+// Lines that may open an HTML block, at the margin or in a quote or list item. A line the rule
+// leaves out never does.
+const HTML_OPENERS: Array<[string, boolean]> = [
+  ["<div>", true],
+  ["> <div>", true],
+  ["- <div>", true],
+  ["1. > <pre>", true],
+  ["   <!-- note", true],
+  ["a <b>", false],
+  ["\\<div>", false],
+  ["> a <b>", false],
+];
+
+describe("a line that may open HTML", () => {
+  it.each(with_line_ends(HTML_OPENERS.map(([line, may]) => [line + "\nnext", may] as [string, boolean])))(
+    "with %s, %j may open HTML: %s",
+    (_, text, may) => {
+      expect(MAY_OPEN_HTML.test(lines(text)[0])).toBe(may);
+      const html = blocks(tree(text)).some((node) => node.type === "html");
+      expect(html).toBe(may);
+    },
+  );
+});
+
+// After a blank line, a line that ends every block quote and list item before it; any other goes on
+// with one of them.
+const AFTER_BLANK: Array<[string, boolean]> = [
+  ["b", true],
+  ["> b", true],
+  ["# b", true],
+  ["<div>", true],
+  ["  b", false],
+  ["- b", false],
+  ["\tb", false],
+];
+
+describe("a line after a blank line", () => {
+  it.each(with_line_ends(AFTER_BLANK))("with %s, %j ends every container: %s", (_, line, ends) => {
+    expect(ends_containers_after_blank(line)).toBe(ends);
+    const end = line_end(_);
+    expect(["- a", "> a"].every((container) => tree(container + end + end + line).length > 1)).toBe(ends);
+  });
+});
+
+// A table's rows at the margin: its head (a pipe, not in a quote, no heading), its cells, and the
+// lines that go on with it.
+const HEADS: Array<[string, number]> = [
+  ["| a | b |", 2],
+  ["a|b|c", 3],
+  ["| a \\| b |", 1],
+  ["| `a|b` | c |", 3],
+  ["\\| a | b |", 2],
+];
+
+const TABLE_LINES: Array<[string, boolean]> = [
+  ["c|d", true],
+  ["| c |", true],
+  ["> c|d", false],
+  ["# c|d", false],
+  ["- c|d", false],
+  ["<div>|", false],
+  ["```|", false],
+];
+
+describe("a table's rows", () => {
+  it.each(with_line_ends(HEADS.map(([head, cells]) => [head + "\n" + "|-".repeat(cells), cells] as [string, number])))(
+    "with %s, %j has as many cells as the reader reads",
+    (_, text, cells) => {
+      const [head] = lines(text);
+      expect(is_table_head(head)).toBe(true);
+      expect(table_cells(head)).toBe(cells);
+      const [table] = tree(text);
+      expect(table.type === "table" ? table.children[0].children.length : 0).toBe(cells);
+    },
+  );
+
+  it.each(["> a|b\n-|-", "# a|b\n-|-"])("%j is no table's head", (text) => {
+    expect(is_table_head(lines(text)[0])).toBe(false);
+    expect(tree(text)[0].type).not.toBe("table");
+  });
+
+  it.each(with_line_ends(TABLE_LINES.map(([line, on]) => ["a|b\n-|-\n" + line, on] as [string, boolean])))(
+    "with %s, the last line of %j goes on with the table: %s",
+    (_, text, on) => {
+      expect(table_row_goes_on(lines(text)[2])).toBe(on);
+      const [table] = tree(text);
+      expect(table.type === "table" && table.children.length === 2).toBe(on);
+    },
+  );
 });

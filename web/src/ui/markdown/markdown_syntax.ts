@@ -1,19 +1,28 @@
-// What the cutter, the limits and the quick scans know of Markdown's lines without reading them: the
-// few line shapes that decide where blocks begin and end. Each rule is held against the reader's own
-// reading of the same lines (markdown_syntax.test.ts).
+// Markdown's line rules as the cutter, the limits and the quick scan apply them without reading a
+// text: the few line shapes that decide where blocks begin and end, and the sizes the reader counts
+// them by (micromark's own constants). Each rule is held against the GFM reader's reading of the same
+// lines, with every kind of line end (`markdown_syntax.test.ts`).
+import { constants } from "micromark-util-symbol";
 
-/** A line ends where the reader ends it: at "\r\n", "\n" or a lone "\r". */
-export const LINE_END = /\r\n|\r|\n/g;
+/** A tab takes a line to the next column that is a multiple of this. */
+export const TAB_SIZE = constants.tabSize;
+const FENCE = constants.codeFencedSequenceSizeMin;
+// A list item's marker: a bullet, or a number (of at most nine digits) and its mark.
+const LIST_NUMBER = `\\d{1,${constants.listItemValueSizeMax - 1}}`;
+const LIST_MARKER = `[-+*]|${LIST_NUMBER}[.)]`;
+
 export const BLANK = /^[ \t]*$/;
+/** A line at the margin: no blank before its first character. */
+export const AT_MARGIN = /^[^ \t]/;
 /** A fence opening fenced code; a backtick fence's info string holds no backtick. */
-export const FENCE_OPEN = /^ {0,3}(`{3,}(?=[^`]*$)|~{3,})/;
+export const FENCE_OPEN = /* @__PURE__ */ new RegExp(`^ {0,3}(\`{${FENCE},}(?=[^\`]*$)|~{${FENCE},})`);
 /** A line that may close fenced code: a run of one mark and blanks. */
 const FENCE_CLOSE = /^ {0,3}(`+|~+)[ \t]*$/;
 /** A list item's marker at the margin, with what follows it. */
-export const LIST_ITEM = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
+export const LIST_ITEM = /* @__PURE__ */ new RegExp(`^(?:${LIST_MARKER})(?:[ \\t]|$)`);
 /** A list item's first line: indentation, marker (and its number), the space after it, its first
  *  character. */
-export const LIST_START = /^([ \t]*)([-+*]|(\d{1,9})[.)])(?:([ \t]+)(\S?)|$)/;
+export const LIST_START = /* @__PURE__ */ new RegExp(`^([ \\t]*)([-+*]|(${LIST_NUMBER})[.)])(?:([ \\t]+)(\\S?)|$)`);
 export const THEMATIC_BREAK = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
 /** A heading line at the margin (ATX), its level and its text. */
 export const ATX_HEADING = /^#{1,6}(?:[ \t]|$)/;
@@ -21,15 +30,79 @@ const ATX_PARTS = /^ {0,3}(#{1,6})(?:[ \t]+(.*?))?(?:[ \t]+#+)?[ \t]*$/;
 /** The line under a setext heading: "=" for level 1, "-" for level 2. */
 const SETEXT_UNDERLINE = /^ {0,3}(=+|-+)[ \t]*$/;
 /** A line that may open an HTML block, at the margin or inside a quote or list item. */
-export const MAY_OPEN_HTML = /^(?:[ \t>]|(?:[-+*]|\d{1,9}[.)])[ \t])*</;
+export const MAY_OPEN_HTML = /* @__PURE__ */ new RegExp(`^(?:[ \\t>]|(?:${LIST_MARKER})[ \\t])*<`);
 /** A block quote's or a list item's marker, with the white space before it and the space after it. */
-export const CONTAINER_MARKER = /([ \t]*)(?:>|(?:[-+*]|\d{1,9}[.)])(?![^ \t]))[ \t]?/y;
+export const CONTAINER_MARKER = /* @__PURE__ */ new RegExp(`([ \\t]*)(?:>|(?:${LIST_MARKER})(?![^ \\t]))[ \\t]?`, "y");
+/** A line that begins a block of its own, which no setext underline makes a heading: a quote, an ATX
+ *  heading, an HTML block, a fence, indented code. */
+export const OWN_BLOCK = /* @__PURE__ */ new RegExp(`^(?: {0,3}(?:[>#<]|\`{${FENCE}}|~{${FENCE}})| {${TAB_SIZE}}|\\t)`);
+/** A line the quick scan takes for a table's row, which no setext underline makes a heading either:
+ *  it begins with a pipe. A paragraph's line may too, and the index then finds its heading. */
+export const TABLE_ROW_START = /^ {0,3}\|/;
 /** A note's definition at the margin. */
 export const NOTE_DEFINITION = /^ {0,3}\[\^[^\]\s]+\]:/;
 /** A table's delimiter row: cells of dashes, each with an optional colon at either end. */
 export const TABLE_DELIMITER = /^ {0,3}\|?[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)*\|?[ \t]*$/;
 /** A line that may be a table's row: it holds a pipe. */
 export const TABLE_ROW = /\|/;
+/** A line that may be a table's head row at the margin: holding a pipe, not in a quote, no heading. */
+export const is_table_head = (line: string) => /^[^ \t>#]/.test(line) && TABLE_ROW.test(line);
+/** A line that goes on with a table at the margin as its row: at the margin, holding a pipe, and
+ *  beginning no other block (a quote, a heading, HTML, a fence, a list item). */
+export const table_row_goes_on = (line: string) =>
+  TABLE_ROW.test(line) && /^[^ \t>#<`~]/.test(line) && !LIST_ITEM.test(line);
+
+/** The cells of a table's row: its pipes less those escaped and those at the row's ends. */
+export function table_cells(line: string): number {
+  const inner = line.trim().replace(/\\./g, "x").replace(/^\|/, "").replace(/\|$/, "");
+  return inner.split("|").length;
+}
+
+/** The columns white space takes from column `from` on, a tab to the next multiple of `TAB_SIZE`. */
+function columns(space: string, from = 0): number {
+  let column = from;
+  for (const char of space) column = char === "\t" ? column + TAB_SIZE - (column % TAB_SIZE) : column + 1;
+  return column - from;
+}
+
+/** The columns of a line's indentation. */
+export const indentation = (line: string) => columns(/^[ \t]*/.exec(line)![0]);
+
+/** A list item begun by a line: its indentation and content column, its kind of marker (the bullet,
+ *  or the mark after the number: items of one list share it), its number (1 for a bullet), whether it
+ *  is empty, and whether it may not interrupt a paragraph (empty, or numbered other than 1). */
+export type ItemStart = {
+  indent: number;
+  column: number;
+  marker: string;
+  number: number;
+  bare: boolean;
+  weak: boolean;
+};
+
+/** The list item `line` begins at most three columns in, or null. */
+export function item_start(line: string): ItemStart | null {
+  const found = LIST_START.exec(line);
+  if (!found || THEMATIC_BREAK.test(line)) return null;
+  const [, space, marker, number, after = "", first = ""] = found;
+  const indent = columns(space);
+  if (indent >= TAB_SIZE) return null;
+  const gap = columns(after, indent + marker.length);
+  const bare = first === "";
+  return {
+    indent,
+    // Content more than a tab's width after the marker is indented code in the item.
+    column: indent + marker.length + (bare || gap > TAB_SIZE ? 1 : gap),
+    marker: marker.slice(-1),
+    number: number === undefined ? 1 : Number(number),
+    bare,
+    weak: bare || (number !== undefined && Number(number) !== 1),
+  };
+}
+
+/** A line that, after a blank line, ends every block quote and list item: at the margin, and
+ *  beginning no list item. */
+export const ends_containers_after_blank = (line: string) => AT_MARGIN.test(line) && !LIST_ITEM.test(line);
 
 /** HTML blocks that a blank line does not end, with what ends each. */
 const LONG_HTML_BLOCKS: ReadonlyArray<readonly [RegExp, RegExp]> = [

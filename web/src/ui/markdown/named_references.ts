@@ -4,12 +4,14 @@
 // HTML parser (`names_in_page.ts`) and opens the text with them; the reader reads it knowing them.
 // The worker finds the names a text holds and asks the page for them.
 
-// The reader decodes a name only after `&`, of 1 to 31 ASCII letters and digits closed by `;`, in
-// running text and in destinations, titles and labels alike.
-const NAMED_REFERENCE = /&([0-9A-Za-z]{1,31});/g;
+import { constants } from "micromark-util-symbol";
+
+// The reader decodes a name only after `&`, of ASCII letters and digits as long as the longest name
+// closed by `;`, in running text and in destinations, titles and labels alike.
+const NAMED_REFERENCE = new RegExp(`&([0-9A-Za-z]{1,${constants.characterReferenceNamedSizeMax}});`, "g");
 
 /** The distinct names the reader may ask to decode while reading `text` or any part of it: found
- *  here, so that the page never walks a text. */
+ *  here, in the worker, so that the page walks no Markdown text for them. */
 export function reference_names(text: string): string[] {
   const names = new Set<string>();
   for (const [, name] of text.matchAll(NAMED_REFERENCE)) names.add(name);

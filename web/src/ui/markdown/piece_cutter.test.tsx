@@ -1,11 +1,19 @@
+import type { Element, RootContent } from "hast";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { PIECE_CHARS } from "../limits";
+import { is_character_boundary } from "../character_boundary";
+import { PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
 import { markdown_piece_cut } from "./piece_cutter";
 import { markdown_pieces } from "./testing/pieces";
 import { html_tree_to_react } from "./html_to_react";
 import { safe_components } from "./MarkdownUnit";
-import { joined_units, pieces_elements, read_whole_as_page, safe_markdown_elements } from "./testing/whole_markdown";
+import {
+  joined_units,
+  pieces_elements,
+  read_in_pieces,
+  read_whole_as_page,
+  safe_markdown_elements,
+} from "./testing/whole_markdown";
 
 // A line feed before a block element draws nothing; a cut drops the one at its place. Inside code
 // every "<" is escaped, so only the end of the code is a tag there.
@@ -73,6 +81,8 @@ describe("pieces of a Markdown text", () => {
   });
 });
 
+const is_ordered_list = (node: RootContent): node is Element => node.type === "element" && node.tagName === "ol";
+
 const items = (count: number, item: (index: number) => string) => Array.from({ length: count }, (_, i) => item(i));
 
 // Long lists the cutter must not cut between their items: read alone, a piece would not go on with
@@ -100,6 +110,48 @@ describe("a long list", () => {
   it.each(UNCUT_LISTS)("is not cut %s", (_, text) => {
     expect(markdown_piece_cut(text, PIECE_CHARS, true).continued.size).toBe(0);
     expect(html_in_pieces(text)).toBe(html(text));
+  });
+
+  // What a piece alone does not know of its list: the number its items go on from, and that a blank
+  // line in an earlier run made the whole list loose.
+  it("read in pieces is numbered on after every cut, each item written 7", () => {
+    const text = items(600, (i) => `7. 第${i}步`).join("\n");
+    expect(markdown_piece_cut(text, PIECE_CHARS, true).continued.size).toBeGreaterThan(1);
+    const runs = read_in_pieces(text).units.flatMap((unit) => unit.children.filter(is_ordered_list));
+    expect(runs.length).toBeGreaterThan(2);
+    let next = 7;
+    for (const run of runs) {
+      expect(run.properties.start ?? 1).toBe(next);
+      next += run.children.filter((child) => child.type === "element").length;
+    }
+    expect(next).toBe(7 + 600);
+  });
+
+  it("read in pieces is loose by a blank line in its first run, drawn as the whole list", () => {
+    const text = "- 第0项\n\n" + items(600, (i) => `- 第${i + 1}项`).join("\n");
+    expect(markdown_piece_cut(text, PIECE_CHARS, true).continued.size).toBeGreaterThan(1);
+    expect(html_in_pieces(text)).toBe(html(text));
+  });
+});
+
+// Characters that take more than one code unit, in a line long enough to be cut inside.
+const LONG_LINES = {
+  "a letter and its combining mark": "e\u0301",
+  "a letter and two marks": "a\u0323\u0302",
+  "a family joined by joiners": "👩\u200d👩\u200d👧\u200d👦",
+  "an emoji and its skin tone": "👍🏽",
+  "a heart and its variation selector": "❤\ufe0f",
+  "a flag": "🇨🇳",
+};
+
+describe("a line cut inside", () => {
+  it.each(Object.entries(LONG_LINES))("is cut between characters, never inside %s", (_, character) => {
+    // A first character out of step with the others, so that the cuts fall inside them.
+    const line = "x" + character.repeat(Math.ceil((4 * PLAIN_LINE_CHARS) / character.length));
+    const text = "前言\n\n" + line + "\n\n后文";
+    const { bounds } = markdown_piece_cut(text, PIECE_CHARS, true);
+    expect(bounds.length).toBeGreaterThanOrEqual(5);
+    for (const at of bounds) expect(is_character_boundary(text, at)).toBe(true);
   });
 });
 

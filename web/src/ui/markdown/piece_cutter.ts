@@ -12,20 +12,25 @@
 // head rows or the code's fence before it, or begins with the list's next item, as the block's
 // continuation. Read one by one, each with the definitions of the whole text it uses
 // (`markdown_index.ts`), the pieces give the same blocks as the whole text.
+import { character_cut } from "../character_boundary";
 import { PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
+import { LINE_END, lines_of } from "../line_ends";
 import {
+  AT_MARGIN,
   ATX_HEADING,
   BLANK,
   closes,
+  ends_containers_after_blank,
   FENCE_OPEN,
-  LINE_END,
-  LIST_ITEM,
-  LIST_START,
+  indentation,
+  is_table_head,
+  item_start,
   MAY_OPEN_HTML,
   opened_by,
+  table_cells,
+  table_row_goes_on,
   TABLE_DELIMITER,
   TABLE_ROW,
-  THEMATIC_BREAK,
   type Open,
 } from "./markdown_syntax";
 import { within_markdown_limits } from "./within_limits";
@@ -42,7 +47,7 @@ function is_fenced_code(text: string): boolean {
   return close === -1 || lines.slice(close + 1).every((line) => BLANK.test(line));
 }
 
-/** Whether a block (one of `markdown_piece_bounds(text, 1)`) is read as Markdown, or drawn as the
+/** Whether a block (one of `markdown_block_bounds`) is read as Markdown, or drawn as the
  *  plain text it is. */
 export function read_as_markdown(block: string): boolean {
   return within_markdown_limits(block) || is_fenced_code(block);
@@ -55,36 +60,6 @@ type Reading = { open: Open; item: number | null; marker: string | null; text: b
 
 const FIRST: Reading = { open: null, item: null, marker: null, text: false, bare: false };
 
-// The columns white space takes from column `from` on, a tab to the next multiple of four.
-function columns(space: string, from = 0): number {
-  let column = from;
-  for (const char of space) column = char === "\t" ? column + 4 - (column % 4) : column + 1;
-  return column - from;
-}
-
-// A list item begun by the line: its indentation and content column, its kind of marker (the bullet,
-// or the mark after the number: items of one list share it), whether it is empty, and whether it may
-// not interrupt a paragraph (empty, or numbered other than 1).
-type ItemStart = { indent: number; column: number; marker: string; number: number; bare: boolean; weak: boolean };
-
-function item_start(line: string): ItemStart | null {
-  const found = LIST_START.exec(line);
-  if (!found || THEMATIC_BREAK.test(line)) return null;
-  const [, space, marker, number, after = "", first = ""] = found;
-  const indent = columns(space);
-  if (indent > 3) return null;
-  const gap = columns(after, indent + marker.length);
-  const bare = first === "";
-  return {
-    indent,
-    column: indent + marker.length + (bare || gap > 4 ? 1 : gap),
-    marker: marker.slice(-1),
-    number: number === undefined ? 1 : Number(number),
-    bare,
-    weak: bare || (number !== undefined && Number(number) !== 1),
-  };
-}
-
 const same = (one: Reading, other: Reading) =>
   one.open === other.open &&
   one.item === other.item &&
@@ -96,8 +71,7 @@ const same = (one: Reading, other: Reading) =>
 // reading needs it: not inside code, not on a blank line.
 function read_line(readings: readonly Reading[], line: string, blank: boolean): Reading[] {
   let seen: { indent: number; start: ReturnType<typeof item_start>; opener: Open } | undefined;
-  const look = () =>
-    (seen ??= { indent: columns(/^[ \t]*/.exec(line)![0]), start: item_start(line), opener: opened_by(line) });
+  const look = () => (seen ??= { indent: indentation(line), start: item_start(line), opener: opened_by(line) });
   const next: Reading[] = [];
   const add = (reading: Reading) => {
     if (!next.some((other) => same(other, reading))) next.push(reading);
@@ -127,13 +101,6 @@ function read_line(readings: readonly Reading[], line: string, blank: boolean): 
   return next;
 }
 
-function starts_piece(line: string): boolean {
-  return /^[^ \t]/.test(line) && !LIST_ITEM.test(line);
-}
-
-// A low surrogate: the second half of a character written as two code units.
-const second_half = (text: string, at: number) => (text.charCodeAt(at) & 0xfc00) === 0xdc00;
-
 type Line = {
   line: string;
   start: number;
@@ -144,19 +111,14 @@ type Line = {
   after: readonly Reading[];
 };
 
-function* lines_of(text: string): Generator<Line> {
+function* read_lines(text: string): Generator<Line> {
   let readings: readonly Reading[] = [FIRST];
-  for (let start = 0; start < text.length;) {
-    // A line ends where the reader ends it: at "\r\n", "\n" or a lone "\r".
-    LINE_END.lastIndex = start;
-    const found = LINE_END.exec(text);
-    const end = found ? found.index : text.length;
+  for (const { start, end } of lines_of(text)) {
     const line = text.slice(start, end);
     const blank = BLANK.test(line);
     const after = read_line(readings, line, blank);
     yield { line, start, end, blank, readings, after };
     readings = after;
-    start = found ? end + found[0].length : text.length;
   }
 }
 
@@ -171,20 +133,9 @@ export type Continuation = { head: string; at: number; list?: { start: number; a
  *  that continue a block. */
 export type PieceBounds = { bounds: number[]; continued: Map<number, Continuation> };
 
-// The cells of a table's row: its pipes less those escaped, at the row's ends or in code.
-function cells(line: string): number {
-  const inner = line
-    .trim()
-    .replace(/\\./g, "x")
-    .replace(/`[^`]*`/g, "x")
-    .replace(/^\|/, "")
-    .replace(/\|$/, "");
-  return inner.split("|").length;
-}
-
 /** Where the text is cut: at least `least` characters a piece (the last may be shorter); a line of
- *  `PLAIN_LINE_CHARS` or more, drawn as plain text, is also cut inside, into runs of at least that
- *  many characters. With `inside_blocks`, a table at the margin is also cut between its rows, fenced
+ *  `PLAIN_LINE_CHARS` or more, drawn as plain text, is also cut inside, between characters
+ *  (`character_cut`), into runs of at least that many characters. With `inside_blocks`, a table at the margin is also cut between its rows, fenced
  *  code at the margin between its lines and a list at the margin between its items, each such piece
  *  continuing the block. */
 export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blocks = false): PieceBounds {
@@ -203,10 +154,10 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
   const cut = (at: number) => {
     if (at > bounds[bounds.length - 1]) bounds.push(at);
   };
-  for (const { line, start, end, blank, readings, after } of lines_of(text)) {
+  for (const { line, start, end, blank, readings, after } of read_lines(text)) {
     const outside = readings.every((reading) => reading.open === null);
     const piece_start = bounds[bounds.length - 1];
-    if (outside && blanks_from !== null && blanks_from - piece_start >= least && starts_piece(line)) {
+    if (outside && blanks_from !== null && blanks_from - piece_start >= least && ends_containers_after_blank(line)) {
       cut(blanks_from);
     } else if (
       outside &&
@@ -229,7 +180,7 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
     // A long line is cut inside, but not in code, which is drawn as code whatever its lines' length.
     const in_code = !outside || opened_by(line) !== null;
     for (let at = start + PLAIN_LINE_CHARS; !in_code && end - at > PLAIN_LINE_CHARS; at += PLAIN_LINE_CHARS) {
-      if (second_half(text, at)) at += 1;
+      at = character_cut(text, at, "end", end);
       cut(at);
     }
     blanks_from = blank ? (blanks_from ?? start) : null;
@@ -243,6 +194,11 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
 /** Where `markdown_piece_cut` cuts the text at block boundaries: the start of every piece, then the
  *  text's end. */
 export const markdown_piece_bounds = (text: string, least = PIECE_CHARS) => markdown_piece_cut(text, least).bounds;
+
+/** The text's blocks, as far as the cutter knows them without reading: the start of every run of
+ *  blocks no later line depends on, then the text's end. A line drawn as plain text is cut into
+ *  runs of `PLAIN_LINE_CHARS` here too. */
+export const markdown_block_bounds = (text: string) => markdown_piece_bounds(text, 1);
 
 // The line before: where it starts, and whether a blank line (or the text's start) is before it.
 type Before = { line: string; start: number; after_blank: boolean };
@@ -259,16 +215,15 @@ function opens_block(
   const [reading, ...others] = readings;
   if (others.length > 0 || reading.open !== null || reading.item !== null) return null;
   const fence = FENCE_OPEN.exec(line);
-  if (fence && /^[^ \t>]/.test(line) && after.length === 1 && after[0].open === fence[1]) {
+  if (fence && AT_MARGIN.test(line) && after.length === 1 && after[0].open === fence[1]) {
     return { head: line + "\n", at: start };
   }
-  const head_row =
-    before.start >= 0 && before.after_blank && /^[^ \t>#]/.test(before.line) && TABLE_ROW.test(before.line);
+  const head_row = before.start >= 0 && before.after_blank && is_table_head(before.line);
   if (
     head_row &&
     TABLE_DELIMITER.test(line) &&
     TABLE_ROW.test(before.line + line) &&
-    cells(before.line) === cells(line)
+    table_cells(before.line) === table_cells(line)
   ) {
     return { head: before.line + "\n" + line + "\n", at: before.start };
   }
@@ -316,5 +271,5 @@ function continues(block: Continuation, line: string, readings: readonly Reading
     const fence = FENCE_OPEN.exec(block.head)![1];
     return readings.length === 1 && readings[0].open === fence && !closes(fence, line);
   }
-  return TABLE_ROW.test(line) && /^[^ \t>#<`~]/.test(line) && !LIST_ITEM.test(line) && !BLANK.test(line);
+  return table_row_goes_on(line);
 }

@@ -2,7 +2,7 @@ import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { result_display_text } from "../result_display_text";
 import { ResultMarkdown } from "./ResultMarkdown";
-import { https_link, SafeMarkdown } from "./SafeMarkdown";
+import { SafeMarkdown } from "./SafeMarkdown";
 import { split_text_sections } from "../split_text_sections";
 
 const labels = (text: string) =>
@@ -115,15 +115,5 @@ describe("Markdown from the service", () => {
     expect(container.firstElementChild).toHaveClass("markdown", "compliance-result");
     expect(screen.getByRole("table")).toHaveTextContent("用语通过");
     expect(screen.queryByRole("heading", { name: "合规检查" })).toBeNull();
-  });
-
-  it.each([
-    ["https://privacy.example.com/p", "https://privacy.example.com/p"],
-    ["http://privacy.example.com/p", undefined],
-    ["javascript:alert(1)", undefined],
-    ["//privacy.example.com", undefined],
-    [42, undefined],
-  ])("https_link(%j) is %j", (address, link) => {
-    expect(https_link(address)).toBe(link);
   });
 });

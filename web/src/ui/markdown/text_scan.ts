@@ -2,22 +2,22 @@
 // of levels 1 to 3 at the margin (ATX, and setext under a paragraph), outside fenced code and HTML
 // blocks, and how many notes it defines at the margin. The chapters it gives stand until the index
 // of the whole text (`markdown_index.ts`) gives them as the reader draws them.
-import { range_of, type Chapter } from "./document_model";
+import { lines_of } from "../line_ends";
+import type { Chapter } from "./document_model";
 import {
   atx_heading,
   BLANK,
   closes,
-  LINE_END,
   LIST_ITEM,
   NOTE_DEFINITION,
   opened_by,
   opens_short_html,
+  OWN_BLOCK,
   setext_level,
+  TABLE_ROW_START,
   type Open,
 } from "./markdown_syntax";
-
-// A line that begins a block of its own, which no setext line underlines.
-const OWN_BLOCK = /^(?: {0,3}(?:[>#|<]|`{3}|~{3})| {4}|\t)/;
+import { range_of } from "./units";
 
 export type TextScan = { headings: Array<{ at: number; label: string }>; notes: number };
 
@@ -32,15 +32,10 @@ export function scan_text(text: string): TextScan {
   let open: Open = null;
   // The paragraph's lines so far, and where it begins.
   let paragraph: { at: number; lines: string[] } | null = null;
-  for (let start = 0; start < text.length;) {
-    LINE_END.lastIndex = start;
-    const found = LINE_END.exec(text);
-    const end = found ? found.index : text.length;
+  for (const { start, end } of lines_of(text)) {
     const line = text.slice(start, end);
-    const next = found ? end + found[0].length : text.length;
     if (open !== null) {
       if (closes(open, line)) open = null;
-      start = next;
       continue;
     }
     const heading = atx_heading(line);
@@ -51,7 +46,7 @@ export function scan_text(text: string): TextScan {
     } else if (level > 0) {
       headings.push({ at: paragraph!.at, label: label_of(paragraph!.lines.join("\n")) });
       paragraph = null;
-    } else if (BLANK.test(line) || OWN_BLOCK.test(line) || LIST_ITEM.test(line)) {
+    } else if (BLANK.test(line) || OWN_BLOCK.test(line) || TABLE_ROW_START.test(line) || LIST_ITEM.test(line)) {
       paragraph = null;
       // An HTML block that a blank line ends is over at the next blank line.
       open = opened_by(line) ?? (opens_short_html(line) ? BLANK : null);
@@ -60,7 +55,6 @@ export function scan_text(text: string): TextScan {
       paragraph ??= { at: start, lines: [] };
       paragraph.lines.push(line.trim());
     }
-    start = next;
   }
   return { headings, notes };
 }

@@ -4,6 +4,7 @@
 // block. A block that goes on from the span before, or into the span after, is marked so too.
 import type { Element, ElementContent } from "hast";
 import type { Code, List, Nodes, RootContent, Table } from "mdast";
+import { lines_of } from "../line_ends";
 import { column_widths, longest_cells, table, with_columns } from "./draw_tables";
 import type { node_drawer } from "./draw_nodes";
 import { text } from "./html_parts";
@@ -27,8 +28,6 @@ export type Seams = {
   continued?: RootContent;
   columns?: (at: number) => readonly number[] | undefined;
 };
-
-const LINES_WITH_ENDS = /[^\r\n]*(?:\r\n|\r|\n)|[^\r\n]+$/g;
 
 function mark(html: Element, continues: boolean, continued: boolean): Element {
   if (continues) html.properties.dataContinues = true;
@@ -91,7 +90,7 @@ function code_runs(
 ): HtmlBlock[] {
   const html = draw.one(node) as Element;
   const code = html.children[0] as Element;
-  const own: string[] = node.value.match(LINES_WITH_ENDS) ?? [];
+  const own = [...lines_of(node.value)].map((line) => node.value.slice(line.start, line.next));
   // Fenced code takes a line more than its code: its fence. Code cut between spans ends with its
   // span or its closing fence, where the reader takes off its last line's end and a blank line.
   const start = node.position?.start.line ?? 1;

@@ -13,20 +13,12 @@ import {
   PREVIEW_FROM_CHARS,
   UNIT_CHARS,
 } from "../limits";
-import {
-  chapters_of,
-  range_of,
-  split_section,
-  unit_ends,
-  type Chapter,
-  type Cut,
-  type DrawnBlock,
-} from "./document_model";
+import { is_line_start } from "../line_ends";
+import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { draw_span, in_plain_run, read_span } from "./draw_span";
+import { chapters_of, split_section } from "./drawn_html";
 import { markdown_piece_bounds } from "./piece_cutter";
-
-// Where a line begins: after a line end, but not between "\r" and "\n".
-const LINE_START = /^(?:\n|\r[^\n])/;
+import { range_of, unit_ends } from "./units";
 
 /** What a whole reading gives the page: the text as one piece cut into units, its blocks, and its
  *  chapters. */
@@ -44,7 +36,7 @@ export function read_whole(text: string): WholeReading {
   // each of its lines is drawn in the unit it begins in.
   const cut_lines = (from: number, to: number, lines_whole: boolean) => {
     for (const end of unit_ends(text, from, to)) {
-      if (!lines_whole || LINE_START.test(text.slice(end - 1, end + 1))) cut(end);
+      if (!lines_whole || is_line_start(text, end)) cut(end);
     }
   };
   read.tree.children.forEach((block, index) => {

@@ -4,18 +4,22 @@
 // it is.
 
 import { MOST_NESTING, PLAIN_LINE_CHARS } from "../limits";
-import { CONTAINER_MARKER, LINE_END } from "./markdown_syntax";
+import { lines_of } from "../line_ends";
+import { CONTAINER_MARKER, TAB_SIZE } from "./markdown_syntax";
 
 // At most the containers open on a line: one per marker, and one per two columns of white space
 // before a marker (each list item a line continues takes at least two). A line without a marker
 // opens none, and lies in no more than a line before it.
+// A tab counted at its widest.
+const TAB = /* @__PURE__ */ " ".repeat(TAB_SIZE);
+
 function line_nesting(line: string): number {
   let markers = 0;
   let columns = 0;
   CONTAINER_MARKER.lastIndex = 0;
   for (let found = CONTAINER_MARKER.exec(line); found; found = CONTAINER_MARKER.exec(line)) {
     markers += 1;
-    columns += found[1].replace(/\t/g, "    ").length;
+    columns += found[1].replace(/\t/g, TAB).length;
   }
   return markers + (columns >> 1);
 }
@@ -46,12 +50,8 @@ const DEEP_EMPHASIS = /* @__PURE__ */ new RegExp(
  *  deeper than `MOST_NESTING`. */
 export function within_markdown_limits(text: string): boolean {
   if (bracket_nesting(text) > MOST_NESTING || DEEP_EMPHASIS.test(text)) return false;
-  for (let start = 0; start <= text.length;) {
-    LINE_END.lastIndex = start;
-    const found = LINE_END.exec(text);
-    const end = found ? found.index : text.length;
+  for (const { start, end } of lines_of(text)) {
     if (end - start >= PLAIN_LINE_CHARS || line_nesting(text.slice(start, end)) > MOST_NESTING) return false;
-    start = found ? end + found[0].length : text.length + 1;
   }
   return true;
 }
