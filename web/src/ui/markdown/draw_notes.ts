@@ -22,10 +22,13 @@ export function note_reference(node: FootnoteReference, notes: NoteNumbers): Ele
 
 /** The notes' section: each note of `notes.order` drawn by `content` (which may reference further
  *  notes, listed after), with a link back to each of its references, after the text of its last
- *  paragraph when it ends with one. */
-export function notes_section(notes: NoteNumbers, content: (id: string) => ElementContent[]): Element | undefined {
+ *  paragraph when it ends with one. What `content` drew is left as it is: it may be drawn again. */
+export function notes_section(
+  notes: NoteNumbers,
+  content: (id: string, nth: number) => ElementContent[],
+): Element | undefined {
   const contents: ElementContent[][] = [];
-  for (let index = 0; index < notes.order.length; index += 1) contents.push(content(notes.order[index]));
+  for (let index = 0; index < notes.order.length; index += 1) contents.push(content(notes.order[index], index));
   const items = contents.map((drawn, index) => {
     const id = notes.order[index];
     const back: ElementContent[] = [];
@@ -42,13 +45,15 @@ export function notes_section(notes: NoteNumbers, content: (id: string) => Eleme
       );
     }
     const tail = drawn[drawn.length - 1];
+    let listed = [...drawn, ...back];
     if (is_paragraph(tail)) {
-      const last = tail.children[tail.children.length - 1];
-      if (last?.type === "text") last.value += " ";
-      else tail.children.push(text(" "));
-      tail.children.push(...back);
-    } else drawn.push(...back);
-    return element("li", wrap(drawn, true), { id: ID_PREFIX + "fn-" + note_id(id) });
+      const children = [...tail.children];
+      const last = children[children.length - 1];
+      if (last?.type === "text") children[children.length - 1] = text(last.value + " ");
+      else children.push(text(" "));
+      listed = [...drawn.slice(0, -1), { ...tail, children: [...children, ...back] }];
+    }
+    return element("li", wrap(listed, true), { id: ID_PREFIX + "fn-" + note_id(id) });
   });
   if (!items.length) return undefined;
   const heading = element("h2", [text("脚注")], { className: ["sr-only"], id: "footnote-label" });

@@ -1,18 +1,25 @@
 // The index of a text read a piece at a time, built in the worker after the first view, a few pieces
 // a step: the text's link definitions and notes (the first of each identifier, whatever its case),
 // the notes' numbers in the order of their first reference and where each is referenced, each long
-// table's columns, each long list's shape (loose, a task list), the chapters as the reader draws them, and the list of notes. With it, a piece is
-// drawn as the whole text draws it (`pieces_reading.ts`).
-import type { Element } from "hast";
+// table's columns, each long list's shape (loose, a task list), the chapters as the reader draws them,
+// and the list of notes, its notes drawn a few a step. With it, a piece is drawn as the whole text
+// draws it (`pieces_reading.ts`). Every step's work is bounded by the pieces and notes it takes, and
+// every change it makes is recorded (`index_journal.ts`), so that an index can go on from another's.
+import type { Element, ElementContent } from "hast";
 import type { FootnoteDefinition } from "mdast";
+// The identifier a label names, as the reader matches labels.
+import { normalizeIdentifier as identifier } from "micromark-util-normalize-identifier";
+import { constants } from "micromark-util-symbol";
 import { first_where } from "../first_where";
-import { chapters_of, split_section, type Chapter, type DrawnBlock } from "./document_model";
+import type { Chapter, DrawnBlock } from "./document_model";
+import { chapters_of, split_section } from "./drawn_html";
 import { definitions_of, NoteNumbers, type DrawContext, type LinkDefinition } from "./draw_context";
 import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
 import { block_at, draw_span, list_shape, read_span, type ListShape, type Span, type WholeBlocks } from "./draw_span";
 import { longest_cells } from "./draw_tables";
 import { safe_addresses } from "./gfm_reader";
+import { empty_journal, type IndexJournal, type IndexPace } from "./index_journal";
 
 /** What the index reads the text through: its pieces' spans, and the units a piece draws into. */
 export type IndexedText = {
@@ -25,21 +32,25 @@ export type IndexedText = {
 };
 
 // The label inside brackets: what may name a link definition, or a note after "^".
-const LABEL = /\[(\^?)((?:[^[\]\\]|\\.){1,999})\]/g;
+const LABEL = new RegExp(`\\[(\\^?)((?:[^[\\]\\\\]|\\\\.){1,${constants.linkReferenceSizeMax}})\\]`, "g");
 const PUNCTUATION = /[!-/:-@[-`{-~]/g;
-
-// The identifier a label names, as the reader matches labels.
-const identifier = (label: string) =>
-  label
-    .replace(/[\t\n\r ]+/g, " ")
-    .replace(/^ | $/g, "")
-    .toLowerCase()
-    .toUpperCase();
 
 const escaped = (value: string) => value.replace(PUNCTUATION, "\\$&");
 
+// Notes' numbers that tell `heard` of each reference, for the index's record.
+class HeardNotes extends NoteNumbers {
+  constructor(private readonly heard: (id: string) => void) {
+    super();
+  }
+
+  override reference(id: string) {
+    this.heard(id);
+    return super.reference(id);
+  }
+}
+
 // The notes' numbers, and the piece of each reference.
-class IndexNotes extends NoteNumbers {
+class IndexNotes extends HeardNotes {
   piece = 0;
   readonly pieces = new Map<string, number[]>();
   readonly assigned = new Map<string, number>();
@@ -55,12 +66,16 @@ class IndexNotes extends NoteNumbers {
 }
 
 export class MarkdownIndex implements WholeBlocks {
-  private phase: "definitions" | "pieces" | "notes" | "done" = "definitions";
-  private next = 0;
+  private at: IndexJournal["at"] = { phase: "definitions", next: 0 };
+  /** What the running step adds: every change to the index goes through it. */
+  private added = empty_journal();
   private readonly links = new Map<string, LinkDefinition>();
   private readonly note_ids = new Set<string>();
   private readonly notes = new Map<string, FootnoteDefinition>();
-  private readonly numbers = new IndexNotes();
+  private readonly numbers = new IndexNotes((id) => this.added.references.push([this.numbers.piece, id]));
+  /** The notes' numbers in the list of notes, and each note drawn for it, in its order. */
+  private readonly listing = new HeardNotes((id) => this.added.listed.push(id));
+  private readonly drawn_notes: ElementContent[][] = [];
   private readonly tables = new Map<number, number[]>();
   private readonly shapes = new Map<number, ListShape>();
   private readonly found: Chapter[] = [];
@@ -70,7 +85,7 @@ export class MarkdownIndex implements WholeBlocks {
   constructor(private readonly text: IndexedText) {}
 
   get done(): boolean {
-    return this.phase === "done";
+    return this.at.phase === "done";
   }
 
   /** The chapters as the reader draws them, once done. */
@@ -78,19 +93,53 @@ export class MarkdownIndex implements WholeBlocks {
     return this.found;
   }
 
-  /** Indexes pieces until `more()` says to stop, a piece at least; whether the index is done. */
-  step(more: () => boolean): boolean {
-    do {
-      if (this.phase === "definitions") this.define(this.next);
-      else if (this.phase === "pieces") this.index(this.next);
-      else if (this.phase === "notes") this.list_notes();
-      this.next += 1;
-      if (this.next >= this.text.pieces && this.phase !== "done") {
-        this.phase = this.phase === "definitions" ? "pieces" : this.phase === "pieces" ? "notes" : "done";
-        this.next = 0;
-      }
-    } while (!this.done && more());
-    return this.done;
+  /** Indexes until `more()` says to stop, a piece or a note at least, or only one at `pace` "one",
+   *  or passes over one unread at "skip"; what the step added. */
+  step(more: () => boolean, pace: IndexPace = "steps"): IndexJournal {
+    this.added = empty_journal();
+    let passing_over = pace === "skip";
+    while (!this.done) {
+      const { phase, next } = this.at;
+      if (passing_over) passing_over = false;
+      else if (phase === "definitions") this.define(next);
+      else if (phase === "pieces") this.index(next);
+      else this.draw_note(next);
+      this.at.next += 1;
+      this.move_on();
+      if (pace !== "steps" || !more()) break;
+    }
+    this.added.at = { ...this.at };
+    return this.added;
+  }
+
+  /** Goes on from where the steps of `journal` left the index, as if it had taken them itself. */
+  restore(journal: IndexJournal): void {
+    this.added = empty_journal();
+    for (const [id, definition] of journal.links) this.add_link(id, definition);
+    for (const id of journal.note_ids) this.note_ids.add(id);
+    for (const [id, note] of journal.notes) this.add_note(id, note);
+    for (const [piece, id] of journal.references) {
+      this.numbers.piece = piece;
+      this.numbers.reference(id);
+    }
+    for (const [at, cells] of journal.tables) this.tables.set(at, cells);
+    for (const [at, shape] of journal.shapes) this.shapes.set(at, shape);
+    for (const chapter of journal.chapters) this.found.push(chapter);
+    for (const id of journal.listed) this.listing.reference(id);
+    for (const drawn of journal.drawn_notes) this.drawn_notes.push(drawn);
+    this.at = { ...journal.at };
+    if (this.done) this.list_notes();
+  }
+
+  // The next phase, once this one has passed its last piece or note.
+  private move_on(): void {
+    const { phase, next } = this.at;
+    if (phase === "definitions" && next >= this.text.pieces) this.at = { phase: "pieces", next: 0 };
+    if (phase === "pieces" && next >= this.text.pieces) this.begin_listing();
+    if (this.at.phase === "notes" && this.at.next >= this.listing.order.length) {
+      this.at = { phase: "done", next: 0 };
+      this.list_notes();
+    }
   }
 
   /** The definition lines a piece's source uses from the whole text: read before it, they draw
@@ -132,13 +181,39 @@ export class MarkdownIndex implements WholeBlocks {
   /** A list's shape, over all its runs, by where it begins. */
   readonly lists = (at: number): ListShape | undefined => (this.done ? this.shapes.get(at) : undefined);
 
+  private add_link(id: string, { url, title }: LinkDefinition): void {
+    if (this.links.has(id)) return;
+    this.links.set(id, { url, title });
+    this.added.links.push([id, { url, title }]);
+  }
+
+  private add_note(id: string, note: FootnoteDefinition): void {
+    if (this.notes.has(id)) return;
+    this.notes.set(id, note);
+    this.added.notes.push([id, note]);
+  }
+
+  private set_table(at: number, cells: number[]): void {
+    this.tables.set(at, cells);
+    this.added.tables.push([at, cells]);
+  }
+
+  private set_shape(at: number, shape: ListShape): void {
+    this.shapes.set(at, shape);
+    this.added.shapes.push([at, shape]);
+  }
+
   // The piece's definitions: a piece without "]:" has none.
   private define(piece: number): void {
     const span = this.text.span(piece);
     if (!span.text.slice(span.from, span.to).includes("]:")) return;
     const { links, notes } = definitions_of(read_span(span).tree);
-    for (const [id, definition] of links) if (!this.links.has(id)) this.links.set(id, definition);
-    for (const id of notes.keys()) this.note_ids.add(id);
+    for (const [id, definition] of links) this.add_link(id, definition);
+    for (const id of notes.keys()) {
+      if (this.note_ids.has(id)) continue;
+      this.note_ids.add(id);
+      this.added.note_ids.push(id);
+    }
   }
 
   // The piece drawn with the definitions of the whole text: its references numbered on from the
@@ -150,35 +225,45 @@ export class MarkdownIndex implements WholeBlocks {
     this.numbers.piece = piece;
     const context: DrawContext = { definition: (id) => this.links.get(id), notes: this.numbers };
     const { blocks } = draw_span(read, this.text.unit_at, { kind: "index", context });
-    this.found.push(...chapters_of(blocks));
-    for (const [id, note] of definitions_of(read.tree).notes) if (!this.notes.has(id)) this.notes.set(id, note);
+    const chapters = chapters_of(blocks);
+    this.found.push(...chapters);
+    this.added.chapters.push(...chapters);
+    for (const [id, note] of definitions_of(read.tree).notes) this.add_note(id, note);
     const tops = read.tree.children;
     for (const top of tops) {
       const at = block_at(read, top);
       const continues = read.span.continues !== undefined && top === tops[0];
-      if (top.type === "table") this.tables.set(at, longest_cells(top, continues ? 1 : 0, this.tables.get(at)));
+      if (top.type === "table") this.set_table(at, longest_cells(top, continues ? 1 : 0, this.tables.get(at)));
       if (top.type === "list" && (continues || (read.span.continued && top === tops.at(-1)))) {
         const shape = list_shape(top, continues ? read.span.continues : undefined);
         const before = this.shapes.get(at);
-        this.shapes.set(
-          at,
-          before ? { loose: before.loose || shape.loose, tasks: before.tasks || shape.tasks } : shape,
-        );
+        this.set_shape(at, before ? { loose: before.loose || shape.loose, tasks: before.tasks || shape.tasks } : shape);
       }
     }
   }
 
-  // The notes in the order of their first reference over the whole text, each with its references'
-  // links back: a note's own references number on after those of the text.
-  private list_notes(): void {
-    const notes = new NoteNumbers();
+  // The notes numbered in the order of their first reference over the whole text, each referenced as
+  // often as the text references it: a note's own references number on after those of the text.
+  private begin_listing(): void {
     for (const id of this.numbers.order) {
-      for (let count = this.numbers.count(id); count > 0; count -= 1) notes.reference(id);
+      for (let count = this.numbers.count(id); count > 0; count -= 1) this.listing.reference(id);
     }
-    const draw = node_drawer({ definition: (id) => this.links.get(id), notes });
-    const section = notes_section(notes, (id) => draw.all(this.notes.get(id)!));
+    this.at = { phase: "notes", next: 0 };
+  }
+
+  // The list's nth note drawn; the notes it references are listed after those before.
+  private draw_note(nth: number): void {
+    const draw = node_drawer({ definition: (id) => this.links.get(id), notes: this.listing });
+    const drawn = draw.all(this.notes.get(this.listing.order[nth])!);
+    drawn.forEach(safe_addresses);
+    this.drawn_notes.push(drawn);
+    this.added.drawn_notes.push(drawn);
+  }
+
+  // The list of notes, each with its references' links back, once all are drawn.
+  private list_notes(): void {
+    const section = notes_section(this.listing, (_, nth) => this.drawn_notes[nth]);
     if (!section) return;
-    safe_addresses(section);
     const units = this.text.notes_units;
     this.section = split_section(section, units.length).map((html: Element, run) => ({ unit: units[run], html }));
   }

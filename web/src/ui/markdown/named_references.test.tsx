@@ -17,8 +17,13 @@ const KNOWN = Object.keys(characterEntities);
 // Links drawn with their addresses and titles, where names decode too.
 const elements: Components = { a: ({ node: _node, ...props }) => <a {...props} /> };
 
-// The drawn blocks, without the pieces that hold them; a line feed before a block draws nothing.
-const blocks = (body: HTMLElement) => body.innerHTML.replace(/<\/?div[^>]*>/g, "").replace(/\n+(?=<)/g, "");
+// The drawn blocks, without the pieces that hold them or the empty copies that keep the gap at a
+// unit's start; a line feed before a block draws nothing.
+const blocks = (body: HTMLElement) =>
+  body.innerHTML
+    .replace(/<(\w+)[^>]*cv-unit-seam[^>]*><\/\1>/g, "")
+    .replace(/<\/?div[^>]*>/g, "")
+    .replace(/\n+(?=<)/g, "");
 
 // The text as the page draws it: read in the reader, its names decoded by the page.
 const drawn = async (text: string) => {
@@ -120,8 +125,9 @@ describe("named character references read in the worker", () => {
       expect(work.length).toBeGreaterThan(0);
       for (const request of work) expect(request.kind).not.toBe("open");
     }
-    // The piece the first reader missed is drawn as its plain text, the others decoded.
-    expect(body.textContent).toContain("&reg;乙。");
+    // The piece the first reader missed is read again by the new one, decoded as the others are.
+    expect(body.textContent).not.toContain("&reg;");
+    expect(body.textContent).toContain("®乙。");
     expect(body.textContent).toContain("©甲。");
     expect(body.textContent).toContain("™丙。");
   });

@@ -10,8 +10,10 @@
 // after itself, and a note that no reference of its piece names is drawn where it stands as the
 // text it is, so nothing is lost.
 import { NOTES_PER_UNIT, UNIT_CHARS } from "../limits";
-import { range_of, unit_ends, type Chapter, type Cut, type DrawnBlock } from "./document_model";
+import type { Chapter, Cut, DrawnBlock } from "./document_model";
+import { range_of, unit_ends } from "./units";
 import { draw_span, read_span, type Span } from "./draw_span";
+import type { IndexJournal, IndexPace } from "./index_journal";
 import { MarkdownIndex } from "./markdown_index";
 import { markdown_piece_cut, type Continuation } from "./piece_cutter";
 import { scan_text, scanned_chapters } from "./text_scan";
@@ -23,9 +25,11 @@ export class PiecesReading {
   private readonly continued: Map<number, Continuation>;
   private readonly index: MarkdownIndex;
 
+  /** `journal`: what the index of the text found on another reader, to go on from. */
   constructor(
     readonly text: string,
     least?: number,
+    journal?: IndexJournal,
   ) {
     const { bounds, continued } = markdown_piece_cut(text, least, true);
     this.continued = continued;
@@ -47,6 +51,7 @@ export class PiecesReading {
       unit_at: this.unit_at,
       notes_units: note_units ? Array.from({ length: note_units }, (_, run) => last + 1 + run) : [last],
     });
+    if (journal) this.index.restore(journal);
   }
 
   private readonly unit_at = (at: number) => range_of(this.cut.units, at);
@@ -69,9 +74,9 @@ export class PiecesReading {
     return this.index.done ? this.index.chapters : this.scanned;
   }
 
-  /** Builds the index until `more()` says to stop; whether it is built. */
-  index_step(more: () => boolean): boolean {
-    return this.index.done || this.index.step(more);
+  /** Builds the index until `more()` says to stop, at `pace`; what the step added. */
+  index_step(more: () => boolean, pace: IndexPace): IndexJournal {
+    return this.index.step(more, pace);
   }
 
   /** The piece's drawing: its blocks in their units; a block too large to draw at once, or beyond the

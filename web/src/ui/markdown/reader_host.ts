@@ -4,18 +4,29 @@
 // (`whole_reading.ts`), a quick first view of its beginning sent ahead of a long one; or, where the
 // page asks for it (the text is too long for one reading, or its reading missed its deadline), cut
 // into pieces, its chapters found at once, and its pieces read as the page asks for them, the index
-// of the whole text built a step at a time in between (`pieces_reading.ts`).
+// of the whole text built a step at a time in between (`pieces_reading.ts`), each step's reply
+// carrying what it found, and a text opened again going on from what its index found before.
 import { BLOCKS_PER_MESSAGE, INDEX_STEP_MS } from "../limits";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
+import type { IndexJournal, IndexPace } from "./index_journal";
 import { reference_names, take_named_references, type DecodedNames } from "./named_references";
 import { PiecesReading } from "./pieces_reading";
 import { read_preview, read_whole, type WholeReading } from "./whole_reading";
 
 export type ReaderRequest =
   | { kind: "names"; doc: number; text: string }
-  | { kind: "open"; doc: number; text: string; names: DecodedNames; whole: boolean; least?: number }
+  | {
+      kind: "open";
+      doc: number;
+      text: string;
+      names: DecodedNames;
+      whole: boolean;
+      least?: number;
+      /** What the text's index found on a reader before, to go on from. */
+      index?: IndexJournal;
+    }
   | { kind: "read"; doc: number; piece: number }
-  | { kind: "index"; doc: number }
+  | { kind: "index"; doc: number; pace: IndexPace }
   | { kind: "close"; doc: number };
 
 export type ReaderReply =
@@ -23,7 +34,7 @@ export type ReaderReply =
   | { kind: "whole"; doc: number; reading: WholeReading }
   | { kind: "open"; doc: number; cut: Cut; chapters: Chapter[] }
   | { kind: "read"; doc: number; piece: number; blocks: DrawnBlock[] }
-  | { kind: "index"; doc: number; done: boolean; chapters: Chapter[] | null }
+  | { kind: "index"; doc: number; added: IndexJournal }
   | { kind: "closed"; doc: number };
 
 /** Sent ahead of a whole reading's reply: a quick first view of a long text (its beginning read, the
@@ -61,7 +72,7 @@ export function markdown_reader_host(
           }
           return { kind: "whole", doc, reading: { ...reading, blocks: blocks.slice(sent) } };
         }
-        const reading = new PiecesReading(request.text, request.least);
+        const reading = new PiecesReading(request.text, request.least, request.index);
         texts.set(doc, { reading, names: request.names });
         return { kind: "open", doc, cut: reading.cut, chapters: reading.chapters };
       }
@@ -73,8 +84,7 @@ export function markdown_reader_host(
       case "index": {
         const reading = held(doc);
         const until = performance.now() + INDEX_STEP_MS;
-        const done = reading.index_step(() => performance.now() < until);
-        return { kind: "index", doc, done, chapters: done ? reading.chapters : null };
+        return { kind: "index", doc, added: reading.index_step(() => performance.now() < until, request.pace) };
       }
     }
   };

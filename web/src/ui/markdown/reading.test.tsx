@@ -1,5 +1,6 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { PIECE_TRIES } from "../limits";
 import { markdown_reader_host, type ReaderRequest } from "./reader_host";
 import { replace_markdown_reader, type ReaderStarter } from "./reading";
 import { SafeMarkdown } from "./SafeMarkdown";
@@ -22,7 +23,7 @@ const drawn = async () => {
 describe("reading away from the page", () => {
   afterEach(() => replace_markdown_reader(in_thread_reader()));
 
-  it("draws a piece whose reading misses its deadline as its plain text, and reads the rest with a new reader", async () => {
+  it("draws a piece whose reading keeps missing its deadline as its plain text, and reads the rest with a new reader", async () => {
     const asked: ReaderRequest[] = [];
     let started = 0;
     const reader = in_thread_reader(
@@ -42,9 +43,11 @@ describe("reading away from the page", () => {
     expect(screen.getByRole("heading", { name: "甲" })).toBeInTheDocument();
     expect(Array.from(body.querySelectorAll("strong"), (strong) => strong.textContent)).toEqual(["甲末", "丙末"]);
     expect(body.textContent).toContain(PIECES[1]);
-    // The stopped reader was replaced: the text was opened again on a new one.
-    expect(started).toBe(2);
-    expect(asked.filter((request) => request.kind === "open")).toHaveLength(2);
+    // The piece was asked again of a new reader before it was drawn plain: each stopped reader was
+    // replaced, and the text opened again on the new one.
+    expect(asked.filter((request) => request.kind === "read" && request.piece === 1)).toHaveLength(PIECE_TRIES);
+    expect(started).toBe(PIECE_TRIES + 1);
+    expect(asked.filter((request) => request.kind === "open")).toHaveLength(PIECE_TRIES + 1);
   });
 
   it.each([
@@ -144,6 +147,6 @@ describe("a text read whole", () => {
     const body = render(<SafeMarkdown text={text} className="markdown" on_drawn={drawn_all} />).container
       .firstElementChild as HTMLElement;
     await waitFor(() => expect(drawn_all).toHaveBeenCalled());
-    expect(body.querySelectorAll("h2")).toHaveLength(150);
+    expect(body.querySelectorAll("h2:not(.cv-unit-seam)")).toHaveLength(150);
   });
 });

@@ -4,22 +4,30 @@
 // meanwhile. A text too long for one reading, or whose whole reading missed its deadline, is read a
 // piece at a time instead (`pieces_reading.ts`), each piece within its own deadline, its chapters
 // coming with its cut; after the first view, the index of the whole text is built a step at a time
-// between the pieces the view wants, and the pieces drawn before it are drawn again through it. A
-// worker that misses a deadline is stopped and replaced, and the piece it was on is drawn as the
-// plain text it is. Where no worker can run, every text is drawn as plain text. Nothing is lost
-// either way. The worker has no HTML parser to decode named character references with: it finds
-// the names a text holds, the page decodes those (`names_in_page.ts`) and opens the text with them,
-// once. Nothing here walks a text.
+// between the pieces the view wants, and the pieces drawn before it are drawn again through it, in
+// place. A worker that misses a deadline is stopped and replaced, and what it was on is asked again
+// of the new one with a longer deadline: a busy machine makes a text later, never less. The text is
+// opened again on the new worker with what its index found so far (each step's reply carries what
+// it added), and the index goes on from there. Only a piece whose own reading keeps missing is drawn
+// as the plain text it is, and only a piece or note that keeps holding the index is passed over by
+// it. The worker has no HTML parser to decode named character references with: it finds the names
+// a text holds, the page decodes those (`names_in_page.ts`) and opens the text with them, once.
+// Nothing here walks a text, but where no worker can run at all: every text is then cut at its line
+// ends here, and drawn as the plain text it is. Nothing is lost either way.
 import {
   CUT_CHARS_PER_MS,
+  MOST_LATE_DOUBLINGS,
   MOST_WHOLE_DEADLINES,
   NAMES_PER_TURN,
   PIECE_DEADLINE_MS,
+  PIECE_TRIES,
   START_DEADLINE_MS,
   WHOLE_CHARS,
   WHOLE_CHARS_PER_MS,
 } from "../limits";
-import { unit_ends, type Chapter, type Cut, type DrawnBlock } from "./document_model";
+import type { Chapter, Cut, DrawnBlock } from "./document_model";
+import { unit_ends } from "./units";
+import { add_to_journal, empty_journal, type IndexJournal, type IndexPace } from "./index_journal";
 import type { DecodedNames } from "./named_references";
 import { decode_names_in_page } from "./names_in_page";
 import type { ReaderAhead, ReaderReply, ReaderRequest } from "./reader_host";
@@ -66,9 +74,9 @@ type Names = { state: "to find" } | { state: "decoding" } | { state: "decoded"; 
 /** What a text is opened on: nothing yet, a reader (of a generation), or no reader at all. */
 type Opened = { on: "nothing" } | { on: "reader"; generation: number } | { on: "no reader" };
 
-/** The index of a text read a piece at a time: being built, built, or given up on (its step missed
- *  a deadline). */
-type Index = "building" | "built" | "given up";
+/** The index of a text read a piece at a time: what its steps found so far, the pace of its next
+ *  step, and whether it is built. */
+type Index = { journal: IndexJournal; pace: IndexPace; built: boolean };
 
 type Text = {
   id: number;
@@ -86,6 +94,8 @@ type Text = {
   plain: Set<number>;
   wanted: number[];
   index: Index;
+  /** The deadlines each request of the text missed, by `request_key`. */
+  misses: Map<string, number>;
   /** Whether a piece was drawn: the index is built only after the first view. */
   viewed: boolean;
   /** Pieces drawn before the index was built, and those to draw again now that it is. */
@@ -128,7 +138,8 @@ export function replace_markdown_reader(
   reader.whole_chars = whole_up_to;
 }
 
-/** The text cut into units at line ends, for drawing it as plain text throughout. */
+/** The text cut into units at line ends, for drawing it as plain text throughout where no reader
+ *  can run: the one walk of a text on the page's thread. */
 function plain_cut(text: string): Cut {
   const units = [0, ...unit_ends(text)];
   if (units.length === 1) units.push(0);
@@ -193,7 +204,12 @@ function next_request(text: Text): ReaderRequest | null {
   if (text.done) return null;
   if (text.names.state === "to find") return { kind: "names", doc, text: text.text };
   if (text.names.state !== "decoded") return null;
-  if (!opened_now(text)) return { kind: "open", doc, text: text.text, names: text.names.names, whole: text.whole };
+  if (!opened_now(text)) {
+    const { names } = text.names;
+    return text.whole
+      ? { kind: "open", doc, text: text.text, names, whole: true }
+      : { kind: "open", doc, text: text.text, names, whole: false, index: text.index.journal };
+  }
   const wanted = text.wanted.find((piece) => !text.plain.has(piece));
   return wanted === undefined ? null : { kind: "read", doc, piece: wanted };
 }
@@ -202,7 +218,7 @@ function next_request(text: Text): ReaderRequest | null {
 // drawn before the index to draw again.
 function next_in_background(text: Text): ReaderRequest | null {
   if (text.done || !opened_now(text) || !text.viewed) return null;
-  if (text.index === "building") return { kind: "index", doc: text.id };
+  if (!text.index.built) return { kind: "index", doc: text.id, pace: text.index.pace };
   while (text.again.length > 0 && text.plain.has(text.again[0])) text.again.shift();
   return text.again.length > 0 ? { kind: "read", doc: text.id, piece: text.again[0] } : null;
 }
@@ -231,16 +247,24 @@ function first_request(
   return null;
 }
 
-// How long the reader may take over a request.
+// What a request is asked again as, once it missed its deadline.
+function request_key(request: ReaderRequest): string {
+  if (request.kind === "read") return `read ${request.piece}`;
+  if (request.kind === "open" && request.whole) return "whole";
+  return request.kind;
+}
+
+// How long the reader may take over a request: twice as long again for each deadline it missed.
 function allowed_ms(text: Text, request: ReaderRequest): number {
-  if (request.kind === "names") return reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS;
-  if (request.kind !== "open") return reader.deadline_ms;
+  const late = 2 ** Math.min(text.misses.get(request_key(request)) ?? 0, MOST_LATE_DOUBLINGS);
+  if (request.kind === "names") return late * (reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS);
+  if (request.kind !== "open") return late * reader.deadline_ms;
   return request.whole
     ? Math.min(
         2 * reader.deadline_ms + text.text.length / WHOLE_CHARS_PER_MS,
         MOST_WHOLE_DEADLINES * reader.deadline_ms,
       )
-    : reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS;
+    : late * (reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS);
 }
 
 function pump(): void {
@@ -319,8 +343,6 @@ function take(text: Text, reply: ReaderReply): void {
       tell_chapters(text, reply.reading.chapters);
       break;
     case "open":
-      // A text opened again, on a new reader, builds its index again.
-      if (text.index === "built") text.index = "building";
       if (!text.cut) {
         text.cut = reply.cut;
         text.events.cut(reply.cut);
@@ -331,39 +353,40 @@ function take(text: Text, reply: ReaderReply): void {
       text.wanted = text.wanted.filter((piece) => piece !== reply.piece);
       text.again = text.again.filter((piece) => piece !== reply.piece);
       text.viewed = true;
-      if (text.index !== "built") text.early.add(reply.piece);
+      if (!text.index.built) text.early.add(reply.piece);
       text.events.drawn(reply.piece, reply.blocks);
       break;
-    case "index":
-      if (!reply.done) break;
-      text.index = "built";
+    case "index": {
+      const { index } = text;
+      add_to_journal(index.journal, reply.added);
+      index.pace = "steps";
+      if (reply.added.at.phase !== "done") break;
+      index.built = true;
       text.again = [...text.early];
       text.early.clear();
-      tell_chapters(text, reply.chapters!);
+      tell_chapters(text, index.journal.chapters);
       break;
+    }
   }
 }
 
-// The reader missed the deadline: it is replaced, and what it was on drawn as plain text.
+// The reader missed the deadline: it is replaced, and what it was on asked again of the new one
+// with a longer deadline. A whole reading is not: the text is read a piece at a time instead. A
+// piece that keeps missing is drawn as the plain text it is; the index, having missed a step, takes
+// one piece or note a step, and passes over one that misses alone at the longest deadline.
 function missed(late: Running): void {
   if (reader.running !== late) return;
   const { text, request } = late;
   stop_reader();
-  if (request.kind === "open" && request.whole) {
-    text.whole = false;
-  } else if (request.kind === "open" || request.kind === "names") {
-    if (!text.cut) {
-      text.cut = plain_cut(text.text);
-      text.events.cut(text.cut);
-    }
-    text.cut.pieces.slice(0, -1).forEach((_, piece) => text.plain.add(piece));
-    text.done = true;
-    tell_chapters(text, []);
-  } else if (request.kind === "index") {
-    text.index = "given up";
-  } else if (request.kind === "read") {
-    text.plain.add(request.piece);
+  const key = request_key(request);
+  const misses = (text.misses.get(key) ?? 0) + 1;
+  text.misses.set(key, misses);
+  if (request.kind === "open" && request.whole) text.whole = false;
+  if (request.kind === "names") text.names = { state: "to find" };
+  if (request.kind === "index") {
+    text.index.pace = request.pace === "steps" || misses <= MOST_LATE_DOUBLINGS ? "one" : "skip";
   }
+  if (request.kind === "read" && misses >= PIECE_TRIES) text.plain.add(request.piece);
   draw_plain_wanted(text);
   pump();
 }
@@ -374,6 +397,7 @@ function draw_plain_wanted(text: Text): void {
   if (!cut) return;
   const plain = text.wanted.filter((piece) => text.plain.has(piece));
   text.wanted = text.wanted.filter((piece) => !text.plain.has(piece));
+  if (plain.length > 0) text.viewed = true;
   for (const piece of plain) text.events.drawn(piece, plain_piece(cut, piece));
 }
 
@@ -391,7 +415,8 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     names: { state: "to find" },
     plain: new Set(),
     wanted: [],
-    index: "building",
+    index: { journal: empty_journal(), pace: "steps", built: false },
+    misses: new Map(),
     viewed: false,
     early: new Set(),
     again: [],

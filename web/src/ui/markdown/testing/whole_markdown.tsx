@@ -13,6 +13,7 @@ import { within_markdown_limits } from "../within_limits";
 import { read_as_markdown } from "../piece_cutter";
 import { markdown_pieces } from "./pieces";
 import type { Chapter, Cut, DrawnBlock } from "../document_model";
+import { add_to_journal, empty_journal } from "../index_journal";
 import { markdown_reader_host } from "../reader_host";
 import { read_markdown } from "./tree_html";
 import { take_named_references } from "../named_references";
@@ -64,24 +65,28 @@ export function read_in_pieces(
   if (opened.kind !== "open") throw new Error("not opened");
   const { cut } = opened;
   let { chapters } = opened;
-  while (indexed) {
-    const step = host({ kind: "index", doc: 1 });
-    if (step.kind === "index" && step.done) {
-      chapters = step.chapters!;
-      break;
-    }
+  // The chapters as the index found them, as the page keeps them from its steps.
+  const journal = empty_journal();
+  while (indexed && journal.at.phase !== "done") {
+    const step = host({ kind: "index", doc: 1, pace: "steps" });
+    if (step.kind === "index") add_to_journal(journal, step.added);
   }
+  if (indexed) chapters = journal.chapters;
   const drawings: DrawnBlock[][] = [];
   for (let piece = 0; piece + 1 < cut.pieces.length; piece += 1) {
     const read = host({ kind: "read", doc: 1, piece });
     drawings.push(read.kind === "read" ? read.blocks : []);
   }
+  return { cut, drawings, chapters, units: drawn_units(text, cut, drawings) };
+}
+
+/** The units of a text read a piece at a time, each drawn from its piece's drawing. */
+export function drawn_units(text: string, cut: Cut, drawings: ReadonlyArray<readonly DrawnBlock[]>): Root[] {
   let piece = 0;
-  const units = cut.units.slice(1).map((_, unit) => {
+  return cut.units.slice(1).map((_, unit) => {
     while (piece + 2 < cut.pieces.length && cut.pieces[piece + 1] <= cut.units[unit]) piece += 1;
     return unit_tree(text, cut, unit, drawings[piece]);
   });
-  return { cut, drawings, chapters, units };
 }
 
 const is_element = (node: ElementContent | undefined): node is Element => node?.type === "element";

@@ -1,0 +1,65 @@
+// What the index of a text read a piece at a time (`markdown_index.ts`) has found, as a record of
+// what each of its steps added. Each step's reply carries what it added; the page keeps the record
+// and hands it back when it opens the text again on a new reader, which goes on from there: the
+// index's work is done once, however often its reader is replaced.
+import type { ElementContent } from "hast";
+import type { FootnoteDefinition } from "mdast";
+import type { Chapter } from "./document_model";
+import type { LinkDefinition } from "./draw_context";
+import type { ListShape } from "./draw_span";
+
+/** The index's phases, in order: the text's definitions, its pieces drawn, its notes drawn. */
+export type IndexPhase = "definitions" | "pieces" | "notes" | "done";
+
+/** How much a step takes: as much as its time allows; one piece or note (the step before missed
+ *  its deadline, and which one held it is not known); or passes over one unread (taken alone, it
+ *  missed its deadline too). */
+export type IndexPace = "steps" | "one" | "skip";
+
+/** What steps of the index added, in the order they found it, and where the last one left it. */
+export type IndexJournal = {
+  at: { phase: IndexPhase; next: number };
+  links: Array<[string, LinkDefinition]>;
+  note_ids: string[];
+  notes: Array<[string, FootnoteDefinition]>;
+  /** Each reference to a note in the text, by the piece it is in. */
+  references: Array<[number, string]>;
+  tables: Array<[number, number[]]>;
+  shapes: Array<[number, ListShape]>;
+  chapters: Chapter[];
+  /** Each reference to a note in the list of notes, and each note drawn for it. */
+  listed: string[];
+  drawn_notes: ElementContent[][];
+};
+
+export const empty_journal = (): IndexJournal => ({
+  at: { phase: "definitions", next: 0 },
+  links: [],
+  note_ids: [],
+  notes: [],
+  references: [],
+  tables: [],
+  shapes: [],
+  chapters: [],
+  listed: [],
+  drawn_notes: [],
+});
+
+// Items appended one at a time: a step's record may hold more than a call takes arguments.
+function append<T>(to: T[], items: readonly T[]): void {
+  for (const item of items) to.push(item);
+}
+
+/** Adds a step's record to the journal. */
+export function add_to_journal(journal: IndexJournal, added: IndexJournal): void {
+  journal.at = added.at;
+  append(journal.links, added.links);
+  append(journal.note_ids, added.note_ids);
+  append(journal.notes, added.notes);
+  append(journal.references, added.references);
+  append(journal.tables, added.tables);
+  append(journal.shapes, added.shapes);
+  append(journal.chapters, added.chapters);
+  append(journal.listed, added.listed);
+  append(journal.drawn_notes, added.drawn_notes);
+}
