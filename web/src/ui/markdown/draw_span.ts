@@ -11,10 +11,13 @@ import { confine_direction_marks } from "./direction_marks";
 import { definitions_of, NoteNumbers, type DrawContext } from "./draw_context";
 import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
-import { count_elements, line_starts, type DrawnBlock } from "./document_model";
+import { sampled_columns } from "./draw_tables";
+import { IN_LINE_SOURCE, LINE_END, line_starts } from "../line_ends";
+import type { DrawnBlock } from "./document_model";
+import { count_elements } from "./drawn_html";
 import { html_as_text, read_blocks, safe_addresses } from "./gfm_reader";
-import { BLANK, LINE_END } from "./markdown_syntax";
-import { markdown_piece_bounds, read_as_markdown, type Continuation } from "./piece_cutter";
+import { BLANK } from "./markdown_syntax";
+import { markdown_block_bounds, read_as_markdown, type Continuation } from "./piece_cutter";
 import { node_blocks, type Layout, type Seams } from "./tree_to_html";
 import { within_markdown_limits } from "./within_limits";
 
@@ -41,7 +44,7 @@ export type SpanTree = {
   line_offset(line: number): number;
 };
 
-const LINE = /[^\r\n]+/g;
+const LINE = /* @__PURE__ */ new RegExp(`${IN_LINE_SOURCE}+`, "g");
 // What a line of a block drawn as plain text is read as: nothing a reader does work on.
 const HELD_LINE = "\uFFFC";
 
@@ -50,7 +53,7 @@ const HELD_LINE = "\uFFFC";
 // blocks, which are drawn as the plain text they are.
 function with_plain_blocks_held(text: string): { source: string; plain: Array<[number, number]> } {
   if (within_markdown_limits(text)) return { source: text, plain: [] };
-  const bounds = markdown_piece_bounds(text, 1);
+  const bounds = markdown_block_bounds(text);
   const blocks: string[] = [];
   const plain: Array<[number, number]> = [];
   for (let index = 0; index + 1 < bounds.length; index += 1) {
@@ -125,10 +128,9 @@ export function list_shape(list: List, continues?: Continuation): ListShape {
   };
 }
 
-/** What is known of the blocks that run over many spans, by where each begins: a table's columns, a
- *  list's shape. */
+/** What is known of the lists that run over many spans, by where each begins: its shape. (A table's
+ *  columns need no more than the span's text: `sampled_columns`.) */
 export type WholeBlocks = {
-  columns: (at: number) => readonly number[] | undefined;
   lists: (at: number) => ListShape | undefined;
 };
 
@@ -161,7 +163,7 @@ export function draw_span(
   const seams: Seams = {
     continues: span.continues ? tops[0] : undefined,
     continued: span.continued ? tops.at(-1) : undefined,
-    columns: whole?.columns,
+    columns: (at) => sampled_columns(span.text, at),
   };
   const unreferenced = notes.kind === "own" && notes.unreferenced_in_place ? unreferenced_notes(tree) : new Set();
   const drawn: DrawnBlock[] = [];

@@ -1,9 +1,11 @@
 // A table's HTML: its head row's cells `th`, every row as many cells as the table has columns; and
-// the columns of a table drawn in runs, sized once for all its rows.
+// the columns of a table drawn in runs, sized alike for all its runs.
 import type { Element, ElementContent } from "hast";
 import type { Nodes, Table, TableRow } from "mdast";
-import { LEAST_COLUMN_CHARS, MOST_COLUMN_CHARS } from "../limits";
+import { COLUMN_SAMPLE_CHARS, LEAST_COLUMN_CHARS, MOST_COLUMN_CHARS } from "../limits";
+import { lines_of } from "../line_ends";
 import { element, text, wrap } from "./html_parts";
+import { BLANK } from "./markdown_syntax";
 
 /** Rows `[from, to)` of `node`; the head only in the run that begins with it. */
 export function table(
@@ -43,6 +45,37 @@ export function longest_cells(node: Table, from = 0, longest?: number[]): number
     row.children.forEach((cell, index) => {
       if (index < found.length) found[index] = Math.max(found[index], Math.min(plain_length(cell), MOST_COLUMN_CHARS));
     });
+  }
+  return found;
+}
+
+// A row's cells: what its pipes part, less a pipe escaped and the pipes at its ends.
+const row_cells = (line: string) =>
+  line
+    .trim()
+    .replace(/^\|/, "")
+    .replace(/(?<!\\)\|$/, "")
+    .split(/(?<!\\)\|/);
+
+/** The longest cell of each column (`LEAST_COLUMN_CHARS` to `MOST_COLUMN_CHARS`) of the table whose
+ *  head row begins at `at` in `text`, among its rows within `COLUMN_SAMPLE_CHARS` of there: known
+ *  alike to every piece that holds part of the table, whenever it is read, so every run of the table
+ *  is sized as the others. */
+export function sampled_columns(text: string, at: number): number[] | undefined {
+  const lines = lines_of(text, at, Math.min(text.length, at + COLUMN_SAMPLE_CHARS));
+  const head = lines.next();
+  const delimiter = lines.next();
+  if (head.done || delimiter.done) return undefined;
+  const found = row_cells(text.slice(delimiter.value.start, delimiter.value.end)).map(() => LEAST_COLUMN_CHARS);
+  const take = (line: string) =>
+    row_cells(line).forEach((cell, index) => {
+      if (index < found.length) found[index] = Math.max(found[index], Math.min(cell.trim().length, MOST_COLUMN_CHARS));
+    });
+  take(text.slice(head.value.start, head.value.end));
+  for (const { start, end } of lines) {
+    const line = text.slice(start, end);
+    if (BLANK.test(line)) break;
+    take(line);
   }
   return found;
 }

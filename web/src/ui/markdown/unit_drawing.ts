@@ -1,18 +1,21 @@
 // One unit of a text as read (`document_model.ts`): the blocks of its piece that
 // begin in it, and the runs of plain text that reach into it, in order. Every drawn text has its
 // direction controls closed at its lines' ends; copying and export take the text as it came.
-import type { ElementContent, Root } from "hast";
+import type { Element, ElementContent, Root } from "hast";
 import type { ReactNode } from "react";
 import type { Components } from "react-markdown";
 import { RUN_CHARS } from "../limits";
 import { confine_direction_marks } from "./direction_marks";
-import { range_of, type Cut, type DrawnBlock } from "./document_model";
+import { LINE_END_SOURCE } from "../line_ends";
+import type { Cut, DrawnBlock } from "./document_model";
+import { element } from "./html_parts";
 import { html_tree_to_react } from "./html_to_react";
 import { plain_run_tree } from "../plain_run_tree";
 import { plain_runs } from "../plain_runs";
+import { range_of } from "./units";
 
-const LEADING_BLANK_LINES = /^(?:[ \t]*(?:\r\n|\r|\n))+/;
-const TRAILING_BLANK_LINES = /(?:(?:\r\n|\r|\n)[ \t]*)+$/;
+const LEADING_BLANK_LINES = /* @__PURE__ */ new RegExp(`^(?:[ \\t]*(?:${LINE_END_SOURCE}))+`);
+const TRAILING_BLANK_LINES = /* @__PURE__ */ new RegExp(`(?:(?:${LINE_END_SOURCE})[ \\t]*)+$`);
 
 /** `text[from, to)`, of a block `[block_from, block_to)` drawn as the plain text it is, in runs of
  *  lines as a plain text is drawn anywhere (`plain_run_tree`), the block's blank lines at either end
@@ -60,8 +63,36 @@ function blocks_of(cut: Cut, blocks: readonly DrawnBlock[], unit: number): reado
   return units.get(unit) ?? [];
 }
 
-/** The HTML tree of unit `unit` of `text`, from its piece's drawing. */
-export function unit_tree(text: string, cut: Cut, unit: number, blocks: readonly DrawnBlock[]): Root {
+const SEAM = "cv-unit-seam";
+
+const goes_on = (last: DrawnBlock, first: DrawnBlock) =>
+  "html" in first
+    ? first.html.type === "element" && Boolean(first.html.properties.dataContinues)
+    : !("html" in last) && last.to >= first.from;
+
+// A unit is a box of its own (results.css), so the margins of the blocks on either side of its start
+// cannot collapse as they do in one box. The block before it is drawn again first, empty and unseen
+// (`cv-unit-seam`): its bottom margin, as the stylesheet gives that block wherever it is shown, and
+// the unit's first block's top margin collapse into the gap the whole drawing has, whatever the two
+// blocks are. None where the first block goes on with the one before (a run of a long block).
+function seam_before(last: DrawnBlock | undefined, first: DrawnBlock | undefined): Element | null {
+  if (!last || !first || goes_on(last, first)) return null;
+  if (!("html" in last)) return element("div", [], { className: ["cv-plain-text", SEAM] });
+  if (last.html.type !== "element") return null;
+  const { tagName, properties } = last.html;
+  const own = Array.isArray(properties.className) ? properties.className : [];
+  return element(tagName, [], { className: [...own, SEAM], ariaHidden: "true" });
+}
+
+/** The HTML tree of unit `unit` of `text`, from its piece's drawing, after the block that ends the
+ *  unit before it, from `before`, the drawing of that unit's piece, where it is read. */
+export function unit_tree(
+  text: string,
+  cut: Cut,
+  unit: number,
+  blocks: readonly DrawnBlock[],
+  before?: readonly DrawnBlock[],
+): Root {
   const from = cut.units[unit];
   const to = cut.units[unit + 1];
   const children: ElementContent[] = [];
@@ -70,20 +101,23 @@ export function unit_tree(text: string, cut: Cut, unit: number, blocks: readonly
     if (children.length) children.push({ type: "text", value: "\n" });
     children.push(node);
   };
-  for (const block of blocks_of(cut, blocks, unit)) {
+  const own = blocks_of(cut, blocks, unit);
+  if (unit > 0 && before) add(seam_before(blocks_of(cut, before, unit - 1).at(-1), own[0]));
+  for (const block of own) {
     if ("html" in block) add(block.html);
     else add(plain_block(text, Math.max(block.from, from), Math.min(block.to, to), block.from, block.to));
   }
   return { type: "root", children };
 }
 
-/** Unit `unit` drawn with `components`. */
+/** Unit `unit` drawn with `components`, after the end of the unit before (`unit_tree`). */
 export function draw_unit(
   text: string,
   cut: Cut,
   unit: number,
   blocks: readonly DrawnBlock[],
+  before: readonly DrawnBlock[] | undefined,
   components: Partial<Components>,
 ): ReactNode {
-  return html_tree_to_react(unit_tree(text, cut, unit, blocks), components);
+  return html_tree_to_react(unit_tree(text, cut, unit, blocks, before), components);
 }
