@@ -57,8 +57,9 @@ function SectionChooser({ found, notify, fail }: Props & { found: FoundSections 
           {options}
         </SingleSelect>
       </LabeledField>
-      {/* A section may be most of a long text: drawn in runs, only those near the preview's view. */}
-      <div className="result-section-preview">
+      {/* A section may be most of a long text: drawn in runs, only those near the preview's view.
+          Another section is a text of its own, shown from its start. */}
+      <div className="result-section-preview" key={index}>
         <PlainTextRuns text={part} />
       </div>
       <button type="button" className="button secondary" onClick={() => void copy_section()}>

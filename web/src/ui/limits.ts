@@ -29,6 +29,16 @@ export const MOST_WHOLE_DEADLINES = 12;
  *  millisecond for every this many characters. Chosen: each walks the text once; measured, the
  *  cutter takes about 150 ms for 5 MiB in Node ("Deep and long results"), well within. */
 export const CUT_CHARS_PER_MS = 1_000;
+/** A request that missed its deadline is asked again of a new worker, with twice the deadline each
+ *  time, up to this many doublings (16 times): on a busy machine a reading is late, never given up.
+ *  Only a piece or note that holds a step of the index alone past the longest is passed over by it.
+ *  Chosen: a 200,000-character run of link definitions, read in 3.2 s at load 72 on 8 cores, meets
+ *  it; so do the index steps that missed 1 s deadlines under load. */
+export const MOST_LATE_DOUBLINGS = 4;
+/** A piece whose reading missed its deadline this many times, each longer, is drawn as the plain
+ *  text it is. Chosen: a second miss, at twice the deadline, shows a reading gone wrong, not a busy
+ *  machine. */
+export const PIECE_TRIES = 2;
 /** How long a worker may take to start; one that does not never will, and every text is drawn as
  *  plain text. Chosen: generous, as giving up leaves every text plain. */
 export const START_DEADLINE_MS = 30_000;
@@ -102,6 +112,11 @@ export const STRINGS_PER_JOIN = 8_192;
 export const LEAST_COLUMN_CHARS = 3;
 /** Chosen: one long cell does not squeeze the other columns away. */
 export const MOST_COLUMN_CHARS = 40;
+/** The columns of a table drawn in runs are sized from its rows in this many characters from its
+ *  head, the same for every run however the text is read (whole, or a piece at a time before or
+ *  after its index), so that every run lines up with the head. Chosen: a unit's worth of rows many
+ *  times over, and little work for each piece that goes on with the table. */
+export const COLUMN_SAMPLE_CHARS = 8 * UNIT_CHARS;
 
 // Windows: which items of a long run of items are drawn, near the view.
 

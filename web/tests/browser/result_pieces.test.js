@@ -1,8 +1,9 @@
 // A long result in the built page in Chromium against the fake service: only its units near the
 // screen are drawn, the others' room held, what the reader sees stays in place while units above it
-// are drawn, the text keeps the spacing it has when drawn as one block, a chapter far down the text is reached from
-// the chapter list, and the chapter list and the section chooser draw only their entries near their
-// view. A footnote's heading is neither seen nor listed.
+// are drawn, the text keeps the spacing it has when drawn as one block, and is the same document read
+// whole or a piece at a time, a long table one grid of columns, a chapter far down the text is reached
+// from the chapter list, and the chapter list and the section chooser draw only their entries near
+// their view. A footnote's heading is neither seen nor listed.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
@@ -16,12 +17,31 @@ const BLOCKS = [
   "> 每周一次，把损耗记在同一张表里。",
   "### 小结",
 ];
+// And code.
+const BLOCKS_AND_CODE = [...BLOCKS, "```\n进货 120\n损耗 6\n```"];
 
-function long_text(chapters) {
+// A table of `rows` rows whose cells grow longer down the table, between a heading and a paragraph.
+function long_table(rows) {
+  const row = (at) => `| ${at} | 第${at}行 | ${"说明".repeat(1 + Math.floor(at / 200))} | ${at * 3} |`;
+  const table = [
+    "| 编号 | 名称 | 说明 | 数量 |",
+    "| --- | --- | --- | ---: |",
+    ...Array.from({ length: rows }, (_, at) => row(at)),
+  ];
+  return ["# 进货明细", table.join("\n"), "以上为全部记录。"].join("\n\n");
+}
+
+// The two ways the page reads a text: whole, or a piece at a time (as it reads a text over its
+// whole-reading limit, or one whose whole reading missed its deadline), in pieces of at least
+// `least` characters.
+const READ_WHOLE = Object.freeze({ what: "read whole" });
+const READ_IN_PIECES = Object.freeze({ what: "read a piece at a time", least: 600 });
+
+function long_text(chapters, blocks = BLOCKS) {
   const parts = [];
   for (let number = 1; number <= chapters; number += 1) {
     parts.push(`## 第 ${number} 章 经营要点`);
-    for (let block = 0; block < 1 + (number % 5); block += 1) parts.push(BLOCKS[(number + block) % BLOCKS.length]);
+    for (let block = 0; block < 1 + (number % 5); block += 1) parts.push(blocks[(number + block) % blocks.length]);
   }
   return parts.join("\n\n");
 }
@@ -29,7 +49,7 @@ function long_text(chapters) {
 describe("a long result against the fake service", () => {
   const suite = built_page_suite();
 
-  async function open_result(text) {
+  async function open_result(text, reading = READ_WHOLE) {
     const id = await suite.set_account({});
     await suite.set_account({
       consent: ACCEPTED_CONSENT,
@@ -43,11 +63,27 @@ describe("a long result against the fake service", () => {
       },
     });
     const page = await suite.signed_in({ viewport: { width: 1180, height: 800 } });
+    // The reader is asked to open the text in pieces where the page would have it read whole.
+    if (reading.least) {
+      await page.evaluate((least) => {
+        const post = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function (request, ...rest) {
+          const whole = request?.kind === "open" && request.whole;
+          return post.call(this, whole ? { ...request, whole: false, least } : request, ...rest);
+        };
+      }, reading.least);
+    }
     await go(page, "/results/t-long");
     return page;
   }
 
   const open_long_result = (chapters) => open_result(long_text(chapters));
+
+  // Closes the page opened, which ran without script errors, so the test may open another.
+  async function close_page() {
+    assert.deepEqual(suite.opened.errors, [], "the page ran without script errors");
+    await suite.opened.context.close();
+  }
 
   // The chapter list opened and scrolled to its end, where the last chapters' buttons are drawn.
   async function chapter_button(page, label) {
@@ -60,7 +96,7 @@ describe("a long result against the fake service", () => {
   // distance from the scroller's top.
   const first_seen = () => {
     const top = document.querySelector(".main-shell").getBoundingClientRect().top;
-    const blocks = document.querySelectorAll(".cv-result-body .cv-result-unit > *");
+    const blocks = document.querySelectorAll(".cv-result-body .cv-result-unit > :not(.cv-unit-seam)");
     for (const block of blocks) {
       const box = block.getBoundingClientRect();
       if (box.bottom > top) return { text: block.textContent, at: box.top - top };
@@ -205,7 +241,7 @@ describe("a long result against the fake service", () => {
       await settled(page);
       const later = await page.evaluate(
         (text) =>
-          Array.from(document.querySelectorAll(".cv-result-body .cv-result-unit > *"))
+          Array.from(document.querySelectorAll(".cv-result-body .cv-result-unit > :not(.cv-unit-seam)"))
             .filter((block) => block.textContent === text)
             .map(
               (block) =>
@@ -224,61 +260,161 @@ describe("a long result against the fake service", () => {
     assert.ok(held > 0);
   });
 
-  it("draws its units with the spacing of the text drawn whole", async () => {
-    // Short enough to be drawn whole, long enough for many units.
-    const page = await open_long_result(250);
-    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
-    assert.equal(await page.locator(".cv-result-unit-held").count(), 0);
+  // The drawn text's blocks, each long block's runs taken as one: its tag, its text, its height and the
+  // gap above it. The unseen copy of the block before a unit, which makes the gap at its seam, is none.
+  const drawn_document = () => {
+    const body = document.querySelector(".cv-result-body .markdown");
+    const parts = body.classList.contains("cv-result-units")
+      ? body.querySelectorAll(":scope > .cv-result-unit > :not(.cv-unit-seam)")
+      : body.children;
+    const blocks = [];
+    for (const part of parts) {
+      const { top, bottom } = part.getBoundingClientRect();
+      const text = part.textContent.replace(/\s+/g, "");
+      const last = blocks.at(-1);
+      if (last && part.hasAttribute("data-continues")) Object.assign(last, { bottom, text: last.text + text });
+      else blocks.push({ tag: part.tagName, text, top, bottom });
+    }
+    return blocks.map(({ tag, text, top, bottom }, at) => ({
+      tag,
+      text,
+      height: bottom - top,
+      gap: at > 0 ? top - blocks[at - 1].bottom : 0,
+    }));
+  };
 
-    // The gaps between neighbouring blocks, with every unit laid out as it is on screen, against
-    // the same blocks in one box, the way the text was drawn before it came in units. Where a unit
-    // ends, the two blocks' margins cannot collapse: the gap is the next block's top margin or a
-    // paragraph's bottom margin, close to the larger of the two, never both added.
-    const seams = await page.evaluate(() => {
-      const body = document.querySelector(".cv-result-body .markdown");
-      const gaps = (blocks) =>
-        blocks
-          .slice(1)
-          .map((block, at) => block.getBoundingClientRect().top - blocks[at].getBoundingClientRect().bottom);
-      const units = [...body.querySelectorAll(".cv-result-unit")];
-      const blocks = units.flatMap((unit) => [...unit.children]);
-      const one_box = body.cloneNode(false);
-      one_box.append(...blocks.map((block) => block.cloneNode(true)));
-      body.after(one_box);
-      const whole = gaps([...one_box.children]);
-      return gaps(blocks).map((gap, at) => ({
-        seam: blocks[at].parentElement !== blocks[at + 1].parentElement,
-        // A long list or table drawn in runs: the next run goes on with the list.
-        continues: blocks[at + 1].hasAttribute("data-continues"),
-        pair: `${blocks[at].tagName} > ${blocks[at + 1].tagName}`,
-        gap: Math.round(gap),
-        whole: Math.round(whole[at]),
-      }));
+  // Lengths laid out apart may differ by the rounding of a fraction of a pixel.
+  const same_length = (one, other) => Math.abs(one - other) <= 1;
+
+  for (const reading of [READ_WHOLE, READ_IN_PIECES]) {
+    it(`draws its units with the spacing of the text drawn in one box, ${reading.what}`, async () => {
+      // Short enough to be drawn whole, long enough for many units.
+      const page = await open_result(long_text(250, BLOCKS_AND_CODE), reading);
+      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+      assert.equal(await page.locator(".cv-result-unit-held").count(), 0);
+
+      // The gaps between neighbouring blocks, with every unit laid out as it is on screen, against
+      // the same blocks in one box, where their margins collapse: at every seam of two units, the
+      // gap is the one the two blocks have in one box, whatever they are.
+      const seams = await page.evaluate(() => {
+        const body = document.querySelector(".cv-result-body .markdown");
+        const gaps = (blocks) =>
+          blocks
+            .slice(1)
+            .map((block, at) => block.getBoundingClientRect().top - blocks[at].getBoundingClientRect().bottom);
+        const units = [...body.querySelectorAll(".cv-result-unit")];
+        const blocks = units.flatMap((unit) => [...unit.querySelectorAll(":scope > :not(.cv-unit-seam)")]);
+        const one_box = body.cloneNode(false);
+        one_box.append(...blocks.map((block) => block.cloneNode(true)));
+        body.after(one_box);
+        const whole = gaps([...one_box.children]);
+        one_box.remove();
+        return gaps(blocks).map((gap, at) => ({
+          seam: blocks[at].parentElement !== blocks[at + 1].parentElement,
+          // A long block drawn in runs: the next run goes on with it.
+          continues: blocks[at + 1].hasAttribute("data-continues"),
+          pair: `${blocks[at].tagName} > ${blocks[at + 1].tagName}`,
+          gap,
+          whole: whole[at],
+        }));
+      });
+      const at_seams = seams.filter((entry) => entry.seam && !entry.continues);
+      assert.ok(at_seams.length > 10, `seams between blocks: ${at_seams.length}`);
+      // Lists and tables among the blocks that end a unit, followed by other blocks.
+      const after_lists = at_seams.filter((entry) => /^(UL|OL|TABLE) > /.test(entry.pair));
+      assert.ok(after_lists.length >= 2, JSON.stringify(after_lists));
+      assert.deepEqual(
+        seams.filter((entry) => !entry.continues && !same_length(entry.gap, entry.whole)),
+        [],
+      );
+      // A list's runs meet as its items do, without the gap between two lists.
+      assert.deepEqual(
+        seams.filter((entry) => entry.continues && entry.gap > entry.whole),
+        [],
+      );
     });
-    const inside = seams.filter((entry) => !entry.seam);
+  }
+
+  it("draws a text read a piece at a time as the same document as the text read whole", async () => {
+    const text = long_text(250, BLOCKS_AND_CODE);
+    const whole_page = await open_result(text, READ_WHOLE);
+    await whole_page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+    const whole = await whole_page.evaluate(drawn_document);
+    await close_page();
+
+    const pieces_page = await open_result(text, READ_IN_PIECES);
+    await pieces_page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+    const in_pieces = await pieces_page.evaluate(drawn_document);
+
+    assert.ok(whole.length > 500, `blocks drawn: ${whole.length}`);
     assert.deepEqual(
-      inside.filter((entry) => entry.gap !== entry.whole),
-      [],
+      in_pieces.map(({ tag, text }) => `${tag} ${text}`),
+      whole.map(({ tag, text }) => `${tag} ${text}`),
     );
-    // A list's runs meet as its items do, without the gap between two lists.
-    const runs = seams.filter((entry) => entry.continues);
-    assert.deepEqual(
-      runs.filter((entry) => entry.gap > entry.whole),
-      [],
-    );
-    const at_seams = seams.filter((entry) => entry.seam && !entry.continues);
-    assert.ok(at_seams.length > 10);
-    const paragraph_gap = 14;
-    assert.deepEqual(
-      at_seams.filter((entry) => entry.gap > Math.max(entry.whole, paragraph_gap) || entry.gap < entry.whole - 8),
-      [],
-    );
-    assert.ok(at_seams.filter((entry) => entry.gap === entry.whole).length > at_seams.length / 2);
+    const unlike = in_pieces
+      .map((block, at) => ({ at, block, whole: whole[at] }))
+      .filter(({ block, whole }) => !same_length(block.gap, whole.gap) || !same_length(block.height, whole.height));
+    assert.deepEqual(unlike, []);
+  });
+
+  // The left edge of every column of each run of the table drawn, from the run's first row.
+  const column_edges = () =>
+    [...document.querySelectorAll(".cv-result-body table:not(.cv-unit-seam)")].map((run) => ({
+      head: run.querySelector("thead") !== null,
+      edges: [...run.querySelector("tr").children].map((cell) => cell.getBoundingClientRect().left),
+    }));
+
+  // Scrolls the result to `share` of its length, and waits until the table there is drawn.
+  async function table_seen_at(page, share) {
+    await page.evaluate((to) => {
+      const scroller = document.querySelector(".main-shell");
+      scroller.scrollTop = to * (scroller.scrollHeight - scroller.clientHeight);
+    }, share);
+    await page.waitForFunction(() => {
+      const seen = document.querySelector(".main-shell").getBoundingClientRect();
+      const body = document.querySelector(".cv-result-body .markdown");
+      const in_view = (run) => {
+        const box = run.getBoundingClientRect();
+        return box.bottom > seen.top && box.top < seen.bottom;
+      };
+      return !body.hasAttribute("aria-busy") && [...body.querySelectorAll("table:not(.cv-unit-seam)")].some(in_view);
+    });
+    return page.evaluate(column_edges);
+  }
+
+  it("draws a long table in runs as one grid, read whole or a piece at a time", async () => {
+    const text = long_table(3_000);
+    const heads = [];
+    for (const reading of [READ_WHOLE, { ...READ_IN_PIECES, least: 2_000 }]) {
+      const page = await open_result(text, reading);
+      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+      const top = await page.evaluate(column_edges);
+      const head = top.find((run) => run.head);
+      assert.ok(head, `${reading.what}: the head is drawn`);
+      heads.push(head.edges);
+      // The runs at the top, drawn before the rest of the text was read, and those down it.
+      const runs = [...top];
+      for (const share of [0.25, 0.5, 0.75]) runs.push(...(await table_seen_at(page, share)));
+      await page.evaluate(() => {
+        const scroller = document.querySelector(".main-shell");
+        scroller.scrollTop = scroller.scrollHeight;
+      });
+      await page.locator(".cv-result-body td", { hasText: /^2999$/ }).waitFor();
+      runs.push(...(await page.evaluate(column_edges)));
+      const off_grid = runs.filter((run) => !run.edges.every((edge, at) => same_length(edge, head.edges[at])));
+      assert.deepEqual(off_grid, [], `${reading.what}: every run's columns are the head's`);
+      assert.ok(runs.length > 6, `${reading.what}: runs looked at: ${runs.length}`);
+      await close_page();
+    }
+    assert.deepEqual(heads[1], heads[0], "the same columns whichever way the text was read");
   });
 
   it("brings a chapter far down the text to the top of the window from the chapter list", async () => {
     const page = await open_long_result(2000);
-    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 120_000 });
+    // The chapter list comes once the text is opened, however busy the machine: its drawing is waited
+    // for, not a time.
+    await page.locator(".cv-contents > summary", { hasText: /^章节导航 \d+ 节$/ }).waitFor({ timeout: 0 });
+    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 0 });
     await (await chapter_button(page, "第 1990 章")).click();
     const top = await resting_top(page.getByRole("heading", { name: "第 1990 章 经营要点" }));
     assert.ok(top >= 0 && top < 120, `the chapter's heading is at the top of the window (${top} px)`);

@@ -4,8 +4,8 @@
 // the chooser follows the latest text.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { update_account } from "../../../tests/service/service_state.js";
-import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
+import { open_changing_result } from "./changing_result.js";
+import { built_page_suite } from "./support.js";
 
 const SECTIONS = 14_000;
 
@@ -29,32 +29,8 @@ describe("a result of many sections read again at every poll", () => {
   const suite = built_page_suite();
 
   // The result opened with its text changed at every read of it: its last line counts the reads.
-  async function open_changing_result() {
-    const id = await suite.set_account({});
-    await suite.set_account({
-      consent: ACCEPTED_CONSENT,
-      expires: Date.now() + 30 * 86_400_000,
-      me: {
-        modules: [SCRIPT_TOOL],
-        profiles: [
-          { id: `profile-${id}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
-        ],
-      },
-    });
-    const record = task({ id: "t-sections", result: BASE, profile_id: `profile-${id}` });
-    // Larger than the service takes in one request body: handed to it in the same process.
-    update_account(suite.service.state, undefined, { tasks: [record] });
-    let reads = 0;
-    const changing = (request) => {
-      if (request.status !== undefined || request.pathname !== "/api/task") return;
-      reads += 1;
-      record.result = `${BASE}\n\n${read_mark(reads)}`;
-    };
-    suite.service.listeners.add(changing);
-    const page = await suite.signed_in({ viewport: { width: 1180, height: 800 } });
-    await go(page, "/results/t-sections");
-    return { page, reads: () => reads, stop: () => suite.service.listeners.delete(changing) };
-  }
+  const open_changing = () =>
+    open_changing_result(suite, "t-sections", (reads) => (reads === 0 ? BASE : `${BASE}\n\n${read_mark(reads)}`));
 
   // What is drawn in every frame until `until` resolves: the text in the scroller's view, the
   // chapter buttons, the section chooser's shown section and its preview.
@@ -115,7 +91,7 @@ describe("a result of many sections read again at every poll", () => {
 
   it("keeps the section chooser and its preview drawn, and follows the latest text", async () => {
     assert.ok(Buffer.byteLength(BASE) > 7 * 2 ** 20, `the text is ${Buffer.byteLength(BASE)} bytes`);
-    const { page, reads, stop } = await open_changing_result();
+    const { page, reads, stop } = await open_changing();
     try {
       // The chooser does not wait for the text to be drawn.
       const copy_sections = page.getByText("分段复制", { exact: true });
@@ -156,7 +132,7 @@ describe("a result of many sections read again at every poll", () => {
   });
 
   it("keeps the chapter list and the text in view drawn while the text changes", async () => {
-    const { page, reads, stop } = await open_changing_result();
+    const { page, reads, stop } = await open_changing();
     try {
       const chapters = page.locator("summary", { hasText: /^章节导航 \d+ 节$/ });
       await chapters.waitFor({ timeout: 120_000 });

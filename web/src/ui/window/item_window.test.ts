@@ -1,8 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { MOST_DRAWN } from "../limits";
 import {
-  carried_heights,
-  correction,
   first_below,
   fitted_scale,
   item_heights,
@@ -11,23 +9,14 @@ import {
   items_between,
   new_heights,
   next_drawn,
-  place_item,
-  place_of,
-  same_items,
   wanted_order,
   window_rows,
   type ItemWindow,
 } from "./item_window";
 
-const TEXT = { line: 0, per_char: 0.8 };
 const LIST = { line: 28, per_char: 0.6 };
 // Ten items of 1,000 px: item n spans [1000 n, 1000 (n + 1)).
 const offsets = item_offsets(Array.from({ length: 10 }, () => 1_000));
-const measured = (lengths: number[], heights: number[]) => {
-  const known = new_heights(lengths, TEXT);
-  known.measured.set(heights);
-  return known;
-};
 const values = (array: ArrayLike<number>) => Array.from(array, (value) => (Number.isNaN(value) ? null : value));
 
 describe("where the items are", () => {
@@ -88,7 +77,7 @@ describe("a turn of drawing", () => {
     expect(next_drawn(all, window, lengths, 1_000)).toBe(all);
   });
 
-  it("leaves out the items held back and keeps those always drawn, once and wherever they are", () => {
+  it("leaves out the items that wait and keeps those always drawn, once and wherever they are", () => {
     expect(drawn(next_drawn(new Set([4]), window, lengths, 1_000, (item) => item < 4))).toEqual([4, 5, 6]);
     const always = [9, 0, 9, -1, 20];
     expect(drawn(next_drawn(new Set(), window, lengths, Infinity, undefined, always))).toEqual([0, 3, 4, 5, 6, 9]);
@@ -109,24 +98,6 @@ describe("the rows drawn", () => {
   });
 });
 
-describe("holding the screen in place", () => {
-  it.each([
-    ["above the screen: it moves with them", [10, 10, 10, 10], [20, 15, 10, 10], 25, 15],
-    ["at the screen's top: nothing moves", [10, 10, 10, 10], [10, 10, 40, 10], 25, 0],
-    ["below the screen: nothing moves", [10, 10, 10, 10], [10, 10, 10, 90], 5, 0],
-    ["shrinking above the screen", [40, 10], [10, 10], 45, -30],
-    [
-      "drawn at last, some above the screen and some on or below it",
-      [1e3, 1e3, 1e3, 1e3, 1e3, 1e3],
-      [1200, 900, 1500, 1e3, 1e3, 400],
-      2_500,
-      100,
-    ],
-  ])("makes up for heights changed %s", (_, before, after, top, moved) => {
-    expect(correction(before, after, top)).toBe(moved);
-  });
-});
-
 describe("the heights", () => {
   it("estimates items from their length, scaled to those measured, until measured themselves", () => {
     const known = new_heights([0, 100, 100], LIST);
@@ -137,59 +108,5 @@ describe("the heights", () => {
     expect(fitted_scale(known)).toBe(2);
     known.scale = 2;
     expect(values(item_heights(known))).toEqual([2 * first[0], 2 * first[1], 2 * first[2]]);
-  });
-
-  it.each([
-    ["grown at its end", ["a", "b", "c"], ["a", "b", "c2", "d"], [0, 1, -1, -1]],
-    ["changed in an early section", ["a", "b", "c", "d"], ["a", "B", "b2", "c", "d"], [0, -1, -1, 2, 3]],
-    ["the same", ["a", "b"], ["a", "b"], [0, 1]],
-    ["cut shorter", ["a", "b", "c"], ["a"], [0]],
-    ["all new", ["a"], ["b", "c"], [-1, -1]],
-  ])("finds the items a run %s shares with the last", (_, last, next, same) => {
-    expect([...same_items(last, next)]).toEqual(same);
-  });
-
-  it("keeps the heights of the items a changed run shares, the others estimated at the last scale", () => {
-    const last = measured([100, 100, 100, 100], [50, 70, 60, 20]);
-    last.scale = 0.5;
-    const next = carried_heights(last, [100, 300, 100, 100], same_items(["a", "b", "c", "d"], ["a", "x", "c", "d"]));
-    expect(values(next.measured)).toEqual([50, null, 60, 20]);
-    expect(values(item_heights(next))).toEqual([50, 300 * 0.8 * 0.5, 60, 20]);
-  });
-
-  it("keeps the page's length when no item is kept, as a first view gives way to the whole reading", () => {
-    const last = measured([1_000, 9_000], [400, Number.NaN]);
-    last.scale = fitted_scale(last);
-    const next = carried_heights(last, [2_000, 2_000, 6_000], same_items(["a", "b"], ["c", "d", "e"]));
-    expect(item_heights(next).reduce((sum, height) => sum + height, 0)).toBe(4_000);
-  });
-});
-
-describe("the reader's place in a changed run of items", () => {
-  // Four items of 100 characters, each 1,000 px; the reader 300 px into the third.
-  const known = measured([100, 100, 100, 100], [1e3, 1e3, 1e3, 1e3]);
-  const place = place_of(known, item_offsets(item_heights(known)), 2_300);
-
-  it("is the item at the screen's top, how far into it, and where it starts from the end", () => {
-    expect(place).toEqual({ item: 2, into: 300, from_end: 200 });
-    expect(place_of(known, item_offsets(item_heights(known)), 5_000)).toEqual({ item: 4, into: 1_000, from_end: 0 });
-  });
-
-  it.each([
-    ["grown at its end", ["a", "b", "c", "d", "e"], [100, 100, 100, 100, 100], 2],
-    ["changed above it", ["a", "a2", "x", "c", "d"], [100, 100, 100, 100, 100], 3],
-    [
-      "changed in it: the item that holds the same character from the end",
-      ["a", "b", "C", "D"],
-      [100, 100, 150, 100],
-      2,
-    ],
-  ])("follows the item when the run is %s", (_, keys, lengths, item) => {
-    expect(place_item(place!, lengths, same_items(["a", "b", "c", "d"], keys))).toBe(item);
-  });
-
-  it("stays below all items when the reader was below them", () => {
-    const below = place_of(known, item_offsets(item_heights(known)), 5_000);
-    expect(place_item(below, [100, 100], same_items(["a", "b", "c", "d"], ["x", "y"]))).toBe(2);
   });
 });

@@ -92,15 +92,18 @@ export function items_between(offsets: ArrayLike<number>, top: number, bottom: n
 /** The window of a reader whose screen shows [top, top + height) of the items. Too many items for the
  *  screens (estimates far too small) draw `MOST_DRAWN` from the screen on. */
 export function item_window(offsets: ArrayLike<number>, top: number, screen: number): ItemWindow {
-  // A screen of no height (not laid out yet) still shows the item at its top.
+  // A screen of no height (not laid out yet) still shows the item at its top, and one below all
+  // items (its scroller not yet moved back after they shrank) the last ones.
   const height = Math.max(screen, 1);
-  const visible = items_between(offsets, top, top + height);
-  const wanted = items_between(offsets, top - WANTED_SCREENS * height, top + (1 + WANTED_SCREENS) * height);
+  const end = offsets[offsets.length - 1];
+  const at = top < end ? top : Math.max(end - height, 0);
+  const visible = items_between(offsets, at, at + height);
+  const wanted = items_between(offsets, at - WANTED_SCREENS * height, at + (1 + WANTED_SCREENS) * height);
   if (wanted[1] - wanted[0] > MOST_DRAWN) {
     const capped: ItemRange = [visible[0], Math.min(visible[0] + MOST_DRAWN, offsets.length - 1)];
     return { visible: [visible[0], Math.min(visible[1], capped[1])], wanted: capped, kept: capped };
   }
-  const kept = items_between(offsets, top - KEPT_SCREENS * height, top + (1 + KEPT_SCREENS) * height);
+  const kept = items_between(offsets, at - KEPT_SCREENS * height, at + (1 + KEPT_SCREENS) * height);
   return { visible, wanted, kept };
 }
 
@@ -119,21 +122,21 @@ export function wanted_order(window: ItemWindow): number[] {
 const within = (range: ItemRange, item: number) => item >= range[0] && item < range[1];
 
 /** The items drawn after one turn: those drawn and still kept (or `always` drawn), and the next
- *  wanted ones up to `chars` characters (at least one), leaving out those `held` back for now.
+ *  wanted ones up to `chars` characters (at least one), leaving out those that `wait` for now.
  *  Gives `drawn` itself when nothing changes. */
 export function next_drawn(
   drawn: ReadonlySet<number>,
   window: ItemWindow,
   lengths: readonly number[],
   chars: number,
-  held: (item: number) => boolean = () => false,
+  wait: (item: number) => boolean = () => false,
   always: readonly number[] = [],
 ): ReadonlySet<number> {
   const next = new Set([...drawn].filter((item) => within(window.kept, item)));
   for (const item of always) if (item >= 0 && item < lengths.length) next.add(item);
   let taken = 0;
   for (const item of wanted_order(window)) {
-    if (next.has(item) || held(item)) continue;
+    if (next.has(item) || wait(item)) continue;
     if (taken > 0 && taken + lengths[item] > chars) break;
     next.add(item);
     taken += lengths[item];
@@ -166,69 +169,4 @@ export function window_rows(drawn: readonly number[], offsets: ArrayLike<number>
   }
   gap(next, offsets.length - 1);
   return rows;
-}
-
-/** How far the screen must scroll so that what the reader sees at `top` stays where it was when the
- *  items' heights changed from `before` to `after`: the change of every item above the one at the
- *  screen's top. */
-export function correction(before: ArrayLike<number>, after: ArrayLike<number>, top: number): number {
-  const anchor = first_below(item_offsets(before), top);
-  let moved = 0;
-  for (let item = 0; item < anchor && item < after.length; item += 1) moved += after[item] - before[item];
-  return moved;
-}
-
-/** For each of `next` items, the one of `last` it is (-1: none): the run the two share from their
- *  start and the run they share up to their end, items compared by their keys. A text that grows
- *  keeps all but its end; one whose early section changed keeps what comes after it. */
-export function same_items(last: readonly unknown[], next: readonly unknown[]): Int32Array {
-  const found = new Int32Array(next.length).fill(-1);
-  let head = 0;
-  while (head < last.length && head < next.length && last[head] === next[head]) {
-    found[head] = head;
-    head += 1;
-  }
-  for (let tail = 1; tail <= Math.min(last.length, next.length) - head; tail += 1) {
-    if (last[last.length - tail] !== next[next.length - tail]) break;
-    found[next.length - tail] = last.length - tail;
-  }
-  return found;
-}
-
-/** The heights of the items `next` (of these `lengths`) once the items changed: an item that is one
- *  of the last items (`same`, from `same_items`) keeps its measured height, the others are estimated
- *  at the last scale. */
-export function carried_heights(last: Heights, lengths: readonly number[], same: Int32Array): Heights {
-  const next = new_heights(lengths, last.estimate);
-  next.scale = last.scale;
-  same.forEach((was, item) => {
-    if (was >= 0) next.measured[item] = last.measured[was];
-  });
-  return next;
-}
-
-/** Where the reader is: the item at the screen's top (the number of items below them all), how far
- *  into it (px) the screen's top is, and how many characters from the end of all items it starts. */
-export type Place = { item: number; into: number; from_end: number };
-
-export function place_of(heights: Heights, offsets: ArrayLike<number>, top: number): Place {
-  const count = heights.lengths.length;
-  const item = first_below(offsets, top);
-  let from_end = 0;
-  for (let after = item; after < count; after += 1) from_end += heights.lengths[after];
-  return { item, into: top - offsets[item], from_end };
-}
-
-/** The item of a changed run of items that holds the reader's `place`: the same item where it stays,
- *  else the one that holds the same character counted from the end. */
-export function place_item(place: Place, lengths: readonly number[], same: Int32Array): number {
-  const kept = same.indexOf(place.item);
-  if (kept >= 0) return kept;
-  if (place.from_end <= 0) return lengths.length;
-  let from_end = 0;
-  for (let item = lengths.length - 1; item >= 0; item -= 1) {
-    from_end += lengths[item];
-    if (from_end >= place.from_end) return item;
-  }
-  return 0;
 }

@@ -18,3 +18,34 @@ export function view_of(box: HTMLElement, scroller: HTMLElement): { top: number;
 /** What a scroll event of `scroller` is heard on. */
 export const scroll_target = (scroller: HTMLElement): HTMLElement | Window =>
   scroller === document.scrollingElement ? window : scroller;
+
+/** Where the pointer rests on the page (its y in the window), once it has moved; null off the page.
+ *  With those who hear it move. */
+const pointer = { y: null as number | null, followed: false, heard: new Set<() => void>() };
+
+/** Hears `heard` whenever the pointer moves over the page, until the function given back is called. */
+export function follow_pointer(heard: () => void): () => void {
+  if (!pointer.followed) {
+    pointer.followed = true;
+    const moved = (event: PointerEvent) => {
+      pointer.y = event.clientY;
+      pointer.heard.forEach((hear) => hear());
+    };
+    window.addEventListener("pointermove", moved, { passive: true, capture: true });
+    window.addEventListener("pointerdown", moved, { passive: true, capture: true });
+    document.documentElement.addEventListener("pointerleave", () => void (pointer.y = null));
+  }
+  pointer.heard.add(heard);
+  return () => void pointer.heard.delete(heard);
+}
+
+/** The line whose place is held, in px below the screen's top (`view`, from `view_of`): the
+ *  screen's top, or the pointer where it rests on the page after `box`, so that a control after
+ *  the items stays under it while they change. */
+export function held_line(box: HTMLElement, view: { top: number; height: number }): number {
+  const y = pointer.y;
+  if (y === null) return 0;
+  const rect = box.getBoundingClientRect();
+  const screen_top = rect.top + view.top;
+  return y > rect.bottom && y < screen_top + view.height ? y - screen_top : 0;
+}

@@ -1,6 +1,7 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Edit } from "./anchor";
 import { GAP_MARK, useItemWindow } from "./useItemWindow";
 
 const SCREEN = 600;
@@ -8,13 +9,14 @@ const ESTIMATE = { line: 0, per_char: 1 };
 
 type Item = { key: string; height: number };
 
-// Items drawn each as tall as it says, with the room of those not drawn held in gaps.
-function Items({ items }: { items: readonly Item[] }) {
+// Items drawn each as tall as it says, with the room of those not drawn kept in gaps.
+function Items({ items, edit }: { items: readonly Item[]; edit?: Edit }) {
   const box = useRef<HTMLDivElement>(null);
   const keys = items.map((item) => item.key);
   const { rows } = useItemWindow(box, {
     lengths: items.map(() => 100),
     keys: useStable(keys),
+    edit,
     estimate: ESTIMATE,
     windowed: true,
   });
@@ -115,7 +117,17 @@ describe("the reader's place while the items change", () => {
       [...BEFORE.slice(0, 80), { key: "changed80", height: 100 }, ...BEFORE.slice(81)],
       "changed80",
     ],
-  ])("holds it to the line when %s", async (_, after, seen) => {
+    [
+      // Read again and cut anew: no item kept, ten come above; the edit says what the text kept.
+      "they are cut anew with others above, measured only once drawn",
+      [
+        ...items(10).map((item) => ({ ...item, key: "above" + item.key })),
+        ...BEFORE.map((item) => ({ ...item, key: "cut" + item.key })),
+      ],
+      "cutitem80",
+      { head: 0, tail: 200 * 100 },
+    ],
+  ] as [string, Item[], string, Edit?][])("holds it to the line when %s", async (_, after, seen, edit) => {
     const { rerender } = render(<Items items={BEFORE} />);
     // The reader 37 px into item 80, the items above it measured or estimated.
     await scroll_to(80 * 130);
@@ -124,9 +136,10 @@ describe("the reader's place while the items change", () => {
     await drawn("item77");
     expect(await standing("item80")).toBeCloseTo(-37, 6);
 
-    rerender(<Items items={after} />);
+    rerender(<Items items={after} edit={edit} />);
     // Once the items around it are drawn and measured.
-    await drawn("item77", "item83");
+    const at = after.findIndex((item) => item.key === seen);
+    await drawn(after[at - 3].key, after[at + 3].key);
     expect(await standing(seen)).toBeCloseTo(-37, 6);
   });
 

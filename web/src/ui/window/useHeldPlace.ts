@@ -1,0 +1,141 @@
+import { useRef } from "react";
+import {
+  carried_heights,
+  correction,
+  type Edit,
+  kept_edit,
+  place_of,
+  type Place,
+  type Restore,
+  restored,
+  same_items,
+} from "./anchor";
+import { type Estimate, type Heights, item_heights, item_offsets, new_heights } from "./item_window";
+import { block_at, block_moved } from "./held_block";
+import { measure } from "./measure";
+import { held_line, view_of } from "./scroller";
+
+/** The screen's top and height, in px from the top of the items' box. */
+export type Screen = { top: number; height: number };
+
+export type HeldPlace = {
+  /** The items the heights are of. */
+  keys: { current: readonly unknown[] };
+  /** The items' heights: measured, else estimated. */
+  sizes: { current: Heights };
+  /** Where the reader is, at the last look. */
+  place: { current: Place | null };
+  /** Where the reader goes once changed items are drawn. */
+  restore: { current: Restore | null };
+  /** For each item, the last one it is (-1: new), once the items changed. */
+  carried: { current: Int32Array | null };
+  /** The screen, at the last look. */
+  screen: { current: Screen };
+  /** The heights on the page at the last look. */
+  shown: { current: Float64Array | null };
+  /** The space the list puts between two items. */
+  spacing: { current: number };
+  /** Takes the reader's place on the page as it is now. */
+  look: (element: HTMLElement, scroller: HTMLElement) => void;
+  /** Measures the drawn items and moves the screen so that the held line stays where it was:
+   *  brought back to its place among changed items, or made up for heights changed above it. Items
+   *  that `hold themselves` keep the view as their content changes; while `settling`, a jump moves
+   *  it. */
+  hold: (element: HTMLElement, scroller: HTMLElement, now: Holding) => void;
+};
+
+/** What is drawn as the place is held: the items drawn, in order, whether they hold the view
+ *  themselves, and whether a jump is settling. */
+export type Holding = { drawn: readonly number[]; holds_itself: boolean; settling: boolean };
+
+/** The items' heights and the reader's place among them, carried over when the items change
+ *  (`keys`, of these `lengths`; `edit`: what the change kept, when the caller knows it better than
+ *  the keys do). */
+export function useHeldPlace(
+  keys: readonly unknown[],
+  lengths: readonly number[],
+  estimate: Estimate,
+  edit: Edit | undefined,
+): HeldPlace {
+  const sizes = useRef<Heights>(new_heights(lengths, estimate));
+  const sizes_of = useRef<readonly unknown[]>(keys);
+  const place = useRef<Place | null>(null);
+  const restore = useRef<Restore | null>(null);
+  const carried = useRef<Int32Array | null>(null);
+  const screen = useRef<Screen>({ top: 0, height: window.innerHeight });
+  const shown = useRef<Float64Array | null>(null);
+  // The items drawn at the last look: an item that holds the view itself is not made up for.
+  const seen = useRef<ReadonlySet<number>>(new Set());
+  const spacing = useRef(0);
+
+  if (sizes_of.current !== keys) {
+    const same = same_items(sizes_of.current, keys);
+    const last_lengths = sizes.current.lengths;
+    sizes.current = carried_heights(sizes.current, lengths, same);
+    restore.current = place.current
+      ? restored(place.current, last_lengths, lengths, same, edit ?? kept_edit(lengths, same))
+      : null;
+    carried.current = same;
+    sizes_of.current = keys;
+  }
+
+  const take_place = (element: HTMLElement, view: Screen, heights: Float64Array) => {
+    const line = held_line(element, view);
+    screen.current = view;
+    const at = place_of(sizes.current, item_offsets(heights), view.top + line, line);
+    at.block = block_at(element, element.getBoundingClientRect().top + view.top + line);
+    place.current = at;
+  };
+
+  const held = useRef<HeldPlace | null>(null);
+  held.current ??= {
+    keys: sizes_of,
+    sizes,
+    place,
+    restore,
+    carried,
+    screen,
+    shown,
+    spacing,
+    look(element, scroller) {
+      const heights = shown.current;
+      if (!heights) return;
+      take_place(element, view_of(element, scroller), heights);
+    },
+    hold(element, scroller, { drawn, holds_itself, settling }) {
+      const known = sizes.current;
+      const view = view_of(element, scroller);
+      spacing.current = measure(element, drawn, known.measured, spacing.current);
+      const heights = item_heights(known);
+      const offsets = item_offsets(heights);
+      const back = restore.current;
+      const before = shown.current;
+      let moved = 0;
+      if (back) {
+        restore.current = null;
+        const at = offsets[back.item] + back.into + back.share * (heights[back.item] ?? 0);
+        moved = at - (view.top + back.line);
+      } else if (before && before.length === heights.length && !settling) {
+        if (holds_itself) for (const item of drawn) if (seen.current.has(item)) before[item] = heights[item];
+        moved = correction(before, heights, view.top + (place.current?.line ?? 0));
+      }
+      if (moved !== 0) {
+        scroller.scrollTop += moved;
+        view.top += moved;
+      }
+      // Among items cut anew, the share of an item is near the line; its block is on it.
+      const block = back?.block;
+      const to_block = block
+        ? block_moved(element, block, element.getBoundingClientRect().top + view.top + back.line)
+        : 0;
+      if (to_block !== 0) {
+        scroller.scrollTop += to_block;
+        view.top += to_block;
+      }
+      shown.current = heights;
+      seen.current = new Set(drawn);
+      take_place(element, view, heights);
+    },
+  };
+  return held.current;
+}

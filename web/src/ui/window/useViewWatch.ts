@@ -1,0 +1,53 @@
+import { type RefObject, useEffect } from "react";
+import { follow_pointer, scroll_target, scroller_of } from "./scroller";
+
+export type ViewWatch = {
+  /** Heard at once on every move: the reader's place is taken before the items may change. */
+  moved: (scrolled: boolean) => void;
+  /** Heard once a frame after moves, unless `paused`. */
+  framed: () => void;
+  /** A jump is under way: it moves the screen itself. */
+  paused: () => boolean;
+};
+
+/** The reader's scrolling, the window's size, the size of `box` (its rows change size when an
+ *  item's content does: a text read later, a folded part opened) and the pointer's moves, the
+ *  scrolling heard on the element that scrolls `box`, whose own scroll anchoring is turned off: it
+ *  would move the screen a second time. */
+export function useViewWatch(
+  box: RefObject<HTMLElement | null>,
+  watched: boolean,
+  { moved, framed, paused }: ViewWatch,
+) {
+  useEffect(() => {
+    const element = box.current;
+    if (!element || !watched) return;
+    const scroller = scroller_of(element);
+    const target = scroll_target(scroller);
+    const anchoring = scroller.style.overflowAnchor;
+    scroller.style.overflowAnchor = "none";
+    let queued = 0;
+    const heard = (event?: Event) => {
+      moved(event?.type === "scroll");
+      if (queued) return;
+      queued = requestAnimationFrame(() => {
+        queued = 0;
+        if (!paused()) framed();
+      });
+    };
+    target.addEventListener("scroll", heard, { passive: true });
+    window.addEventListener("resize", heard);
+    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => heard());
+    resized?.observe(element);
+    // Where the pointer rests decides which line is held.
+    const unfollow = follow_pointer(heard);
+    return () => {
+      unfollow();
+      cancelAnimationFrame(queued);
+      target.removeEventListener("scroll", heard);
+      window.removeEventListener("resize", heard);
+      resized?.disconnect();
+      scroller.style.overflowAnchor = anchoring;
+    };
+  }, [box, watched, moved, framed, paused]);
+}

@@ -1,0 +1,32 @@
+// A result whose text the fake service changes at every read of it, opened in the built page.
+import { update_account } from "../../../tests/service/service_state.js";
+import { ACCEPTED_CONSENT, go, script_task as task, SCRIPT_TOOL } from "./support.js";
+
+/** Opens the result `id` (of `suite`, a `built_page_suite`) whose text is `text_at(reads)` at every
+ *  read of it. Gives the page, the count of reads so far, and `stop` to leave the text as it is. */
+export async function open_changing_result(suite, id, text_at) {
+  const account = await suite.set_account({});
+  await suite.set_account({
+    consent: ACCEPTED_CONSENT,
+    expires: Date.now() + 30 * 86_400_000,
+    me: {
+      modules: [SCRIPT_TOOL],
+      profiles: [
+        { id: `profile-${account}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
+      ],
+    },
+  });
+  const record = task({ id, result: text_at(0), profile_id: `profile-${account}` });
+  // Larger than the service takes in one request body: handed to it in the same process.
+  update_account(suite.service.state, undefined, { tasks: [record] });
+  let reads = 0;
+  const changing = (request) => {
+    if (request.status !== undefined || request.pathname !== "/api/task") return;
+    reads += 1;
+    record.result = text_at(reads);
+  };
+  suite.service.listeners.add(changing);
+  const page = await suite.signed_in({ viewport: { width: 1180, height: 800 } });
+  await go(page, `/results/${id}`);
+  return { page, reads: () => reads, stop: () => suite.service.listeners.delete(changing) };
+}
