@@ -1,5 +1,8 @@
+import { useCallback, useMemo } from "react";
 import { CONVERSATION_FRONT_DOOR } from "../shell";
 import { ArrowRightIcon } from "../ui/icons";
+import { move_among } from "../ui/list_keys";
+import { WindowedEntries } from "../ui/WindowedEntries";
 import { conversation_route } from "./conversation_paths";
 import type { ConversationSession } from "./conversation_session";
 import type { PageState } from "./page_state";
@@ -23,10 +26,28 @@ interface Props {
   navigate: (path: string) => void;
 }
 
-/** The history of conversations with a search over their titles. */
+/** The history of conversations with a search over their titles; a long one drawn near the view,
+ *  the arrow keys, Home and End moving among its rows. */
 export function ConversationList({ session, state, navigate }: Props) {
   const term = state.search.trim();
-  const rows = state.list.filter((summary) => summary.title.includes(term));
+  const rows = useMemo(() => state.list.filter((summary) => summary.title.includes(term)), [state.list, term]);
+  // A row is one line, its title cut short: its title is what drawing it costs.
+  const lengths = useMemo(() => rows.map((summary) => summary.title.length), [rows]);
+  const row = useCallback(
+    (index: number) => {
+      const summary = rows[index];
+      return (
+        <button type="button" onClick={() => navigate(conversation_route(summary.id))}>
+          <span>
+            <strong>{summary.title}</strong>
+            <small>{format_conversation_time(summary.updated)}</small>
+          </span>
+          <ArrowRightIcon aria-hidden="true" />
+        </button>
+      );
+    },
+    [navigate, rows],
+  );
   return (
     <section className="conversation-list-page" aria-label="历史会话">
       <div className="conversation-page-head">
@@ -56,17 +77,13 @@ export function ConversationList({ session, state, navigate }: Props) {
         </p>
       ) : null}
       {rows.length > 0 ? (
-        <div className="conversation-list-rows">
-          {rows.map((summary) => (
-            <button key={summary.id} type="button" onClick={() => navigate(conversation_route(summary.id))}>
-              <span>
-                <strong>{summary.title}</strong>
-                <small>{format_conversation_time(summary.updated)}</small>
-              </span>
-              <ArrowRightIcon aria-hidden="true" />
-            </button>
-          ))}
-        </div>
+        <WindowedEntries
+          as="div"
+          className="conversation-list-rows"
+          lengths={lengths}
+          entry={row}
+          on_key={move_among}
+        />
       ) : null}
       {!state.listLoaded ? <p className="conversation-empty">正在读取历史记录…</p> : null}
       {state.listLoaded && state.list.length === 0 && !state.readError ? (

@@ -1,5 +1,15 @@
-import { type FocusEvent, Fragment, type ReactElement, type RefObject, useMemo, useRef, useState } from "react";
+import {
+  type FocusEvent,
+  Fragment,
+  type KeyboardEvent,
+  type ReactElement,
+  type RefObject,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import { SERVICE_ENTRIES } from "./limits";
+import type { ListEntries } from "./list_keys";
 import type { WindowRow } from "./window/item_window";
 import { GAP_MARK, useItemWindow } from "./window/useItemWindow";
 
@@ -33,23 +43,30 @@ type Props = {
   kept?: readonly number[];
   /** Given the list's element. */
   box?: RefObject<HTMLElement | null>;
+  /** A key pressed in the list, with its entries by number: focusing one draws it and focuses its
+   *  first control, which brings it into view. */
+  on_key?: (event: KeyboardEvent<HTMLElement>, entries: ListEntries) => void;
 };
 
+// What an entry's first control is.
+const CONTROL = "button, input, select, textarea, a[href], [tabindex]";
+const control_of = (entry: HTMLElement) => (entry.matches(CONTROL) ? entry : entry.querySelector<HTMLElement>(CONTROL));
+
 /** A list of service entries of any number and length: a long one draws the entries near its view,
- *  the others held as room (a numbered list numbers its entries itself). The entry that holds the
+ *  the others' room kept in gaps (a numbered list numbers its entries itself). The entry that holds the
  *  focus stays drawn, so the keys go on from it. */
-export function WindowedEntries({ as: List, className, lengths, entry, kept, box }: Props) {
+export function WindowedEntries({ as: List, className, lengths, entry, kept, box, on_key }: Props) {
   const own = useRef<HTMLElement>(null);
   const list = box ?? own;
   const windowed = windows_list(lengths);
   const [focused, setFocused] = useState(-1);
-  const held = useMemo(() => (focused >= 0 ? [...(kept ?? []), focused] : kept), [focused, kept]);
+  const always = useMemo(() => (focused >= 0 ? [...(kept ?? []), focused] : kept), [focused, kept]);
   // An entry's own text drawn in turns holds the view itself while it grows.
-  const { rows } = useItemWindow(list, {
+  const { rows, go_to } = useItemWindow(list, {
     lengths,
     estimate: SERVICE_ENTRIES.estimate,
     windowed,
-    kept: held,
+    kept: always,
     in_turns: false,
     holds_itself: true,
   });
@@ -60,6 +77,15 @@ export function WindowedEntries({ as: List, className, lengths, entry, kept, box
     const now = event.type === "blur" ? event.relatedTarget : event.target;
     setFocused(element && now instanceof Node && element.contains(now) ? entry_holding(element, rows, now) : -1);
   };
+  const entries: ListEntries = {
+    count: lengths.length,
+    at: () => {
+      const element = list.current;
+      const active = document.activeElement;
+      return element && active && element.contains(active) ? entry_holding(element, rows, active) : -1;
+    },
+    focus: (index) => go_to(index, (element) => control_of(element)?.focus()),
+  };
   return (
     <List
       className={className}
@@ -67,6 +93,7 @@ export function WindowedEntries({ as: List, className, lengths, entry, kept, box
       style={windowed ? { overflowAnchor: "none" } : undefined}
       onFocus={windowed ? focus_moved : undefined}
       onBlur={windowed ? focus_moved : undefined}
+      onKeyDown={on_key && ((event: KeyboardEvent<HTMLElement>) => on_key(event, entries))}
     >
       {rows.map((row) =>
         "item" in row ? (

@@ -1,4 +1,4 @@
-import { LIST_SCREENS } from "./limits";
+import { LIST_FIRST_ENTRIES, LIST_SCREENS } from "./limits";
 import type { ItemRange } from "./window/item_window";
 
 // Which entries of a long list of one-line entries are drawn: those near what its scroller shows.
@@ -40,4 +40,10 @@ export function room_around(
 export function top_showing(index: number, layout: ListLayout, height: number): number {
   const row = Math.floor(index / layout.columns);
   return Math.max(row * layout.pitch - (height - layout.pitch) / 2, 0);
+}
+
+/** The entries drawn before the list has been measured: `LIST_FIRST_ENTRIES` from entry `around`. */
+export function first_run(count: number, around: number): ItemRange {
+  const from = Math.min(around, Math.max(count - 1, 0));
+  return [from, Math.min(from + LIST_FIRST_ENTRIES, count)];
 }

@@ -1,13 +1,11 @@
 import { type FocusEvent, type KeyboardEvent, useCallback, useEffect, useRef, useState } from "react";
 import { BACK_EVENT } from "./back_event";
+import { type ListEntries, move_among } from "./list_keys";
 
 export type ListEnd = "first" | "last";
 
-/** The entries of an open list, by number: how many, which one has the focus (-1: none), and
- *  focusing one. A list that draws only some of its entries gives its own (`useListWindow`). */
-export type ListEntries = { count: number; at: () => number; focus: (index: number) => void };
-
-/** The entries of a list that draws all of them: its buttons. */
+/** The entries of a list that draws all of them: its buttons. A list that draws only some of its
+ *  entries gives its own (`useListWindow`). */
 function button_entries(list: HTMLElement | null): ListEntries {
   const buttons = Array.from(list?.querySelectorAll("button") ?? []);
   return {
@@ -53,20 +51,8 @@ export function useChoiceList() {
     if (entries.count > 0) entries.focus(end === "first" ? 0 : entries.count - 1);
   }, []);
 
-  const on_list_key = (event: KeyboardEvent, entries: ListEntries = button_entries(list.current)) => {
-    const { count } = entries;
-    if (count === 0) return;
-    const at = entries.at();
-    const moves: Record<string, number> = {
-      ArrowDown: (at + 1) % count,
-      ArrowUp: (at - 1 + count) % count,
-      Home: 0,
-      End: count - 1,
-    };
-    if (!(event.key in moves)) return;
-    event.preventDefault();
-    entries.focus(moves[event.key]);
-  };
+  const on_list_key = (event: KeyboardEvent, entries: ListEntries = button_entries(list.current)) =>
+    move_among(event, entries);
 
   // Spread on the control's outer element.
   const root_props = {

@@ -2,9 +2,12 @@
 // decided task started once and its workflow card advancing through its steps, the history with
 // its search, a message whose reply was dropped re-checked after a reload with the same request
 // id, unsent text kept across a reload and gone after sign-out, a profile confirmation re-checked
-// with the same idem, and a prepared profile with an uncertain fact refused.
+// with the same idem, a prepared profile with an uncertain fact refused, and a history of thousands
+// of conversations drawn near the view, every one reached with the keys and by scrolling.
 import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
 import { describe, it } from "node:test";
+import { press_in_list } from "./focused_entry.js";
 import {
   ACCEPTED_CONSENT,
   assert_accessible,
@@ -268,6 +271,64 @@ describe("conversations", () => {
     await page.setViewportSize(DESKTOP);
     await page.getByRole("searchbox", { name: "搜索会话" }).fill("火锅");
     await page.getByText("没有找到匹配的会话，请试试其他关键词。").waitFor();
+  });
+
+  it("draws a history of 3,000 conversations near the view and reaches every one with the keys and by scrolling", async () => {
+    const page = await guided_member();
+    const now = Date.now();
+    // Listed newest first: 会话0 at the top.
+    demo().conversations = Array.from({ length: 3_000 }, (_, index) => ({
+      id: randomUUID(),
+      title: `会话${index}`,
+      messages: [],
+      tasks: [],
+      updated: now - index * 60_000,
+    }));
+    await go(page, "/conversations");
+    const rows = ".conversation-list-rows";
+    const row = (index) =>
+      page
+        .locator(`${rows} > button`)
+        .filter({ has: page.locator("strong").getByText(`会话${index}`, { exact: true }) });
+    await row(0).waitFor();
+    const drawn = () => page.locator(`${rows} > button`).count();
+    // Far fewer than the list: the rows near the screen and a margin either side.
+    const MOST_ROWS = 300;
+    assert.ok((await drawn()) < MOST_ROWS, `${await drawn()} rows drawn at the top`);
+
+    await row(0).focus();
+    const title = (text) => text.match(/^会话\d+/)?.[0];
+    for (let index = 1; index <= 20; index += 1) {
+      assert.equal(title(await press_in_list(page, rows, "ArrowDown")), `会话${index}`);
+    }
+    assert.equal(title(await press_in_list(page, rows, "End")), "会话2999");
+    assert.ok((await drawn()) < MOST_ROWS, `${await drawn()} rows drawn at the end`);
+    assert.equal(title(await press_in_list(page, rows, "ArrowUp")), "会话2998");
+    assert.equal(title(await press_in_list(page, rows, "ArrowDown")), "会话2999");
+    assert.equal(title(await press_in_list(page, rows, "ArrowDown")), "会话0", "round the end to the top");
+    assert.equal(title(await press_in_list(page, rows, "End")), "会话2999");
+    assert.equal(title(await press_in_list(page, rows, "Home")), "会话0");
+
+    // Scrolled a screen at a time towards it, the list reaches a row in its middle and its last.
+    for (const index of [1_500, 2_999]) {
+      await page.waitForFunction(
+        ([where, wanted]) => {
+          const titles = [...document.querySelectorAll(where + " > button strong")];
+          const found = titles.find((title) => title.textContent === `会话${wanted}`);
+          const box = found?.getBoundingClientRect();
+          if (box && box.top >= 0 && box.bottom <= innerHeight) return true;
+          const below = titles.every((title) => Number(title.textContent.slice(2)) < wanted);
+          const step = box ? box.top - innerHeight / 2 : below ? innerHeight : -innerHeight;
+          document.querySelector(".main-shell").scrollTop += step;
+          return false;
+        },
+        [rows, index],
+        { polling: "raf", timeout: 120_000 },
+      );
+      assert.ok((await drawn()) < MOST_ROWS, `${await drawn()} rows drawn at 会话${index}`);
+    }
+    await row(2_999).click();
+    await page.waitForURL(new RegExp(demo().conversations[2_999].id));
   });
 
   it("a message whose reply was dropped is re-checked after a reload with the same request id", async () => {

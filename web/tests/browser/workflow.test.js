@@ -1,9 +1,11 @@
 // The guided content workflow in Chromium against the fake service: a capability started once,
 // a workflow polled through its steps with a topic chosen, a review confirmed and a positioning
-// activated, a stale version refused, a rewrite whose outcome is unknown, and the business
-// profile saved with its version.
+// activated, a stale version refused, a rewrite whose outcome is unknown, the business profile
+// saved with its version, and the arrow keys moving a step's choice one candidate a press.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
+import { first_scope_of, seed_workflow } from "../../../tests/service/areas/workflow.js";
+import { press_in_list } from "./focused_entry.js";
 import {
   ACCEPTED_CONSENT,
   assert_accessible,
@@ -131,6 +133,52 @@ describe("the guided content workflow", () => {
     assert.equal(activate.body.expectedVersion, 1);
     assert.equal(activate.status, 200);
   });
+
+  // Each candidate about 4.5 KB, far taller than the screen: the next one is not drawn until the
+  // choice goes there.
+  const tall_topics = (count) =>
+    Array.from({ length: count }, (_, index) => ({
+      topicId: `t-${index}`,
+      title: `选题${index}`,
+      hook: `开头${index}`,
+      audience: "附近居民",
+      points: Array.from({ length: 15 }, (__, point) => `要点${point}：` + "选题的内容要点说明，".repeat(28)),
+      duration: 30,
+      priority: 1,
+      reason: "引流",
+      category: "reach",
+    }));
+
+  for (const [count, presses] of [
+    [12, 14],
+    [600, 40],
+  ]) {
+    it(`the arrow keys move the choice among ${count} tall candidates one a press, the chosen one in view`, async () => {
+      const page = await guided_member();
+      const account = [...suite.service.state.accounts.values()].find((entry) => entry.phone === "13800000000");
+      const workflow = seed_workflow(
+        suite.service.state,
+        account,
+        first_scope_of(account),
+        { data: { topics: tall_topics(count), categoryCounts: [count, 0, 0] } },
+        { workflow_state: "awaiting_user", actions: ["select_topic", "cancel"] },
+      );
+      await go(page, "/prompt-r1/workflows/" + workflow.id);
+      const choice = ".r1-selection";
+      await page.locator(choice).getByRole("radio").first().check();
+      const press = (key) => press_in_list(page, choice, key);
+      assert.equal(await press("ArrowUp"), `t-${count - 1}`, "round the start to the last");
+      assert.equal(await press("ArrowDown"), "t-0", "round the end to the first");
+      for (let moved = 1; moved <= presses; moved += 1) {
+        assert.equal(await press("ArrowDown"), `t-${moved % count}`, `after ${moved} presses`);
+      }
+      assert.equal(await press("ArrowLeft"), `t-${(presses - 1) % count}`);
+      assert.equal(await press("ArrowRight"), `t-${presses % count}`);
+      await page.getByRole("button", { name: "确认这条选题" }).click();
+      const [select] = await suite.received("POST", "/api/prompt-r1/workflow/action");
+      assert.equal(select.body.topicId, `t-${presses % count}`);
+    });
+  }
 
   it("a stale expectedVersion shows the service's message and keeps the record", async () => {
     const page = await guided_member("/prompt-r1/tool/M04-01");

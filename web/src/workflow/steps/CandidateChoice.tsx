@@ -1,4 +1,5 @@
-import { useCallback, useId, useMemo, useState } from "react";
+import { type KeyboardEvent, useCallback, useId, useMemo, useState } from "react";
+import { entry_after, type EntryKey, type ListEntries } from "../../ui/list_keys";
 import { WindowedEntries } from "../../ui/WindowedEntries";
 import type { CandidateItem } from "../api/workflow_records";
 import { MarkdownText } from "./MarkdownText";
@@ -12,6 +13,14 @@ interface Props {
   selectedId?: string | null;
   groupName?: string;
 }
+
+// The keys that move a group of radio buttons' choice, as the browser's own.
+const RADIO_KEYS: Readonly<Record<string, EntryKey>> = {
+  ArrowDown: "ArrowDown",
+  ArrowRight: "ArrowDown",
+  ArrowUp: "ArrowUp",
+  ArrowLeft: "ArrowUp",
+};
 
 /** An explicit choice among candidates: nothing is preselected and only the button acts. */
 export function CandidateChoice({
@@ -54,12 +63,22 @@ export function CandidateChoice({
     },
     [choice, groupName, items, selectedId, title],
   );
+  // The browser moves among the radio buttons drawn only: the keys go to every candidate, one a press.
+  const on_key = (event: KeyboardEvent<HTMLElement>, entries: ListEntries) => {
+    const key = RADIO_KEYS[event.key];
+    const radio = event.target instanceof HTMLInputElement && event.target.type === "radio";
+    if (!key || !radio || event.altKey || event.ctrlKey || event.metaKey || entries.count === 0) return;
+    event.preventDefault();
+    const next = entry_after(key, entries.at(), entries.count);
+    setChoice(items[next].id);
+    entries.focus(next);
+  };
   return (
     <section className="r1-selection" aria-labelledby={heading_id}>
       <h4 id={heading_id}>{title}</h4>
       <p className="muted">请明确选择后确认。查看候选不会自动开始下一步。</p>
       <fieldset disabled={pending} aria-label={title}>
-        <WindowedEntries as="div" lengths={lengths} entry={entry} />
+        <WindowedEntries as="div" lengths={lengths} entry={entry} on_key={on_key} />
       </fieldset>
       <button
         type="button"

@@ -28,6 +28,40 @@ describe("CandidateChoice", () => {
     rerender(<CandidateChoice title="选择" items={[items[0]]} buttonLabel="确认" onConfirm={confirm} />);
     expect(screen.getByRole("button", { name: "确认" })).toBeDisabled();
   });
+
+  // Candidates taller than the screen: only those near the view are drawn.
+  const tall = (count: number) =>
+    Array.from({ length: count }, (_, index) => ({
+      id: `t-${index}`,
+      title: `选题${index}`,
+      detail: "",
+      body: "选题的内容要点说明，".repeat(200),
+    }));
+
+  it.each([
+    [12, 14],
+    [600, 40],
+  ])("among %i tall candidates the arrow keys move the choice one a press", (count, presses) => {
+    const confirm = vi.fn();
+    render(<CandidateChoice title="选择" items={tall(count)} buttonLabel="确认" onConfirm={confirm} />);
+    expect(screen.getAllByRole("radio").length).toBeLessThan(count);
+    const first = screen.getAllByRole("radio")[0];
+    first.focus();
+    fireEvent.click(first);
+    const press = (key: string) => {
+      fireEvent.keyDown(document.activeElement ?? document.body, { key });
+      const chosen = screen.getAllByRole<HTMLInputElement>("radio").find((radio) => radio.checked);
+      expect(chosen).toHaveFocus();
+      return chosen?.value;
+    };
+    expect(press("ArrowUp")).toBe(`t-${count - 1}`);
+    expect(press("ArrowDown")).toBe("t-0");
+    for (let moved = 1; moved <= presses; moved += 1) expect(press("ArrowDown")).toBe(`t-${moved % count}`);
+    expect(press("ArrowLeft")).toBe(`t-${(presses - 1) % count}`);
+    expect(press("ArrowRight")).toBe(`t-${presses % count}`);
+    fireEvent.click(screen.getByRole("button", { name: "确认" }));
+    expect(confirm).toHaveBeenCalledWith(`t-${presses % count}`);
+  });
 });
 
 describe("ReviewConfirmationPanel", () => {
