@@ -7,3 +7,12 @@ cmake --build "$build" -j2 --target corvala-native
 scripts/make-test-certs "$build/test-certs"
 [ -d tests/node_modules ] || (cd tests && npm ci --no-audit --no-fund >/dev/null)
 export CORVALA_APP="$PWD/$build/corvala-native"
+# A test build trusts the certificate authority in its own folder (the path is compiled in): each
+# further build given (another tree's, say) gets this build's certificates, so that every application
+# trusts the one fake service.
+share_test_certs() {
+  for other in "$@"; do
+    mkdir -p "$(dirname "$other")/test-certs"
+    cp -a "$build/test-certs/." "$(dirname "$other")/test-certs/"
+  done
+}

@@ -5,9 +5,13 @@
 // processes) and RSS over one window; then visits every view of the member once, returns home and
 // measures again; then starts the minimal window and measures it the same way. Handshakes are the
 // TLS connections the fake service accepted during each window; it keeps idle connections open.
+// Several applications (builds of two trees, say) are measured alike in the same rounds, each in
+// turn before the minimal window, and each against the first by the median of its CPU differences
+// round by round.
 //
-// Usage: bench/idle/run.sh [rounds], or
+// Usage: bench/idle/run.sh [rounds] [settle s] [window s] [another test build...], or
 //        node idle.mjs <application test build> <minimal window> [rounds] [settle s] [window s]
+//             [another test build...]
 
 import { setTimeout as sleep } from "node:timers/promises";
 import { withApp } from "../../tests/e2e/support/app.js";
@@ -32,7 +36,9 @@ const [
   roundsText = "3",
   settleText = "10",
   windowText = "60",
+  ...otherApps
 ] = process.argv.slice(2);
+const appPaths = [appPath, ...otherApps];
 const rounds = Number(roundsText);
 const settleMs = Number(settleText) * 1000;
 const windowMs = Number(windowText) * 1000;
@@ -79,7 +85,7 @@ async function measureWindow(root, service) {
   };
 }
 
-async function measureApplication(service, secrets) {
+async function measureApplication(binary, service, secrets) {
   const figures = {};
   await withApp(
     async (app) => {
@@ -91,7 +97,7 @@ async function measureApplication(service, secrets) {
       await sleep(settleMs);
       figures.visited = await measureWindow(app.pid, service);
     },
-    { binary: appPath, env: secrets.env },
+    { binary, env: secrets.env },
   );
   return figures;
 }
@@ -112,17 +118,23 @@ async function measureMinimal() {
 const service = await startKeptOpenService();
 const secrets = await startSecretService();
 const loads = [loadAverage()];
-const runs = { idle: [], visited: [], minimal: [] };
+const apps = appPaths.map((binary) => ({ binary, idle: [], visited: [] }));
+const minimal = [];
 try {
   for (let round = 0; round < rounds; round += 1) {
-    service.reset();
-    const app = await measureApplication(service, secrets);
-    runs.idle.push(app.idle);
-    runs.visited.push(app.visited);
-    runs.minimal.push(await measureMinimal());
+    for (const app of apps) {
+      service.reset();
+      const figures = await measureApplication(app.binary, service, secrets);
+      app.idle.push(figures.idle);
+      app.visited.push(figures.visited);
+      console.error(
+        `round ${round + 1}, ${app.binary}: ${JSON.stringify(figures)}`,
+      );
+    }
+    minimal.push(await measureMinimal());
     loads.push(loadAverage());
     console.error(
-      `round ${round + 1}: ${JSON.stringify({ ...app, minimal: runs.minimal.at(-1) })}`,
+      `round ${round + 1}, minimal window: ${JSON.stringify(minimal.at(-1))}`,
     );
   }
 } finally {
@@ -130,25 +142,29 @@ try {
   await service.close();
 }
 
-const medians = Object.fromEntries(
-  Object.entries(runs).map(([name, list]) => [
-    name,
-    {
-      cpu: median(list.map((run) => run.cpuPercent)),
-      rss: median(list.map((run) => run.rssMiB)),
-      handshakes:
-        name === "minimal"
-          ? undefined
-          : median(list.map((run) => run.handshakesPerMinute)),
-    },
-  ]),
-);
-const row = (name, figures) =>
-  `| ${name} | ${figures.cpu.toFixed(3)} % | ${(figures.cpu / medians.minimal.cpu).toFixed(2)} | ` +
-  `${figures.rss.toFixed(0)} MiB | ${(figures.rss / medians.minimal.rss).toFixed(2)} | ` +
-  `${figures.handshakes === undefined ? "-" : figures.handshakes.toFixed(1)} |`;
-const perRun = (name) =>
-  runs[name]
+const medianOf = (list) => ({
+  cpu: median(list.map((run) => run.cpuPercent)),
+  rss: median(list.map((run) => run.rssMiB)),
+  handshakes:
+    list[0].handshakesPerMinute === undefined
+      ? undefined
+      : median(list.map((run) => run.handshakesPerMinute)),
+});
+const minimalMedian = medianOf(minimal);
+// The median of the CPU differences round by round, against the first application's.
+const against = (list, first) =>
+  median(list.map((run, round) => run.cpuPercent - first[round].cpuPercent));
+const row = (name, list, first) => {
+  const figures = medianOf(list);
+  return (
+    `| ${name} | ${figures.cpu.toFixed(3)} % | ${(figures.cpu / minimalMedian.cpu).toFixed(2)} | ` +
+    `${first ? `${against(list, first).toFixed(3)} %` : "-"} | ` +
+    `${figures.rss.toFixed(0)} MiB | ${(figures.rss / minimalMedian.rss).toFixed(2)} | ` +
+    `${figures.handshakes === undefined ? "-" : figures.handshakes.toFixed(1)} |`
+  );
+};
+const perRun = (list) =>
+  list
     .map(
       (run) =>
         `${run.cpuPercent.toFixed(3)} %/${run.rssMiB.toFixed(0)} MiB/${run.secretServiceTicks} Secret Service ticks`,
@@ -161,13 +177,23 @@ console.log(
 console.log(
   `load average (1, 5, 15 min) at the start and after each round: ${loads.join(" | ")}`,
 );
-console.log(`signed in, idle: ${perRun("idle")}`);
-console.log(`after every view, home: ${perRun("visited")}`);
-console.log(`minimal window: ${perRun("minimal")}`);
+apps.forEach((app, i) => {
+  console.log(`application ${i + 1}: ${app.binary}`);
+  console.log(`application ${i + 1}, signed in, idle: ${perRun(app.idle)}`);
+  console.log(
+    `application ${i + 1}, after every view, home: ${perRun(app.visited)}`,
+  );
+});
+console.log(`minimal window: ${perRun(minimal)}`);
 console.log(
-  "| state | CPU (median, % of a core) | x minimal | RSS (median) | x minimal | TLS handshakes per minute |",
+  "| application | state | CPU (median, % of a core) | x minimal | against application 1 | RSS (median) | x minimal | TLS handshakes per minute |",
 );
-console.log("|---|---:|---:|---:|---:|---:|");
-console.log(row("signed in, idle", medians.idle));
-console.log(row("after every view, home", medians.visited));
-console.log(row("minimal window", medians.minimal));
+console.log("|---|---|---:|---:|---:|---:|---:|---:|");
+apps.forEach((app, i) => {
+  const first = i === 0 ? undefined : apps[0];
+  console.log(row(`${i + 1} | signed in, idle`, app.idle, first?.idle));
+  console.log(
+    row(`${i + 1} | after every view, home`, app.visited, first?.visited),
+  );
+});
+console.log(row("- | minimal window", minimal));

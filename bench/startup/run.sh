@@ -9,11 +9,6 @@ source bench/release_build.sh
 cc -O2 -o "$build/minimal_window" bench/startup/minimal_window.c $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 runs=${1:-9}
 shift || true
-# A test build trusts the certificate authority in its own folder (the path is compiled in): each
-# further build gets this build's certificates, so that every application trusts the one fake service.
-for other in "$@"; do
-  mkdir -p "$(dirname "$other")/test-certs"
-  cp -a "$build/test-certs/." "$(dirname "$other")/test-certs/"
-done
+share_test_certs "$@"
 xvfb-run -a dbus-run-session -- scripts/with-keyring \
   node bench/startup/startup.mjs "$PWD/$build/minimal_window" "$runs" "$CORVALA_APP" "$@" 2>/dev/null

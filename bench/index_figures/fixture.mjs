@@ -1,0 +1,70 @@
+// The texts of the index's figures: reports with a note and a reference link in every paragraph and
+// the definitions at the end (in two sizes of the same shape: one paragraph is the same in both, the
+// larger has twice as many), a text of 2,000 chapters and the everyday report of 7 MiB, and the
+// reports' shape short enough to be read whole, for comparison. Each case
+// says what the watch checks: the last note, or how many chapters the list must hold.
+
+import { chaptersRuns, everydayRuns, MiB } from "../deep_result/shapes.mjs";
+import { textOf } from "../deep_result/cases.mjs";
+
+const FILLER = "门店客流与复购需要持续跟进，核对价格与库存，每周复盘一次。";
+// Characters of filler in a paragraph: with its note, reference and their definitions, a note
+// takes some 244 characters of the text, so that 4,500 notes make 1.1 M characters.
+const PARAGRAPH_FILLER = 138;
+
+/** `notes` paragraphs, each with the note `[^n<i>]` and the reference link `[资料<i>][ref<i>]`,
+ *  then the links' definitions, then the notes'. */
+export function notedText(notes) {
+  const filler = FILLER.repeat(
+    Math.ceil(PARAGRAPH_FILLER / FILLER.length),
+  ).slice(0, PARAGRAPH_FILLER);
+  const paragraphs = [];
+  const links = [];
+  const definitions = [];
+  for (let i = 0; i < notes; i += 1) {
+    paragraphs.push(
+      `第${i}段：${filler}，见[资料${i}][ref${i}]与注释[^n${i}]。\n\n`,
+    );
+    links.push(`[ref${i}]: https://example.com/report/${i}\n`);
+    definitions.push(`[^n${i}]: 注释${i}，出处与说明。\n\n`);
+  }
+  return paragraphs.join("") + links.join("") + "\n" + definitions.join("");
+}
+
+const noted = (notes, whole = false) => ({
+  name:
+    `${notes.toLocaleString("en")} notes and references` +
+    (whole ? ", read whole" : ""),
+  text: () => notedText(notes),
+  notes,
+  whole,
+});
+
+const ALL_CASES = [
+  noted(4_500),
+  noted(2_250),
+  {
+    name: "2,000 chapters",
+    text: () => textOf(chaptersRuns(2 * MiB, 2_000)),
+    chapters: 2_000,
+  },
+  {
+    name: "everyday report of 7 MiB",
+    text: () => textOf(everydayRuns(14_000, 7 * MiB)),
+    chapters: 14_000,
+  },
+  // The same shape short enough to be read whole, with no index: what the watch takes for drawn
+  // as a whole reading draws it.
+  noted(1_000, true),
+];
+
+/** The cases to run: all, or those numbered (from 1) in $INDEX_FIGURES_CASES, e.g. "1,2". */
+export const CASES = process.env.INDEX_FIGURES_CASES
+  ? process.env.INDEX_FIGURES_CASES.split(",").map(
+      (number) => ALL_CASES[Number(number) - 1],
+    )
+  : ALL_CASES;
+
+/** The two cases of one shape, the first twice the second: the index's time should be in
+ *  proportion. */
+export const SAME_SHAPE = [ALL_CASES[0].name, ALL_CASES[1].name];
