@@ -6,7 +6,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TEST_BUILD=
 cmake --build "$build" -j2 --target corvala-native
 scripts/make-test-certs "$build/test-certs"
 [ -d tests/node_modules ] || (cd tests && npm ci --no-audit --no-fund >/dev/null)
-export CORVALA_APP="$PWD/$build/corvala-native"
+export CORVALA_APP="$(cd "$build" && pwd)/corvala-native"
 # A test build trusts the certificate authority in its own folder (the path is compiled in): each
 # further build given (another tree's, say) gets this build's certificates, so that every application
 # trusts the one fake service.
