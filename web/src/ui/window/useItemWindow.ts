@@ -222,6 +222,12 @@ export function useItemWindow(
     take();
   }, [keys, lengths, sizes, turn_chars]);
 
+  const draw_also = useCallback(
+    (item: number) =>
+      setDrawing((last) => (last.keys === keys ? { ...last, drawn: new Set(last.drawn).add(item) } : last)),
+    [keys],
+  );
+
   const redraw = useCallback(() => setDrawing((last) => (last.keys === keys ? { ...last, chars: 0 } : last)), [keys]);
 
   const drawn_list = useMemo(() => sorted(current.drawn), [current.drawn]);
@@ -244,7 +250,18 @@ export function useItemWindow(
       speed.current = Math.max(current.chars / Math.max(performance.now() - current.started, 1), 1);
 
     const pending = jump.current;
-    if (pending && !pending.settling && current.drawn.has(pending.item)) {
+    // A jump asked for as the items changed is drawn among the new ones: the window draws nothing
+    // else until it lands.
+    if (pending && !pending.settling && !current.drawn.has(pending.item)) {
+      if (pending.item < count) {
+        draw_also(pending.item);
+      } else {
+        jump.current = null;
+        take_turn();
+      }
+      return;
+    }
+    if (pending && !pending.settling) {
       pending.settling = true;
       pending.then(drawn_elements(element)[drawn_list.indexOf(pending.item)] as HTMLElement);
       settle(scroller ?? scroller_of(element), frame, () => {
@@ -285,7 +302,13 @@ export function useItemWindow(
     (item: number, then: (element: HTMLElement) => void) => {
       cancelAnimationFrame(frame.current);
       jump.current = { item, then, settling: false };
-      setDrawing((last) => (last.keys === keys ? { ...last, drawn: new Set(last.drawn).add(item), chars: 0 } : last));
+      // Always a new drawing, so that the window looks at the jump again even where the items have
+      // changed since this was made.
+      setDrawing((last) => ({
+        ...last,
+        drawn: last.keys === keys ? new Set(last.drawn).add(item) : last.drawn,
+        chars: 0,
+      }));
     },
     [keys],
   );
