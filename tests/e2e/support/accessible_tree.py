@@ -11,13 +11,25 @@ from gi.repository import Atspi, GLib  # noqa: E402
 Atspi.set_timeout(60_000, 60_000)
 
 
+# A dialog's nodes come and go while it is built or closed: a node gone while it is walked has no
+# state and no children, and the answerers look again.
 def has_state(node, state):
-    return node.get_state_set().contains(state)
+    try:
+        return node.get_state_set().contains(state)
+    except GLib.Error:
+        return False
 
 
 def children(node):
-    for index in range(node.get_child_count()):
-        child = node.get_child_at_index(index)
+    try:
+        count = node.get_child_count()
+    except GLib.Error:
+        return
+    for index in range(count):
+        try:
+            child = node.get_child_at_index(index)
+        except GLib.Error:
+            continue
         if child is not None:
             yield child
 
@@ -29,7 +41,4 @@ def descendants(node):
 
 
 def gone(dialog):
-    try:
-        return not has_state(dialog, Atspi.StateType.SHOWING)
-    except GLib.Error:
-        return True  # the dialog's object no longer exists
+    return not has_state(dialog, Atspi.StateType.SHOWING)
