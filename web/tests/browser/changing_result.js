@@ -30,3 +30,18 @@ export async function open_changing_result(suite, id, text_at) {
   await go(page, `/results/${id}`);
   return { page, reads: () => reads, stop: () => suite.service.listeners.delete(changing) };
 }
+
+/** Brings the pointer onto `locator`'s element as a member does, again if the text changed on the
+ *  way there, and gives the point it rests on: there the page holds the element still. */
+export async function pointer_onto(page, locator) {
+  for (;;) {
+    await locator.scrollIntoViewIfNeeded();
+    const box = await locator.boundingBox();
+    if (!box) continue;
+    const point = [box.x + box.width / 2, box.y + box.height / 2];
+    await page.mouse.move(...point);
+    if (await locator.evaluate((element, [x, y]) => element.contains(document.elementFromPoint(x, y)), point)) {
+      return point;
+    }
+  }
+}

@@ -4,7 +4,7 @@
 // preview shows the chosen section of a long text from its start.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { open_changing_result } from "./changing_result.js";
+import { open_changing_result, pointer_onto } from "./changing_result.js";
 import { built_page_suite } from "./support.js";
 
 const paragraph = (number) =>
@@ -97,17 +97,7 @@ describe("a result whose text changes at every poll", () => {
       await chapters_drawn(page, reads());
       const summary = page.getByText("分段复制", { exact: true });
       await summary.waitFor();
-      // The pointer brought onto it, again if the text changed on the way there.
-      for (;;) {
-        await summary.scrollIntoViewIfNeeded();
-        const box = await summary.boundingBox();
-        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-        const under = await page.evaluate(
-          ([x, y]) => document.elementFromPoint(x, y)?.textContent,
-          [box.x + box.width / 2, box.y + box.height / 2],
-        );
-        if (under === "分段复制") break;
-      }
+      await pointer_onto(page, summary);
       const from = reads();
       const tops = await tops_until(
         page,

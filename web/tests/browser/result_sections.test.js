@@ -4,7 +4,7 @@
 // the chooser follows the latest text.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { open_changing_result } from "./changing_result.js";
+import { open_changing_result, pointer_onto } from "./changing_result.js";
 import { built_page_suite } from "./support.js";
 
 const SECTIONS = 14_000;
@@ -97,7 +97,10 @@ describe("a result of many sections read again at every poll", () => {
       const copy_sections = page.getByText("分段复制", { exact: true });
       await copy_sections.waitFor();
       // Opened, the chooser lists every section; the last one is chosen by keyboard.
-      await copy_sections.click();
+      // Clicked where the pointer rests on it, as a member clicks while the text changes.
+      await pointer_onto(page, copy_sections);
+      await page.mouse.down();
+      await page.mouse.up();
       const trigger = page.getByRole("button", { name: /^要复制的段落 / });
       await trigger.waitFor({ timeout: 60_000 });
       await trigger.press("ArrowDown");
