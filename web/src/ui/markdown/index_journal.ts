@@ -24,7 +24,6 @@ export type IndexJournal = {
   notes: Array<[string, FootnoteDefinition]>;
   /** Each reference to a note in the text, by the piece it is in. */
   references: Array<[number, string]>;
-  tables: Array<[number, number[]]>;
   shapes: Array<[number, ListShape]>;
   chapters: Chapter[];
   /** Each reference to a note in the list of notes, and each note drawn for it. */
@@ -38,7 +37,6 @@ export const empty_journal = (): IndexJournal => ({
   note_ids: [],
   notes: [],
   references: [],
-  tables: [],
   shapes: [],
   chapters: [],
   listed: [],
@@ -57,7 +55,6 @@ export function add_to_journal(journal: IndexJournal, added: IndexJournal): void
   append(journal.note_ids, added.note_ids);
   append(journal.notes, added.notes);
   append(journal.references, added.references);
-  append(journal.tables, added.tables);
   append(journal.shapes, added.shapes);
   append(journal.chapters, added.chapters);
   append(journal.listed, added.listed);

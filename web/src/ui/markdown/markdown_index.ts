@@ -1,7 +1,7 @@
 // The index of a text read a piece at a time, built in the worker after the first view, a few pieces
 // a step: the text's link definitions and notes (the first of each identifier, whatever its case),
 // the notes' numbers in the order of their first reference and where each is referenced, each long
-// table's columns, each long list's shape (loose, a task list), the chapters as the reader draws them,
+// list's shape (loose, a task list), the chapters as the reader draws them,
 // and the list of notes, its notes drawn a few a step. With it, a piece is drawn as the whole text
 // draws it (`pieces_reading.ts`). Every step's work is bounded by the pieces and notes it takes, and
 // every change it makes is recorded (`index_journal.ts`), so that an index can go on from another's.
@@ -17,7 +17,6 @@ import { definitions_of, NoteNumbers, type DrawContext, type LinkDefinition } fr
 import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
 import { block_at, draw_span, list_shape, read_span, type ListShape, type Span, type WholeBlocks } from "./draw_span";
-import { longest_cells } from "./draw_tables";
 import { safe_addresses } from "./gfm_reader";
 import { empty_journal, type IndexJournal, type IndexPace } from "./index_journal";
 
@@ -76,7 +75,6 @@ export class MarkdownIndex implements WholeBlocks {
   /** The notes' numbers in the list of notes, and each note drawn for it, in its order. */
   private readonly listing = new HeardNotes((id) => this.added.listed.push(id));
   private readonly drawn_notes: ElementContent[][] = [];
-  private readonly tables = new Map<number, number[]>();
   private readonly shapes = new Map<number, ListShape>();
   private readonly found: Chapter[] = [];
   /** The list of notes, in its units. */
@@ -122,7 +120,6 @@ export class MarkdownIndex implements WholeBlocks {
       this.numbers.piece = piece;
       this.numbers.reference(id);
     }
-    for (const [at, cells] of journal.tables) this.tables.set(at, cells);
     for (const [at, shape] of journal.shapes) this.shapes.set(at, shape);
     for (const chapter of journal.chapters) this.found.push(chapter);
     for (const id of journal.listed) this.listing.reference(id);
@@ -175,9 +172,6 @@ export class MarkdownIndex implements WholeBlocks {
     };
   }
 
-  /** A table's columns, sized for all its rows, by where it begins. */
-  readonly columns = (at: number): readonly number[] | undefined => (this.done ? this.tables.get(at) : undefined);
-
   /** A list's shape, over all its runs, by where it begins. */
   readonly lists = (at: number): ListShape | undefined => (this.done ? this.shapes.get(at) : undefined);
 
@@ -191,11 +185,6 @@ export class MarkdownIndex implements WholeBlocks {
     if (this.notes.has(id)) return;
     this.notes.set(id, note);
     this.added.notes.push([id, note]);
-  }
-
-  private set_table(at: number, cells: number[]): void {
-    this.tables.set(at, cells);
-    this.added.tables.push([at, cells]);
   }
 
   private set_shape(at: number, shape: ListShape): void {
@@ -217,7 +206,7 @@ export class MarkdownIndex implements WholeBlocks {
   }
 
   // The piece drawn with the definitions of the whole text: its references numbered on from the
-  // pieces before, its notes kept for the list, its tables measured, the shape of its lists that run
+  // pieces before, its notes kept for the list, the shape of its lists that run
   // over many pieces taken, its chapters found.
   private index(piece: number): void {
     const plain = this.text.span(piece);
@@ -233,7 +222,6 @@ export class MarkdownIndex implements WholeBlocks {
     for (const top of tops) {
       const at = block_at(read, top);
       const continues = read.span.continues !== undefined && top === tops[0];
-      if (top.type === "table") this.set_table(at, longest_cells(top, continues ? 1 : 0, this.tables.get(at)));
       if (top.type === "list" && (continues || (read.span.continued && top === tops.at(-1)))) {
         const shape = list_shape(top, continues ? read.span.continues : undefined);
         const before = this.shapes.get(at);
