@@ -17,6 +17,7 @@ import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { find_route } from "./areas/index.js";
 import { signed_in_session } from "./contract.js";
+import { HANG_LIMIT_MS } from "./hang_limit.js";
 import { update_account } from "./service_state.js";
 import { create_service_state } from "./service_state.js";
 import { find_task, take_step } from "./task_progress.js";
@@ -283,9 +284,9 @@ export async function start_fake_service({
     for (const stop of [...waits]) stop(why);
   };
   // Resolves with what `holds()` gives once that is truthy, asked again whenever a request arrives
-  // or is answered. The time limit only ends a test that would hang: a minute. Its timer keeps no
-  // process alive, and a wait nobody awaits any more (its test has ended) fails unheard.
-  function until(holds, failure, timeout_ms = 60_000) {
+  // or is answered. The time limit only ends a test that would hang. Its timer keeps no process
+  // alive, and a wait nobody awaits any more (its test has ended) fails unheard.
+  function until(holds, failure, timeout_ms = HANG_LIMIT_MS) {
     const found = holds();
     if (found) return Promise.resolve(found);
     const waiting = new Promise((resolve, reject) => {

@@ -2,9 +2,10 @@
 // field, press a button, wait for a text to appear.
 
 import { By, Key, WebElementCondition } from "selenium-webdriver";
+import { HANG_LIMIT_MS } from "../../service/hang_limit.js";
 
 // Every wait ends on what it waits for; the limit only ends a hung test.
-const defaultWait = 60_000;
+const defaultWait = HANG_LIMIT_MS;
 
 /** The first element `locator` finds, for `driver.wait`. The driver reports an element as stale
  *  while finding it when the page draws it again meanwhile; that is "not yet", as finding none is. */

@@ -58,7 +58,8 @@ describe("account and wallet pages against the fake service", () => {
     );
     assert.equal(await send.isDisabled(), true);
     for (const challenge of suite.service.state.challenges.values()) challenge.resendAt = 0;
-    await page.clock.fastForward(61_000);
+    // On to a second past the time the service gave: a busy page's clock may run behind the service's.
+    await page.clock.fastForward(resend_at - page_now + 1_000);
     await page.getByRole("button", { name: "验证身份并发送验证码" }).click();
     await page.getByLabel("绑定短信验证码").waitFor();
 

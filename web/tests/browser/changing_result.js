@@ -45,3 +45,20 @@ export async function pointer_onto(page, locator) {
     }
   }
 }
+
+/** Presses and releases the mouse where the pointer rests on `locator`'s element, as a member clicks
+ *  while the text changes; tells whether both met that element. */
+export async function click_at_rest(page, locator) {
+  await pointer_onto(page, locator);
+  await locator.evaluate((element) => {
+    window.__click_met = new Promise((resolve) => {
+      let pressed = false;
+      const options = { once: true, capture: true };
+      addEventListener("pointerdown", (event) => (pressed = element.contains(event.target)), options);
+      addEventListener("pointerup", (event) => resolve(pressed && element.contains(event.target)), options);
+    });
+  });
+  await page.mouse.down();
+  await page.mouse.up();
+  return page.evaluate(() => window.__click_met);
+}

@@ -323,7 +323,7 @@ describe("conversations", () => {
           return false;
         },
         [rows, index],
-        { polling: "raf", timeout: 120_000 },
+        { polling: "raf" },
       );
       assert.ok((await drawn()) < MOST_ROWS, `${await drawn()} rows drawn at 会话${index}`);
     }

@@ -19,6 +19,6 @@ function landed(where) {
 /** Presses `key` and gives what has the focus in the element of `selector` once it is on screen. */
 export async function press_in_list(page, selector, key) {
   await page.keyboard.press(key);
-  const handle = await page.waitForFunction(landed, selector, { polling: "raf", timeout: 60_000 });
+  const handle = await page.waitForFunction(landed, selector, { polling: "raf" });
   return handle.jsonValue();
 }

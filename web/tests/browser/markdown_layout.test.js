@@ -44,7 +44,7 @@ describe("nested quotes and lists in a result", () => {
   // quotes and lists are around it (so the text was read as Markdown, not drawn as plain text).
   async function innermost(page) {
     const holder = page.locator(".cv-result-body .markdown :is(li, p)", { hasText: INNERMOST_TEXT }).last();
-    await holder.waitFor({ timeout: 60_000 });
+    await holder.waitFor();
     return holder.evaluate((block) => {
       const content_width = (element) => {
         const style = getComputedStyle(element);

@@ -118,13 +118,13 @@ describe("a long result against the fake service", () => {
   // Waits until the body has drawn what is near the screen and nothing more is left to draw.
   async function settled(page) {
     await frames(page, 6);
-    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor();
   }
 
   // The long result opened, its chapters read (the chapter list above the text shown).
   async function read_long_result(chapters) {
     const page = await open_long_result(chapters);
-    await page.locator(".cv-contents > summary").waitFor({ timeout: 60_000 });
+    await page.locator(".cv-contents > summary").waitFor();
     await settled(page);
     return page;
   }
@@ -159,32 +159,54 @@ describe("a long result against the fake service", () => {
   // Texts that take the reader seconds: a long one, read through after its first screen is drawn
   // (its first paragraph, which uses a definition at its end, is drawn again with the reference made
   // once the reader has been through the whole text), and one that is hard to read for its size,
-  // whose body is busy until it is read.
+  // whose body is busy until it is read. `through` is what is drawn once the reader is through: an
+  // element, with its text where given.
   const READINGS = [
     {
       what: "a text of two million characters",
       text: () => "见[说明][一]。\n\n" + long_text(20_000) + "\n\n[一]: https://example.com/1",
       reading: (page) => page.getByRole("heading", { name: "第 1 章 经营要点" }),
-      through: (page) => page.locator(".cv-result-body p").filter({ hasText: /^见说明。$/ }),
+      through: { selector: ".cv-result-body p", text: "见说明。" },
     },
     {
       what: "a text of many references to nothing",
       text: () => Array.from({ length: 12 }, () => "[a]".repeat(3_000)).join("\n"),
       reading: (page) => page.locator(".cv-result-body .markdown[aria-busy]"),
-      through: (page) => page.locator(".cv-result-body .markdown:not([aria-busy])"),
+      through: { selector: ".cv-result-body .markdown:not([aria-busy])" },
     },
   ];
   for (const { what, text, reading, through } of READINGS) {
     it(`answers a timer and a click while ${what} is being read`, async () => {
       const page = await open_result(text());
       await reading(page).waitFor({ state: "attached" });
-      assert.equal(await through(page).count(), 0, "the reader is still on the text");
-      // The page's own thread is free meanwhile: a timer runs, and a click opens the more actions.
-      assert.equal(await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve("ran"), 0))), "ran");
-      await page.locator("summary", { hasText: "更多操作" }).click();
+      // The page's own thread is free meanwhile: in the first turn it is given, a timer runs and a
+      // click opens the more actions, the reader still on the text.
+      const answered = await page.evaluate(
+        ({ selector, text }) =>
+          new Promise((resolve) =>
+            setTimeout(() => {
+              const drawn = [...document.querySelectorAll(selector)];
+              const more = [...document.querySelectorAll("summary")].find((summary) =>
+                summary.textContent.includes("更多操作"),
+              );
+              more.click();
+              resolve({
+                through: drawn.some((element) => text === undefined || element.textContent === text),
+                open: more.parentElement.open,
+              });
+            }, 0),
+          ),
+        through,
+      );
+      assert.deepEqual(answered, { through: false, open: true });
       await page.locator("details[open] > summary", { hasText: "更多操作" }).waitFor();
-      assert.equal(await through(page).count(), 0, "both were answered before the reader was through");
-      await through(page).waitFor();
+      await page.waitForFunction(
+        ({ selector, text }) =>
+          [...document.querySelectorAll(selector)].some(
+            (element) => text === undefined || element.textContent === text,
+          ),
+        through,
+      );
     });
   }
 
@@ -290,7 +312,7 @@ describe("a long result against the fake service", () => {
     it(`draws its units with the spacing of the text drawn in one box, ${reading.what}`, async () => {
       // Short enough to be drawn whole, long enough for many units.
       const page = await open_result(long_text(250, BLOCKS_AND_CODE), reading);
-      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor();
       assert.equal(await page.locator(".cv-result-unit-held").count(), 0);
 
       // The gaps between neighbouring blocks, with every unit laid out as it is on screen, against
@@ -338,12 +360,12 @@ describe("a long result against the fake service", () => {
   it("draws a text read a piece at a time as the same document as the text read whole", async () => {
     const text = long_text(250, BLOCKS_AND_CODE);
     const whole_page = await open_result(text, READ_WHOLE);
-    await whole_page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+    await whole_page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor();
     const whole = await whole_page.evaluate(drawn_document);
     await close_page();
 
     const pieces_page = await open_result(text, READ_IN_PIECES);
-    await pieces_page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+    await pieces_page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor();
     const in_pieces = await pieces_page.evaluate(drawn_document);
 
     assert.ok(whole.length > 500, `blocks drawn: ${whole.length}`);
@@ -387,7 +409,7 @@ describe("a long result against the fake service", () => {
     const heads = [];
     for (const reading of [READ_WHOLE, { ...READ_IN_PIECES, least: 2_000 }]) {
       const page = await open_result(text, reading);
-      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor();
       const top = await page.evaluate(column_edges);
       const head = top.find((run) => run.head);
       assert.ok(head, `${reading.what}: the head is drawn`);
@@ -413,8 +435,8 @@ describe("a long result against the fake service", () => {
     const page = await open_long_result(2000);
     // The chapter list comes once the text is opened, however busy the machine: its drawing is waited
     // for, not a time.
-    await page.locator(".cv-contents > summary", { hasText: /^章节导航 \d+ 节$/ }).waitFor({ timeout: 0 });
-    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 0 });
+    await page.locator(".cv-contents > summary", { hasText: /^章节导航 \d+ 节$/ }).waitFor();
+    await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor();
     await (await chapter_button(page, "第 1990 章")).click();
     const top = await resting_top(page.getByRole("heading", { name: "第 1990 章 经营要点" }));
     assert.ok(top >= 0 && top < 120, `the chapter's heading is at the top of the window (${top} px)`);

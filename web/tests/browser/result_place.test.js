@@ -26,7 +26,6 @@ describe("a result whose text changes at every poll", () => {
       (least) =>
         Number(/^章节导航 (\d+) 节$/.exec(document.querySelector(".cv-contents > summary")?.textContent)?.[1]) >= least,
       count + 1,
-      { timeout: 120_000 },
     );
 
   // The distance from the scroller's top of what `find` finds, in every frame until `until` resolves.

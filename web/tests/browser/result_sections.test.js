@@ -4,7 +4,7 @@
 // the chooser follows the latest text.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { open_changing_result, pointer_onto } from "./changing_result.js";
+import { click_at_rest, open_changing_result } from "./changing_result.js";
 import { built_page_suite } from "./support.js";
 
 const SECTIONS = 14_000;
@@ -97,12 +97,12 @@ describe("a result of many sections read again at every poll", () => {
       const copy_sections = page.getByText("分段复制", { exact: true });
       await copy_sections.waitFor();
       // Opened, the chooser lists every section; the last one is chosen by keyboard.
-      // Clicked where the pointer rests on it, as a member clicks while the text changes.
-      await pointer_onto(page, copy_sections);
-      await page.mouse.down();
-      await page.mouse.up();
+      // Clicked where the pointer rests on it, as a member clicks while the text changes; again if
+      // the press or the release missed it (that the control stays under a resting pointer is
+      // followed frame by frame in the changing result's own test; here it is only opened).
+      while (!(await click_at_rest(page, copy_sections)));
       const trigger = page.getByRole("button", { name: /^要复制的段落 / });
-      await trigger.waitFor({ timeout: 60_000 });
+      await trigger.waitFor();
       await trigger.press("ArrowDown");
       await page.waitForFunction(() => document.activeElement?.dataset.entry === "0");
       await page.keyboard.press("End");
@@ -118,7 +118,6 @@ describe("a result of many sections read again at every poll", () => {
         page.waitForFunction(
           (mark) => document.querySelector(".result-section-preview")?.textContent.includes(mark),
           read_mark(from + 3),
-          { timeout: 60_000 },
         ),
       );
       assert.deepEqual(
@@ -138,7 +137,7 @@ describe("a result of many sections read again at every poll", () => {
     const { page, reads, stop } = await open_changing();
     try {
       const chapters = page.locator("summary", { hasText: /^章节导航 \d+ 节$/ });
-      await chapters.waitFor({ timeout: 120_000 });
+      await chapters.waitFor();
       // The chapter list opened, and a chapter in the middle of the text brought into view.
       await chapters.click();
       const nav = page.locator("details[open] > summary + nav");
@@ -153,7 +152,7 @@ describe("a result of many sections read again at every poll", () => {
 
       const from = reads();
       const samples = await frames_until(page, async () => {
-        await suite.received("GET", "/api/task", { count: from + 3, answered: true, timeout_ms: 60_000 });
+        await suite.received("GET", "/api/task", { count: from + 3, answered: true });
         await in_view(page.getByRole("heading", { name: label }));
       });
       assert.deepEqual(

@@ -45,6 +45,20 @@ const SHAPES = [
   ],
 ];
 
+// In the page, once a frame: moves the scroller to its end and tells whether a text node holding
+// `last` is drawn, the body read.
+function end_drawn(last) {
+  const scroller = document.querySelector(".main-shell");
+  scroller.scrollTop = scroller.scrollHeight;
+  const body = document.querySelector(".cv-result-body");
+  if (!body?.querySelector(".markdown") || body.querySelector(".markdown[aria-busy]")) return false;
+  const walker = document.createTreeWalker(body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (node.data.includes(last) && node.parentElement.getBoundingClientRect().height > 0) return true;
+  }
+  return false;
+}
+
 describe("results of every shape against the fake service", () => {
   const suite = built_page_suite();
 
@@ -69,21 +83,14 @@ describe("results of every shape against the fake service", () => {
 
     for (const [index, [name, , last = "结尾标记"]] of SHAPES.entries()) {
       await go(page, `/results/t-shape${index}`);
-      await body.getByText("开头标记").waitFor({ timeout: 60_000 });
-      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
+      await body.getByText("开头标记").waitFor();
+      await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor();
       const at_top = await elements();
       assert.ok(at_top < 6_000, `${name}: ${at_top} elements drawn at the top`);
 
-      // The reader goes to the end, again while what is drawn there moves it.
-      const end = body.getByText(last);
-      for (let step = 0; step < 100 && !(await end.isVisible()); step += 1) {
-        await page.evaluate(() => {
-          const scroller = document.querySelector(".main-shell");
-          scroller.scrollTop = scroller.scrollHeight;
-        });
-        await page.locator(".cv-result-body .markdown:not([aria-busy])").waitFor({ timeout: 60_000 });
-      }
-      await end.waitFor({ timeout: 60_000 });
+      // The reader goes to the end, again while what is drawn there moves it, until its last line is
+      // drawn once the body is read.
+      await page.waitForFunction(end_drawn, last, { polling: "raf" });
       const at_end = await elements();
       assert.ok(at_end < 6_000, `${name}: ${at_end} elements drawn at the end`);
     }

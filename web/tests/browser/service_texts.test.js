@@ -70,8 +70,7 @@ function seen_in_page([where, wanted, move]) {
 
 // Scrolls, a frame at a time, until `text` is drawn inside the element of `selector` and on
 // screen, again while what is drawn there changes height.
-const reach = (page, selector, text) =>
-  page.waitForFunction(seen_in_page, [selector, text, true], { polling: "raf", timeout: 120_000 });
+const reach = (page, selector, text) => page.waitForFunction(seen_in_page, [selector, text, true], { polling: "raf" });
 
 const on_screen = (page, selector, text) => page.evaluate(seen_in_page, [selector, text, false]);
 
@@ -124,7 +123,7 @@ describe("the service's texts and lists, drawn near the view", () => {
 
     for (const [index, [name]] of MESSAGES.entries()) {
       await go(page, "/conversations/" + account.conversations[index].id);
-      await page.locator(message).getByText(BEGIN).waitFor({ timeout: 120_000 });
+      await page.locator(message).getByText(BEGIN).waitFor();
       assert.ok((await elements(page)) < MOST_ELEMENTS, `${name}: the beginning draws few elements`);
       assert.ok(
         (await largest_block(page, message)) <= 2_000,
@@ -144,7 +143,7 @@ describe("the service's texts and lists, drawn near the view", () => {
     for (const [index, [name, text]] of FAR_OVER.entries()) {
       assert.ok(whole_elements(text) > 4 * MOST_ELEMENTS, `${name}: drawn whole it takes ${whole_elements(text)}`);
       await go(page, "/conversations/" + account.conversations[index].id);
-      await page.locator(message).getByText(BEGIN).waitFor({ timeout: 120_000 });
+      await page.locator(message).getByText(BEGIN).waitFor();
       assert.ok((await elements(page)) < MOST_ELEMENTS, `${name}: the beginning draws few elements`);
       await reach(page, message, END);
       assert.ok((await elements(page)) < MOST_ELEMENTS, `${name}: the end draws few elements`);
@@ -170,7 +169,7 @@ describe("the service's texts and lists, drawn near the view", () => {
 
     for (const [index, [name, text]] of shapes.entries()) {
       await go(page, "/conversations/" + account.conversations[index].id);
-      await page.locator(message).getByText(BEGIN).waitFor({ timeout: 120_000 });
+      await page.locator(message).getByText(BEGIN).waitFor();
       // The selection starts before the first character, the reader goes to the end and extends it.
       await page.evaluate((where) => {
         const first = document.querySelector(where + " > span").nextElementSibling;
@@ -209,7 +208,7 @@ describe("the service's texts and lists, drawn near the view", () => {
 
     await go(page, "/prompt-r1/workflows/" + notes.id);
     const review = ".r1-callout";
-    await page.locator(review).getByText(BEGIN, { exact: true }).waitFor({ timeout: 120_000 });
+    await page.locator(review).getByText(BEGIN, { exact: true }).waitFor();
     assert.ok((await elements(page)) < MOST_ELEMENTS, "review notes: the beginning draws few elements");
     await reach(page, review, END);
     assert.ok((await elements(page)) < MOST_ELEMENTS, "review notes: the end draws few elements");
@@ -221,7 +220,7 @@ describe("the service's texts and lists, drawn near the view", () => {
     assert.ok((await elements(page)) < MOST_ELEMENTS, "evidence notes: the end draws few elements");
 
     await go(page, "/prompt-r1/workflows/" + long.id);
-    await page.locator(review).getByText(BEGIN).waitFor({ timeout: 120_000 });
+    await page.locator(review).getByText(BEGIN).waitFor();
     assert.ok((await largest_block(page, review)) <= 2_000, "a long note is laid out in small blocks");
     await reach(page, review, END);
     assert.ok((await elements(page)) < MOST_ELEMENTS, "a long note: its end draws few elements");
@@ -249,7 +248,7 @@ describe("the service's texts and lists, drawn near the view", () => {
 
     await go(page, "/prompt-r1/workflows/" + workflow.id);
     const choice = ".r1-selection";
-    await page.locator(choice).getByText(BEGIN).waitFor({ timeout: 120_000 });
+    await page.locator(choice).getByText(BEGIN).waitFor();
     assert.ok((await elements(page)) < MOST_ELEMENTS, "candidates: the beginning draws few elements");
     await reach(page, choice, END);
     assert.ok((await elements(page)) < MOST_ELEMENTS, "candidates: the end draws few elements");
@@ -289,7 +288,7 @@ describe("the service's texts and lists, drawn near the view", () => {
     ];
     await go(page, "/conversations/" + account.conversations[0].id);
     const list = ".conversation-topics";
-    await page.locator(list).getByText(BEGIN).waitFor({ timeout: 120_000 });
+    await page.locator(list).getByText(BEGIN).waitFor();
     assert.ok((await elements(page)) < MOST_ELEMENTS, "topic list: the beginning draws few elements");
     await reach(page, list, END);
     assert.ok((await elements(page)) < MOST_ELEMENTS, "topic list: the end draws few elements");

@@ -10,6 +10,7 @@ import { after, afterEach, before, beforeEach } from "node:test";
 import { chromium } from "playwright-core";
 import { build, loadConfigFromFile } from "vite";
 import { AI_NOTICE } from "../../../tests/service/contract.js";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 import { start_fake_service } from "../../../tests/service/server.js";
 
 export const web_root = fileURLToPath(new URL("../../", import.meta.url));
@@ -158,7 +159,7 @@ export const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-
 export async function open_page(browser, url, context_options = {}) {
   const context = await browser.newContext(context_options);
   // Every wait ends on its event; the limit only stops a hung test, so a busy machine never meets it.
-  context.setDefaultTimeout(60_000);
+  context.setDefaultTimeout(HANG_LIMIT_MS);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
