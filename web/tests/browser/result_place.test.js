@@ -4,7 +4,7 @@
 // preview shows the chosen section of a long text from its start.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { open_changing_result, pointer_onto } from "./changing_result.js";
+import { click_at_rest, open_changing_result, pointer_onto } from "./changing_result.js";
 import { built_page_suite } from "./support.js";
 
 const paragraph = (number) =>
@@ -109,7 +109,7 @@ describe("a result whose text changes at every poll", () => {
         [],
         `the chooser stays at ${tops[0]} px through ${tops.length} frames`,
       );
-      await summary.click();
+      await click_at_rest(page, summary);
       await page.getByRole("button", { name: /^要复制的段落 / }).waitFor();
     } finally {
       stop();
@@ -125,7 +125,7 @@ describe("a result whose text changes at every poll", () => {
     const { page, stop } = await open_changing(() => text);
     try {
       const summary = page.getByText("分段复制", { exact: true });
-      await summary.click();
+      await click_at_rest(page, summary);
       const preview = page.locator(".result-section-preview");
       await preview.getByText(line(100_000)).waitFor();
       // The first chapter's preview read to its end.

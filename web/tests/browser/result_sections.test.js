@@ -97,10 +97,8 @@ describe("a result of many sections read again at every poll", () => {
       const copy_sections = page.getByText("分段复制", { exact: true });
       await copy_sections.waitFor();
       // Opened, the chooser lists every section; the last one is chosen by keyboard.
-      // Clicked where the pointer rests on it, as a member clicks while the text changes; again if
-      // the press or the release missed it (that the control stays under a resting pointer is
-      // followed frame by frame in the changing result's own test; here it is only opened).
-      while (!(await click_at_rest(page, copy_sections)));
+      // Clicked where the pointer rests on it, as a member clicks while the text changes.
+      await click_at_rest(page, copy_sections);
       const trigger = page.getByRole("button", { name: /^要复制的段落 / });
       await trigger.waitFor();
       await trigger.press("ArrowDown");
