@@ -19,22 +19,25 @@ export const LINE_END = /* @__PURE__ */ new RegExp(LINE_END_SOURCE, "g");
  *  its line end; `end` for the text's last line where no line end follows it). */
 export type Line = { start: number; end: number; next: number };
 
-// The next line end, searched for by the walk alone, so that no other search moves its place.
+// The next line end, searched for by `line_at` alone, so that no other search moves its place.
 const NEXT_END = /* @__PURE__ */ new RegExp(LINE_END_SOURCE, "g");
+
+/** The line of `text[.., to)` that begins at `start` (before `to`). A "\r" at `to - 1` ends it with
+ *  the "\n" after it. */
+export function line_at(text: string, start: number, to = text.length): Line {
+  NEXT_END.lastIndex = start;
+  const found = NEXT_END.exec(text);
+  if (!found || found.index >= to) return { start, end: to, next: to };
+  return { start, end: found.index, next: found.index + found[0].length };
+}
 
 /** The lines of `text[from, to)`, in order: a span that ends with a line end has no empty line after
  *  it, and an empty span has none. A "\r" at `to - 1` ends its line with the "\n" after it. */
 export function* lines_of(text: string, from = 0, to = text.length): Generator<Line> {
   for (let start = from; start < to;) {
-    NEXT_END.lastIndex = start;
-    const found = NEXT_END.exec(text);
-    if (!found || found.index >= to) {
-      yield { start, end: to, next: to };
-      return;
-    }
-    const next = found.index + found[0].length;
-    yield { start, end: found.index, next };
-    start = next;
+    const line = line_at(text, start, to);
+    yield line;
+    start = line.next;
   }
 }
 

@@ -35,3 +35,57 @@ describe("section_finder", () => {
     expect(TEXTS.filter((text) => split_text_sections(text).length > 2).length).toBeGreaterThan(30);
   });
 });
+
+// Texts written with "\n", cut with each line end the reader knows: the same sections, and each
+// section's text is the text from its heading to the next of its level, line ends and all.
+const LINE_ENDS = ["\n", "\r", "\r\n"];
+const CUTS: Array<[string, Array<[string, string]>]> = [
+  [
+    "导语\n# 方案 #\n甲\n## 第一步\n乙\n**要点**\n丙\n# 附录\n丁",
+    [
+      ["开头说明", "导语\n"],
+      ["方案", "# 方案 #\n甲\n## 第一步\n乙\n**要点**\n丙\n"],
+      ["方案 / 第一步", "## 第一步\n乙\n"],
+      ["方案 / 要点", "**要点**\n丙\n"],
+      ["附录", "# 附录\n丁"],
+    ],
+  ],
+  [
+    "# 一\n```\n# 不是\n```\n\n# 二\n\n",
+    [
+      ["一", "# 一\n```\n# 不是\n```\n\n"],
+      ["二", "# 二\n\n"],
+    ],
+  ],
+  [
+    "\n# 一\n~~~\n\n# 二\n~~~~\n## 三\n",
+    [
+      ["一", "# 一\n~~~\n\n# 二\n~~~~\n## 三\n"],
+      ["一 / 三", "## 三\n"],
+    ],
+  ],
+];
+
+describe("split_text_sections with each line end", () => {
+  it.each(CUTS.flatMap(([text, cut]) => LINE_ENDS.map((end) => [JSON.stringify(end), text, cut] as const)))(
+    "with %s line ends, cuts %j",
+    (end, text, cut) => {
+      const ended = text.replaceAll("\n", JSON.parse(end));
+      const sections = split_text_sections(ended);
+      expect(sections.map(({ label, start, end }) => [label, ended.slice(start, end)])).toEqual(
+        cut.map(([label, part]) => [label, part.replaceAll("\n", JSON.parse(end))]),
+      );
+      // The sections at the top level follow on from one another to the text's end.
+      expect(Math.max(...sections.map((section) => section.end))).toBe(ended.length);
+    },
+  );
+
+  it("walks a text of lone carriage returns in turns of as many lines", () => {
+    const text = TEXTS[0].replaceAll("\n", "\r");
+    const finder = section_finder(text);
+    let turns = 1;
+    while (!finder.walk(() => true)) turns += 1;
+    expect(turns).toBe(Math.ceil(text.split("\r").length / 256));
+    expect(finder.sections()).toEqual(split_text_sections(TEXTS[0]));
+  });
+});

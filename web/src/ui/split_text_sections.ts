@@ -1,41 +1,24 @@
+import { codes } from "micromark-util-symbol";
 import { LINES_PER_LOOK } from "./limits";
-import { CARRIAGE_RETURN } from "./line_ends";
+import { line_at } from "./line_ends";
+import { atx_line, closes, FENCE_OPEN, HEADING_MARK, is_fence_mark, line_lead } from "./markdown/markdown_syntax";
 
 export type TextSection = { label: string; start: number; end: number };
 
 type Heading = { level: number; title: string; start: number; label: string };
 
-const FENCE_OPEN = /^ {0,3}(`{3,}|~{3,})/;
-const ATX_HEADING = /^ {0,3}(#{1,6})[ \t]+(.*?)(?:[ \t]+#+)?[ \t]*$/;
+// A line that is all bold text is taken for a heading of the second level.
 const BOLD_LINE = /^\*\*([^*]+)\*\*\s*$/;
-const SPACE = 0x20;
-const HASH = 0x23;
-const STAR = 0x2a;
-const BACKTICK = 0x60;
-const TILDE = 0x7e;
-
-function closes_fence(content: string, fence: string): boolean {
-  const match = /^ {0,3}(`+|~+)\s*$/.exec(content);
-  return match !== null && match[1][0] === fence[0] && match[1].length >= fence.length;
-}
 
 function heading_of(content: string): { level: number; title: string } | undefined {
-  const atx = ATX_HEADING.exec(content);
+  const atx = atx_line(content);
   if (atx) {
-    const title = atx[2].trim();
-    if (title !== "") return { level: atx[1].length, title };
+    const title = atx.label.trim();
+    if (title !== "") return { level: atx.level, title };
   }
   const bold = BOLD_LINE.exec(content);
   if (bold && bold[1].trim() !== "") return { level: 2, title: bold[1].trim() };
   return undefined;
-}
-
-// The first character of the line at `start` after at most three spaces: only a line led by a fence
-// mark, a hash or a star can open or close a fence or be a heading, so no other is read further.
-function lead_of(text: string, start: number): number {
-  let at = start;
-  while (at < start + 3 && text.charCodeAt(at) === SPACE) at += 1;
-  return text.charCodeAt(at);
 }
 
 /** A walk through a text's lines that finds its sections a part at a time. */
@@ -57,20 +40,16 @@ export function section_finder(text: string): SectionFinder {
   let offset = 0;
 
   function take_line() {
-    const start = offset;
-    const line_feed = text.indexOf("\n", start);
-    const end = line_feed === -1 ? text.length : line_feed;
-    offset = line_feed === -1 ? text.length : line_feed + 1;
-    const lead = lead_of(text, start);
-    const marks_fence = lead === BACKTICK || lead === TILDE;
-    if (!marks_fence && (fence !== undefined || (lead !== HASH && lead !== STAR))) return;
-    // A line's content leaves out its line feed and a carriage return before it.
-    const content = text.slice(
-      start,
-      line_feed !== -1 && end > start && text.charCodeAt(end - 1) === CARRIAGE_RETURN ? end - 1 : end,
-    );
+    const { start, end, next } = line_at(text, offset);
+    offset = next;
+    // Only a line led by a fence mark, a hash or a star can open or close a fence or be a heading, so
+    // no other is read further.
+    const lead = line_lead(text, start);
+    const marks_fence = is_fence_mark(lead);
+    if (!marks_fence && (fence !== undefined || (lead !== HEADING_MARK && lead !== codes.asterisk))) return;
+    const content = text.slice(start, end);
     if (fence !== undefined) {
-      if (closes_fence(content, fence)) fence = undefined;
+      if (closes(fence, content)) fence = undefined;
       return;
     }
     const opening = FENCE_OPEN.exec(content);

@@ -4,11 +4,15 @@ import { LINE_END } from "../line_ends";
 import { read_blocks } from "./gfm_reader";
 import {
   atx_heading,
+  atx_line,
   closes,
   CONTAINER_MARKER,
   ends_containers_after_blank,
+  HEADING_MARK,
+  is_fence_mark,
   is_table_head,
   item_start,
+  line_lead,
   LIST_ITEM,
   MAY_OPEN_HTML,
   NOTE_DEFINITION,
@@ -307,4 +311,73 @@ describe("a table's rows", () => {
       expect(table.type === "table" && table.children.length === 2).toBe(on);
     },
   );
+});
+
+// The text of a node as the reader reads it.
+const text_of = (node: Nodes): string =>
+  "value" in node ? node.value : "children" in node ? node.children.map(text_of).join("") : "";
+
+// ATX heading lines of every level, at most three spaces in; none past the sixth level.
+const ATX_LINES: Array<[string, { level: number; label: string } | null]> = [
+  ["# 一", { level: 1, label: "一" }],
+  ["   ## two ##", { level: 2, label: "two" }],
+  ["#### four", { level: 4, label: "four" }],
+  ["###### six\t###  ", { level: 6, label: "six" }],
+  ["#", { level: 1, label: "" }],
+  ["####### seven", null],
+  ["#tag", null],
+  ["    # code", null],
+];
+
+describe("an ATX heading's line", () => {
+  it.each(with_line_ends(ATX_LINES.map(([line, heading]) => [line + "\nnext", heading] as [string, typeof heading])))(
+    "with %s, %j is the heading the reader reads: %j",
+    (_, text, heading) => {
+      expect(atx_line(lines(text)[0])).toEqual(heading);
+      const [first] = tree(text);
+      const read = first.type === "heading" ? { level: first.depth, label: text_of(first) } : null;
+      expect(read).toEqual(heading);
+    },
+  );
+});
+
+// Whether a line led by `lead` may open fenced code or be an ATX heading.
+const fence_or_heading = (lead: number) => is_fence_mark(lead) || lead === HEADING_MARK;
+
+// Lines by what leads them after at most three spaces: only a fence mark may open fenced code, only a
+// number sign may begin an ATX heading.
+const LEADS: Array<[string, boolean]> = [
+  ["```\ncode\n```", true],
+  ["   ~~~\ncode\n~~~", true],
+  ["# one", true],
+  ["   ### three", true],
+  ["    ```\ncode", false],
+  ["\t# code", false],
+  ["- # item", false],
+  ["text", false],
+  ["", false],
+];
+
+describe("what leads a line", () => {
+  it.each(with_line_ends(LEADS.map(([line, may]) => [line + "\nnext", may] as [string, boolean])))(
+    "with %s, %j may open fenced code or be a heading: %s",
+    (_, text, may) => {
+      expect(fence_or_heading(line_lead(text, 0))).toBe(may);
+      const [first] = tree(text);
+      expect((first.type === "code" && !/^(?: {4}|\t)/.test(text)) || first.type === "heading").toBe(may);
+    },
+  );
+
+  // Where the quick look errs, toward a fence or a heading: the reader reads a paragraph.
+  it.each(["#tag", "``` a ` b", "~~ x"])(
+    "takes %j for a fence or a heading, which the reader reads as a paragraph",
+    (line) => {
+      expect(fence_or_heading(line_lead(line, 0))).toBe(true);
+      expect(tree(line)[0].type).toBe("paragraph");
+    },
+  );
+
+  it("looks from where the line begins, not from the text's start", () => {
+    expect(line_lead("text\n  ~~~", 5)).toBe("~".charCodeAt(0));
+  });
 });

@@ -2,7 +2,7 @@
 // text: the few line shapes that decide where blocks begin and end, and the sizes the reader counts
 // them by (micromark's own constants). Each rule is held against the GFM reader's reading of the same
 // lines, with every kind of line end (`markdown_syntax.test.ts`).
-import { constants } from "micromark-util-symbol";
+import { codes, constants } from "micromark-util-symbol";
 
 /** A tab takes a line to the next column that is a multiple of this. */
 export const TAB_SIZE = constants.tabSize;
@@ -136,12 +136,31 @@ export function closes(open: NonNullable<Open>, line: string): boolean {
   return close !== null && close[1][0] === open[0] && close[1].length >= open.length;
 }
 
+/** An ATX heading line's level (1 to 6) and text, at most three spaces in. */
+export function atx_line(line: string): { level: number; label: string } | null {
+  const found = ATX_PARTS.exec(line);
+  return found ? { level: found[1].length, label: found[2] ?? "" } : null;
+}
+
 /** A heading line's level and text, for an ATX heading of levels 1 to 3 at the margin. */
 export function atx_heading(line: string): { level: number; label: string } | null {
-  const found = ATX_PARTS.exec(line);
-  if (!found || found[1].length > 3) return null;
-  return { level: found[1].length, label: found[2] ?? "" };
+  const found = atx_line(line);
+  return found && found.level <= 3 ? found : null;
 }
+
+/** The code unit that leads the line at `start` of `text`, after at most three spaces (less than
+ *  indented code's): only a line led by a fence mark can open or close fenced code, and only one led
+ *  by a number sign can be an ATX heading. */
+export function line_lead(text: string, start: number): number {
+  let at = start;
+  while (at < start + TAB_SIZE - 1 && text.charCodeAt(at) === codes.space) at += 1;
+  return text.charCodeAt(at);
+}
+
+/** Whether a line led by `lead` (`line_lead`) may open or close fenced code. */
+export const is_fence_mark = (lead: number) => lead === codes.graveAccent || lead === codes.tilde;
+/** What leads an ATX heading's line (`line_lead`). */
+export const HEADING_MARK = codes.numberSign;
 
 /** The level of the setext heading `line` underlines (1 or 2), or 0. */
 export function setext_level(line: string): number {
