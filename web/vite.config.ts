@@ -1,5 +1,6 @@
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { HANG_LIMIT_MS } from "../tests/service/hang_limit.js";
 import { MICROMARK_ALIASES } from "./config/micromark_aliases";
 
 const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
@@ -78,9 +79,9 @@ export default defineConfig({
     alias: Object.fromEntries(MICROMARK_ALIASES),
     server: { deps: { inline: [/[\\/]micromark/, /[\\/]mdast-util-from-markdown[\\/]/, /[\\/]mdast-util-gfm/] } },
     include: ["src/**/*.test.{ts,tsx}", "config/**/*.test.js"],
-    // jsdom rendering and loading modules afresh are slow on a loaded machine: the limits only end
-    // a hung test or hook.
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // jsdom rendering, loading modules afresh and reading large texts are slow on a loaded machine:
+    // the limits only end a hung test or hook.
+    testTimeout: HANG_LIMIT_MS,
+    hookTimeout: HANG_LIMIT_MS,
   },
 });

@@ -13,6 +13,7 @@ import {
 import { summary_of } from "./testing/document_summary";
 import { in_thread_reader } from "./testing/in_thread_reader";
 import { drawn_units, read_whole_as_page } from "./testing/whole_markdown";
+import { HANG_LIMIT_MS } from "../../../../tests/service/hang_limit.js";
 
 // What a text's view hears, in order.
 function listen() {
@@ -182,7 +183,7 @@ describe("the index of a text read a piece at a time, on a busy machine", () => 
     // The index is built once the chapters as drawn are told, after those of the opening; the pieces
     // drawn before it are drawn again at once.
     const told = () => heard.filter((event) => event.kind === "chapters").length;
-    await vi.waitFor(() => expect(told()).toBe(2), { timeout: 60_000 });
+    await vi.waitFor(() => expect(told()).toBe(2), { timeout: HANG_LIMIT_MS });
     return { heard, cut: cut(), units: drawn_units(REPORT, cut(), last_drawings()) };
   }
 
