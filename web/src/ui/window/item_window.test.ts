@@ -47,6 +47,7 @@ describe("the window near the screen", () => {
     ["at the top", 0, 800, { visible: [0, 1], wanted: [0, 2], kept: [0, 4] }],
     ["at the end", 9_500, 800, { visible: [9, 10], wanted: [8, 10], kept: [7, 10] }],
     ["of no height, its item at least", 5_000, 0, { visible: [5, 6], wanted: [4, 6], kept: [4, 6] }],
+    ["of no height above the items, the first", -300, 0, { visible: [0, 1], wanted: [0, 1], kept: [0, 1] }],
   ])("wants a screen and a half either side and keeps three, %s", (_, top, height, window) => {
     expect(item_window(offsets, top, height)).toEqual(window);
   });

@@ -92,11 +92,12 @@ export function items_between(offsets: ArrayLike<number>, top: number, bottom: n
 /** The window of a reader whose screen shows [top, top + height) of the items. Too many items for the
  *  screens (estimates far too small) draw `MOST_DRAWN` from the screen on. */
 export function item_window(offsets: ArrayLike<number>, top: number, screen: number): ItemWindow {
-  // A screen of no height (not laid out yet) still shows the item at its top, and one below all
-  // items (its scroller not yet moved back after they shrank) the last ones.
+  // A screen of no height (not laid out yet, or a scroller outside the window) still shows the item
+  // at its top, the first where the items begin below it; and one below all items (its scroller not
+  // yet moved back after they shrank) the last ones.
   const height = Math.max(screen, 1);
   const end = offsets[offsets.length - 1];
-  const at = top < end ? top : Math.max(end - height, 0);
+  const at = top < end ? (screen > 0 ? top : Math.max(top, 0)) : Math.max(end - height, 0);
   const visible = items_between(offsets, at, at + height);
   const wanted = items_between(offsets, at - WANTED_SCREENS * height, at + (1 + WANTED_SCREENS) * height);
   if (wanted[1] - wanted[0] > MOST_DRAWN) {
