@@ -122,8 +122,8 @@ describe("a long result against the fake service", () => {
   }
 
   // The long result opened, its chapters read (the chapter list above the text shown).
-  async function read_long_result(chapters) {
-    const page = await open_long_result(chapters);
+  async function read_long_result(chapters, reading = READ_WHOLE) {
+    const page = await open_result(long_text(chapters), reading);
     await page.locator(".cv-contents > summary").waitFor();
     await settled(page);
     return page;
@@ -247,40 +247,44 @@ describe("a long result against the fake service", () => {
     assert.ok(most < 3_000, `elements while scrolling: ${most}`);
   });
 
-  it("holds the first line the reader sees while the units above it are drawn", async () => {
-    const page = await read_long_result(2000);
-    // At the end at once: the units above were never drawn, their heights only estimated.
-    await page.evaluate(() => {
-      const scroller = document.querySelector(".main-shell");
-      scroller.scrollTop = scroller.scrollHeight;
-    });
-    await settled(page);
-    const moves = [];
-    for (let step = 0; step < 12; step += 1) {
-      await page.evaluate(() => document.querySelector(".main-shell").scrollBy(0, -700));
-      await frames(page, 1);
-      const seen = await page.evaluate(first_seen);
+  for (const reading of [READ_WHOLE, READ_IN_PIECES]) {
+    it(`holds the first line the reader sees while the units above it are drawn, ${reading.what}`, async () => {
+      // Near the end the items above, as they come out shorter than estimated, leave the screen past
+      // the new end for a moment.
+      const page = await read_long_result(2000, reading);
+      // At the end at once: the units above were never drawn, their heights only estimated.
+      await page.evaluate(() => {
+        const scroller = document.querySelector(".main-shell");
+        scroller.scrollTop = scroller.scrollHeight;
+      });
       await settled(page);
-      const later = await page.evaluate(
-        (text) =>
-          Array.from(document.querySelectorAll(".cv-result-body .cv-result-unit > :not(.cv-unit-seam)"))
-            .filter((block) => block.textContent === text)
-            .map(
-              (block) =>
-                block.getBoundingClientRect().top - document.querySelector(".main-shell").getBoundingClientRect().top,
-            ),
-        seen.text,
+      const moves = [];
+      for (let step = 0; step < 12; step += 1) {
+        await page.evaluate(() => document.querySelector(".main-shell").scrollBy(0, -700));
+        await frames(page, 1);
+        const seen = await page.evaluate(first_seen);
+        await settled(page);
+        const later = await page.evaluate(
+          (text) =>
+            Array.from(document.querySelectorAll(".cv-result-body .cv-result-unit > :not(.cv-unit-seam)"))
+              .filter((block) => block.textContent === text)
+              .map(
+                (block) =>
+                  block.getBoundingClientRect().top - document.querySelector(".main-shell").getBoundingClientRect().top,
+              ),
+          seen.text,
+        );
+        moves.push(Math.min(...later.map((at) => Math.abs(at - seen.at))));
+      }
+      assert.ok(
+        moves.every((move) => move <= 1),
+        `the first line seen moved by ${moves.map(Math.round).join(", ")} px`,
       );
-      moves.push(Math.min(...later.map((at) => Math.abs(at - seen.at))));
-    }
-    assert.ok(
-      moves.every((move) => move <= 1),
-      `the first line seen moved by ${moves.map(Math.round).join(", ")} px`,
-    );
-    // Units above the screen were drawn and measured on the way, and the room of those beyond is held.
-    const held = await page.evaluate(() => document.querySelectorAll(".cv-result-unit-held").length);
-    assert.ok(held > 0);
-  });
+      // Units above the screen were drawn and measured on the way, and the room of those beyond is held.
+      const held = await page.evaluate(() => document.querySelectorAll(".cv-result-unit-held").length);
+      assert.ok(held > 0);
+    });
+  }
 
   // The drawn text's blocks, each long block's runs taken as one: its tag, its text, its height and the
   // gap above it. The unseen copy of the block before a unit, which makes the gap at its seam, is none.

@@ -49,18 +49,20 @@ describe("a result whose text changes at every poll", () => {
     });
   }
 
+  const grows_after = (reads) =>
+    [PARAGRAPHS, ...Array.from({ length: reads }, (_, read) => addition(read + 1))].join("\n\n");
+  const grows_above = (reads) =>
+    [...Array.from({ length: reads }, (_, read) => addition(reads - read)), PARAGRAPHS].join("\n\n");
+  // Where the screen's top is: on the paragraph, or in the space between it and the one before.
+  const ON_IT = "";
+  const BEFORE_IT = ", the screen's top in the space before it";
   const GROWTH = [
-    [
-      "after it",
-      (reads) => [PARAGRAPHS, ...Array.from({ length: reads }, (_, read) => addition(read + 1))].join("\n\n"),
-    ],
-    [
-      "above it",
-      (reads) => [...Array.from({ length: reads }, (_, read) => addition(reads - read)), PARAGRAPHS].join("\n\n"),
-    ],
+    ["after it", grows_after, ON_IT],
+    ["above it", grows_above, ON_IT],
+    ["above it", grows_above, BEFORE_IT],
   ];
-  for (const [where, text_at] of GROWTH) {
-    it(`keeps the paragraph the member reads in place while the text grows ${where}`, async () => {
+  for (const [where, text_at, line] of GROWTH) {
+    it(`keeps the paragraph the member reads in place while the text grows ${where}${line}`, async () => {
       const { page, reads, stop } = await open_changing(text_at);
       try {
         await chapters_drawn(page, reads());
@@ -78,6 +80,19 @@ describe("a result whose text changes at every poll", () => {
           return first?.textContent;
         });
         const find = `() => [...document.querySelectorAll(".cv-result-body p")].find((element) => element.textContent === ${JSON.stringify(await seen.jsonValue())})`;
+        if (line === BEFORE_IT) {
+          await page.evaluate((source) => {
+            const paragraph = new Function(`return (${source})`)()();
+            // The first block of a unit: the space is between the unit's top and the paragraph.
+            const before = paragraph.previousElementSibling;
+            const gap_top = before
+              ? before.getBoundingClientRect().bottom
+              : paragraph.parentElement.getBoundingClientRect().top;
+            const middle = (gap_top + paragraph.getBoundingClientRect().top) / 2;
+            const scroller = document.querySelector(".main-shell");
+            scroller.scrollBy(0, middle - scroller.getBoundingClientRect().top);
+          }, find);
+        }
         const from = reads();
         const tops = await tops_until(page, find, () => chapters_drawn(page, from + 3));
         const moved = tops.filter((top) => top === null || Math.abs(top - tops[0]) > 1);
@@ -90,7 +105,7 @@ describe("a result whose text changes at every poll", () => {
   }
 
   it("keeps the section chooser under the pointer while the text above it grows", async () => {
-    const text_at = GROWTH[0][1];
+    const text_at = grows_after;
     const { page, reads, stop } = await open_changing(text_at);
     try {
       await chapters_drawn(page, reads());

@@ -58,7 +58,7 @@ export function MarkdownView({
   const drawn_with = useMemo(() => safe_components(elements), [elements]);
   const body = useRef<HTMLDivElement>(null);
   const seen_in = useRef<SeenIn>(null);
-  const { shown, awaited } = useShownReading(read, seen_in);
+  const { shown, awaited, edit } = useShownReading(read, seen_in);
   const { text: drawn_text, stale, cut, first, drawing, piece_of } = shown;
   const lengths = useMemo(() => unit_lengths(cut), [cut]);
   const keys = useMemo(() => unit_keys(drawn_text, cut), [cut, drawn_text]);
@@ -72,6 +72,7 @@ export function MarkdownView({
   } = useItemWindow(body, {
     lengths,
     keys,
+    edit,
     estimate: TEXT_UNITS.estimate,
     windowed,
   });

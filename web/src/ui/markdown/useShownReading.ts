@@ -26,6 +26,8 @@ export type ShownReading = {
   shown: MarkdownText;
   /** The units of the newest reading where the reader will be, while the last one stands. */
   awaited: ItemRange | null;
+  /** What the shown reading's text kept of the one shown before it. */
+  edit: Edit;
 };
 
 /** Which reading of a changing text (a polled result) is drawn: a new one replaces the one on screen
@@ -47,5 +49,5 @@ export function useShownReading(read: MarkdownText, seen_in: { current: SeenIn |
   const replaces = !awaited || (drawable(read, awaited) && (!read.first || last.first));
   const shown = replaces ? read : last;
   standing.current = shown;
-  return { shown, awaited: replaces ? null : awaited };
+  return { shown, awaited: replaces ? null : awaited, edit: next_edit };
 }

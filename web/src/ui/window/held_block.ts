@@ -11,7 +11,8 @@ const TEXT_COMPARED = 200;
 
 const text_of = (block: Element) => (block.textContent ?? "").slice(0, TEXT_COMPARED);
 
-/** The block of the drawn rows of `box` that the line at `y` (in the window) falls in, if any. */
+/** The block of the drawn rows of `box` that the line at `y` (in the window) falls in, or, where it
+ *  falls in the space between two blocks, the block after it (`into` below 0), if any. */
 export function block_at(box: HTMLElement, y: number): HeldBlock | null {
   for (const row of box.children) {
     const rect = row.getBoundingClientRect();
@@ -19,7 +20,8 @@ export function block_at(box: HTMLElement, y: number): HeldBlock | null {
     if (rect.top > y || row.hasAttribute(GAP_MARK)) return null;
     for (const block of row.children) {
       const own = block.getBoundingClientRect();
-      if (own.bottom > y) return own.top <= y && own.height > 0 ? { text: text_of(block), into: y - own.top } : null;
+      // A block of no height (a unit's unseen seam) holds no line.
+      if (own.bottom > y && own.height > 0) return { text: text_of(block), into: y - own.top };
     }
     return null;
   }

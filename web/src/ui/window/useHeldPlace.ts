@@ -105,6 +105,10 @@ export function useHeldPlace(
     hold(element, scroller, { drawn, holds_itself, settling }) {
       const known = sizes.current;
       const view = view_of(element, scroller);
+      // Items above the screen that came out shorter can leave it past the items' new end, where
+      // the browser has pulled it back before this runs: the change is made up for from where it was.
+      const pulled_back = scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1;
+      const from = pulled_back ? Math.max(view.top, screen.current.top) : view.top;
       spacing.current = measure(element, drawn, known.measured, spacing.current);
       const heights = item_heights(known);
       const offsets = item_offsets(heights);
@@ -117,7 +121,7 @@ export function useHeldPlace(
         moved = at - (view.top + back.line);
       } else if (before && before.length === heights.length && !settling) {
         if (holds_itself) for (const item of drawn) if (seen.current.has(item)) before[item] = heights[item];
-        moved = correction(before, heights, view.top + (place.current?.line ?? 0));
+        moved = from - view.top + correction(before, heights, from + (place.current?.line ?? 0));
       }
       if (moved !== 0) {
         scroller.scrollTop += moved;
