@@ -1,5 +1,6 @@
 import "@testing-library/jest-dom/vitest";
 import { configure } from "@testing-library/react";
+import { HANG_LIMIT_MS } from "../../tests/service/hang_limit.js";
 import { OPERATION_TABLE } from "./app/operation_table";
 import { register_shell_operations } from "./shell";
 import { replace_markdown_reader } from "./ui/markdown/reading";
@@ -19,4 +20,4 @@ replace_markdown_reader(in_thread_reader());
 
 // A test waits for what it looks for (findBy..., waitFor) until it comes; the limit only ends a
 // hung test, so a loaded machine never meets it.
-configure({ asyncUtilTimeout: 30_000 });
+configure({ asyncUtilTimeout: HANG_LIMIT_MS });

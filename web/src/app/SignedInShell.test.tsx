@@ -4,6 +4,7 @@ import { RequestClient, type ClientRequestFunction } from "../native/request_cli
 import { navigate, POLL_INTERVAL_MS } from "../shell/testing";
 import { AppRoot } from ".";
 import { create_print_snapshot } from "../results/print_snapshot";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 type Reply = { status: number; body: unknown };
 
@@ -170,7 +171,7 @@ describe("signed-in shell", () => {
     try {
       render(<AppRoot requests={requests} />);
       fireEvent.click(await screen.findByRole("button", { name: "退出登录" }));
-      await vi.waitFor(() => expect(sent.map((call) => call.path)).toContain("/logout"));
+      await vi.waitFor(() => expect(sent.map((call) => call.path)).toContain("/logout"), { timeout: HANG_LIMIT_MS });
       const before = sent.length;
       await act(async () => {
         await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS * 2);

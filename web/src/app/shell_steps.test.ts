@@ -13,6 +13,7 @@ import { lessonDraftKey, lessonDrafts } from "../teaching/lesson_draft_store";
 import { RequestError } from "../native/request_error";
 import { StepStopped, type AccountSnapshot, type ShellSession, type ShellStep } from "../shell";
 import { create_test_shell, type TestShellOptions } from "../shell/testing";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 const ACCOUNT = "steps-account";
 const CONTENT_MEMBER: AccountSnapshot = {
@@ -75,14 +76,16 @@ describe("the order of the sign-out and update steps", () => {
       const session = shell();
 
       const kept = session.runStep(step);
-      await vi.waitFor(() => expect(session.state.get().leaveQuestion).toMatchObject({ messages: [message], action }));
+      await vi.waitFor(() => expect(session.state.get().leaveQuestion).toMatchObject({ messages: [message], action }), {
+        timeout: HANG_LIMIT_MS,
+      });
       expect(flush).not.toHaveBeenCalled();
       session.state.get().leaveQuestion?.resolve(false);
       await expect(kept).rejects.toBeInstanceOf(StepStopped);
       expect(flush).not.toHaveBeenCalled();
 
       const confirmed = session.runStep(step);
-      await vi.waitFor(() => expect(session.state.get().leaveQuestion).not.toBeNull());
+      await vi.waitFor(() => expect(session.state.get().leaveQuestion).not.toBeNull(), { timeout: HANG_LIMIT_MS });
       session.state.get().leaveQuestion?.resolve(true);
       await confirmed;
       expect(flush).toHaveBeenCalledTimes(1);
@@ -134,7 +137,7 @@ describe("unsent conversation text at sign-out", () => {
   /** Signs out, answering the question about unsent text with "leave". */
   async function sign_out_leaving_text(session: ShellSession) {
     const run = session.operations.sign_out();
-    await vi.waitFor(() => expect(session.state.get().leaveQuestion).not.toBeNull());
+    await vi.waitFor(() => expect(session.state.get().leaveQuestion).not.toBeNull(), { timeout: HANG_LIMIT_MS });
     session.state.get().leaveQuestion?.resolve(true);
     await run;
   }

@@ -14,6 +14,7 @@ import {
 import { ConversationSession } from "./conversation_session";
 import { DETAIL_POLL_MS } from "./page_reads";
 import { TEXT_SEND_PENDING, TEXT_UNSETTLED } from "./session_texts";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 const ACCOUNT = "acc-1";
 const unknown = () => new RequestError("网络中断", { retryable: false, outcomeUnknown: true });
@@ -88,7 +89,7 @@ describe("a follow-up message and its pending record", () => {
   async function open(f = fakes()): Promise<ReturnType<typeof session_at>> {
     const opened = session_at("/conversations/c1", f);
     opened.session.open_thread("c1");
-    await vi.waitFor(() => expect(opened.session.get().detail?.id).toBe("c1"));
+    await vi.waitFor(() => expect(opened.session.get().detail?.id).toBe("c1"), { timeout: HANG_LIMIT_MS });
     return opened;
   }
 
@@ -260,7 +261,7 @@ describe("a confirmation", () => {
     f.api.message.mockRejectedValueOnce(refused("追问已变化"));
     const { session } = session_at("/conversations/c1", f);
     session.open_thread("c1");
-    await vi.waitFor(() => expect(session.get().detail).not.toBeNull());
+    await vi.waitFor(() => expect(session.get().detail).not.toBeNull(), { timeout: HANG_LIMIT_MS });
     await session.confirm_then_answer(record);
     session.close();
     expect(session.get().actionError).toBe("门店资料已保存，但原聊天追问已变化。已刷新原会话，请按最新问题继续。");

@@ -3,6 +3,7 @@ import { read_workflow, type WorkflowRecord } from "../workflow/api/records";
 import type { PageAccess, PageState } from "./page_state";
 import { restored_page_state } from "./restored_page_state";
 import { ThreadWorkflows, WORKFLOW_POLL_MS } from "./thread_workflows";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 const record = (state: string, version = 2) =>
   read_workflow({ id: "w1", version, expectedVersion: version, state, mode: "single", allowedActions: [], steps: [] });
@@ -44,9 +45,9 @@ describe("the open thread's workflows", () => {
     const shown = page();
     const workflows = new ThreadWorkflows({ workflow }, shown);
     workflows.watch(["w1"]);
-    await vi.waitFor(() => expect(shown.state.workflowErrors.w1).toBe("服务忙"));
+    await vi.waitFor(() => expect(shown.state.workflowErrors.w1).toBe("服务忙"), { timeout: HANG_LIMIT_MS });
     workflows.retry("w1");
-    await vi.waitFor(() => expect(shown.state.workflows.w1?.state).toBe("running"));
+    await vi.waitFor(() => expect(shown.state.workflows.w1?.state).toBe("running"), { timeout: HANG_LIMIT_MS });
     workflows.watch([]);
     expect(shown.state.workflowErrors).toEqual({});
   });

@@ -4,6 +4,7 @@ import { native_fetch_adapter, SESSION_UNVERIFIED_EVENT } from "./native_fetch_a
 import { RequestClient } from "./request_client";
 import type { RequestError } from "./request_error";
 import { install_fake_native_host, native_json } from "./testing/fake_native_host";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 let host: ReturnType<typeof install_fake_native_host> | undefined;
 const journal: string[] = [];
@@ -251,10 +252,10 @@ describe("native_fetch_adapter", () => {
     const first = request("/tasks");
     const joined = request("/tasks");
     const other = request("/history");
-    await vi.waitFor(() => expect(replies).toHaveLength(2));
+    await vi.waitFor(() => expect(replies).toHaveLength(2), { timeout: HANG_LIMIT_MS });
     void request("/tool-draft", { text: "草稿" });
     const after_write = request("/tasks");
-    await vi.waitFor(() => expect(replies).toHaveLength(4));
+    await vi.waitFor(() => expect(replies).toHaveLength(4), { timeout: HANG_LIMIT_MS });
     expect(host!.calls.map((call) => `${call.args.method} ${call.args.path}`)).toEqual([
       "GET /api/tasks",
       "GET /api/history",
@@ -272,6 +273,6 @@ describe("native_fetch_adapter", () => {
 
     // Once its reply has come, a read is sent anew.
     void request("/tasks");
-    await vi.waitFor(() => expect(replies).toHaveLength(5));
+    await vi.waitFor(() => expect(replies).toHaveLength(5), { timeout: HANG_LIMIT_MS });
   });
 });

@@ -5,6 +5,7 @@ import { RUN_CHARS } from "../ui/limits";
 import { section_finder, split_text_sections } from "../ui/split_text_sections";
 import { drawn_entries, lay_out_lists, scroll_list } from "../ui/testing/list_layout";
 import { SectionCopy } from "./SectionCopy";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 vi.mock("../ui/split_text_sections", async (original) => {
   const real = await original<typeof import("../ui/split_text_sections")>();
@@ -109,7 +110,7 @@ describe("SectionCopy finding the sections", () => {
     rerender(<SectionCopy text={many} notify={vi.fn()} fail={vi.fn()} />);
     expect(section_finder).toHaveBeenCalledTimes(2);
     expect(chooser()).toHaveTextContent("1. 开头说明");
-    await vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 第 1 节"));
+    await vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 第 1 节"), { timeout: HANG_LIMIT_MS });
     expect(preview()!.textContent).toBe(many.slice(0, many.indexOf("## 第 2 节")));
   });
 
@@ -119,7 +120,7 @@ describe("SectionCopy finding the sections", () => {
     const long = `# 全文\n${body}## 附录\n尾\n`;
     render(<SectionCopy text={long} notify={vi.fn()} fail={vi.fn()} />);
     await user.click(await screen.findByText("分段复制"));
-    await act(() => vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 全文")));
+    await act(() => vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 全文"), { timeout: HANG_LIMIT_MS }));
     const drawn = preview()!.textContent!;
     expect(long.startsWith(drawn)).toBe(true);
     expect(drawn.length).toBeLessThan(long.length / 100);
@@ -167,7 +168,9 @@ describe("SectionCopy of a long result", () => {
     expect(list_height(list())).toBe(SECTIONS * ROW);
 
     await user.keyboard("{ArrowDown}");
-    await vi.waitFor(() => expect(screen.getByRole("button", { name: "1. 第 1 节 ✓" })).toHaveFocus());
+    await vi.waitFor(() => expect(screen.getByRole("button", { name: "1. 第 1 节 ✓" })).toHaveFocus(), {
+      timeout: HANG_LIMIT_MS,
+    });
     await user.keyboard("{End}");
     expect(screen.getByRole("button", { name: `${SECTIONS}. 第 ${SECTIONS} 节` })).toHaveFocus();
     expect(drawn_entries(list()).length).toBeLessThanOrEqual(20);
@@ -191,7 +194,9 @@ describe("SectionCopy of a long result", () => {
     await user.click(trigger);
     expect(drawn_entries(list())).toContain(8_000);
     await user.keyboard("{ArrowDown}");
-    await vi.waitFor(() => expect(screen.getByRole("button", { name: "1. 第 1 节" })).toHaveFocus());
+    await vi.waitFor(() => expect(screen.getByRole("button", { name: "1. 第 1 节" })).toHaveFocus(), {
+      timeout: HANG_LIMIT_MS,
+    });
     // Scrolled far from the focused entry, the list holds the focus and the keys go on from there.
     scroll_list(list(), 5_000 * ROW);
     expect(drawn_entries(list())).not.toContain(0);

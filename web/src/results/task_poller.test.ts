@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { clear_poll_failure, task_poller } from "./task_poller";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -50,7 +51,7 @@ describe("task_poller", () => {
     const onError = vi.fn();
     const failure = new Error("offline");
     task_poller("t1", () => Promise.reject(failure), vi.fn(), onError).run();
-    await vi.waitFor(() => expect(onError).toHaveBeenCalledWith(failure));
+    await vi.waitFor(() => expect(onError).toHaveBeenCalledWith(failure), { timeout: HANG_LIMIT_MS });
   });
 });
 

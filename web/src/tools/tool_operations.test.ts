@@ -1,5 +1,6 @@
 import type { AccountSnapshot } from "../shell";
 import { create_test_shell } from "../shell/testing";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 const member = (id: string): AccountSnapshot => ({
   account: { id, username: "1380000" + id, name: "门店" + id, role: "member" },
@@ -24,13 +25,13 @@ describe("the tool drafts across an account change", () => {
     });
     const book = shell.operations.tool_drafts;
     book.select({ accountId: "a1", profileId: "pr1", toolId: "P08", fields: [], seed: null });
-    await vi.waitFor(() => expect(book.snapshot().ready).toBe(true));
+    await vi.waitFor(() => expect(book.snapshot().ready).toBe(true), { timeout: HANG_LIMIT_MS });
     book.set_input({ topic: "旧账号未保存的填写" });
 
     // The session ends with the edit unsaved; another account signs in on the same page.
     shell.forgetAccount(false);
     await shell.reloadAccount();
-    await vi.waitFor(() => expect(book.has_unsaved()).toBe(false));
+    await vi.waitFor(() => expect(book.has_unsaved()).toBe(false), { timeout: HANG_LIMIT_MS });
 
     expect(saved).toEqual([]);
     await expect(shell.runStep("before-sign-out")).resolves.toBeUndefined();

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { read_form } from "./read_form";
 import { SingleSelect } from "./SingleSelect";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 function Form({
   onSubmit,
@@ -66,7 +67,9 @@ describe("SingleSelect", () => {
     trigger.focus();
     await user.keyboard("{ArrowDown}");
     const list = await screen.findByRole("group", { name: "城市选项" });
-    await vi.waitFor(() => expect(screen.getByRole("button", { name: "不限" })).toHaveFocus());
+    await vi.waitFor(() => expect(screen.getByRole("button", { name: "不限" })).toHaveFocus(), {
+      timeout: HANG_LIMIT_MS,
+    });
     expect(screen.getByRole("button", { name: "上海 ✓" })).toHaveAttribute("aria-pressed", "true");
     await user.keyboard("{ArrowUp}");
     expect(screen.getByRole("button", { name: "北京" })).toHaveFocus();

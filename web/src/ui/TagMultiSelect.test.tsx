@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { TagMultiSelect } from "./TagMultiSelect";
+import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 function Harness({ initial, report }: { initial: string; report: (value: string) => void }) {
   const [value, set_value] = useState(initial);
@@ -68,7 +69,7 @@ describe("TagMultiSelect", () => {
     const { box, user } = setup();
     await user.type(box, " 夜宵 ");
     await user.click(document.body);
-    await vi.waitFor(() => expect(tags()).toEqual(["夜宵"]));
+    await vi.waitFor(() => expect(tags()).toEqual(["夜宵"]), { timeout: HANG_LIMIT_MS });
     expect(box).toHaveValue("");
   });
 
@@ -76,7 +77,7 @@ describe("TagMultiSelect", () => {
     const { box, user } = setup("火锅");
     await user.type(box, "半句");
     await user.click(screen.getByRole("button", { name: "外部改值" }));
-    await vi.waitFor(() => expect(tags()).toEqual(["奶茶"]));
+    await vi.waitFor(() => expect(tags()).toEqual(["奶茶"]), { timeout: HANG_LIMIT_MS });
     expect(box).toHaveValue("");
   });
 });

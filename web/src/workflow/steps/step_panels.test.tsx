@@ -4,6 +4,7 @@ import { read_workflow } from "../api/records";
 import { CandidateChoice } from "./CandidateChoice";
 import { ReviewConfirmationPanel } from "./ReviewConfirmationPanel";
 import { StepOutputView } from "./StepOutputView";
+import { HANG_LIMIT_MS } from "../../../../tests/service/hang_limit.js";
 
 const items = [
   { id: "a", title: "甲", detail: "", body: "正文 ![图](x.png) [链接](https://x.invalid)" },
@@ -89,7 +90,7 @@ describe("ReviewConfirmationPanel", () => {
     fireEvent.click(screen.getByLabelText("1. 甲"));
     fireEvent.click(final);
     fireEvent.click(save);
-    await vi.waitFor(() => expect(confirm).toHaveBeenCalled());
+    await vi.waitFor(() => expect(confirm).toHaveBeenCalled(), { timeout: HANG_LIMIT_MS });
     expect(confirm.mock.calls[0][0]).toMatchObject({
       action: "confirm_review",
       reviewToken: "r1",
