@@ -6,7 +6,8 @@ import { GAP_MARK, useItemWindow } from "../window/useItemWindow";
 import { MarkdownUnit, safe_components } from "./MarkdownUnit";
 import { useChapterJumps } from "./useChapterJumps";
 import { useMarkdownText } from "./useMarkdownText";
-import { type SeenIn, unit_keys, unit_lengths, useShownReading } from "./useShownReading";
+import type { SeenIn } from "../window/useSeenIn";
+import { unit_keys, unit_lengths, useShownReading } from "./useShownReading";
 
 // Each unit is a box of its own, its blocks' margins inside (results.css), so that its height is
 // the room it takes and a gap can hold the room of units not drawn.

@@ -1,11 +1,9 @@
 import { useMemo, useRef } from "react";
 import { type Edit, text_edit } from "../window/anchor";
 import type { ItemRange } from "../window/item_window";
+import type { SeenIn } from "../window/useSeenIn";
 import type { Cut } from "./document_model";
 import type { MarkdownText } from "./useMarkdownText";
-
-/** The items of a reading's units where the reader will be in it (`ItemWindowState.seen_in`). */
-export type SeenIn = (keys: readonly unknown[], lengths: readonly number[], edit?: Edit) => ItemRange;
 
 /** Each unit's length: the room it takes until it is drawn. */
 export const unit_lengths = (cut: Cut | null) =>

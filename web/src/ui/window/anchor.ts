@@ -127,6 +127,11 @@ function restored_item(
   return { item: lengths.length, into: 0, share: 0, line: place.line };
 }
 
+/** Where the held line of `back` is among items of these `heights` (starting at `offsets`), in px from
+ *  the items' top. */
+export const restored_at = (back: Restore, heights: ArrayLike<number>, offsets: ArrayLike<number>) =>
+  offsets[back.item] + back.into + back.share * (heights[back.item] ?? 0);
+
 /** The heights of the items `next` (of these `lengths`) once the items changed: an item that is one
  *  of the last items (`same`, from `same_items`) keeps its measured height, the others are estimated
  *  at the last scale. */

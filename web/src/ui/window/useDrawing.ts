@@ -1,5 +1,6 @@
 import { type Dispatch, type SetStateAction, useCallback, useState } from "react";
 import { drawing_left, item_heights, item_offsets, type ItemWindow, next_drawn } from "./item_window";
+import { restored_at } from "./anchor";
 import type { HeldPlace } from "./useHeldPlace";
 
 /** The items drawn, and what the last turn drew. */
@@ -58,7 +59,7 @@ export function useDrawing(options: DrawingOptions): DrawingState {
     });
     const heights = item_heights(sizes.current);
     const back = restore.current;
-    const top = back ? item_offsets(heights)[back.item] + back.into + back.share * (heights[back.item] ?? 0) : 0;
+    const top = back ? restored_at(back, heights, item_offsets(heights)) : 0;
     current = first_turn(drawn, window_at(heights, top - (back?.line ?? 0), screen.current.height), options);
     setDrawing(current);
   }

@@ -8,6 +8,7 @@ import {
   type Place,
   type Restore,
   restored,
+  restored_at,
   same_items,
 } from "./anchor";
 import { type Estimate, type Heights, item_heights, item_offsets, new_heights } from "./item_window";
@@ -117,7 +118,7 @@ export function useHeldPlace(
       let moved = 0;
       if (back) {
         restore.current = null;
-        const at = offsets[back.item] + back.into + back.share * (heights[back.item] ?? 0);
+        const at = restored_at(back, heights, offsets);
         moved = at - (view.top + back.line);
       } else if (before && before.length === heights.length && !settling) {
         if (holds_itself) for (const item of drawn) if (seen.current.has(item)) before[item] = heights[item];

@@ -9,7 +9,6 @@ import {
   item_heights,
   item_offsets,
   item_window,
-  type ItemRange,
   type ItemWindow,
   window_rows,
   type WindowRow,
@@ -19,7 +18,7 @@ import { useDrawing } from "./useDrawing";
 import { useDrawingTurns } from "./useDrawingTurns";
 import { useHeldPlace } from "./useHeldPlace";
 import { type Jump, useJump } from "./useJump";
-import { useSeenIn } from "./useSeenIn";
+import { type SeenIn, useSeenIn } from "./useSeenIn";
 import { useViewWatch } from "./useViewWatch";
 
 export { GAP_MARK } from "./measure";
@@ -78,7 +77,7 @@ export type ItemWindowState = {
   /** Draws `item` (kept while the reader is taken to it), then runs `then` on its element. */
   go_to: (item: number, then: (element: HTMLElement) => void) => void;
   /** The items a changed run of items (`keys`, of these `lengths`) shows where the reader is. */
-  seen_in: (keys: readonly unknown[], lengths: readonly number[], edit?: Edit) => ItemRange;
+  seen_in: SeenIn;
 };
 
 /** Which items are drawn in `box`, whose children are the rows (each drawn item one element, each gap

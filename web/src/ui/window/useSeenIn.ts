@@ -1,5 +1,5 @@
 import { useCallback } from "react";
-import { carried_heights, type Edit, kept_edit, restored, same_items } from "./anchor";
+import { carried_heights, type Edit, kept_edit, restored, restored_at, same_items } from "./anchor";
 import { item_heights, item_offsets, items_between, type ItemRange } from "./item_window";
 import type { HeldPlace } from "./useHeldPlace";
 
@@ -17,7 +17,7 @@ export function useSeenIn(held: HeldPlace): SeenIn {
       const offsets = item_offsets(heights);
       const at = place.current;
       const back = at && restored(at, known.lengths, next_lengths, same, next_edit ?? kept_edit(next_lengths, same));
-      const top = back ? offsets[back.item] + back.into + back.share * (heights[back.item] ?? 0) - back.line : 0;
+      const top = back ? restored_at(back, heights, offsets) - back.line : 0;
       return items_between(offsets, top, top + Math.max(screen.current.height, 1));
     },
     [held, place, screen, sizes],
