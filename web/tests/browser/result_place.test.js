@@ -118,9 +118,9 @@ describe("a result whose text changes at every poll", () => {
         () => document.querySelector(".result-sections > summary"),
         () => chapters_drawn(page, from + 3),
       );
-      // Within the rounding of each change to the device's pixels, a pixel and a little.
+      // Within the rounding of a change to the device's pixels.
       assert.deepEqual(
-        tops.filter((top) => Math.abs(top - tops[0]) > 2),
+        tops.filter((top) => Math.abs(top - tops[0]) > 1),
         [],
         `the chooser stays at ${tops[0]} px through ${tops.length} frames`,
       );

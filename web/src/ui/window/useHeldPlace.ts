@@ -108,8 +108,11 @@ export function useHeldPlace(
       const view = view_of(element, scroller);
       // Items above the screen that came out shorter can leave it past the items' new end, where
       // the browser has pulled it back before this runs: the change is made up for from where it was.
+      // Else from where it was meant to be, when the scroll only rounded that to the device's pixels,
+      // so that the roundings of many changes do not add up.
       const pulled_back = scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1;
-      const from = pulled_back ? Math.max(view.top, screen.current.top) : view.top;
+      const meant = screen.current.top;
+      const from = pulled_back ? Math.max(view.top, meant) : Math.abs(view.top - meant) < 1 ? meant : view.top;
       spacing.current = measure(element, drawn, known.measured, spacing.current);
       const heights = item_heights(known);
       const offsets = item_offsets(heights);
