@@ -12,7 +12,7 @@ import {
   same_items,
 } from "./anchor";
 import { type Estimate, type Heights, item_heights, item_offsets, new_heights } from "./item_window";
-import { block_at, block_moved } from "./held_block";
+import { block_at, block_moved, type HeldBlock } from "./held_block";
 import { measure } from "./measure";
 import { held_line, view_of } from "./scroller";
 
@@ -80,6 +80,11 @@ export function useHeldPlace(
     sizes_of.current = keys;
   }
 
+  // The screen's top where it was meant to be, when a scroll only rounded that to the device's
+  // pixels: the place is taken and changes are made up for from there, so that the roundings of many
+  // changes do not add up. No one scrolls by less than a pixel.
+  const meant_top = (top: number) => (Math.abs(top - screen.current.top) < 1 ? screen.current.top : top);
+
   const take_place = (element: HTMLElement, view: Screen, heights: Float64Array) => {
     const line = held_line(element, view);
     screen.current = view;
@@ -101,40 +106,45 @@ export function useHeldPlace(
     look(element, scroller) {
       const heights = shown.current;
       if (!heights) return;
-      take_place(element, view_of(element, scroller), heights);
+      const view = view_of(element, scroller);
+      take_place(element, { top: meant_top(view.top), height: view.height }, heights);
     },
     hold(element, scroller, { drawn, holds_itself, settling }) {
       const known = sizes.current;
       const view = view_of(element, scroller);
       // Items above the screen that came out shorter can leave it past the items' new end, where
       // the browser has pulled it back before this runs: the change is made up for from where it was.
-      // Else from where it was meant to be, when the scroll only rounded that to the device's pixels,
-      // so that the roundings of many changes do not add up.
       const pulled_back = scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1;
-      const meant = screen.current.top;
-      const from = pulled_back ? Math.max(view.top, meant) : Math.abs(view.top - meant) < 1 ? meant : view.top;
+      const from = pulled_back ? Math.max(view.top, screen.current.top) : meant_top(view.top);
       spacing.current = measure(element, drawn, known.measured, spacing.current);
       const heights = item_heights(known);
       const offsets = item_offsets(heights);
       const back = restore.current;
       const before = shown.current;
       let moved = 0;
+      // The block the held line falls in, and the line.
+      let held_in: { block: HeldBlock; line: number } | null = null;
       if (back) {
         restore.current = null;
         const at = restored_at(back, heights, offsets);
         moved = at - (view.top + back.line);
+        // Among items cut anew, the share of an item is near the line; its block is on it.
+        if (back.block) held_in = { block: back.block, line: back.line };
       } else if (before && before.length === heights.length && !settling) {
         if (holds_itself) for (const item of drawn) if (seen.current.has(item)) before[item] = heights[item];
-        moved = from - view.top + correction(before, heights, from + (place.current?.line ?? 0));
+        const line = place.current?.line ?? 0;
+        moved = from - view.top + correction(before, heights, from + line);
+        // The item the line falls in can change above it too (a unit drawn again once the one before
+        // it is, with the space between them): its block is held, unless it holds the view itself.
+        const block = place.current?.block;
+        if (block && !holds_itself) held_in = { block, line };
       }
       if (moved !== 0) {
         scroller.scrollTop += moved;
         view.top += moved;
       }
-      // Among items cut anew, the share of an item is near the line; its block is on it.
-      const block = back?.block;
-      const to_block = block
-        ? block_moved(element, block, element.getBoundingClientRect().top + view.top + back.line)
+      const to_block = held_in
+        ? block_moved(element, held_in.block, element.getBoundingClientRect().top + view.top + held_in.line)
         : 0;
       if (to_block !== 0) {
         scroller.scrollTop += to_block;
