@@ -11,8 +11,12 @@ const TEXT_COMPARED = 200;
 
 const text_of = (block: Element) => (block.textContent ?? "").slice(0, TEXT_COMPARED);
 
+// A block of no height (a unit's unseen seam) holds no line.
+const seen = (rect: DOMRect) => rect.height > 0;
+
 /** The block of the drawn rows of `box` that the line at `y` (in the window) falls in, or, where it
- *  falls in the space between two blocks, the block after it (`into` below 0), if any. */
+ *  falls in the space between two blocks, the block after it (`into` below 0), if any. A block with
+ *  no text (a rule, a lone image) is none: nothing would tell it from the other such blocks. */
 export function block_at(box: HTMLElement, y: number): HeldBlock | null {
   for (const row of box.children) {
     const rect = row.getBoundingClientRect();
@@ -20,8 +24,9 @@ export function block_at(box: HTMLElement, y: number): HeldBlock | null {
     if (rect.top > y || row.hasAttribute(GAP_MARK)) return null;
     for (const block of row.children) {
       const own = block.getBoundingClientRect();
-      // A block of no height (a unit's unseen seam) holds no line.
-      if (own.bottom > y && own.height > 0) return { text: text_of(block), into: y - own.top };
+      if (own.bottom <= y || !seen(own)) continue;
+      const text = text_of(block);
+      return text.trim() === "" ? null : { text, into: y - own.top };
     }
     return null;
   }
@@ -35,8 +40,9 @@ export function block_moved(box: HTMLElement, held: HeldBlock, y: number): numbe
   for (const row of box.children) {
     if (row.hasAttribute(GAP_MARK)) continue;
     for (const block of row.children) {
-      if (text_of(block) !== held.text) continue;
-      const moved = block.getBoundingClientRect().top + held.into - y;
+      const own = block.getBoundingClientRect();
+      if (!seen(own) || text_of(block) !== held.text) continue;
+      const moved = own.top + held.into - y;
       if (nearest === null || Math.abs(moved) < Math.abs(nearest)) nearest = moved;
     }
   }
