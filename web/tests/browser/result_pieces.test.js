@@ -1,9 +1,9 @@
 // A long result in the built page in Chromium against the fake service: only its units near the
 // screen are drawn, the others' room held, what the reader sees stays in place while units above it
-// are drawn, the text keeps the spacing it has when drawn as one block, and is the same document read
-// whole or a piece at a time, a long table one grid of columns, a chapter far down the text is reached
-// from the chapter list, and the chapter list and the section chooser draw only their entries near
-// their view. A footnote's heading is neither seen nor listed.
+// are drawn and as the window is resized, the text keeps the spacing it has when drawn as one block,
+// and is the same document read whole or a piece at a time, a long table one grid of columns, a
+// chapter far down the text is reached from the chapter list, and the chapter list and the section
+// chooser draw only their entries near their view. A footnote's heading is neither seen nor listed.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
@@ -285,6 +285,27 @@ describe("a long result against the fake service", () => {
       assert.ok(held > 0);
     });
   }
+
+  it("keeps the first line the reader sees where it was as the window is narrowed and widened again", async () => {
+    const page = await read_long_result(2000);
+    await page.evaluate(() => {
+      const scroller = document.querySelector(".main-shell");
+      scroller.scrollTop = scroller.scrollHeight * 0.45;
+    });
+    await settled(page);
+    const seen = await page.evaluate(first_seen);
+    const moves = [];
+    for (const width of [700, 1180]) {
+      await page.setViewportSize({ width, height: 800 });
+      await settled(page);
+      const now = await page.evaluate(first_seen);
+      moves.push(now.text === seen.text ? Math.abs(now.at - seen.at) : Infinity);
+    }
+    assert.ok(
+      moves.every((move) => move <= 1),
+      `the first line seen moved by ${moves.map(Math.round).join(", ")} px`,
+    );
+  });
 
   // The drawn text's blocks, each long block's runs taken as one: its tag, its text, its height and the
   // gap above it. The unseen copy of the block before a unit, which makes the gap at its seam, is none.

@@ -132,18 +132,24 @@ export function useItemWindow(
   const { go_to, land } = useJump({ keys, count, jump, setDrawing, look, take_turn });
   const drawn_list = useMemo(() => sorted(current.drawn), [current.drawn]);
 
+  // The drawn items measured and the reader's place held; true when the estimates were taken again,
+  // so that the items are to be drawn again before the screen is painted, the gaps at their new heights.
+  const hold = useCallback(
+    (element: HTMLElement, scroller: HTMLElement, drawn: readonly number[]) => {
+      held.hold(element, scroller, { drawn, holds_itself, settling: jump.current?.settling ?? false });
+      return rescaled(sizes.current, scrolled_at.current);
+    },
+    [held, holds_itself, sizes],
+  );
+
   // After each change: the drawn items measured, the reader's place held, then the next turn.
   useLayoutEffect(() => {
     const element = box.current;
     if (!element) return;
     const scroller = count > 1 && laid_out(element) ? scroller_of(element) : null;
-    if (scroller) {
-      held.hold(element, scroller, { drawn: drawn_list, holds_itself, settling: jump.current?.settling ?? false });
-      if (rescaled(sizes.current, scrolled_at.current)) {
-        // Drawn again before the screen is painted, the gaps at their new heights.
-        redraw();
-        return;
-      }
+    if (scroller && hold(element, scroller, drawn_list)) {
+      redraw();
+      return;
     }
     view.current = window_at(item_heights(sizes.current), screen.current.top, screen.current.height);
     timed(current);
@@ -158,11 +164,18 @@ export function useItemWindow(
     },
     [look],
   );
+  // A size changed outside a render (the window's width, say) moves the lines in the drawn items: the
+  // place is held as after a render, not taken anew where the lines have gone.
+  const resized = useCallback(() => {
+    const element = box.current;
+    if (jump.current || !element || count < 2 || !laid_out(element)) return;
+    if (hold(element, scroller_of(element), sorted(drawn_now.current))) redraw();
+  }, [box, count, hold, redraw]);
   const framed = useCallback(() => {
     look();
     if (drawing_left(drawn_now.current, view.current, kept_now.current)) take_turn();
   }, [look, take_turn]);
-  useViewWatch(box, count > 1, { moved, framed, paused });
+  useViewWatch(box, count > 1, { moved, resized, framed, paused });
 
   const seen_in = useSeenIn(held);
   const rows = window_rows(drawn_list, item_offsets(item_heights(sizes.current)), spacing.current);

@@ -4,6 +4,8 @@ import { follow_pointer, scroll_target, scroller_of } from "./scroller";
 export type ViewWatch = {
   /** Heard at once on every move: the reader's place is taken before the items may change. */
   moved: (scrolled: boolean) => void;
+  /** Heard at once when the window or the box changes size: lines in the items may have moved. */
+  resized: () => void;
   /** Heard once a frame after moves, unless `paused`. */
   framed: () => void;
   /** A jump is under way: it moves the screen itself. */
@@ -17,7 +19,7 @@ export type ViewWatch = {
 export function useViewWatch(
   box: RefObject<HTMLElement | null>,
   watched: boolean,
-  { moved, framed, paused }: ViewWatch,
+  { moved, resized, framed, paused }: ViewWatch,
 ) {
   useEffect(() => {
     const element = box.current;
@@ -27,27 +29,34 @@ export function useViewWatch(
     const anchoring = scroller.style.overflowAnchor;
     scroller.style.overflowAnchor = "none";
     let queued = 0;
-    const heard = (event?: Event) => {
-      moved(event?.type === "scroll");
+    const next_frame = () => {
       if (queued) return;
       queued = requestAnimationFrame(() => {
         queued = 0;
         if (!paused()) framed();
       });
     };
+    const heard = (event?: Event) => {
+      moved(event?.type === "scroll");
+      next_frame();
+    };
+    const sized = () => {
+      resized();
+      next_frame();
+    };
     target.addEventListener("scroll", heard, { passive: true });
-    window.addEventListener("resize", heard);
-    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => heard());
-    resized?.observe(element);
+    window.addEventListener("resize", sized);
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(sized);
+    observer?.observe(element);
     // Where the pointer rests decides which line is held.
     const unfollow = follow_pointer(heard);
     return () => {
       unfollow();
       cancelAnimationFrame(queued);
       target.removeEventListener("scroll", heard);
-      window.removeEventListener("resize", heard);
-      resized?.disconnect();
+      window.removeEventListener("resize", sized);
+      observer?.disconnect();
       scroller.style.overflowAnchor = anchoring;
     };
-  }, [box, watched, moved, framed, paused]);
+  }, [box, watched, moved, resized, framed, paused]);
 }
