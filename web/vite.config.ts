@@ -2,6 +2,7 @@ import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { HANG_LIMIT_MS } from "../tests/service/hang_limit.js";
 import { MICROMARK_ALIASES } from "./config/micromark_aliases";
+import { micromark_symbols_inlined } from "./config/micromark_symbols";
 
 const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
 const JSX_RUNTIME = source_path("./src/react_jsx_runtime.ts");
@@ -22,7 +23,7 @@ function jsx_runtime_module(): Plugin {
 
 export default defineConfig({
   base: "/",
-  plugins: [jsx_runtime_module()],
+  plugins: [jsx_runtime_module(), micromark_symbols_inlined()],
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -49,6 +50,7 @@ export default defineConfig({
   worker: {
     format: "iife",
     plugins: () => [
+      micromark_symbols_inlined(),
       {
         name: "corvala:worker-micromark-aliases",
         enforce: "pre",

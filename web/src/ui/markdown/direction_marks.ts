@@ -16,7 +16,8 @@ const PDI = 0x2069;
 
 const NEXT_MARK = /[\u202a-\u202e\u2066-\u2069]/g;
 const SEMICOLON = 0x3b;
-const { characterReferenceNamedSizeMax: NAME, characterReferenceDecimalSizeMax: DECIMAL } = constants;
+const NAME = constants.characterReferenceNamedSizeMax;
+const DECIMAL = constants.characterReferenceDecimalSizeMax;
 const HEXADECIMAL = constants.characterReferenceHexadecimalSizeMax;
 // The start of a character reference, up to its `;`: a name, or a decimal or hexadecimal number.
 const REFERENCE_BEFORE = /* @__PURE__ */ new RegExp(

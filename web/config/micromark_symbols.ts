@@ -1,0 +1,38 @@
+// The reader names the Markdown parser's syntax numbers from micromark-util-symbol, as the parser's
+// sources do; the parser's own builds write each as the value it stands for. A build does the same
+// for ours: an object imported whole would come into every script that names one of its members.
+import type { Plugin } from "vite";
+import * as symbols from "micromark-util-symbol";
+
+const TABLES: Readonly<Record<string, Readonly<Record<string, unknown>>>> = symbols;
+const IMPORT = /import\s*\{([^}]*)\}\s*from\s*["']micromark-util-symbol["'];?/;
+
+/** `code` with every member of micromark-util-symbol's tables that it imports written as its value,
+ *  and the import left out; throws where a table is used other than by a member's name, or names a
+ *  member the table lacks. */
+export function with_symbols_inlined(code: string, id: string): string {
+  const imported = IMPORT.exec(code);
+  if (!imported) return code;
+  let inlined = code.replace(IMPORT, "");
+  for (const name of imported[1].split(",").map((part) => part.trim())) {
+    const table = TABLES[name];
+    if (!table) throw new Error(`${id}: micromark-util-symbol has no table ${name}`);
+    inlined = inlined.replace(new RegExp(`(?<![\\w$.])${name}\\.(\\w+)\\b`, "g"), (_, member: string) => {
+      if (!(member in table)) throw new Error(`${id}: micromark-util-symbol's ${name} has no ${member}`);
+      return JSON.stringify(table[member]);
+    });
+    if (new RegExp(`(?<![\\w$.])${name}(?![\\w$])`).test(inlined)) throw new Error(`${id}: ${name} is used whole`);
+  }
+  return inlined;
+}
+
+/** Writes micromark-util-symbol's members as their values in the built scripts. */
+export function micromark_symbols_inlined(): Plugin {
+  return {
+    name: "corvala:micromark-symbols-inlined",
+    apply: "build",
+    // Only the members' names change, on the lines they stand on.
+    transform: (code, id) =>
+      id.includes("/node_modules/") ? null : { code: with_symbols_inlined(code, id), map: null },
+  };
+}
