@@ -31,8 +31,11 @@ export function micromark_symbols_inlined(): Plugin {
   return {
     name: "corvala:micromark-symbols-inlined",
     apply: "build",
-    // Only the members' names change, on the lines they stand on.
-    transform: (code, id) =>
-      id.includes("/node_modules/") ? null : { code: with_symbols_inlined(code, id), map: null },
+    transform(code, id) {
+      if (id.includes("/node_modules/")) return null;
+      const inlined = with_symbols_inlined(code, id);
+      // Only the members' names change, on the lines they stand on: the mappings hold.
+      return inlined === code ? null : { code: inlined, map: null };
+    },
   };
 }
