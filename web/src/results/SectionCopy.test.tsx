@@ -1,9 +1,10 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { RUN_CHARS } from "../ui/limits";
+import { LINES_PER_LOOK, RUN_CHARS } from "../ui/limits";
 import { section_finder, split_text_sections } from "../ui/split_text_sections";
 import { drawn_entries, lay_out_lists, scroll_list } from "../ui/testing/list_layout";
+import { type FoundSections, section_walks } from "../ui/useTextSections";
 import { SectionCopy } from "./SectionCopy";
 import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
@@ -77,6 +78,12 @@ describe("SectionCopy finding the sections", () => {
 
   beforeEach(() => vi.mocked(section_finder).mockClear());
   afterEach(() => vi.restoreAllMocks());
+  // The turns a walk through `many` takes when every look at the clock finds the turn over.
+  const WALK_TURNS = Math.ceil(many.split("\n").length / LINES_PER_LOOK);
+  // Lets `count` turns of the page's tasks run, each a walk's turn when a walk is under way.
+  const turns = async (count: number) => {
+    for (let turn = 0; turn < count; turn += 1) await new Promise((resolve) => setTimeout(resolve, 0));
+  };
 
   it("looks for the sections in turns that let the page go on, shows nothing meanwhile, and finds the same ones", async () => {
     const user = userEvent.setup();
@@ -112,6 +119,51 @@ describe("SectionCopy finding the sections", () => {
     expect(chooser()).toHaveTextContent("1. 开头说明");
     await vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 第 1 节"), { timeout: HANG_LIMIT_MS });
     expect(preview()!.textContent).toBe(many.slice(0, many.indexOf("## 第 2 节")));
+  });
+
+  it("finds the sections of a text changed at every turn: the walk under way ends, then the latest is walked", async () => {
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (now += 100));
+    const version = (read: number) => `${many}\n## 第 ${read} 次读取\n`;
+    const found: FoundSections[] = [];
+    const walks = section_walks((sections) => found.push(sections));
+    walks.want(version(0));
+    // Changed at every turn, for three times as many turns as one walk has.
+    const READS = 3 * WALK_TURNS;
+    for (let read = 1; read <= READS; read += 1) {
+      await turns(1);
+      walks.want(version(read));
+    }
+    expect(found.length).toBeGreaterThan(1);
+    await vi.waitFor(() => expect(found.at(-1)?.text).toBe(version(READS)), { timeout: HANG_LIMIT_MS });
+    // No walk given up, each found what its own text holds.
+    expect(section_finder).toHaveBeenCalledTimes(found.length);
+    for (const { text, sections } of found) {
+      expect(sections).toEqual(split_text_sections(text));
+    }
+    expect(found[0].text).toBe(version(0));
+  });
+
+  it("walks a text wanted again during the walk of another after it, and nothing once stopped", async () => {
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (now += 100));
+    const found: string[] = [];
+    const walks = section_walks(({ text }) => found.push(text));
+    const other = `${many}\n## 末\n`;
+    walks.want(many);
+    walks.want(other);
+    walks.want(many);
+    await vi.waitFor(() => expect(found).toEqual([many]), { timeout: HANG_LIMIT_MS });
+    walks.want(other);
+    walks.want(many);
+    await vi.waitFor(() => expect(found).toEqual([many, other, many]), { timeout: HANG_LIMIT_MS });
+
+    // Stopped during a walk: more turns pass than the walk has, and it finds nothing.
+    walks.want(other);
+    walks.stop();
+    await turns(3 * WALK_TURNS);
+    expect(section_finder).toHaveBeenCalledTimes(4);
+    expect(found).toEqual([many, other, many]);
   });
 
   it("draws a long section's preview in short runs, and copies the whole section", async () => {
