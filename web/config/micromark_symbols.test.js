@@ -16,10 +16,16 @@ describe("micromark's symbols written as their values", () => {
     expect(with_symbols_inlined(IMPORT + code, "a.js")).toBe("\n" + inlined);
   });
 
+  it("writes the members of tables imported in two statements", () => {
+    const code = 'import { codes } from "micromark-util-symbol";\nimport { constants } from "micromark-util-symbol";\n';
+    expect(with_symbols_inlined(code + "f(codes.space, constants.tabSize);", "a.js")).toBe("\n\nf(32, 4);");
+  });
+
   it.each([
     ["a table taken apart", "const { tabSize } = constants;", /constants is used whole/],
     ["a table passed whole", "use(codes);", /codes is used whole/],
     ["a member the table lacks", "const a = codes.nothing;", /codes has no nothing/],
+    ["the module imported whole", 'import * as symbols from "micromark-util-symbol";', /imported other than/],
   ])("refuses %s", (_, code, error) => {
     expect(() => with_symbols_inlined(IMPORT + code, "a.js")).toThrow(error);
   });

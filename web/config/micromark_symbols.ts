@@ -5,16 +5,19 @@ import type { Plugin } from "vite";
 import * as symbols from "micromark-util-symbol";
 
 const TABLES: Readonly<Record<string, Readonly<Record<string, unknown>>>> = symbols;
-const IMPORT = /import\s*\{([^}]*)\}\s*from\s*["']micromark-util-symbol["'];?/;
+const IMPORTS = /import\s*\{([^}]*)\}\s*from\s*["']micromark-util-symbol["'];?/g;
+const MODULE = /["']micromark-util-symbol["']/;
 
 /** `code` with every member of micromark-util-symbol's tables that it imports written as its value,
- *  and the import left out; throws where a table is used other than by a member's name, or names a
- *  member the table lacks. */
+ *  and the imports left out; throws where the module is imported other than by its tables' names, a
+ *  table is used other than by a member's name, or a member is named that the table lacks. */
 export function with_symbols_inlined(code: string, id: string): string {
-  const imported = IMPORT.exec(code);
-  if (!imported) return code;
-  let inlined = code.replace(IMPORT, "");
-  for (const name of imported[1].split(",").map((part) => part.trim())) {
+  if (!MODULE.test(code)) return code;
+  const names = [...code.matchAll(IMPORTS)].flatMap(([, list]) => list.split(",").map((part) => part.trim()));
+  let inlined = code.replace(IMPORTS, "");
+  // Imported whole (a namespace, or a name out of the module's own script) it would come in whole.
+  if (MODULE.test(inlined)) throw new Error(`${id}: micromark-util-symbol is imported other than by its tables' names`);
+  for (const name of names) {
     const table = TABLES[name];
     if (!table) throw new Error(`${id}: micromark-util-symbol has no table ${name}`);
     inlined = inlined.replace(new RegExp(`(?<![\\w$.])${name}\\.(\\w+)\\b`, "g"), (_, member: string) => {
