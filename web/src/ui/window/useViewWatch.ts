@@ -1,4 +1,4 @@
-import { type RefObject, useEffect } from "react";
+import { type RefObject, useEffect, useRef } from "react";
 import { follow_pointer, scroll_target, scroller_of } from "./scroller";
 
 export type ViewWatch = {
@@ -16,11 +16,11 @@ export type ViewWatch = {
  *  item's content does: a text read later, a folded part opened) and the pointer's moves, the
  *  scrolling heard on the element that scrolls `box`, whose own scroll anchoring is turned off: it
  *  would move the screen a second time. */
-export function useViewWatch(
-  box: RefObject<HTMLElement | null>,
-  watched: boolean,
-  { moved, resized, framed, paused }: ViewWatch,
-) {
+export function useViewWatch(box: RefObject<HTMLElement | null>, watched: boolean, watch: ViewWatch) {
+  // The listeners stay on for as long as the box is watched and call the latest callbacks: put on
+  // again at each render, they would drop the frame a move had asked for.
+  const latest = useRef(watch);
+  latest.current = watch;
   useEffect(() => {
     const element = box.current;
     if (!element || !watched) return;
@@ -33,15 +33,15 @@ export function useViewWatch(
       if (queued) return;
       queued = requestAnimationFrame(() => {
         queued = 0;
-        if (!paused()) framed();
+        if (!latest.current.paused()) latest.current.framed();
       });
     };
     const heard = (event?: Event) => {
-      moved(event?.type === "scroll");
+      latest.current.moved(event?.type === "scroll");
       next_frame();
     };
     const sized = () => {
-      resized();
+      latest.current.resized();
       next_frame();
     };
     target.addEventListener("scroll", heard, { passive: true });
@@ -58,5 +58,5 @@ export function useViewWatch(
       observer?.disconnect();
       scroller.style.overflowAnchor = anchoring;
     };
-  }, [box, watched, moved, resized, framed, paused]);
+  }, [box, watched]);
 }
