@@ -5,25 +5,28 @@ import { MICROMARK_ALIASES } from "./config/micromark_aliases";
 import { micromark_symbols_inlined } from "./config/micromark_symbols";
 
 const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
-const JSX_RUNTIME = source_path("./src/react_jsx_runtime.ts");
-
-// React's JSX runtime is a CommonJS module, so every element compiled against it directly is
-// written `(0,x.jsx)(…)`; through an ES module that re-exports its functions each element is a call
-// of a short local name, about 25 KB less script.
-function jsx_runtime_module(): Plugin {
+// React and its JSX runtime are CommonJS modules, so every call into them compiled directly is
+// written `(0,x.jsx)(…)` or `(0,x.useState)(…)`; through ES modules that re-export their functions
+// each is a call of a short local name, about 25 KB less script for the elements alone.
+const REACT_BINDINGS = new Map([
+  ["react/jsx-runtime", source_path("./src/react_jsx_runtime.ts")],
+  ["react", source_path("./src/react_bindings.ts")],
+]);
+function react_as_es_modules(): Plugin {
   return {
-    name: "corvala:jsx-runtime-module",
+    name: "corvala:react-as-es-modules",
     apply: "build",
     enforce: "pre",
     resolveId(source, importer) {
-      if (source === "react/jsx-runtime" && importer !== JSX_RUNTIME) return JSX_RUNTIME;
+      const bindings = REACT_BINDINGS.get(source);
+      if (bindings && importer !== bindings && !importer?.includes("/node_modules/")) return bindings;
     },
   };
 }
 
 export default defineConfig({
   base: "/",
-  plugins: [jsx_runtime_module(), micromark_symbols_inlined()],
+  plugins: [react_as_es_modules(), micromark_symbols_inlined()],
   build: {
     outDir: "dist",
     emptyOutDir: true,

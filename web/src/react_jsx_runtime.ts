@@ -1,4 +1,4 @@
-// React's JSX runtime as an ES module (see `jsx_runtime_module` in vite.config.ts): its functions
+// React's JSX runtime as an ES module (see `react_as_es_modules` in vite.config.ts): its functions
 // as plain bindings, so a compiled element is a call of a short local name.
 import { Fragment as ReactFragment, jsx as react_jsx, jsxs as react_jsxs } from "react/jsx-runtime";
 
