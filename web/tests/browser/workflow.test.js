@@ -127,8 +127,9 @@ describe("the guided content workflow", () => {
     await page.getByRole("heading", { name: "确认当前生效的定位" }).waitFor();
     await page.getByRole("radio", { name: /转化方案/ }).check();
     await page.getByRole("button", { name: "确认生效（历史成果保留）" }).click();
+    // The request as the service received it, once answered: the text on the page does not order the two.
+    const [activate] = await received("POST", "/api/prompt-r1/positioning/activate", { answered: true });
     await page.getByText("定位已确认").waitFor();
-    const [activate] = sent("POST", "/api/prompt-r1/positioning/activate");
     assert.equal(activate.body.variant, "conversion");
     assert.equal(activate.body.expectedVersion, 1);
     assert.equal(activate.status, 200);
