@@ -107,7 +107,7 @@ module.exports = {
       name: "shell-testing-outside-tests",
       comment: "The shell's testing entry is for test files only.",
       severity: "error",
-      from: { pathNot: [TEST_FILE, "^src/shell/testing/", "^src/test-setup\\.ts$"] },
+      from: { pathNot: [TEST_FILE, "^src/shell/testing/", "^src/test-setup(-page)?\\.ts$"] },
       to: { path: "^src/shell/testing/" },
     },
     ...AREAS.map((area) => ({

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The stand-ins hold only while the installed parser still imports what they stand in for, and takes
 // from them no more than they export: an upgrade that moves or widens those imports fails here,
 // before it silently changes the worker's reading alone.

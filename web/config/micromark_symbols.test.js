@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { with_symbols_inlined } from "./micromark_symbols.ts";
 

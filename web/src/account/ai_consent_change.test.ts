@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { next_consent_change, type ConsentChange } from "./ai_consent_change";
 
 const held: ConsentChange = { action: "accept", version: "v2", requestId: "first" };

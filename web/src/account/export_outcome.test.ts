@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { browser_volume_name, export_failure_text, export_outcome_text, export_progress_text } from "./export_outcome";
 
 describe("export texts", () => {

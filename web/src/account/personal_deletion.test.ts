@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { receipt_matches, type DeletionRequest } from "./personal_deletion";
 
 const sent: DeletionRequest = { kind: "note", id: "n1", requestId: "r1", confirmed: true };

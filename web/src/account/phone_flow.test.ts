@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { challenge_body, phone_purpose, purposes_missing, read_phone_status, type PhoneStatus } from "./phone_flow";
 
 const device = { platform: "windows", deviceId: "dev-1" };

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { password_rule, is_valid_phone, new_password_complaint, sms_retry_at } from "./sms_rules";
 import { runtime_status_labels } from "../shell";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { BusinessProfileFields } from "../workflow/catalogue/business_profile";
 import type { ConversationDecision, DecisionQuestion } from "./conversation_records";
 import { plan_answer, type AnswerContext } from "./answer_rules";

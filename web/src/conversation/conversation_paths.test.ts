@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { conversation_route, thread_id_of } from "./conversation_paths";
 
 describe("thread paths", () => {

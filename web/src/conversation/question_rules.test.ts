@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { DecisionQuestion } from "./conversation_records";
 import { answer_text, normalize_answer } from "./question_rules";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { ReadTicket, ViewTicket } from "./request_ordering";
 
 describe("ordering aids", () => {

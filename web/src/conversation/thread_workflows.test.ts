@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { RequestError } from "../native/request_error";
 import { read_workflow, type WorkflowRecord } from "../workflow/api/records";
 import type { PageAccess, PageState } from "./page_state";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { parse_topic_count } from "./topic_count";
 
 describe("parse_topic_count", () => {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { topic_list_data } from "./topic_list";
 
 const topic = {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { WorkflowScope } from "../workflow/api/records";
 import { read_workflow } from "../workflow/api/records";
 import { candidate_offers, positioning_candidates } from "./workflow_card_rules";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import {
   allocation_body,
   format_stock_amount,

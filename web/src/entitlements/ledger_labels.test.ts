@@ -1,3 +1,4 @@
+// @vitest-environment node
 import {
   balance_kind_label,
   entry_change_text,

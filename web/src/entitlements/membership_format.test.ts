@@ -1,3 +1,4 @@
+// @vitest-environment node
 import {
   addon_value_text,
   clamp_percent,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import {
   allowed_targets,
   beijing_entry_time,

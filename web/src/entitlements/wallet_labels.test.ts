@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { device_label, membership_tag } from "./wallet_labels";
 
 const NOW = Date.UTC(2025, 5, 1, 4);

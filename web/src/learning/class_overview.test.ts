@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { buildOverviewRows, filterOverviewRows, overviewRate, pageCount, progressRate } from "./class_overview";
 import type { EnrollmentProgress, EnrollmentRecord, FollowupRecord } from "./learning_records";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { cardControls, isPastSession } from "./coaching_rules";
 
 const NOW = Date.parse("2025-05-01T02:00:00Z");

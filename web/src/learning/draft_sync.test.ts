@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { RequestError } from "../native/request_error";
 import { DRAFT_SAVE_DELAY_MS } from "./draft_sync";
 import { newNoteEditorState, noteDraftData, type NoteEditorState } from "./note_draft";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { isBaselineOutdated, guidanceBaseline, studentQuestions } from "./guidance_rules";
 import type { FollowupRecord, GuidanceRecord } from "./learning_records";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { noteStatusLine } from "./note_draft";
 
 describe("the note editor's status line", () => {

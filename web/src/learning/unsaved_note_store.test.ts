@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { newNoteEditorState } from "./note_draft";
 import { UnsavedNoteStore } from "./unsaved_note_store";
 

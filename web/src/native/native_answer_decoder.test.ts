@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { decode_native_answer, type HandedOffAnswer, native_answer_reader } from "./native_answer_decoder.js";
 
 const no_pause = () => Promise.resolve();

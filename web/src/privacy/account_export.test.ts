@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import { check_export_page, EXPORT_SECTIONS, export_page_path, read_account_export } from "./account_export";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { ExportPage } from "./account_export";
 import { record_fragment_assembler } from "./record_fragment_assembler";

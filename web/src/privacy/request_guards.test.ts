@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import { RequestError } from "../native/request_error";
 import { ai_consent_gate, deletion_guard, is_ai_consent_current } from "./request_guards";

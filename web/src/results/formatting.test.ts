@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { courseLabel, formatBeijingTime, format_version_time } from "../ui/formatting";
 import { revision_key } from "./revision_key";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { next_step_context, next_step_for, next_step_of, next_tool_prefill } from "./next_step";
 import { completed_task } from "./testing/records";

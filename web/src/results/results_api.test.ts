@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { read_task_record } from "./results_api";
 
 describe("a task record read where it enters", () => {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import { clear_poll_failure, task_poller } from "./task_poller";
 import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { completed_task, tool } from "./testing/records";
 import {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { BookIcon, ClockIcon, GearIcon, HomeIcon, SendIcon, ShieldCheckIcon, UsersIcon, WalletIcon } from "../ui/icons";
 import { account_label, bottom_nav_items, is_nav_current, nav_items } from "./nav_items";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { route_gate, type RouteGateInput } from "./route_gate";
 import { view_for_path } from "./view_paths";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { ConsentStore } from "../privacy/consent_store";
 import type { ClientRequestFunction } from "../native/request_client";
 import { make_shell_requests } from "./shell_requests";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { shows_loading, view_places, type MountInputs } from "./view_mounting";
 
 const base: MountInputs = {

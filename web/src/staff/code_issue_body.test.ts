@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { code_issue_body } from "./CodeIssuePanel";
 
 describe("the code issue body", () => {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { desk_blocks, desk_line, desk_title, home_hero, role_boundary } from "./staff_roles";
 
 describe("the business desk by role and billing model", () => {

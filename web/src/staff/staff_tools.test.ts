@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { nav_items, RoleViews } from "../shell";
 import {
   canSubmitTest,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { LessonRecord } from "../learning/learning_records";
 import { lessonToDraft, readLessonDay, readLessonDraft, sameLessonDraft, toggleRecommended } from "./lesson_draft";
 import { LessonDraftStore, lessonDraftKey } from "./lesson_draft_store";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { EnrollmentRecord } from "../learning/learning_records";
 import type { ManagementAccount } from "../staff/management_api";
 import { readTeachingRecords } from "./teaching_records";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { action_waiting, read_action_route } from "./action_route";
 

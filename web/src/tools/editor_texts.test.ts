@@ -1,3 +1,4 @@
+// @vitest-environment node
 import {
   AUDIENCE_FORMAT,
   COMPETITOR_FORMAT,

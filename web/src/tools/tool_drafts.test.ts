@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { RequestError } from "../native/request_error";
 import { draft_conflicts_with_prefill, type ToolField } from "./tool_fields";
 import { ToolDraftBook, TEXT_SEED_REFUSED } from "./tool_drafts";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { TOOL_CATALOGUE } from "../workflow/catalogue/tool_catalogue";
 import { group_tools, normalise_query, search_tools } from "./tool_search";
 import { recent_results, shown_tools, tool_availability } from "./tool_availability";

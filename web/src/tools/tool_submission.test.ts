@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { submission_key, task_body, type SubmissionInputs } from "./tool_submission";
 
 const BASE: SubmissionInputs = {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The zone is set before any Date use in this file, so the table runs as on a computer far from
 // Beijing; the first case proves the zone took effect.
 declare const process: { env: Record<string, string | undefined> };

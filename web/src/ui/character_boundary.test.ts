@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { character_cut, is_character_boundary } from "./character_boundary";
 import { MOST_MARKS } from "./limits";

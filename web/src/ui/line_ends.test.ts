@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { is_line_start, line_starts, lines_of } from "./line_ends";
 

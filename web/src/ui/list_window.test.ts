@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { pitched_entries_near, type ListLayout, room_around } from "./list_window";
 import type { ItemRange } from "./window/item_window";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { BLANK_SHOWN, RUN_CHARS } from "./limits";
 import { is_character_boundary } from "./character_boundary";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { single_flight } from "./single_flight";
 
 describe("one run at a time", () => {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { section_finder, split_text_sections } from "./split_text_sections";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { receipt_time } from "./deletion_receipt";
 
 describe("a receipt time", () => {

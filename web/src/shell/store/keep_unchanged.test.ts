@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { changed_fields, keep_unchanged } from "./keep_unchanged";
 
 const task = (id: string, status = "done") => ({ id, status, meta: { tags: ["a", "b"] } });

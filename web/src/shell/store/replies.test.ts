@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { read_account_snapshot, read_runtime_status, read_task_list } from "./replies";
 
 describe("service replies checked where they enter", () => {

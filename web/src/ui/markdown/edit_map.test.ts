@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { Event } from "micromark-util-types";
 import { describe, expect, it } from "vitest";
 // The reader's own list of edits, which this one stands in for (the tests take it through an alias).

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 
 // Links written bare in every form the GFM step finds, where it finds them (in emphasis, tables,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { Nodes, RootContent } from "mdast";
 import { describe, expect, it } from "vitest";
 import { LINE_END } from "../line_ends";

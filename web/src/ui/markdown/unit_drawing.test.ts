@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { Element, RootContent } from "hast";
 import { describe, expect, it } from "vitest";
 import type { Cut, DrawnBlock } from "./document_model";

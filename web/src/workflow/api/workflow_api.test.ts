@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import { read_catalog, read_workflow, TEXT_BAD_REPLY } from "./records";
 import { TaskPoller } from "./task_poller";

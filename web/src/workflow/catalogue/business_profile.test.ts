@@ -1,3 +1,4 @@
+// @vitest-environment node
 import {
   BusinessProfileFields,
   is_none_choice,

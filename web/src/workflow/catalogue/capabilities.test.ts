@@ -1,3 +1,4 @@
+// @vitest-environment node
 import {
   allowed_modes,
   CapabilityCatalogue,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { direct_tool_preset, drop_hidden_values, visible_fields } from "./direct_tool_fields";
 
 const FIELDS = [

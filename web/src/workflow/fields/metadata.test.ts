@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { CapabilityCatalogue } from "../catalogue/capabilities";
 import { capability_defaults, capability_fields, FieldMetadata } from "./metadata";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import {
   build_capability_input,
   build_metrics_value,
