@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Runs commands side by side, each one's output kept apart and printed whole once it ends (in the
 # order they were started), so reports do not interleave. Sourced:
 #   start_beside <name> <command...>   starts one
