@@ -73,6 +73,8 @@ describe("account and wallet pages against the fake service", () => {
 
     await page.getByLabel("绑定手机号").fill("13900000002");
     await page.getByRole("button", { name: "验证身份并发送验证码" }).click();
+    // The code field stands from the last step: the new code is read once the service sent it.
+    await page.getByText("验证码已提交发送至 139****0002，请查收。").waitFor();
     await page.getByLabel("绑定短信验证码").fill(last_code("change_new"));
     await photograph(page, `${SHOTS}/phone-change`);
     assert.equal(await style_of(page.locator(".sms-panel fieldset").first(), "border-top-width"), "0px");
