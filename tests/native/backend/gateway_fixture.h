@@ -153,4 +153,7 @@ class GatewayTest : public testing::Test {
   };
 };
 
+// What a reply of the service ends on this device, as a case of the ending rules expects it.
+enum class Ends { nothing, account, session };
+
 }  // namespace corvala::backend::gateway_test

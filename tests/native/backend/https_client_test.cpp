@@ -1,5 +1,6 @@
 #include "common/https_client.h"
 
+#include "support/hang_limit.h"
 #include "support/tls_test_server.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,7 @@ HttpsRequest get(std::string_view target) {
 
 // A reply held this long never comes while the test runs; the server lets it go when it is destroyed.
 constexpr std::chrono::milliseconds never = std::chrono::hours(1);
-// Only stops a test whose transfer hangs; nothing here takes nearly this long.
-constexpr auto hung = 1min;
+using test::hung;
 // Limits that never end a transfer of these tests unless the test sets its own.
 constexpr TimeLimits unlimited{.total = never, .connect = never};
 

@@ -124,8 +124,6 @@ INSTANTIATE_TEST_SUITE_P(Gate, FilesForThePage,
                                                   [] { return "【草稿】" + std::string(300, '['); }}),
                          [](const auto& info) { return info.param.name; });
 
-enum class Ends { nothing, account, session };
-
 struct DeepCase {
   const char* name;
   const char* path;

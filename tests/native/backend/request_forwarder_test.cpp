@@ -16,15 +16,15 @@ namespace {
 using namespace std::chrono_literals;
 using namespace gateway_test;
 using nlohmann::json;
-using Outcome = std::expected<ForwardedReply, std::string>;
+using Forwarded = std::expected<ForwardedReply, std::string>;
 
 constexpr const char* method_invalid = "请求方式无效";
 constexpr const char* body_too_long = "填写内容过长";
 
 class Forwarder : public GatewayTest {
  protected:
-  Outcome forward(std::string_view path, std::string_view method, std::optional<json> body = std::nullopt,
-                  Caller caller = Caller::interface, std::optional<std::uint64_t> expected = std::nullopt) {
+  Forwarded forward(std::string_view path, std::string_view method, std::optional<json> body = std::nullopt,
+                    Caller caller = Caller::interface, std::optional<std::uint64_t> expected = std::nullopt) {
     return forward_service_request(expected, caller, *client, path, method, std::move(body));
   }
 
@@ -470,7 +470,7 @@ TEST_F(Forwarder, ASignInStartedWhileAGetIsInFlightGivesThatGetTheConflict) {
     return reply;
   });
 
-  std::future<Outcome> in_flight = std::async(std::launch::async, [&] { return forward("/api/tasks", "GET"); });
+  std::future<Forwarded> in_flight = std::async(std::launch::async, [&] { return forward("/api/tasks", "GET"); });
   ASSERT_TRUE(server.wait_for_requests(1, 1min));
   auto sign_in = forward("/api/login", "POST", login_body("13812345678", "pw"));
   ASSERT_TRUE(sign_in.has_value()) << sign_in.error();

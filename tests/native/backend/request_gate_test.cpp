@@ -179,8 +179,6 @@ TEST_F(Gate, OtherFailuresLeaveTheFlagAndTheForwardersOwnRefusalOrASignInClearsI
 
 // ---- the clean-ups -------------------------------------------------------------------------------
 
-enum class Ends { nothing, account, session };
-
 struct TriggerCase {
   const char* name;
   const char* method;

@@ -65,9 +65,9 @@ struct Outcome {
   bool still_registered;
 };
 
-enum class Rendering { succeeded, failed, never_reported };
+enum class RenderingEnd { succeeded, failed, never_reported };
 
-Outcome finish(Rendering rendering, bool generation_moved, bool hold, bool command_waiting) {
+Outcome finish(RenderingEnd rendering, bool generation_moved, bool hold, bool command_waiting) {
   TempDirectory folder;
   const auto file = folder.path() / "selvane-pdf-0f8fad5b-d9cb-469f-a165-70867728950e.pdf";
   write_file(file, "%PDF-1.7");
@@ -75,8 +75,8 @@ Outcome finish(Rendering rendering, bool generation_moved, bool hold, bool comma
   (*registry.lock())->jobs.insert(file.string());
   auto [completion_sender, completion_receiver] = make_one_shot<bool>();
   auto [hand_over_sender, hand_over_receiver] = make_one_shot<bool>();
-  if (rendering == Rendering::succeeded) completion_sender.send(true);
-  if (rendering == Rendering::failed) completion_sender.send(false);
+  if (rendering == RenderingEnd::succeeded) completion_sender.send(true);
+  if (rendering == RenderingEnd::failed) completion_sender.send(false);
   completion_sender = CompletionSender();
   if (generation_moved) ++(*registry.lock())->generation;
   if (!command_waiting) hand_over_receiver = HandOverReceiver();
@@ -92,19 +92,19 @@ Outcome finish(Rendering rendering, bool generation_moved, bool hold, bool comma
 TEST(FinishExportJob, HandsOverOnlyAGoodJobAndDeletesEveryOtherFile) {
   struct Case {
     const char* name;
-    Rendering rendering;
+    RenderingEnd rendering;
     bool generation_moved;
     bool hold;
     bool command_waiting;
     bool handed_over;
   };
   const Case cases[] = {
-      {"rendered, nothing changed", Rendering::succeeded, false, false, true, true},
-      {"rendering failed", Rendering::failed, false, false, true, false},
-      {"job never reported", Rendering::never_reported, false, false, true, false},
-      {"clean-up during rendering", Rendering::succeeded, true, false, true, false},
-      {"account access stopped", Rendering::succeeded, false, true, true, false},
-      {"command gave up waiting", Rendering::succeeded, false, false, false, false},
+      {"rendered, nothing changed", RenderingEnd::succeeded, false, false, true, true},
+      {"rendering failed", RenderingEnd::failed, false, false, true, false},
+      {"job never reported", RenderingEnd::never_reported, false, false, true, false},
+      {"clean-up during rendering", RenderingEnd::succeeded, true, false, true, false},
+      {"account access stopped", RenderingEnd::succeeded, false, true, true, false},
+      {"command gave up waiting", RenderingEnd::succeeded, false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,8 +7,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::string request_id = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
-const std::string receipt = std::string(42, 'C') + "Q";
+const std::string status_receipt = std::string(42, 'C') + "Q";
 
 class DeletionStatusTest : public LifecycleTest {
  public:
@@ -16,7 +15,7 @@ class DeletionStatusTest : public LifecycleTest {
 
   secure_store::LifecycleRecord with_deletion(bool accepted, std::optional<std::string> account = account_id) {
     auto stored = secure_store::empty_lifecycle_record(installation->lifecycle_scope);
-    stored.deletion = secure_store::DeletionOperation{request_id, receipt, accepted, std::move(account)};
+    stored.deletion = secure_store::DeletionOperation{request_id, status_receipt, accepted, std::move(account)};
     installation->store_record(stored);
     return stored;
   }
@@ -44,7 +43,7 @@ TEST_F(DeletionStatusTest, AValidAnswerAcceptsTheDeletionAndCleansUp) {
   const RecordedRequest sent = server.requests()[0];
   EXPECT_EQ(sent.method, "POST");
   EXPECT_EQ(sent.target, "/api/account/deletion/status");
-  EXPECT_EQ(sent.body, R"({"receiptToken":")" + receipt + R"("})");
+  EXPECT_EQ(sent.body, R"({"receiptToken":")" + status_receipt + R"("})");
   EXPECT_FALSE(sent.header("Cookie"));  // works after every session of the account has ended
   expect_deletion_settled();
 }

@@ -22,6 +22,9 @@ inline constexpr const char* outcome_unknown_body =
 inline constexpr const char* cleanup_pending_body =
     R"({"code":"LOCAL_CLEANUP_PENDING","deletionConfirmed":true,"error":"注销已确认，账号访问已停止；本机清理尚未完成，请重试查询原回执。","outcomeUnknown":false})";
 
+// The deletion request the suites' records and replies name.
+inline const std::string request_id = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
+
 // A deletion status as the service reports it for `request_id`.
 inline nlohmann::json deletion_status(const std::string& request_id, const std::string& state = "accepted") {
   return {{"requestId", request_id},   {"state", state},

@@ -9,8 +9,7 @@ namespace {
 
 using secure_store::LifecycleRecord;
 
-const std::string receipt = std::string(42, 'B') + "Q";
-const std::string request_id = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
+const std::string cleanup_receipt = std::string(42, 'B') + "Q";
 const std::string older_login_scope = std::string(64, 'd');
 const std::string index_scope = std::string(64, 'e');
 
@@ -27,7 +26,7 @@ class LocalCleanupTest : public LifecycleTest {
     memory->put(older_login_target, "an earlier installation's login state");
     memory->put(device_target, device_id);
     memory->put(proof_target, R"({"version":1,"accountId":")" + std::string(account_id) + R"(","deviceId":")" +
-                                  device_id + R"(","token":")" + receipt + R"(","indexScope":")" + index_scope +
+                                  device_id + R"(","token":")" + cleanup_receipt + R"(","indexScope":")" + index_scope +
                                   R"("})");
     memory->put(index_target, R"({"version":1,"accountId":")" + std::string(account_id) + R"("})");
     write_file(leftover, "old");
@@ -37,7 +36,7 @@ class LocalCleanupTest : public LifecycleTest {
   // A confirmed deletion whose clean-up is due, as the lifecycle commands store it.
   LifecycleRecord confirmed_deletion(std::optional<std::string> account = account_id) {
     LifecycleRecord record = secure_store::empty_lifecycle_record(installation->lifecycle_scope);
-    record.deletion = secure_store::DeletionOperation{request_id, receipt, true, account};
+    record.deletion = secure_store::DeletionOperation{request_id, cleanup_receipt, true, account};
     record.sessionScope = std::string(64, 'A');
     record.cleanupPending = true;
     record.forgetProof = true;

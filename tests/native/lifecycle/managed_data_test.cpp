@@ -4,6 +4,7 @@
 #include <future>
 
 #include "lifecycle/lifecycle_test.h"
+#include "support/hang_limit.h"
 
 namespace corvala::test {
 namespace {
@@ -12,8 +13,7 @@ namespace fs = std::filesystem;
 
 // A web view limit longer than the test waits: a wait ended within `hung` was ended by an answer or
 // its loss, not by the limit.
-constexpr std::chrono::milliseconds beyond_the_test = std::chrono::minutes(2);
-constexpr auto hung = std::chrono::minutes(1);
+constexpr std::chrono::milliseconds beyond_the_test = 2 * hung;
 
 // What `clear` gives, or nothing when it still waits after `hung`.
 std::optional<std::expected<void, std::string>> unless_hung(std::function<std::expected<void, std::string>()> clear) {

@@ -9,8 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::string request_id = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
-const std::string receipt = std::string(42, 'D') + "Q";
+const std::string outcome_receipt = std::string(42, 'D') + "Q";
 constexpr const char* retired_body =
     R"({"code":"DEVICE_BINDING_RETIRED","error":"设备绑定与换绑恢复已停用，请使用手机号和密码登录。"})";
 
@@ -20,7 +19,7 @@ class UnknownOutcomeTest : public LifecycleTest {
 
   secure_store::LifecycleRecord with_deletion(bool accepted) {
     auto stored = secure_store::empty_lifecycle_record(installation->lifecycle_scope);
-    stored.deletion = secure_store::DeletionOperation{request_id, receipt, accepted, account_id};
+    stored.deletion = secure_store::DeletionOperation{request_id, outcome_receipt, accepted, account_id};
     installation->store_record(stored);
     return stored;
   }
@@ -38,7 +37,7 @@ TEST_F(UnknownOutcomeTest, QueriesWithTheStoredOperationWithoutACookie) {
   ASSERT_EQ(server.request_count(), 1u);
   const RecordedRequest sent = server.requests()[0];
   EXPECT_EQ(sent.target, "/api/lifecycle/request-outcome");
-  EXPECT_EQ(sent.body, R"({"closeIfMissing":true,"kind":"account-deletion","queryToken":")" + receipt +
+  EXPECT_EQ(sent.body, R"({"closeIfMissing":true,"kind":"account-deletion","queryToken":")" + outcome_receipt +
                            R"(","requestId":")" + request_id + R"("})");
   EXPECT_FALSE(sent.header("Cookie"));
 }

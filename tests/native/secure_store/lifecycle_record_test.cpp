@@ -9,25 +9,25 @@ namespace {
 
 using credentials::MemoryCredentialStore;
 
-const std::string scope = std::string(60, 'b') + "0123";
-const std::string request_id = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
-const std::string account_id = "9b2c1a7e-0000-4000-8000-000000000001";
-const std::string token = std::string(42, 'A') + "w";  // 32 bytes, canonical
+const std::string record_scope = std::string(60, 'b') + "0123";
+const std::string record_request_id = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+const std::string record_account_id = "9b2c1a7e-0000-4000-8000-000000000001";
+const std::string record_token = std::string(42, 'A') + "w";  // 32 bytes, canonical
 
 const std::string empty_text =
-    R"({"version":1,"scope":")" + scope +
+    R"({"version":1,"scope":")" + record_scope +
     R"(","proof":null,"recovery":null,"deletion":null,"sessionScope":null,)"
     R"("cleanupPending":false,"forgetProof":false,"cleanupAccountId":null,"cleanupOwnerUnknown":false})";
 
 LifecycleRecord full_record() {
-  LifecycleRecord record = empty_lifecycle_record(scope);
-  record.proof = RecoveryProof{token, account_id};
-  record.recovery = RecoveryOperation{request_id, token, account_id, true};
-  record.deletion = DeletionOperation{request_id, token, true, account_id};
+  LifecycleRecord record = empty_lifecycle_record(record_scope);
+  record.proof = RecoveryProof{record_token, record_account_id};
+  record.recovery = RecoveryOperation{record_request_id, record_token, record_account_id, true};
+  record.deletion = DeletionOperation{record_request_id, record_token, true, record_account_id};
   record.sessionScope = std::string(64, 'F');
   record.cleanupPending = true;
   record.forgetProof = true;
-  record.cleanupAccountId = account_id;
+  record.cleanupAccountId = record_account_id;
   record.cleanupOwnerUnknown = true;
   return record;
 }
@@ -35,36 +35,38 @@ LifecycleRecord full_record() {
 class LifecycleStoreTest : public testing::Test {
  protected:
   std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
-  LifecycleRecordStore store{scope, open_session_slot(credentials, scope).value()};
-  const std::string target = "com.kavrin.corvala/session/" + scope;
+  LifecycleRecordStore store{record_scope, open_session_slot(credentials, record_scope).value()};
+  const std::string target = "com.kavrin.corvala/session/" + record_scope;
 };
 
 TEST(SerializeLifecycleRecord, TheEmptyRecordWritesEveryKeyInOrder) {
-  EXPECT_EQ(serialize_lifecycle_record(empty_lifecycle_record(scope)).value(), empty_text);
+  EXPECT_EQ(serialize_lifecycle_record(empty_lifecycle_record(record_scope)).value(), empty_text);
 }
 
 TEST(SerializeLifecycleRecord, AFullRecordWritesItsPartsInDeclarationOrder) {
   EXPECT_EQ(serialize_lifecycle_record(full_record()).value(),
-            R"({"version":1,"scope":")" + scope + R"(","proof":{"token":")" + token + R"(","deviceId":")" + account_id +
-                R"("},"recovery":{"requestId":")" + request_id + R"(","token":")" + token + R"(","deviceId":")" +
-                account_id + R"(","terminal":true},"deletion":{"requestId":")" + request_id + R"(","token":")" + token +
-                R"(","accepted":true,"accountId":")" + account_id + R"("},"sessionScope":")" + std::string(64, 'F') +
-                R"(","cleanupPending":true,"forgetProof":true,"cleanupAccountId":")" + account_id +
-                R"(","cleanupOwnerUnknown":true})");
+            R"({"version":1,"scope":")" + record_scope + R"(","proof":{"token":")" + record_token +
+                R"(","deviceId":")" + record_account_id + R"("},"recovery":{"requestId":")" + record_request_id +
+                R"(","token":")" + record_token + R"(","deviceId":")" + record_account_id +
+                R"(","terminal":true},"deletion":{"requestId":")" + record_request_id + R"(","token":")" +
+                record_token + R"(","accepted":true,"accountId":")" + record_account_id + R"("},"sessionScope":")" +
+                std::string(64, 'F') + R"(","cleanupPending":true,"forgetProof":true,"cleanupAccountId":")" +
+                record_account_id + R"(","cleanupOwnerUnknown":true})");
 }
 
 TEST(DeserializeLifecycleRecord, ReadsWhatTheWriterWroteAndTheArrayForm) {
   EXPECT_EQ(deserialize_lifecycle_record(serialize_lifecycle_record(full_record()).value().view()), full_record());
-  const auto seven = deserialize_lifecycle_record(R"([1,")" + scope + R"(",null,null,null,null,true])");
+  const auto seven = deserialize_lifecycle_record(R"([1,")" + record_scope + R"(",null,null,null,null,true])");
   ASSERT_TRUE(seven);
-  LifecycleRecord expected = empty_lifecycle_record(scope);
+  LifecycleRecord expected = empty_lifecycle_record(record_scope);
   expected.cleanupPending = true;
   EXPECT_EQ(*seven, expected);
-  const auto ten = deserialize_lifecycle_record(R"([1,")" + scope + R"(",null,null,[")" + request_id + R"(",")" +
-                                                token + R"(",false],null,true,true,")" + account_id + R"(",false])");
+  const auto ten =
+      deserialize_lifecycle_record(R"([1,")" + record_scope + R"(",null,null,[")" + record_request_id + R"(",")" +
+                                   record_token + R"(",false],null,true,true,")" + record_account_id + R"(",false])");
   ASSERT_TRUE(ten);
-  EXPECT_EQ(ten->deletion, (DeletionOperation{request_id, token, false, std::nullopt}));
-  EXPECT_EQ(ten->cleanupAccountId, account_id);
+  EXPECT_EQ(ten->deletion, (DeletionOperation{record_request_id, record_token, false, std::nullopt}));
+  EXPECT_EQ(ten->cleanupAccountId, record_account_id);
 }
 
 TEST(DeserializeLifecycleRecord, UnreadableForms) {
@@ -100,7 +102,7 @@ TEST(DeserializeLifecycleRecord, UnreadableForms) {
 }
 
 TEST(LifecycleRecordValidity, RulesPerField) {
-  EXPECT_TRUE(is_valid_lifecycle_record(full_record(), scope));
+  EXPECT_TRUE(is_valid_lifecycle_record(full_record(), record_scope));
   const struct {
     void (*change)(LifecycleRecord&);
     bool valid;
@@ -127,12 +129,12 @@ TEST(LifecycleRecordValidity, RulesPerField) {
   for (const auto& c : cases) {
     LifecycleRecord record = full_record();
     c.change(record);
-    EXPECT_EQ(is_valid_lifecycle_record(record, scope), c.valid) << c.why;
+    EXPECT_EQ(is_valid_lifecycle_record(record, record_scope), c.valid) << c.why;
   }
 }
 
 TEST_F(LifecycleStoreTest, NoTextLoadsTheEmptyRecordAndWritesNothing) {
-  EXPECT_EQ(load_lifecycle_record(store), empty_lifecycle_record(scope));
+  EXPECT_EQ(load_lifecycle_record(store), empty_lifecycle_record(record_scope));
   EXPECT_EQ(credentials->write_calls(), 0u);
   EXPECT_EQ(credentials->size(), 0u);
 }
@@ -154,7 +156,7 @@ TEST_F(LifecycleStoreTest, LoadFailuresKeepTheStoredText) {
       {empty_text + std::string(2049 - empty_text.size(), ' '), "保存的登录状态无效，请重新登录"},
       {empty_text.substr(0, empty_text.size() - 1) + R"(,"x":1})", "系统安全记录损坏，原记录已保留"},
       {"not json", "系统安全记录损坏，原记录已保留"},
-      {R"({"version":2,"scope":")" + scope + R"(","cleanupPending":false})", "系统安全记录无效，原记录已保留"},
+      {R"({"version":2,"scope":")" + record_scope + R"(","cleanupPending":false})", "系统安全记录无效，原记录已保留"},
       {R"({"version":1,"scope":")" + std::string(60, 'B') + R"(0123","cleanupPending":false})",
        "系统安全记录无效，原记录已保留"},
   };
@@ -175,11 +177,11 @@ TEST(LifecycleLoad, AnOversizedTextHandedOverBySlotIsRefusedWithTheRecordText) {
   // The memory slot has no size limit of its own, so the record's own check is what refuses here.
   auto slot = memory_login_slot();
   ASSERT_TRUE(slot->write(empty_text + std::string(2049 - empty_text.size(), ' ')));
-  EXPECT_EQ(load_lifecycle_record({scope, slot}).error(), "系统安全记录过大，原记录已保留");
+  EXPECT_EQ(load_lifecycle_record({record_scope, slot}).error(), "系统安全记录过大，原记录已保留");
 }
 
 TEST_F(LifecycleStoreTest, StoreFailures) {
-  ASSERT_TRUE(store_lifecycle_record(store, empty_lifecycle_record(scope)));
+  ASSERT_TRUE(store_lifecycle_record(store, empty_lifecycle_record(record_scope)));
   const auto before = credentials->peek(target);
 
   LifecycleRecord other_scope = empty_lifecycle_record(std::string(64, 'e'));

@@ -14,12 +14,13 @@ const std::string lifecycle_scope(64, 'c');
 const std::string account = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
 const std::string other_account = "9b2c1a7e-0000-4000-8000-000000000001";
 const std::string device = "11111111-2222-4333-8444-555555555555";
-const std::string token = std::string(42, 'A') + "Q";
+const std::string recovery_token = std::string(42, 'A') + "Q";
 const std::string index_scope = std::string(32, 'e') + std::string(32, 'E');
 const std::string recovery = "com.kavrin.corvala/recovery/";
 
 std::string proof_text(std::string_view account_id, std::string_view device_id = device,
-                       std::string_view proof_token = token, std::string_view scope = index_scope, int version = 1) {
+                       std::string_view proof_token = recovery_token, std::string_view scope = index_scope,
+                       int version = 1) {
   return R"({"version":)" + std::to_string(version) + R"(,"accountId":")" + std::string(account_id) +
          R"(","deviceId":")" + std::string(device_id) + R"(","token":")" + std::string(proof_token) +
          R"(","indexScope":")" + std::string(scope) + R"("})";
@@ -76,13 +77,13 @@ TEST_F(RecoveryTest, InvalidProofsAreReportedAndNothingIsDeleted) {
     const char* failure;
   } cases[] = {
       {proof_text(account, device, "not-a-token"), "恢复凭据归属无效"},
-      {proof_text(account, device, token, std::string(63, 'e')), "恢复凭据归属无效"},
+      {proof_text(account, device, recovery_token, std::string(63, 'e')), "恢复凭据归属无效"},
       {proof_text(account, "11111111-2222-4333-8444-55555555555A"), "恢复凭据归属无效"},
-      {proof_text(account, device, token, index_scope, 2), "恢复凭据归属无效"},
+      {proof_text(account, device, recovery_token, index_scope, 2), "恢复凭据归属无效"},
       {proof_text(other_account), "恢复凭据归属无效"},
-      {proof_text(account, device, token, index_scope, 256), "恢复凭据格式无效"},
-      {R"([1,")" + account + R"(",")" + device + R"(",")" + token + R"("])", "恢复凭据格式无效"},
-      {R"([1,")" + account + R"(",")" + device + R"(",")" + token + R"(",")" + index_scope + R"(",1])",
+      {proof_text(account, device, recovery_token, index_scope, 256), "恢复凭据格式无效"},
+      {R"([1,")" + account + R"(",")" + device + R"(",")" + recovery_token + R"("])", "恢复凭据格式无效"},
+      {R"([1,")" + account + R"(",")" + device + R"(",")" + recovery_token + R"(",")" + index_scope + R"(",1])",
        "恢复凭据格式无效"},
       {proof_text(account).insert(1, R"("extra":0,)"), "恢复凭据格式无效"},
   };
@@ -97,11 +98,11 @@ TEST_F(RecoveryTest, InvalidProofsAreReportedAndNothingIsDeleted) {
 
 TEST_F(RecoveryTest, TheArrayFormReadsLikeTheObjectForm) {
   store->put(proof_target,
-             R"([1,")" + account + R"(",")" + device + R"(",")" + token + R"(",")" + index_scope + R"("])");
+             R"([1,")" + account + R"(",")" + device + R"(",")" + recovery_token + R"(",")" + index_scope + R"("])");
   const auto proof = check_recovery_credential(context, account);
   ASSERT_TRUE(proof);
   ASSERT_TRUE(*proof);
-  EXPECT_EQ(**proof, (AccountProof{1, account, device, token, index_scope}));
+  EXPECT_EQ(**proof, (AccountProof{1, account, device, recovery_token, index_scope}));
 }
 
 TEST_F(RecoveryTest, IndexChecks) {

@@ -5,37 +5,39 @@
 namespace corvala::secure_store {
 namespace {
 
-const std::string scope(64, 'a');
-const std::string account_id = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+const std::string saved_scope(64, 'a');
+const std::string saved_account_id = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
 
-Saved signed_in() { return Saved{1, scope, "__Host-corvala_session", "abcdefghijklmnop", 1700086400, std::nullopt}; }
+Saved signed_in() {
+  return Saved{1, saved_scope, "__Host-corvala_session", "abcdefghijklmnop", 1700086400, std::nullopt};
+}
 
 TEST(SerializeSaved, WritesEveryKeyInDeclarationOrderWithNullForNoAccount) {
   EXPECT_EQ(serialize_saved(signed_in()).value(),
-            R"({"version":1,"scope":")" + scope +
+            R"({"version":1,"scope":")" + saved_scope +
                 R"(","name":"__Host-corvala_session","token":"abcdefghijklmnop","expires":1700086400,"account":null})");
 }
 
 TEST(SerializeSaved, WritesTheAccountAsANestedObjectWithMinimalEscapes) {
   Saved saved = signed_in();
-  saved.account = SessionAccount{account_id, "张三\"/\\\n"};
+  saved.account = SessionAccount{saved_account_id, "张三\"/\\\n"};
   EXPECT_EQ(
       serialize_saved(saved).value(),
-      R"({"version":1,"scope":")" + scope +
+      R"({"version":1,"scope":")" + saved_scope +
           R"(","name":"__Host-corvala_session","token":"abcdefghijklmnop","expires":1700086400,"account":{"id":")" +
-          account_id + "\",\"username\":\"张三\\\"/\\\\\\n\"}}");
+          saved_account_id + "\",\"username\":\"张三\\\"/\\\\\\n\"}}");
 }
 
 TEST(DeserializeSaved, ReadsWhatTheWriterWrote) {
   Saved saved = signed_in();
-  saved.account = SessionAccount{account_id, "user"};
+  saved.account = SessionAccount{saved_account_id, "user"};
   saved.expires = 18446744073709551615u;
   EXPECT_EQ(deserialize_saved(serialize_saved(saved).value().view()), saved);
 }
 
 TEST(DeserializeSaved, AbsentAndNullAccountAreTheSame) {
   const std::string head =
-      R"("version":1,"scope":")" + scope + R"(","name":"n","token":"abcdefghijklmnop","expires":5)";
+      R"("version":1,"scope":")" + saved_scope + R"(","name":"n","token":"abcdefghijklmnop","expires":5)";
   const auto without = deserialize_saved("{" + head + "}");
   const auto with_null = deserialize_saved("{" + head + R"(,"account":null})");
   ASSERT_TRUE(without);
@@ -109,10 +111,10 @@ TEST(SessionAccountValidity, CanonicalIdAndUsernameOf1To128Bytes) {
   std::string chinese_42, chinese_43;
   for (int i = 0; i < 42; ++i) chinese_42 += "中";
   chinese_43 = chinese_42 + "中";
-  EXPECT_TRUE(is_valid_session_account({account_id, chinese_42}));
-  EXPECT_FALSE(is_valid_session_account({account_id, chinese_43}));
-  EXPECT_TRUE(is_valid_session_account({account_id, std::string(128, 'u')}));
-  EXPECT_FALSE(is_valid_session_account({account_id, ""}));
+  EXPECT_TRUE(is_valid_session_account({saved_account_id, chinese_42}));
+  EXPECT_FALSE(is_valid_session_account({saved_account_id, chinese_43}));
+  EXPECT_TRUE(is_valid_session_account({saved_account_id, std::string(128, 'u')}));
+  EXPECT_FALSE(is_valid_session_account({saved_account_id, ""}));
   EXPECT_FALSE(is_valid_session_account({"3F2504E0-4F89-41D3-9A0C-0305E82C3301", "u"}));
 }
 

@@ -6,6 +6,7 @@
 #include "support/tls_test_server.h"
 #include "update/update_manifest.h"
 #include "update/update_texts.h"
+#include "update_fixtures.h"
 
 namespace corvala::update {
 namespace {
@@ -14,7 +15,7 @@ using nlohmann::json;
 using test::ScriptedReply;
 using test::TlsTestServer;
 
-const std::string manifest_path = "/downloads/selvane/updates/latest.json";
+using testing::manifest_path;
 const std::string package_url = std::string("https://") + build::update_host + "/packages/setup";
 
 json entry() { return {{"url", package_url}, {"signature", "c2lnbmF0dXJl"}}; }

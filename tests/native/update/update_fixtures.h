@@ -15,6 +15,10 @@ namespace corvala::update::testing {
 
 using test::bytes_of;
 using test::make_zip;
+
+// Where the update service keeps its manifest.
+inline const std::string manifest_path = "/downloads/selvane/updates/latest.json";
+
 std::string base64(const std::vector<unsigned char>& bytes);
 std::string base64(const std::string& text);
 

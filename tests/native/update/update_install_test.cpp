@@ -26,7 +26,7 @@ using testing::base64;
 using testing::bytes_of;
 using namespace std::chrono_literals;
 
-const std::string manifest_path = "/downloads/selvane/updates/latest.json";
+using testing::manifest_path;
 const std::string package_path = "/packages/setup";
 const std::vector<std::string> current_arguments = {"--start-minimized", "two words", "$(touch /tmp/pwned); echo"};
 const std::vector<std::string> expected_arguments = {

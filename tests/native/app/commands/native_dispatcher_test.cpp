@@ -18,6 +18,7 @@
 #include "app/commands/worker_pool.h"
 #include "app/context/native_state_setup.h"
 #include "platform/credentials/memory_credential_store.h"
+#include "support/hang_limit.h"
 #include "support/temp_directory.h"
 #include "support/tls_test_server.h"
 
@@ -27,8 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using json = nlohmann::json;
 
-// Only stops a test that hangs: an answer that comes at all comes long before.
-constexpr std::chrono::milliseconds hung = 1min;
+using test::hung;
 
 // The answer's text as the page reads it: a reply in its answer form.
 std::string written(const AnswerValue& answer) {

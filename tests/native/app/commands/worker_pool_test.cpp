@@ -12,11 +12,12 @@
 #include <set>
 #include <thread>
 
+#include "support/hang_limit.h"
+
 namespace corvala::app {
 namespace {
 
-// Only stops a test that hangs.
-constexpr auto hung = std::chrono::minutes(1);
+using test::hung;
 
 // Until `holds` is true; false when it still is not after a minute.
 bool eventually(const std::function<bool()>& holds) {

@@ -31,9 +31,9 @@ TEST(ProcessEnvironment, NoTlsKeyLogIsWrittenWhateverTheEnvironmentAsks) {
   test::TempDirectory folder;
   const auto key_log = folder.path() / "keys.log";
   // The control: the system's libcurl does honour the variable, so the check below can fail.
-  EXPECT_EXIT(request_with_key_log(key_log, Start::with_the_environment_untouched), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(request_with_key_log(key_log, Start::with_the_environment_untouched), ::testing::ExitedWithCode(1), "");
   std::filesystem::remove(key_log);
-  EXPECT_EXIT(request_with_key_log(key_log, Start::as_the_program_starts), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(request_with_key_log(key_log, Start::as_the_program_starts), ::testing::ExitedWithCode(0), "");
   EXPECT_FALSE(std::filesystem::exists(key_log));
 }
 
