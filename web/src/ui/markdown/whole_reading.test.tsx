@@ -1,41 +1,13 @@
-import type { Element, Root } from "hast";
-import { renderToStaticMarkup } from "react-dom/server";
+import type { Element } from "hast";
 import { describe, expect, it } from "vitest";
-import { html_tree_to_react as html_to_react } from "./html_to_react";
-import { safe_components } from "./MarkdownUnit";
-import { generated_text, repeat, SHAPES } from "./testing/markdown_shapes";
-import { joined_units, read_whole_as_page, safe_markdown_elements } from "./testing/whole_markdown";
+import { repeat, SHAPES } from "./testing/markdown_shapes";
+import { expect_page_drawn_as_whole, page_reading, tree_html } from "./testing/page_against_whole";
 import { LONG_BLOCK_CHARS } from "../limits";
 
-// A line feed before a block element draws nothing; units join without one. Inside code every "<" is
-// escaped, so only the end of the code is a tag there.
-const without_line_feeds = (html: string) => html.replace(/\n+(?=<(?!\/code>))/g, "");
-const whole_html = (text: string) => without_line_feeds(renderToStaticMarkup(safe_markdown_elements(text)));
-const tree_html = (tree: Root) => without_line_feeds(renderToStaticMarkup(html_to_react(tree, safe_components())));
-
-// Two drawings the same; where they are not, a short failure around the first difference.
-function expect_same(drawn: string, expected: string): void {
-  let at = 0;
-  while (at < drawn.length && drawn[at] === expected[at]) at += 1;
-  expect(drawn.slice(Math.max(0, at - 200), at + 300)).toBe(expected.slice(Math.max(0, at - 200), at + 300));
-  expect(drawn.length).toBe(expected.length);
-}
-
-/** The text as the page reads it, all its units drawn one after the other. */
-function page_reading(text: string) {
-  const reading = read_whole_as_page(text)!;
-  return { ...reading, html: tree_html(joined_units(reading.units)) };
-}
-
 describe("a text read whole", () => {
-  it.each(SHAPES)("draws %s, walked to the end, as the whole text draws at once", (_, text) => {
-    expect_same(page_reading(text).html, whole_html(text));
-  });
-
-  it.each(repeat(12, (seed) => [seed]))("draws generated text %i as the whole text draws at once", (seed) => {
-    const text = generated_text(seed + 1);
-    expect_same(page_reading(text).html, whole_html(text));
-  });
+  it.each(SHAPES)("draws %s, walked to the end, as the whole text draws at once", (_, text) =>
+    expect_page_drawn_as_whole(text),
+  );
 
   it("draws an everyday table as one table in one unit, its head first", () => {
     const { units } = page_reading(SHAPES[0][1]);
