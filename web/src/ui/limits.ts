@@ -13,7 +13,7 @@
  *  application's processes may hold together. */
 export const WHOLE_CHARS = 512 * 1024;
 /** How long the reader may take over one piece: a worker that misses it is replaced, and the piece
- *  is drawn as the plain text it is. Chosen far above the 10 to 50 ms a piece is read in, so that only
+ *  is asked again of the new one (`PIECE_TRIES`). Chosen far above the 10 to 50 ms a piece is read in, so that only
  *  a reading gone wrong meets it. */
 export const PIECE_DEADLINE_MS = 1_000;
 /** A whole reading may take two pieces' deadlines, and a millisecond for every this many characters
@@ -31,16 +31,17 @@ export const MOST_WHOLE_DEADLINES = 12;
 export const CUT_CHARS_PER_MS = 1_000;
 /** A request that missed its deadline is asked again of a new worker, with twice the deadline each
  *  time, up to this many doublings (16 times): on a busy machine a reading is late, never given up.
- *  Only a piece or note that holds a step of the index alone past the longest is passed over by it.
+ *  Only a piece whose reading misses the longest stays plain, and only a piece or note that holds a
+ *  step of the index alone past the longest is passed over by it.
  *  Chosen: a 200,000-character run of link definitions, read in 3.2 s at load 72 on 8 cores, meets
  *  it; so do the index steps that missed 1 s deadlines under load. */
 export const MOST_LATE_DOUBLINGS = 4;
 /** A piece whose reading missed its deadline this many times, each longer, is drawn as the plain
- *  text it is. Chosen: a second miss, at twice the deadline, shows a reading gone wrong, not a busy
- *  machine. */
+ *  text it is until a reading behind the view's wants comes (`MOST_LATE_DOUBLINGS`). Chosen: the
+ *  member sees the text after three seconds at most, as Markdown once a busy machine has read it. */
 export const PIECE_TRIES = 2;
-/** How long a worker may take to start; one that does not never will, and every text is drawn as
- *  plain text. Chosen: generous, as giving up leaves every text plain. */
+/** How long a worker may take to start before every text is drawn as plain text meanwhile; the
+ *  texts are read once it is ready. Chosen: generous, as a plain text reads worse. */
 export const START_DEADLINE_MS = 30_000;
 /** Times the worker reads its warm-up text before it takes requests, so that the engine has compiled
  *  the reader before a member's first result comes. Chosen. */

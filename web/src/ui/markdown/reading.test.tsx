@@ -1,8 +1,10 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { PIECE_TRIES } from "../limits";
+import { HANG_LIMIT_MS } from "../../../../tests/service/hang_limit.js";
+import { MOST_LATE_DOUBLINGS, PIECE_TRIES, START_DEADLINE_MS } from "../limits";
+import type { DrawnBlock } from "./document_model";
 import { markdown_reader_host, type ReaderRequest } from "./reader_host";
-import { replace_markdown_reader, type ReaderStarter } from "./reading";
+import { read_markdown_text, replace_markdown_reader, type MarkdownReading, type ReaderStarter } from "./reading";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { in_thread_reader } from "./testing/in_thread_reader";
 
@@ -21,9 +23,12 @@ const drawn = async () => {
 };
 
 describe("reading away from the page", () => {
-  afterEach(() => replace_markdown_reader(in_thread_reader()));
+  afterEach(() => {
+    vi.useRealTimers();
+    replace_markdown_reader(in_thread_reader());
+  });
 
-  it("draws a piece whose reading keeps missing its deadline as its plain text, and reads the rest with a new reader", async () => {
+  it("draws a piece whose reading misses the longest deadline as its plain text, and reads the rest with a new reader", async () => {
     const asked: ReaderRequest[] = [];
     let started = 0;
     const reader = in_thread_reader(
@@ -41,13 +46,62 @@ describe("reading away from the page", () => {
     );
     const body = await drawn();
     expect(screen.getByRole("heading", { name: "甲" })).toBeInTheDocument();
+    // The piece was asked again of a new reader, with twice the deadline each time, until it missed
+    // the longest: each stopped reader was replaced, and the text opened again on the new one.
+    const last_reader = MOST_LATE_DOUBLINGS + 2;
+    await waitFor(() => expect(started).toBe(last_reader));
+    expect(asked.filter((request) => request.kind === "read" && request.piece === 1)).toHaveLength(last_reader - 1);
+    expect(asked.filter((request) => request.kind === "open")).toHaveLength(last_reader);
     expect(Array.from(body.querySelectorAll("strong"), (strong) => strong.textContent)).toEqual(["甲末", "丙末"]);
     expect(body.textContent).toContain(PIECES[1]);
-    // The piece was asked again of a new reader before it was drawn plain: each stopped reader was
-    // replaced, and the text opened again on the new one.
-    expect(asked.filter((request) => request.kind === "read" && request.piece === 1)).toHaveLength(PIECE_TRIES);
-    expect(started).toBe(PIECE_TRIES + 1);
-    expect(asked.filter((request) => request.kind === "open")).toHaveLength(PIECE_TRIES + 1);
+  });
+
+  it("draws a piece plain once its reading missed twice, and as Markdown once a later reading comes", async () => {
+    let tries = 0;
+    const busy = (request: ReaderRequest) => request.kind === "read" && request.piece === 1 && ++tries <= PIECE_TRIES;
+    replace_markdown_reader(in_thread_reader(undefined, busy), 20, 0);
+    // The drawings of the second piece, in the order they come, up to the first read as Markdown.
+    const second: string[] = [];
+    let reading: MarkdownReading | undefined;
+    await new Promise<void>((done) => {
+      reading = read_markdown_text(TEXT, {
+        read: () => {},
+        cut: (cut) => queueMicrotask(() => reading?.want(cut.pieces.slice(1).map((_, piece) => piece))),
+        drawn: (piece, blocks) => {
+          if (piece !== 1 || second.at(-1) === "Markdown") return;
+          second.push("html" in blocks[0] ? "Markdown" : "plain");
+          if ("html" in blocks[0]) done();
+        },
+        chapters: () => {},
+      });
+    });
+    reading?.close();
+    expect(second).toEqual(["plain", "Markdown"]);
+  });
+
+  it("draws a text plain while the reader is slow to start, and as Markdown once it is ready", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    let ready = () => {};
+    const reader = in_thread_reader();
+    replace_markdown_reader((answer, on_ready, failed) => {
+      ready = on_ready;
+      return reader(answer, () => {}, failed);
+    });
+    // How the text's beginning is drawn, in the order its drawings come: a piece at a time while it is
+    // plain, then read whole.
+    const first: string[] = [];
+    const drawn_as = (blocks: DrawnBlock[]) => first.push("html" in blocks[0] ? "Markdown" : "plain");
+    const reading = read_markdown_text(TEXT, {
+      read: (_, blocks) => drawn_as(blocks),
+      cut: (cut) => queueMicrotask(() => reading.want(cut.pieces.slice(1).map((_, piece) => piece))),
+      drawn: (piece, blocks) => piece === 0 && drawn_as(blocks),
+      chapters: () => {},
+    });
+    vi.advanceTimersByTime(START_DEADLINE_MS);
+    await vi.waitFor(() => expect(first).toEqual(["plain"]), { timeout: HANG_LIMIT_MS });
+    ready();
+    await vi.waitFor(() => expect(first).toEqual(["plain", "Markdown"]), { timeout: HANG_LIMIT_MS });
+    reading.close();
   });
 
   it.each([

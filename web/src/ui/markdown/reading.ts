@@ -8,12 +8,13 @@
 // place. A worker that misses a deadline is stopped and replaced, and what it was on is asked again
 // of the new one with a longer deadline: a busy machine makes a text later, never less. The text is
 // opened again on the new worker with what its index found so far (each step's reply carries what
-// it added), and the index goes on from there. Only a piece whose own reading keeps missing is drawn
-// as the plain text it is, and only a piece or note that keeps holding the index is passed over by
-// it. The worker has no HTML parser to decode named character references with: it finds the names
+// it added), and the index goes on from there. A piece whose own reading keeps missing is drawn as
+// the plain text it is meanwhile and read again behind the view until it comes; only one that misses
+// the longest deadline stays plain, and only a piece or note that keeps holding the index is passed
+// over by it. The worker has no HTML parser to decode named character references with: it finds the names
 // a text holds, the page decodes those (`names_in_page.ts`) and opens the text with them, once.
-// Nothing here walks a text, but where no worker can run at all: every text is then cut at its line
-// ends here, and drawn as the plain text it is. Nothing is lost either way.
+// Nothing here walks a text, but where no worker can run, or until one slow to start is ready: every
+// text is then cut at its line ends here, and drawn as the plain text it is. Nothing is lost either way.
 import {
   CUT_CHARS_PER_MS,
   MOST_LATE_DOUBLINGS,
@@ -71,7 +72,8 @@ export type MarkdownReading = { want(pieces: readonly number[]): void; want_chap
  *  page, or decoded. */
 type Names = { state: "to find" } | { state: "decoding" } | { state: "decoded"; names: DecodedNames };
 
-/** What a text is opened on: nothing yet, a reader (of a generation), or no reader at all. */
+/** What a text is opened on: nothing yet, a reader (of a generation), or no reader (none can run, or
+ *  none is ready yet). */
 type Opened = { on: "nothing" } | { on: "reader"; generation: number } | { on: "no reader" };
 
 /** The index of a text read a piece at a time: what its steps found so far, the pace of its next
@@ -91,7 +93,10 @@ type Text = {
   wants_chapters: boolean;
   opened: Opened;
   names: Names;
+  /** Pieces drawn as the plain text they are: for good, or for now (`late`: read again behind the
+   *  view's wants until the reading comes or misses the longest deadline). */
   plain: Set<number>;
+  late: Set<number>;
   wanted: number[];
   index: Index;
   /** The deadlines each request of the text missed, by `request_key`. */
@@ -115,6 +120,8 @@ const reader = {
   /** Counts the readers started: a reply from a stopped one is not heard. */
   generation: 0,
   ready: false,
+  /** The reader missed its start deadline: texts are drawn plain until it is ready. */
+  late_start: false,
   running: null as Running | null,
   start_timer: 0,
   pumping: false,
@@ -139,7 +146,7 @@ export function replace_markdown_reader(
 }
 
 /** The text cut into units at line ends, for drawing it as plain text throughout where no reader
- *  can run: the one walk of a text on the page's thread. */
+ *  can run or is ready: the one walk of a text on the page's thread. */
 function plain_cut(text: string): Cut {
   const units = [0, ...unit_ends(text)];
   if (units.length === 1) units.push(0);
@@ -152,6 +159,7 @@ function stop_reader(): void {
   reader.port?.stop();
   reader.port = null;
   reader.ready = false;
+  reader.late_start = false;
   reader.generation += 1;
   reader.closing.length = 0;
   if (reader.running) window.clearTimeout(reader.running.timer);
@@ -166,17 +174,24 @@ function started_reader(): ReaderPort | null {
     if (mine !== reader.generation) return;
     window.clearTimeout(reader.start_timer);
     reader.ready = true;
+    reader.late_start = false;
     pump();
   };
-  // A reader that never starts never will: the texts are drawn as plain text.
-  const never = () => {
+  // A reader that cannot start never will: the texts are drawn as plain text.
+  const failed = () => {
     if (mine !== reader.generation || reader.ready) return;
     reader.starter = null;
     stop_reader();
     pump();
   };
+  // One slow to start, on a busy machine: the texts are drawn as plain text until it is ready.
+  const late = () => {
+    if (mine !== reader.generation || reader.ready) return;
+    reader.late_start = true;
+    pump();
+  };
   try {
-    reader.port = reader.starter((reply) => mine === reader.generation && answered(reply), on_ready, never);
+    reader.port = reader.starter((reply) => mine === reader.generation && answered(reply), on_ready, failed);
   } catch {
     reader.starter = null;
     return null;
@@ -186,7 +201,7 @@ function started_reader(): ReaderPort | null {
     reader.port = null;
     return null;
   }
-  if (!reader.ready) reader.start_timer = window.setTimeout(never, START_DEADLINE_MS);
+  if (!reader.ready) reader.start_timer = window.setTimeout(late, START_DEADLINE_MS);
   return reader.port;
 }
 
@@ -210,14 +225,16 @@ function next_request(text: Text): ReaderRequest | null {
       ? { kind: "open", doc, text: text.text, names, whole: true }
       : { kind: "open", doc, text: text.text, names, whole: false, index: text.index.journal };
   }
-  const wanted = text.wanted.find((piece) => !text.plain.has(piece));
+  const wanted = text.wanted.find((piece) => !drawn_plain(text, piece));
   return wanted === undefined ? null : { kind: "read", doc, piece: wanted };
 }
 
-// What is done while no view waits, after the first view: a step of a text's index, then its pieces
-// drawn before the index to draw again.
+// What is done while no view waits, after the first view: a piece drawn plain for now, a step of a
+// text's index, then its pieces drawn before the index to draw again.
 function next_in_background(text: Text): ReaderRequest | null {
   if (text.done || !opened_now(text) || !text.viewed) return null;
+  const [late] = text.late;
+  if (late !== undefined) return { kind: "read", doc: text.id, piece: late };
   if (!text.index.built) return { kind: "index", doc: text.id, pace: text.index.pace };
   while (text.again.length > 0 && text.plain.has(text.again[0])) text.again.shift();
   return text.again.length > 0 ? { kind: "read", doc: text.id, piece: text.again[0] } : null;
@@ -278,7 +295,10 @@ function pump(): void {
         active.forEach(without_reader);
         return;
       }
-      if (!reader.ready) return;
+      if (!reader.ready) {
+        if (reader.late_start) active.forEach(without_reader);
+        return;
+      }
       for (const doc of reader.closing.splice(0)) port.post({ kind: "close", doc });
       const chosen = first_request(active, next_request) ?? first_request(active, next_in_background);
       if (!chosen) return;
@@ -286,13 +306,22 @@ function pump(): void {
       const running: Running = { text, request, timer: 0, ahead: [] };
       running.timer = window.setTimeout(() => missed(running), allowed_ms(text, request));
       reader.running = running;
-      if (request.kind === "open") text.opened = { on: "reader", generation: reader.generation };
+      if (request.kind === "open") open_on_reader(text);
       if (request.kind === "names") text.names = { state: "decoding" };
       port.post(request);
     }
   } finally {
     reader.pumping = false;
   }
+}
+
+// A text drawn plain while the reader was late to start is cut, and its chapters found, anew.
+function open_on_reader(text: Text): void {
+  if (text.opened.on === "no reader") {
+    text.cut = undefined;
+    text.found = undefined;
+  }
+  text.opened = { on: "reader", generation: reader.generation };
 }
 
 function answered(reply: ReaderReply | ReaderAhead): void {
@@ -352,6 +381,7 @@ function take(text: Text, reply: ReaderReply): void {
     case "read":
       text.wanted = text.wanted.filter((piece) => piece !== reply.piece);
       text.again = text.again.filter((piece) => piece !== reply.piece);
+      text.late.delete(reply.piece);
       text.viewed = true;
       if (!text.index.built) text.early.add(reply.piece);
       text.events.drawn(reply.piece, reply.blocks);
@@ -372,8 +402,9 @@ function take(text: Text, reply: ReaderReply): void {
 
 // The reader missed the deadline: it is replaced, and what it was on asked again of the new one
 // with a longer deadline. A whole reading is not: the text is read a piece at a time instead. A
-// piece that keeps missing is drawn as the plain text it is; the index, having missed a step, takes
-// one piece or note a step, and passes over one that misses alone at the longest deadline.
+// piece that keeps missing is drawn as the plain text it is until its reading comes, and for good
+// once it misses the longest deadline; the index, having missed a step, takes one piece or note a
+// step, and passes over one that misses alone at the longest deadline.
 function missed(late: Running): void {
   if (reader.running !== late) return;
   const { text, request } = late;
@@ -386,17 +417,26 @@ function missed(late: Running): void {
   if (request.kind === "index") {
     text.index.pace = request.pace === "steps" || misses <= MOST_LATE_DOUBLINGS ? "one" : "skip";
   }
-  if (request.kind === "read" && misses >= PIECE_TRIES) text.plain.add(request.piece);
+  if (request.kind === "read" && misses >= PIECE_TRIES) {
+    if (misses > MOST_LATE_DOUBLINGS) {
+      text.late.delete(request.piece);
+      text.plain.add(request.piece);
+    } else {
+      text.late.add(request.piece);
+    }
+  }
   draw_plain_wanted(text);
   pump();
 }
 
-// The wanted pieces that are plain are drawn at once.
+const drawn_plain = (text: Text, piece: number) => text.plain.has(piece) || text.late.has(piece);
+
+// The wanted pieces that are plain, for good or for now, are drawn at once.
 function draw_plain_wanted(text: Text): void {
   const cut = text.cut;
   if (!cut) return;
-  const plain = text.wanted.filter((piece) => text.plain.has(piece));
-  text.wanted = text.wanted.filter((piece) => !text.plain.has(piece));
+  const plain = text.wanted.filter((piece) => drawn_plain(text, piece));
+  text.wanted = text.wanted.filter((piece) => !drawn_plain(text, piece));
   if (plain.length > 0) text.viewed = true;
   for (const piece of plain) text.events.drawn(piece, plain_piece(cut, piece));
 }
@@ -414,6 +454,7 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     opened: { on: "nothing" },
     names: { state: "to find" },
     plain: new Set(),
+    late: new Set(),
     wanted: [],
     index: { journal: empty_journal(), pace: "steps", built: false },
     misses: new Map(),
