@@ -456,6 +456,23 @@ describe("a long result against the fake service", () => {
     assert.deepEqual(heads[1], heads[0], "the same columns whichever way the text was read");
   });
 
+  // The browser tells of a scroll at the next frame: a window's size changed in between (the reader's
+  // place held at once) must not take the reader back to where they were.
+  it("shows the end of a long text scrolled to by the page itself, the window resized before the scroll is told of", async () => {
+    const page = await read_long_result(2000);
+    await page.evaluate(() => {
+      const scroller = document.querySelector(".main-shell");
+      scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) / 2;
+    });
+    await settled(page);
+    await page.evaluate(() => {
+      const scroller = document.querySelector(".main-shell");
+      scroller.scrollTop = scroller.scrollHeight;
+      window.dispatchEvent(new Event("resize"));
+    });
+    await page.getByRole("heading", { name: "第 2000 章 经营要点" }).waitFor();
+  });
+
   it("brings a chapter far down the text to the top of the window from the chapter list", async () => {
     const page = await open_long_result(2000);
     // The chapter list comes once the text is opened, however busy the machine: its drawing is waited

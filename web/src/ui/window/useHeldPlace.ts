@@ -85,8 +85,13 @@ export function useHeldPlace(
   // changes do not add up. No one scrolls by less than a pixel.
   const meant_top = (top: number) => (Math.abs(top - screen.current.top) < 1 ? screen.current.top : top);
 
-  const take_place = (element: HTMLElement, view: Screen, heights: Float64Array) => {
+  // Where the scroller stood when the place was last taken. The browser tells of a scroll only at
+  // the next frame: one the page itself made (a script, a jump) can come before a hold that way.
+  const taken_at = useRef(0);
+
+  const take_place = (element: HTMLElement, scroller: HTMLElement, view: Screen, heights: Float64Array) => {
     const line = held_line(element, view);
+    taken_at.current = scroller.scrollTop;
     screen.current = view;
     const at = place_of(sizes.current, item_offsets(heights), view.top + line, line);
     at.block = block_at(element, element.getBoundingClientRect().top + view.top + line);
@@ -107,7 +112,7 @@ export function useHeldPlace(
       const heights = shown.current;
       if (!heights) return;
       const view = view_of(element, scroller);
-      take_place(element, { top: meant_top(view.top), height: view.height }, heights);
+      take_place(element, scroller, { top: meant_top(view.top), height: view.height }, heights);
     },
     hold(element, scroller, { drawn, holds_itself, settling }) {
       const known = sizes.current;
@@ -116,16 +121,21 @@ export function useHeldPlace(
       // the browser has pulled it back before this runs: the change is made up for from where it was.
       const pulled_back = scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1;
       const from = pulled_back ? Math.max(view.top, screen.current.top) : meant_top(view.top);
+      // A scroll not yet told of took the reader to a place never shown them: it is theirs, and the
+      // place last taken, with its block, is no longer where they are.
+      const scrolled = scroller.scrollTop - taken_at.current;
+      const unheard = scrolled >= 1 || (scrolled <= -1 && !pulled_back);
       spacing.current = measure(element, drawn, known.measured, spacing.current);
       const heights = item_heights(known);
       const offsets = item_offsets(heights);
-      const back = restore.current;
-      const before = shown.current;
+      // After a scroll not told of, nothing is brought back or made up for.
+      const back = unheard ? null : restore.current;
+      const before = unheard ? null : shown.current;
+      restore.current = null;
       let moved = 0;
       // The block the held line falls in, and the line.
       let held_in: { block: HeldBlock; line: number } | null = null;
       if (back) {
-        restore.current = null;
         const at = restored_at(back, heights, offsets);
         moved = at - (view.top + back.line);
         // Among items cut anew, the share of an item is near the line; its block is on it.
@@ -152,7 +162,7 @@ export function useHeldPlace(
       }
       shown.current = heights;
       seen.current = new Set(drawn);
-      take_place(element, view, heights);
+      take_place(element, scroller, view, heights);
     },
   };
   return held.current;

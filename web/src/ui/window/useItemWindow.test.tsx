@@ -143,6 +143,29 @@ describe("the reader's place while the items change", () => {
     expect(await standing(seen)).toBeCloseTo(-37, 6);
   });
 
+  // The browser tells of a scroll at the next frame: the page's own scroll (a script's, a jump's) can
+  // come before the items change, and the place it took the reader to is the one kept.
+  it.each([
+    ["the items grow at their end", [...BEFORE, ...items(250).slice(200)], "item"],
+    ["they are cut anew", BEFORE.map((item) => ({ ...item, key: "cut" + item.key })), "cutitem"],
+  ])("keeps a scroll not yet told of when %s", async (_, after, key) => {
+    const { rerender } = render(<Items items={BEFORE} />);
+    await scroll_to(80 * 130);
+    await drawn("item80");
+    scroller().scrollTop = 150 * 130;
+    rerender(<Items items={after} />);
+    await act(async () => void scroller().dispatchEvent(new Event("scroll")));
+    // The item at the screen's top, once one is drawn there.
+    await waitFor(() => {
+      const seen = [...list().children].find((row) => {
+        const { top, bottom } = row.getBoundingClientRect();
+        return top <= 0 && bottom > 0;
+      }) as HTMLElement;
+      expect(seen.dataset.key).toMatch(new RegExp(`^${key}\\d+$`));
+      expect(Number(seen.dataset.key!.slice(key.length))).toBeGreaterThan(140);
+    });
+  });
+
   it("holds what the reader sees while items above it are drawn and measured", async () => {
     render(<Items items={BEFORE} />);
     await scroll_to(150 * 100);
