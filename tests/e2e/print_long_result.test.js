@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { update_account } from "../service/service_state.js";
-import { SCRIPT_TOOL } from "./support/member_fixtures.js";
+import { SCRIPT_TOOL, scriptTask } from "./support/member_fixtures.js";
 import { openRoute, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
 import { assertTextKept } from "./support/pdf.js";
 import { walkRoad } from "./support/road.js";
@@ -81,16 +81,7 @@ const LAST_LINE = "周报汇总结束 print-last-9e27";
 const report = (weeks) =>
   [FIRST_LINE, ...Array.from({ length: weeks }, (_, index) => section(index + 1)), LAST_LINE].join("\n\n");
 
-const resultTask = (id, result) => ({
-  id,
-  module_id: SCRIPT_TOOL.id,
-  kind: "tool",
-  status: "completed",
-  created: Date.now(),
-  input: { topic: "门店周报" },
-  generation_origin: { mode: "model" },
-  result,
-});
+const resultTask = (id, result) => scriptTask({ id, input: { topic: "门店周报" }, result });
 
 const LONG_WEEKS = 215;
 // 215 weeks: some 210,000 characters, 225 KB, within the 256 KiB of text one print takes.

@@ -11,23 +11,15 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { export_file } from "../service/areas/results.js";
-import { DEMO_ACCOUNT, update_account } from "../service/service_state.js";
+import { DEMO_ACCOUNT } from "../service/service_state.js";
+import { holdingTasks, scriptTask } from "./support/member_fixtures.js";
 import { openRoute, waitForElement, waitForHeading, waitForXpath } from "./support/page.js";
 import { walkRoad } from "./support/road.js";
 import { received } from "./support/service.js";
 import { assertTextKept } from "./support/pdf.js";
 
 const RESULT = "# 60秒口播脚本\n\n## 开头\n今天教你挑花 e2e-marker-4711。\n\n## 正文\n先看花茎，再看花瓣。";
-const TASK = {
-  id: "6d5c7a0e-2f34-4a4b-9d5e-0b6f0f6c1a11",
-  module_id: "P08",
-  kind: "tool",
-  status: "completed",
-  created: Date.now(),
-  input: { topic: "挑花" },
-  generation_origin: { mode: "model" },
-  result: RESULT,
-};
+const TASK = scriptTask({ id: "6d5c7a0e-2f34-4a4b-9d5e-0b6f0f6c1a11", result: RESULT });
 
 /** Clicks a button of the result's full action bar (the last one on the page). */
 function clickAction(app, label) {
@@ -49,11 +41,7 @@ async function walkExportRoad(tasks, scenario) {
   try {
     await walkRoad((road) => scenario({ ...road, folder }), {
       saveDialogs: true,
-      prepare: (service) =>
-        update_account(service.state, DEMO_ACCOUNT.phone, {
-          tasks,
-          me: { modules: [{ id: "P08", name: "60秒口播脚本", points: 20, allowed: true, enabled: true }] },
-        }),
+      prepare: (service) => holdingTasks(service, DEMO_ACCOUNT.phone, tasks),
     });
   } finally {
     rmSync(folder, { recursive: true, force: true });

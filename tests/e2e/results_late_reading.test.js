@@ -5,22 +5,18 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { DEMO_ACCOUNT, update_account } from "../service/service_state.js";
+import { DEMO_ACCOUNT } from "../service/service_state.js";
+import { holdingTasks, scriptTask } from "./support/member_fixtures.js";
 import { openRoute, waitForHeading } from "./support/page.js";
 import { walkRoad } from "./support/road.js";
 
 const MISSED = 2;
 const TITLE = "进货提醒";
-const TASK = {
+const TASK = scriptTask({
   id: "0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e41",
-  module_id: "P08",
-  kind: "tool",
-  status: "completed",
-  created: Date.now(),
   input: { topic: "进货" },
-  generation_origin: { mode: "model" },
   result: `# ${TITLE}\n\n每周一补货，**先**核对库存。\n\n- 玫瑰 120 支\n- 百合 40 支`,
-};
+});
 
 test("a result whose reading misses its deadline twice is shown as plain text, then drawn as Markdown", async () => {
   await walkRoad(
@@ -67,11 +63,7 @@ test("a result whose reading misses its deadline twice is shown as plain text, t
       });
     },
     {
-      prepare: (service) =>
-        update_account(service.state, DEMO_ACCOUNT.phone, {
-          tasks: [TASK],
-          me: { modules: [{ id: "P08", name: "60秒口播脚本", points: 20, allowed: true, enabled: true }] },
-        }),
+      prepare: (service) => holdingTasks(service, DEMO_ACCOUNT.phone, [TASK]),
     },
   );
 });

@@ -9,22 +9,18 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { DEMO_ACCOUNT, update_account } from "../service/service_state.js";
+import { holdingTasks, scriptTask } from "./support/member_fixtures.js";
 import { clickXpath, openRoute, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
 import { walkRoad } from "./support/road.js";
 
 const DEPTH = 31;
 const LAST_LINE = "本结果到此结束，末行";
 const QUOTES = Array.from({ length: DEPTH }, (_, level) => `${">".repeat(level + 1)} 引文\n`).join("");
-const TASK = {
+const TASK = scriptTask({
   id: "0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e31",
-  module_id: "P08",
-  kind: "tool",
-  status: "completed",
-  created: Date.now(),
   input: { topic: "引文" },
-  generation_origin: { mode: "model" },
   result: `# 深层引文\n\n${QUOTES.repeat(80)}\n\n${">".repeat(DEPTH)} ${LAST_LINE}`,
-};
+});
 
 test("a result of quotes nested 31 deep over thousands of lines is drawn to its last line", async () => {
   await walkRoad(
@@ -55,27 +51,19 @@ test("a result of quotes nested 31 deep over thousands of lines is drawn to its 
       assert.equal(quotes, DEPTH);
     },
     {
-      prepare: (service) =>
-        update_account(service.state, DEMO_ACCOUNT.phone, {
-          tasks: [TASK],
-          me: { modules: [{ id: "P08", name: "60秒口播脚本", points: 20, allowed: true, enabled: true }] },
-        }),
+      prepare: (service) => holdingTasks(service, DEMO_ACCOUNT.phone, [TASK]),
     },
   );
 });
 
 // An emoji cut after its first half in the result, and a lone second half in the topic the history
 // lists: the service's JSON writes each as an escape of half a surrogate pair.
-const CUT = {
+const CUT = scriptTask({
   id: "0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e32",
-  module_id: "P08",
-  kind: "tool",
-  status: "completed",
   created: Date.now() - 60_000,
   input: { topic: "挑花\udc00" },
-  generation_origin: { mode: "model" },
   result: "# 口播稿\n\n今天教你挑花\ud83d，先看花茎。",
-};
+});
 const WHOLE = [
   { ...CUT, id: "0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e33", module_id: "P05", input: { topic: "开业" }, result: "开业" },
   { ...CUT, id: "0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e34", module_id: "P06", input: { topic: "节日" }, result: "节日" },

@@ -5,26 +5,18 @@
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { update_account } from "../service/service_state.js";
-import { SCRIPT_TOOL } from "./support/member_fixtures.js";
+import { holdingTasks, SCRIPT_TOOL, scriptTask } from "./support/member_fixtures.js";
 import { clickXpath, openRoute, waitForHeading, waitForXpath, xpathText } from "./support/page.js";
 import { killMarked, processEndings, processMarker, processesWithMarker, timeUntilGone } from "./support/processes.js";
 import { walkRoad } from "./support/road.js";
 import { received } from "./support/service.js";
 
-const TASK = {
+const TASK = scriptTask({
   id: "3b1f9e52-7c0d-4e8a-b6a4-5d2c9f1e0a77",
-  module_id: SCRIPT_TOOL.id,
-  kind: "tool",
-  status: "completed",
-  created: Date.now(),
-  input: { topic: "挑花" },
-  generation_origin: { mode: "model" },
   result: "# 60秒口播脚本\n\n## 开头\n今天教你挑花。\n\n## 正文\n先看花茎，再看花瓣。",
-};
+});
 
-const prepare = (service, account) =>
-  update_account(service.state, account.phone, { tasks: [TASK], me: { modules: [SCRIPT_TOOL] } });
+const prepare = (service, account) => holdingTasks(service, account.phone, [TASK]);
 
 // The result's full action bar is the last one on the page.
 const actionBar = "(//*[contains(@class,'result-actions')])[last()]";

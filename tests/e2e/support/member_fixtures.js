@@ -1,4 +1,5 @@
 // What a member who may use the direct tools has: the spoken-script tool as the fake service lists it,
+import { update_account } from "../../service/service_state.js";
 // and the shop profile those tools ask for.
 export const SCRIPT_TOOL = Object.freeze({
   id: "P08",
@@ -16,3 +17,18 @@ export const shopProfile = (accountId) => ({
   name: "老街花店",
   data: { industry: "花店", city: "成都", priceRange: "100元" },
 });
+
+/** A completed task of the spoken-script tool, as the fake service keeps it, with `fields` its own. */
+export const scriptTask = (fields) => ({
+  module_id: SCRIPT_TOOL.id,
+  kind: "tool",
+  status: "completed",
+  created: Date.now(),
+  input: { topic: "挑花" },
+  generation_origin: { mode: "model" },
+  ...fields,
+});
+
+/** Prepares the account of `phone` to hold `tasks`, the spoken-script tool its to use. */
+export const holdingTasks = (service, phone, tasks) =>
+  update_account(service.state, phone, { tasks, me: { modules: [SCRIPT_TOOL] } });
