@@ -41,7 +41,7 @@ export type HeldPlace = {
   /** Measures the drawn items and moves the screen so that the held line stays where it was:
    *  brought back to its place among changed items, or made up for heights changed above it. Items
    *  that `hold themselves` keep the view as their content changes; while `settling`, a jump moves
-   *  it. */
+   *  it; after a scroll the browser has not yet told of, the screen stays where the scroll took it. */
   hold: (element: HTMLElement, scroller: HTMLElement, now: Holding) => void;
 };
 
