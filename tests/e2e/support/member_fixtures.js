@@ -1,6 +1,7 @@
 // What a member who may use the direct tools has: the spoken-script tool as the fake service lists it,
+// the shop profile those tools ask for, and the tool's completed tasks.
 import { update_account } from "../../service/service_state.js";
-// and the shop profile those tools ask for.
+
 export const SCRIPT_TOOL = Object.freeze({
   id: "P08",
   name: "60秒口播脚本",
@@ -29,6 +30,6 @@ export const scriptTask = (fields) => ({
   ...fields,
 });
 
-/** Prepares the account of `phone` to hold `tasks`, the spoken-script tool its to use. */
+/** Prepares the account of `phone` to hold `tasks`, with the spoken-script tool to use. */
 export const holdingTasks = (service, phone, tasks) =>
   update_account(service.state, phone, { tasks, me: { modules: [SCRIPT_TOOL] } });
