@@ -24,17 +24,14 @@ const TASK = scriptTask({
 });
 
 // Waits until the text's units near the view are drawn, the frames that follow a scroll over.
-const drawn = (app) =>
-  app.executeAsync((done) => {
+async function drawn(app) {
+  await app.executeAsync((done) => {
     let frames = 6;
-    const next = () => {
-      if (frames-- > 0) return requestAnimationFrame(() => setTimeout(next, 0));
-      const look = () =>
-        document.querySelector(".cv-result-body .markdown:not([aria-busy])") ? done() : requestAnimationFrame(look);
-      look();
-    };
+    const next = () => (frames-- > 0 ? requestAnimationFrame(() => setTimeout(next, 0)) : done());
     next();
   });
+  await waitForElement(app, ".cv-result-body .markdown:not([aria-busy])");
+}
 
 test("a long result scrolled to its end by the page, the window resized before the scroll is told of, shows its last chapter", async () => {
   await walkRoad(
