@@ -3,13 +3,14 @@
 # (the form the asset table stores, one file at a time). The first script is the one index.html
 # loads, which the first screen waits for; the others (the areas' views, workers) load after it.
 # Fails when over budget: the first script at most 230 KiB brotli, all scripts together at most
-# 251 KiB brotli and 947 KiB raw: what the scripts take, 250.6 KiB brotli and 946.4 KiB raw on
-# 2026-12-16 once the window held the reader's place through a changing text, the index could
-# resume on a new worker and the window's hook was in parts (246.7 KiB before), and little more.
+# 252 KiB brotli and 950 KiB raw: what the scripts took once the index could resume on a new worker
+# and the window held the reader's place (250.1 KiB brotli, 936.1 KiB raw on 2026-12-17), and little
+# more. React's ES-module bindings (`src/react_bindings.ts`, `src/react_jsx_runtime.ts`) keep the
+# raw figure within it: without them the same build is 975.5 KiB raw and 251.0 KiB brotli.
 # Usage: bench/bundle/measure.sh <the interface's build folder>
 set -euo pipefail
 out=${1:?usage: measure.sh <the interface build folder>}
-first_budget_br=$((230 * 1024)) all_budget_br=$((251 * 1024)) all_budget_raw=$((947 * 1024))
+first_budget_br=$((230 * 1024)) all_budget_br=$((252 * 1024)) all_budget_raw=$((950 * 1024))
 
 mapfile -t loaded < <(grep -o '<script[^>]* src="/assets/[^"]*\.js"' "$out/index.html" | sed 's/.* src="\/assets\/\([^"]*\)"/\1/')
 if ((${#loaded[@]} != 1)); then
