@@ -12,7 +12,6 @@ namespace corvala::exports {
 
 namespace {
 
-constexpr std::size_t max_export_bytes = 8'388'608;
 constexpr std::size_t max_volume_bytes = 65'536;
 constexpr std::uint32_t max_volume_number = 1'000'000;
 

@@ -2,6 +2,7 @@
 // Saving an exported Word, text or JSON file through the save dialog, and the refusal of sharing.
 // The command bridge checks the calling window and reads the arguments before these run.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -11,6 +12,9 @@
 #include "export/save_dialog.h"
 
 namespace corvala::exports {
+
+// The most a saved file may hold, in bytes, whatever its format.
+inline constexpr std::size_t max_export_bytes = 8'388'608;
 
 inline constexpr const char* export_file_invalid_text = "导出文件无效";
 inline constexpr const char* export_volume_invalid_text = "账号导出分卷无效";

@@ -5,11 +5,13 @@
 // the general parser reads it, a deeper one is refused, and arguments that read are exactly the members
 // given, each under its own kind.
 
+#include <sodium.h>
 #include <nlohmann/json.hpp>
 
 #include "app/commands/command_arguments.h"
 #include "app/commands/command_message.h"
 #include "app/commands/native_commands.h"
+#include "common/sodium.h"
 #include "fuzz_support.h"
 #include "json_checks.h"
 
@@ -41,9 +43,16 @@ void check_read(const ArgumentSpec& spec, const CommandArguments& read, const js
       require(given ? read.optional_u32(spec.key) == given->get<std::uint64_t>() : !read.optional_u32(spec.key),
               "optional number differs");
       break;
-    case ArgumentKind::byte_array: {
-      require(given && given->is_array(), "bytes read from no array");
+    case ArgumentKind::bytes: {
+      require(given && (given->is_array() || given->is_string()), "bytes read from neither an array nor a text");
       const auto& bytes = read.bytes(spec.key);
+      if (given->is_string()) {
+        require(bytes.size() <= spec.max_bytes, "more bytes read than the limit");
+        require(
+            corvala::common::decode_base64_strict(given->get<std::string>(), sodium_base64_VARIANT_ORIGINAL) == bytes,
+            "bytes differ from the text's");
+        break;
+      }
       require(bytes.size() == given->size(), "byte count differs");
       for (std::size_t i = 0; i < bytes.size(); ++i) {
         require((*given)[i].get<std::uint64_t>() == bytes[i], "byte differs");

@@ -1,9 +1,13 @@
 #include "app/commands/command_arguments.h"
 
+#include <algorithm>
 #include <limits>
+
+#include <sodium.h>
 
 #include "app/commands/command_failures.h"
 #include "app/commands/native_commands.h"
+#include "common/sodium.h"
 
 namespace corvala::app {
 namespace {
@@ -23,10 +27,35 @@ std::optional<std::uint64_t> read_unsigned(const json& value, std::uint64_t max)
   return std::nullopt;
 }
 
+// The page sends a file's bytes as base64 text: an array of numbers for a file of megabytes, and its
+// JSON, would hold the page's thread for most of a second. The size is known from the text's length,
+// so a text of more than `max` bytes is refused before any of it is decoded.
+std::expected<Value, std::string> read_base64(const std::string& text, std::size_t max) {
+  const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+  const std::size_t whole = text.size() / 4 * 3;
+  if (whole - std::min(padding, whole) > max)
+    return std::unexpected("expected at most " + std::to_string(max) + " bytes");
+  auto bytes = common::decode_base64_strict(text, sodium_base64_VARIANT_ORIGINAL);
+  if (!bytes) return std::unexpected("expected padded base64 text");
+  return std::move(*bytes);
+}
+
+// An array is read whole: the command's own checks answer for its size.
+std::expected<Value, std::string> read_byte_array(const json& array) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(array.size());
+  for (const auto& item : array) {
+    auto byte = read_unsigned(item, 255);
+    if (!byte) return std::unexpected("expected an array of integers from 0 to 255");
+    bytes.push_back(static_cast<std::uint8_t>(*byte));
+  }
+  return bytes;
+}
+
 // The value for one key read from the argument member, or the reason it cannot be read.
-std::expected<Value, std::string> read_value(ArgumentKind kind, const json* member) {
+std::expected<Value, std::string> read_value(const ArgumentSpec& argument, const json* member) {
   const bool none = member == nullptr || member->is_null();
-  switch (kind) {
+  switch (argument.kind) {
     case ArgumentKind::text:
       if (none || !member->is_string()) return std::unexpected("expected a string");
       return member->get<std::string>();
@@ -43,17 +72,10 @@ std::expected<Value, std::string> read_value(ArgumentKind kind, const json* memb
       if (!number) return std::unexpected("expected an integer from 0 to 4294967295 or null");
       return static_cast<std::uint32_t>(*number);
     }
-    case ArgumentKind::byte_array: {
-      if (none || !member->is_array()) return std::unexpected("expected an array of integers from 0 to 255");
-      std::vector<std::uint8_t> bytes;
-      bytes.reserve(member->size());
-      for (const auto& item : *member) {
-        auto byte = read_unsigned(item, 255);
-        if (!byte) return std::unexpected("expected an array of integers from 0 to 255");
-        bytes.push_back(static_cast<std::uint8_t>(*byte));
-      }
-      return bytes;
-    }
+    case ArgumentKind::bytes:
+      if (!none && member->is_string()) return read_base64(member->get_ref<const std::string&>(), argument.max_bytes);
+      if (!none && member->is_array()) return read_byte_array(*member);
+      return std::unexpected("expected base64 text or an array of integers from 0 to 255");
     case ArgumentKind::optional_json:
       if (none) return std::monostate{};
       return *member;
@@ -121,13 +143,13 @@ std::expected<CommandArguments, std::string> extract_arguments(const NativeComma
       if (auto found = arguments.find(argument.key); found != arguments.end()) member = &*found;
     }
     const bool required = argument.kind == ArgumentKind::text || argument.kind == ArgumentKind::boolean ||
-                          argument.kind == ArgumentKind::byte_array;
+                          argument.kind == ArgumentKind::bytes;
     if (required && member == nullptr) {
       std::string reason = "command ";
       reason.append(command.name).append(" missing required key ").append(argument.key);
       return std::unexpected(invalid_argument_text(command.name, argument.key, reason));
     }
-    auto value = read_value(argument.kind, member);
+    auto value = read_value(argument, member);
     if (!value) return std::unexpected(invalid_argument_text(command.name, argument.key, value.error()));
     read.set(argument.key, std::move(*value));
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a native command's arguments from the page's argument object, by key and kind.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -24,13 +25,16 @@ enum class ArgumentKind {
   boolean,
   optional_boolean,
   optional_u32,
-  byte_array,
+  // Base64 text (standard alphabet, padded), or an array of integers from 0 to 255.
+  bytes,
   optional_json,
 };
 
 struct ArgumentSpec {
   std::string_view key;
   ArgumentKind kind;
+  // For `bytes`: the most its base64 text may decode to. A longer text is refused before it is decoded.
+  std::size_t max_bytes = 0;
 };
 
 struct NativeCommandSpec;

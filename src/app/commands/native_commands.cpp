@@ -202,7 +202,11 @@ NativeCommandTable build_table() {
       {"native_repair_device", task, {window}, none, repair_device},
       {"native_save_file",
        task,
-       {window, app, text("format"), {"bytes", ArgumentKind::byte_array}, {"part", ArgumentKind::optional_u32}},
+       {window,
+        app,
+        text("format"),
+        {"bytes", ArgumentKind::bytes, exports::max_export_bytes},
+        {"part", ArgumentKind::optional_u32}},
        none,
        save_file},
       // Declares the state but never reads it: it refuses the same way after a failed set-up.

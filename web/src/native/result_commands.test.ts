@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   check_printable,
   print_result,
@@ -10,7 +10,12 @@ import {
 import { install_fake_native_host } from "./testing/fake_native_host";
 
 let host: ReturnType<typeof install_fake_native_host>;
-afterEach(() => host.remove());
+afterEach(() => {
+  host.remove();
+  vi.restoreAllMocks();
+});
+
+const bytes_of = (base64: string) => Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
 
 function answering(command: string, answer: () => unknown) {
   host = install_fake_native_host({ [command]: answer });
@@ -58,10 +63,30 @@ describe("result wrappers", () => {
     await expect(share_result("t1")).rejects.toThrow("系统分享未能打开，请检查网络后重试；较长内容可先导出Word。");
   });
 
-  it("save_result_file sends the bytes and answers the command's boolean", async () => {
+  it("save_result_file sends the bytes as base64 text and answers the command's boolean", async () => {
     answering("native_save_file", () => false);
-    await expect(save_result_file(new Blob([new Uint8Array([0, 255, 7])]), "docx")).resolves.toBe(false);
-    expect(host.calls[0].args).toEqual({ format: "docx", bytes: [0, 255, 7] });
+    await expect(save_result_file(new Blob([new Uint8Array([0, 255, 7, 251, 255])]), "docx")).resolves.toBe(false);
+    expect(host.calls[0].args).toEqual({ format: "docx", bytes: "AP8H+/8=" });
+  });
+
+  // Every byte value, and each length's padding.
+  it.each([0, 1, 2, 3, 256, 4_099])("save_result_file hands over all %i bytes in order", async (size) => {
+    answering("native_save_file", () => true);
+    const bytes = Uint8Array.from({ length: size }, (_, index) => (index * 7) % 256);
+    await save_result_file(new Blob([bytes], { type: "application/msword" }), "docx");
+    const sent = host.calls[0].args.bytes;
+    expect(typeof sent).toBe("string");
+    expect(bytes_of(sent as string)).toEqual(bytes);
+  });
+
+  it("save_result_file fails with its own text when the file cannot be read", async () => {
+    answering("native_save_file", () => true);
+    const unreadable = new Blob(["x"]);
+    vi.spyOn(FileReader.prototype, "readAsDataURL").mockImplementationOnce(function (this: FileReader) {
+      this.dispatchEvent(new ProgressEvent("error"));
+    });
+    await expect(save_result_file(unreadable, "txt")).rejects.toThrow("文件未能保存，请重试。");
+    expect(host.calls).toEqual([]);
   });
 
   it.each([
@@ -92,7 +117,7 @@ describe("result wrappers", () => {
     answering("native_save_file", () => true);
     await expect(save_export_volume(new Blob([new Uint8Array(65_536)]), 1_000_000)).resolves.toBe(true);
     expect(host.calls[0].args).toMatchObject({ format: "json", part: 1_000_000 });
-    expect((host.calls[0].args.bytes as number[]).length).toBe(65_536);
+    expect(bytes_of(host.calls[0].args.bytes as string)).toEqual(new Uint8Array(65_536));
   });
 
   it.each([[() => 1], [refuse("导出文件无效")]])(

@@ -17,8 +17,21 @@ export const PRINTABLE_TEXT_BYTES = 262_144;
 const LARGEST_VOLUME_BYTES = 65_536;
 const LARGEST_VOLUME_PART = 1_000_000;
 
-async function byte_values(file: Blob): Promise<number[]> {
-  return Array.from(new Uint8Array(await file.arrayBuffer()));
+// The file's bytes as base64 text, which the browser writes away from the page's script. The core
+// reads either this or an array of numbers; an array of a document of megabytes, and its JSON, held
+// the page's thread for most of a second.
+function base64_of(file: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const address = String(reader.result);
+      const comma = address.indexOf(",");
+      // An empty file may come as a bare "data:".
+      resolve(comma < 0 ? "" : address.slice(comma + 1));
+    };
+    reader.onerror = () => reject(reader.error ?? new Error("read failed"));
+    reader.readAsDataURL(file);
+  });
 }
 
 export async function share_result(taskId: string): Promise<void> {
@@ -72,7 +85,7 @@ export async function print_result(taskId: string, mode: PrintMode = "pdf"): Pro
 export async function save_result_file(file: Blob, format: SavedFileFormat): Promise<boolean> {
   let answer: unknown;
   try {
-    answer = await native_invoke()("native_save_file", { format, bytes: await byte_values(file) });
+    answer = await native_invoke()("native_save_file", { format, bytes: await base64_of(file) });
   } catch (failure) {
     // The native core's own text says what went wrong with this file or place.
     throw new Error(typeof failure === "string" ? failure : TEXT_SAVE_FAILED);
@@ -96,7 +109,7 @@ export async function save_export_volume(volume: Blob, part: number): Promise<bo
     answer = await native_invoke()("native_save_file", {
       format: "json",
       part,
-      bytes: await byte_values(volume),
+      bytes: await base64_of(volume),
     });
   } catch {
     throw new Error(TEXT_VOLUME_UNCONFIRMED);

@@ -68,7 +68,7 @@ describe("export in the desktop shell", () => {
     expect(fail).not.toHaveBeenCalled();
     expect(host.calls[0]).toEqual({
       command: "native_save_file",
-      args: { format: "txt", bytes: [...new TextEncoder().encode("文件")] },
+      args: { format: "txt", bytes: btoa(String.fromCharCode(...new TextEncoder().encode("文件"))) },
     });
   });
 

@@ -1,9 +1,11 @@
 #include "app/commands/command_arguments.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include "app/commands/command_failures.h"
 #include "app/commands/native_commands.h"
+#include "common/sodium.h"
 
 namespace corvala::app {
 namespace {
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ByteTooLarge", "native_save_file", {{"format", "txt"}, {"bytes", {0, 256}}}, "bytes"},
         KindCase{"ByteNegative", "native_save_file", {{"format", "txt"}, {"bytes", {-1}}}, "bytes"},
         KindCase{"ByteFraction", "native_save_file", {{"format", "txt"}, {"bytes", {0.5}}}, "bytes"},
-        KindCase{"BytesString", "native_save_file", {{"format", "txt"}, {"bytes", "AAE="}}, "bytes"},
+        KindCase{"BytesNumber", "native_save_file", {{"format", "txt"}, {"bytes", 1}}, "bytes"},
+        KindCase{"BytesObject", "native_save_file", {{"format", "txt"}, {"bytes", json::object()}}, "bytes"},
         KindCase{"BytesNull", "native_save_file", {{"format", "txt"}, {"bytes", nullptr}}, "bytes"},
         KindCase{"BytesMissing", "native_save_file", {{"format", "txt"}}, "bytes"},
         // Required texts and booleans refuse null, absence and other types; any string is fine.
@@ -138,6 +141,75 @@ TEST(ArgumentExtraction, MissingKeyReasonNamesCommandAndKey) {
   ASSERT_FALSE(read.has_value());
   EXPECT_EQ(read.error(),
             invalid_argument_text("native_request", "path", "command native_request missing required key path"));
+}
+
+// What the save command's `bytes` argument reads from base64 text: its bytes, or the reason it refuses.
+struct Base64Case {
+  const char* name;
+  std::string text;
+  std::expected<std::vector<std::uint8_t>, std::string> read;
+};
+
+const std::string reason_not_base64 = "expected padded base64 text";
+const std::string reason_over_limit = "expected at most 8388608 bytes";
+
+std::expected<std::vector<std::uint8_t>, std::string> bytes_refused(std::string reason) {
+  return std::unexpected(std::move(reason));
+}
+
+std::string standard_base64(const std::vector<std::uint8_t>& bytes) {
+  common::ensure_sodium();
+  std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  text.pop_back();  // the encoder's terminating NUL
+  return text;
+}
+
+class Base64BytesTest : public testing::TestWithParam<Base64Case> {};
+
+TEST_P(Base64BytesTest, DecodesOrNamesTheReason) {
+  const auto& c = GetParam();
+  auto read =
+      extract_arguments(command("native_save_file"), {{"format", "docx"}, {"bytes", c.text}}, ManagedState::registered);
+  if (c.read) {
+    ASSERT_TRUE(read.has_value()) << read.error();
+    EXPECT_EQ(read->bytes("bytes"), *c.read);
+  } else {
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), invalid_argument_text("native_save_file", "bytes", c.read.error()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Base64BytesTest,
+    testing::Values(Base64Case{"Empty", "", std::vector<std::uint8_t>{}},
+                    Base64Case{"OnePadded", "AA==", std::vector<std::uint8_t>{0}},
+                    Base64Case{"TwoPadded", "AP8=", std::vector<std::uint8_t>{0, 255}},
+                    Base64Case{"Whole", "AP8H+/8=", std::vector<std::uint8_t>{0, 255, 7, 251, 255}},
+                    Base64Case{"Unpadded", "AP8", bytes_refused(reason_not_base64)},
+                    Base64Case{"PaddingInside", "AA==AP8H", bytes_refused(reason_not_base64)},
+                    Base64Case{"UrlAlphabet", "-_8H", bytes_refused(reason_not_base64)},
+                    Base64Case{"StrayBits", "AB==", bytes_refused(reason_not_base64)},
+                    Base64Case{"DataAddress", "data:;base64,AP8H", bytes_refused(reason_not_base64)},
+                    Base64Case{"LineBreak", "AP8H\nAP8H", bytes_refused(reason_not_base64)},
+                    Base64Case{"HighByte", "AP8\xc3\xa9", bytes_refused(reason_not_base64)},
+                    // Over the limit by its length alone: refused as too large, before it is decoded.
+                    Base64Case{"OneOverLimit", std::string(8'388'609 / 3 * 4, 'A'), bytes_refused(reason_over_limit)},
+                    Base64Case{"OverLimitNotEvenBase64", std::string(11'184'816, '*'),
+                               bytes_refused(reason_over_limit)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ArgumentExtraction, Base64ReadsEveryByteUpToTheLimit) {
+  std::vector<std::uint8_t> all(256);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
+  for (const std::size_t size : {all.size(), std::size_t{8'388'608}}) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = all[(i * 7) % all.size()];
+    auto read = extract_arguments(command("native_save_file"), {{"format", "docx"}, {"bytes", standard_base64(bytes)}},
+                                  ManagedState::registered);
+    ASSERT_TRUE(read.has_value()) << read.error();
+    EXPECT_EQ(read->bytes("bytes"), bytes);
+  }
 }
 
 TEST(ArgumentExtraction, StateIsReadInTableOrder) {
