@@ -22,7 +22,7 @@ export function TopicListContent({ data, output }: { data: TopicListData; output
     (index: number) => {
       const topic = topics[index];
       return (
-        <li>
+        <>
           <div className="conversation-topic-heading">
             <span>{String(index + 1).padStart(2, "0")}</span>
             <h4>{topic.title}</h4>
@@ -35,7 +35,7 @@ export function TopicListContent({ data, output }: { data: TopicListData; output
           <p className="conversation-topic-meta">
             {TopicCategoryLabels[topic.category]} · 目标 {topic.duration} 秒 · 优先级 {topic.priority}
           </p>
-        </li>
+        </>
       );
     },
     [topics],

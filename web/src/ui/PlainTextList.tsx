@@ -6,13 +6,6 @@ import { WindowedEntries } from "./WindowedEntries";
  *  view only. */
 export function PlainTextList({ texts }: { texts: readonly string[] }) {
   const lengths = useMemo(() => texts.map((text) => text.length), [texts]);
-  const entry = useCallback(
-    (index: number) => (
-      <li>
-        <PlainTextRuns text={texts[index]} />
-      </li>
-    ),
-    [texts],
-  );
+  const entry = useCallback((index: number) => <PlainTextRuns text={texts[index]} />, [texts]);
   return <WindowedEntries as="ul" lengths={lengths} entry={entry} />;
 }

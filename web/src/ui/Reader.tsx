@@ -1,7 +1,7 @@
-import { createContext, memo, useId, useRef, useState, type ReactNode } from "react";
+import { createContext, useCallback, useId, useRef, useState, type ReactNode } from "react";
 import { CheckIcon } from "./icons";
-import { ListRoom } from "./ListRoom";
 import { go_to_heading } from "./PageSections";
+import { PitchedEntries } from "./PitchedEntries";
 import { useListWindow } from "./useListWindow";
 
 function prefers_motion(): boolean {
@@ -18,27 +18,6 @@ export interface ReaderChapters {
 /** Where a body tells the reader around it its chapters, or null while they are not known. */
 export const ReaderChaptersSink = createContext<(chapters: ReaderChapters | null) => void>(() => undefined);
 
-/** The buttons of the chapters drawn, from `from` to `to`. */
-const ChapterButtons = memo(function ChapterButtons({
-  chapters,
-  from,
-  to,
-}: {
-  chapters: ReaderChapters;
-  from: number;
-  to: number;
-}) {
-  return chapters.labels.slice(from, to).map((label, offset) => {
-    const index = from + offset;
-    return (
-      <button key={index} type="button" data-entry={index} onClick={() => chapters.go_to(index, prefers_motion())}>
-        <span>{String(index + 1).padStart(2, "0")}</span>
-        <span>{label}</span>
-      </button>
-    );
-  });
-});
-
 /** Frames a result text with its toolbar, a chapter index and an end bar. The index is the one the
  *  body gives. */
 export function Reader({ children, actions }: { children: ReactNode; actions?: ReactNode }) {
@@ -52,6 +31,15 @@ export function Reader({ children, actions }: { children: ReactNode; actions?: R
   const list = useRef<HTMLElement>(null);
   const count = chapters?.labels.length ?? 0;
   const drawn = useListWindow(count, list, open);
+  const chapter = useCallback(
+    (index: number) => (
+      <button type="button" data-entry={index} onClick={() => chapters?.go_to(index, prefers_motion())}>
+        <span>{String(index + 1).padStart(2, "0")}</span>
+        <span>{chapters?.labels[index]}</span>
+      </button>
+    ),
+    [chapters],
+  );
 
   return (
     <div className="cv-reader">
@@ -61,16 +49,12 @@ export function Reader({ children, actions }: { children: ReactNode; actions?: R
           <summary>章节导航 {count} 节</summary>
           <nav
             ref={list}
+            role="list"
+            aria-label="章节"
             className={drawn.windowed ? "list-windowed" : undefined}
             tabIndex={drawn.windowed ? -1 : undefined}
           >
-            {open && chapters ? (
-              <>
-                <ListRoom height={drawn.before} />
-                <ChapterButtons chapters={chapters} from={drawn.from} to={drawn.to} />
-                <ListRoom height={drawn.after} />
-              </>
-            ) : null}
+            {open && chapters ? <PitchedEntries {...drawn} entry={chapter} /> : null}
           </nav>
         </details>
       ) : null}

@@ -10,7 +10,7 @@ import {
   useMemo,
   useState,
 } from "react";
-import { ListRoom } from "./ListRoom";
+import { PitchedEntries } from "./PitchedEntries";
 import { useChoiceList } from "./useChoiceList";
 import { useListWindow } from "./useListWindow";
 
@@ -83,6 +83,21 @@ export function SingleSelect(props: SingleSelectProps) {
     open && options.length > 1,
     listed.findIndex((option) => option.value === shown),
   );
+
+  const option_button = (index: number) => {
+    const option = listed[index];
+    return (
+      <button
+        type="button"
+        data-entry={index}
+        aria-pressed={option.value === shown}
+        onClick={() => choose(option.value)}
+      >
+        {option.label}
+        {option.value === shown && " ✓"}
+      </button>
+    );
+  };
 
   useEffect(() => {
     if (disabled) set_open(false);
@@ -163,26 +178,13 @@ export function SingleSelect(props: SingleSelectProps) {
       {open && options.length > 1 && (
         <div
           className={drawn.windowed ? "choice-options list-windowed" : "choice-options"}
-          role="group"
+          role="list"
           aria-label={`${label ?? "可选内容"}选项`}
           ref={list}
           tabIndex={drawn.windowed ? -1 : undefined}
           onKeyDown={(event) => on_list_key(event, drawn)}
         >
-          <ListRoom height={drawn.before} />
-          {listed.slice(drawn.from, drawn.to).map((option, offset) => (
-            <button
-              type="button"
-              key={option.value}
-              data-entry={drawn.from + offset}
-              aria-pressed={option.value === shown}
-              onClick={() => choose(option.value)}
-            >
-              {option.label}
-              {option.value === shown && " ✓"}
-            </button>
-          ))}
-          <ListRoom height={drawn.after} />
+          <PitchedEntries {...drawn} entry={option_button} />
         </div>
       )}
       {invalid && (

@@ -32,12 +32,17 @@ function entry_holding(list: HTMLElement, rows: readonly WindowRow[], target: No
   return row && "item" in row ? row.item : -1;
 }
 
+/** What the entries are: a bulleted or numbered list, a list of blocks, or the runs of one text (no
+ *  list: its entries are drawn as they are given). */
+export type EntriesKind = "ul" | "ol" | "div" | "text";
+
 type Props = {
-  as: "ul" | "ol" | "div";
+  as: EntriesKind;
   className?: string;
   /** Each entry's length in characters: the room it takes until it has been drawn. */
   lengths: readonly number[];
-  /** Entry `index`, as one element (an `li` in a list), keyed or not. */
+  /** Entry `index`: what the list's entry element holds (a list draws that element itself, with its
+   *  place and the list's size, whether drawn or not); a text's run as one element. */
   entry: (index: number) => ReactElement;
   /** Entries drawn wherever they are. */
   kept?: readonly number[];
@@ -53,9 +58,10 @@ const CONTROL = "button, input, select, textarea, a[href], [tabindex]";
 const control_of = (entry: HTMLElement) => (entry.matches(CONTROL) ? entry : entry.querySelector<HTMLElement>(CONTROL));
 
 /** A list of service entries of any number and length: a long one draws the entries near its view,
- *  the others' room kept in gaps (a numbered list numbers its entries itself). The entry that holds the
- *  focus stays drawn, so the keys go on from it. */
-export function WindowedEntries({ as: List, className, lengths, entry, kept, box, on_key }: Props) {
+ *  the others' room kept in gaps (a numbered list numbers its entries itself). Each entry drawn tells
+ *  assistive technology its place and the list's size, so the list reads as a whole. The entry that
+ *  holds the focus stays drawn, so the keys go on from it. */
+export function WindowedEntries({ as: kind, className, lengths, entry, kept, box, on_key }: Props) {
   const own = useRef<HTMLElement>(null);
   const list = box ?? own;
   const windowed = windows_list(lengths);
@@ -70,7 +76,17 @@ export function WindowedEntries({ as: List, className, lengths, entry, kept, box
     in_turns: false,
     holds_itself: true,
   });
-  const Gap = List === "div" ? "div" : "li";
+  const List = kind === "text" ? "div" : kind;
+  const Row = kind === "ul" || kind === "ol" ? "li" : "div";
+  const count = lengths.length;
+  const drawn_entry = (item: number) =>
+    kind === "text" ? (
+      <Fragment key={item}>{entry(item)}</Fragment>
+    ) : (
+      <Row key={item} role={Row === "div" ? "listitem" : undefined} aria-setsize={count} aria-posinset={item + 1}>
+        {entry(item)}
+      </Row>
+    );
   const focus_moved = (event: FocusEvent) => {
     const element = list.current;
     // On a blur, where the focus goes.
@@ -78,7 +94,7 @@ export function WindowedEntries({ as: List, className, lengths, entry, kept, box
     setFocused(element && now instanceof Node && element.contains(now) ? entry_holding(element, rows, now) : -1);
   };
   const entries: ListEntries = {
-    count: lengths.length,
+    count,
     at: () => {
       const element = list.current;
       const active = document.activeElement;
@@ -89,6 +105,7 @@ export function WindowedEntries({ as: List, className, lengths, entry, kept, box
   return (
     <List
       className={className}
+      role={kind === "div" ? "list" : undefined}
       ref={(element: HTMLElement | null) => void (list.current = element)}
       style={windowed ? { overflowAnchor: "none" } : undefined}
       onFocus={windowed ? focus_moved : undefined}
@@ -97,9 +114,9 @@ export function WindowedEntries({ as: List, className, lengths, entry, kept, box
     >
       {rows.map((row) =>
         "item" in row ? (
-          <Fragment key={row.item}>{entry(row.item)}</Fragment>
+          drawn_entry(row.item)
         ) : (
-          <Gap
+          <Row
             key={"gap:" + row.gap[0]}
             aria-hidden="true"
             {...{ [GAP_MARK]: row.gap[0] }}

@@ -288,10 +288,25 @@ describe("conversations", () => {
     const rows = ".conversation-list-rows";
     const row = (index) =>
       page
-        .locator(`${rows} > button`)
+        .locator(`${rows} > [role=listitem] > button`)
         .filter({ has: page.locator("strong").getByText(`会话${index}`, { exact: true }) });
     await row(0).waitFor();
-    const drawn = () => page.locator(`${rows} > button`).count();
+    // The list tells assistive technology its whole size and each drawn row's place: the rows told
+    // otherwise, of those drawn (at least one).
+    const mistold = async () => {
+      const items = await page
+        .locator(rows)
+        .getByRole("listitem")
+        .evaluateAll((drawn) =>
+          drawn.map((item) => [item.getAttribute("aria-setsize"), item.getAttribute("aria-posinset"), item.innerText]),
+        );
+      assert.ok(items.length > 0, "rows are drawn");
+      return items.filter(
+        ([size, place, text]) => size !== "3000" || text.match(/^会话(\d+)/)?.[1] !== String(place - 1),
+      );
+    };
+    assert.deepEqual(await mistold(), []);
+    const drawn = () => page.locator(`${rows} > [role=listitem] > button`).count();
     // Far fewer than the list: the rows near the screen and a margin either side.
     const MOST_ROWS = 300;
     assert.ok((await drawn()) < MOST_ROWS, `${await drawn()} rows drawn at the top`);
@@ -303,6 +318,7 @@ describe("conversations", () => {
     }
     assert.equal(title(await press_in_list(page, rows, "End")), "会话2999");
     assert.ok((await drawn()) < MOST_ROWS, `${await drawn()} rows drawn at the end`);
+    assert.deepEqual(await mistold(), []);
     assert.equal(title(await press_in_list(page, rows, "ArrowUp")), "会话2998");
     assert.equal(title(await press_in_list(page, rows, "ArrowDown")), "会话2999");
     assert.equal(title(await press_in_list(page, rows, "ArrowDown")), "会话0", "round the end to the top");
@@ -313,7 +329,7 @@ describe("conversations", () => {
     for (const index of [1_500, 2_999]) {
       await page.waitForFunction(
         ([where, wanted]) => {
-          const titles = [...document.querySelectorAll(where + " > button strong")];
+          const titles = [...document.querySelectorAll(where + " > [role=listitem] strong")];
           const found = titles.find((title) => title.textContent === `会话${wanted}`);
           const box = found?.getBoundingClientRect();
           if (box && box.top >= 0 && box.bottom <= innerHeight) return true;

@@ -52,8 +52,9 @@ export async function build_harness() {
   return { dir: out_dir, remove: () => rmSync(out_dir, { recursive: true, force: true }) };
 }
 
-export async function launch_browser() {
-  return chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
+// `args`: more of Chromium's switches (smooth scrolling, say).
+export async function launch_browser(args = []) {
+  return chromium.launch({ executablePath: "/usr/bin/chromium", args: [...CHROMIUM_ARGS, ...args] });
 }
 
 export async function serve(dist) {
@@ -214,13 +215,13 @@ export async function go(page, path) {
 
 // Inside a describe block: a fresh fake service serving the folder that `folder` makes (and may
 // `remove` afterwards) and one browser, both for the whole block.
-function served_suite(folder) {
+function served_suite(folder, browser_args = []) {
   const suite = { browser: undefined, service: undefined };
   let served;
   before(async () => {
     served = await folder();
     suite.service = await serve(served.dir);
-    suite.browser = await launch_browser();
+    suite.browser = await launch_browser(browser_args);
   });
   after(async () => {
     await suite.browser?.close();
@@ -243,10 +244,10 @@ export function harness_suite() {
 }
 
 // Inside a describe block: the built page served as by `served_suite`, a fresh service state and
-// browser context per test, and no script errors allowed.
-export function built_page_suite() {
+// browser context per test, and no script errors allowed. `browser_args`: as `launch_browser`'s.
+export function built_page_suite(browser_args = []) {
   const suite = Object.assign(
-    served_suite(async () => ({ dir: require_built_page() })),
+    served_suite(async () => ({ dir: require_built_page() }), browser_args),
     {
       opened: undefined,
       async open(path = "/", context_options = {}) {

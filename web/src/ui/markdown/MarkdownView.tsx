@@ -7,13 +7,33 @@ import { MarkdownUnit, safe_components } from "./MarkdownUnit";
 import { useChapterJumps } from "./useChapterJumps";
 import { useMarkdownText } from "./useMarkdownText";
 import type { SeenIn } from "../window/useSeenIn";
+import type { DrawnRows } from "../selection_points";
+import { useSelectionCopy } from "../useSelectionCopy";
+import type { Cut } from "./document_model";
+import { unit_point, unit_source } from "./selection_in_unit";
 import { unit_keys, unit_lengths, useShownReading } from "./useShownReading";
+
+/** What marks a drawn unit's box (or the room of one whose piece is not read yet): its number. */
+const UNIT = "data-unit";
 
 // Each unit is a box of its own, its blocks' margins inside (results.css), so that its height is
 // the room it takes and a gap can hold the room of units not drawn.
-const UnitRoom = memo(function UnitRoom({ height, first }: { height: number; first?: number }) {
-  return <div className="cv-result-unit cv-result-unit-held" style={{ height }} {...{ [GAP_MARK]: first }} />;
+const UnitRoom = memo(function UnitRoom({ height, first, unit }: { height: number; first?: number; unit?: number }) {
+  return (
+    <div className="cv-result-unit cv-result-unit-held" style={{ height }} {...{ [GAP_MARK]: first, [UNIT]: unit }} />
+  );
 });
+
+/** Where a selection's ends fall in `text`, drawn in units as `cut` cuts it. */
+const unit_rows = (text: string, cut: Cut): DrawnRows => ({
+  mark: UNIT,
+  start: (unit) => Math.min(cut.units[unit], text.length),
+  end: text.length,
+  within: (holder, unit, point, side) => unit_point(text, unit_source(cut, unit, text.length), holder, point, side),
+});
+
+// Until a text is cut, nothing of it is drawn to select.
+const NOT_CUT: Cut = { pieces: [0, 0], units: [0, 0] };
 
 /** The pieces the view asks for, nearest first: while a new reading is awaited, those of its units
  *  where the reader will be (`awaited_piece`); else those of the units drawn, a chapter jump's first. */
@@ -64,8 +84,12 @@ export function MarkdownView({
   const lengths = useMemo(() => unit_lengths(cut), [cut]);
   const keys = useMemo(() => unit_keys(drawn_text, cut), [cut, drawn_text]);
   const windowed = may_window && lengths.length > 1 && drawn_text.length > TEXT_UNITS.from_chars;
+  // A selection is the text's: the units holding its ends stay drawn, and a copy of a text drawn
+  // near the view takes the text's characters between them. A text drawn whole copies what is drawn.
+  const rows = useMemo(() => unit_rows(drawn_text, cut ?? NOT_CUT), [cut, drawn_text]);
+  const kept = useSelectionCopy(body, { text: drawn_text, rows, copies: windowed });
   const {
-    rows,
+    rows: drawn_rows,
     drawn,
     busy,
     go_to,
@@ -76,6 +100,7 @@ export function MarkdownView({
     edit,
     estimate: TEXT_UNITS.estimate,
     windowed,
+    kept,
   });
   seen_in.current = seen;
 
@@ -103,12 +128,12 @@ export function MarkdownView({
       {cut && single && drawing(0) ? (
         <MarkdownUnit text={drawn_text} cut={cut} unit={0} blocks={drawing(0)!} drawn={drawn_with} />
       ) : cut && lengths.length > 1 ? (
-        rows.map((row): ReactNode => {
+        drawn_rows.map((row): ReactNode => {
           if ("gap" in row) return <UnitRoom key={"gap:" + row.gap[0]} height={row.height} first={row.gap[0]} />;
           const blocks = drawing(piece_of(row.item));
           // A unit whose piece is not read yet holds its room until it is.
           return blocks ? (
-            <div key={row.item} className="cv-result-unit">
+            <div key={row.item} className="cv-result-unit" {...{ [UNIT]: row.item }}>
               <MarkdownUnit
                 text={drawn_text}
                 cut={cut}
@@ -119,7 +144,7 @@ export function MarkdownView({
               />
             </div>
           ) : (
-            <UnitRoom key={row.item} height={estimated(TEXT_UNITS.estimate, lengths[row.item])} />
+            <UnitRoom key={row.item} height={estimated(TEXT_UNITS.estimate, lengths[row.item])} unit={row.item} />
           );
         })
       ) : cut ? null : (

@@ -39,13 +39,19 @@ export function follow_pointer(heard: () => void): () => void {
   return () => void pointer.heard.delete(heard);
 }
 
+/** Whether `scroller` shows its very end, with somewhere to scroll from. */
+export const shows_end = (scroller: HTMLElement) =>
+  scroller.scrollHeight > scroller.clientHeight &&
+  scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1;
+
 /** The line whose place is held, in px below the screen's top (`view`, from `view_of`): the
- *  screen's top, or the pointer where it rests on the page after `box`, so that a control after
- *  the items stays under it while they change. */
-export function held_line(box: HTMLElement, view: { top: number; height: number }): number {
+ *  pointer where it rests on the page after `box`, so that a control after the items stays under it
+ *  while they change; else the screen's bottom where `scroller` shows its very end (a member taken
+ *  there by End stays there as the items near it are drawn and measured); else the screen's top. */
+export function held_line(box: HTMLElement, scroller: HTMLElement, view: { top: number; height: number }): number {
   const y = pointer.y;
-  if (y === null) return 0;
   const rect = box.getBoundingClientRect();
   const screen_top = rect.top + view.top;
-  return y > rect.bottom && y < screen_top + view.height ? y - screen_top : 0;
+  if (y !== null && y > rect.bottom && y < screen_top + view.height) return y - screen_top;
+  return shows_end(scroller) ? view.height : 0;
 }

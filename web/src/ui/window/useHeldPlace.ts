@@ -41,13 +41,15 @@ export type HeldPlace = {
   /** Measures the drawn items and moves the screen so that the held line stays where it was:
    *  brought back to its place among changed items, or made up for heights changed above it. Items
    *  that `hold themselves` keep the view as their content changes; while `settling`, a jump moves
-   *  it; after a scroll the browser has not yet told of, the screen stays where the scroll took it. */
+   *  it; after a scroll the browser has not yet told of, or while the member moves the screen, it
+   *  stays where the scroll takes it. */
   hold: (element: HTMLElement, scroller: HTMLElement, now: Holding) => void;
 };
 
 /** What is drawn as the place is held: the items drawn, in order, whether they hold the view
- *  themselves, and whether a jump is settling. */
-export type Holding = { drawn: readonly number[]; holds_itself: boolean; settling: boolean };
+ *  themselves, whether a jump is settling, and whether the member is moving the screen (the browser
+ *  moves it then, over frames: a position written meanwhile would stop it there). */
+export type Holding = { drawn: readonly number[]; holds_itself: boolean; settling: boolean; moving: boolean };
 
 /** The items' heights and the reader's place among them, carried over when the items change
  *  (`keys`, of these `lengths`; `edit`: what the change kept, when the caller knows it better than
@@ -90,7 +92,7 @@ export function useHeldPlace(
   const taken_at = useRef(0);
 
   const take_place = (element: HTMLElement, scroller: HTMLElement, view: Screen, heights: Float64Array) => {
-    const line = held_line(element, view);
+    const line = held_line(element, scroller, view);
     taken_at.current = scroller.scrollTop;
     screen.current = view;
     const at = place_of(sizes.current, item_offsets(heights), view.top + line, line);
@@ -114,21 +116,21 @@ export function useHeldPlace(
       const view = view_of(element, scroller);
       take_place(element, scroller, { top: meant_top(view.top), height: view.height }, heights);
     },
-    hold(element, scroller, { drawn, holds_itself, settling }) {
+    hold(element, scroller, { drawn, holds_itself, settling, moving }) {
       const known = sizes.current;
       const view = view_of(element, scroller);
       // Items above the screen that came out shorter can leave it past the items' new end, where
       // the browser has pulled it back before this runs: the change is made up for from where it was.
       const pulled_back = scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1;
       const from = pulled_back ? Math.max(view.top, screen.current.top) : meant_top(view.top);
-      // A scroll not yet told of took the reader to a place never shown them: it is theirs, and the
-      // place last taken, with its block, is no longer where they are.
+      // A scroll not yet told of took the reader to a place never shown them, and one under way takes
+      // them on: it is theirs, and the place last taken, with its block, is no longer where they are.
       const scrolled = scroller.scrollTop - taken_at.current;
-      const unheard = scrolled >= 1 || (scrolled <= -1 && !pulled_back);
+      const unheard = moving || scrolled >= 1 || (scrolled <= -1 && !pulled_back);
       spacing.current = measure(element, drawn, known.measured, spacing.current);
       const heights = item_heights(known);
       const offsets = item_offsets(heights);
-      // After a scroll not told of, nothing is brought back or made up for.
+      // After a scroll not told of, or during one, nothing is brought back or made up for.
       const back = unheard ? null : restore.current;
       const before = unheard ? null : shown.current;
       restore.current = null;

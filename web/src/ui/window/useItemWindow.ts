@@ -18,6 +18,7 @@ import { useDrawing } from "./useDrawing";
 import { useDrawingTurns } from "./useDrawingTurns";
 import { useHeldPlace } from "./useHeldPlace";
 import { type Jump, useJump } from "./useJump";
+import { useMemberScroll } from "./useMemberScroll";
 import { type SeenIn, useSeenIn } from "./useSeenIn";
 import { useViewWatch } from "./useViewWatch";
 
@@ -116,7 +117,10 @@ export function useItemWindow(
   drawn_now.current = current.drawn;
   const kept_now = useRef(kept);
   kept_now.current = kept;
-  const paused = useCallback(() => jump.current !== null, []);
+  // The member moves the screen: the browser does, over frames, and the window neither writes a
+  // position nor draws (the items drawn would change the height the browser is scrolling through).
+  const moving = useRef(false);
+  const paused = useCallback(() => jump.current !== null || moving.current, []);
 
   // Where the screen is among the items, the window near it, and the reader's place.
   const look = useCallback(() => {
@@ -136,10 +140,11 @@ export function useItemWindow(
   // so that the items are to be drawn again before the screen is painted, the gaps at their new heights.
   const hold = useCallback(
     (element: HTMLElement, scroller: HTMLElement, drawn: readonly number[]) => {
-      held.hold(element, scroller, { drawn, holds_itself, settling: jump.current?.settling ?? false });
+      const settling = jump.current?.settling ?? false;
+      held.hold(element, scroller, { drawn, holds_itself, settling, moving: moving.current });
       return rescaled(sizes.current, scrolled_at.current);
     },
-    [held, holds_itself, sizes],
+    [held, holds_itself, moving, sizes],
   );
 
   // After each change: the drawn items measured, the reader's place held, then the next turn.
@@ -176,6 +181,8 @@ export function useItemWindow(
     if (drawing_left(drawn_now.current, view.current, kept_now.current)) take_turn();
   }, [look, take_turn]);
   useViewWatch(box, count > 1, { moved, resized, framed, paused });
+  // Once the member's move has ended, the window draws where it came to rest.
+  useMemberScroll(box, count > 1, { moving, rested: framed });
 
   const seen_in = useSeenIn(held);
   const rows = window_rows(drawn_list, item_offsets(item_heights(sizes.current)), spacing.current);

@@ -17,14 +17,14 @@ function EvidenceList({ notes }: { notes: readonly EvidenceNote[] }) {
     (index: number) => {
       const { quote, note } = notes[index];
       return (
-        <div>
+        <>
           {quote ? (
             <blockquote>
               <PlainTextRuns text={quote} />
             </blockquote>
           ) : null}
           <PlainTextRuns text={note} />
-        </div>
+        </>
       );
     },
     [notes],

@@ -1,0 +1,44 @@
+// A long result read in the built page in Chromium with smooth scrolling, as WebKit scrolls: the keys
+// that scroll a page take the member to the very end and the very top of the text on every press,
+// however the window draws and measures the text while the browser moves the screen.
+import assert from "node:assert/strict";
+import { describe, it } from "node:test";
+import { click_at_rest, open_changing_result } from "./changing_result.js";
+import { chapters, chapters_listed, paragraph, watch_rest } from "./long_result.js";
+import { built_page_suite } from "./support.js";
+
+// About 4 MiB in 400 chapters: read in pieces and drawn near the view only.
+const LONG = chapters(400);
+
+describe("the keys over a long windowed result", () => {
+  // WebKit moves the screen for these keys over some frames; Chromium does when asked to.
+  const suite = built_page_suite(["--enable-smooth-scrolling"]);
+
+  it("reach the very end and the very top on every press", async () => {
+    const { page, stop } = await open_changing_result(suite, "t-long-keys", () => LONG);
+    try {
+      await chapters_listed(page, 400);
+      // The keys go to the text once the member has clicked in it.
+      await click_at_rest(page, page.getByText(paragraph(1_000), { exact: true }));
+      const PRESSES = [
+        ["End", "end"],
+        ["Home", "top"],
+        ["Control+End", "end"],
+        ["Control+Home", "top"],
+        ["End", "end"],
+        ["Home", "top"],
+      ];
+      const missed = [];
+      for (const [key, where] of PRESSES) {
+        await page.evaluate(watch_rest);
+        await page.keyboard.press(key);
+        const rest = await page.evaluate(() => window.__rest);
+        const reached = where === "top" ? rest.top <= 1 : rest.top >= rest.end - 1;
+        if (!reached) missed.push(`${key}: at ${Math.round(rest.top)} of ${Math.round(rest.end)}`);
+      }
+      assert.deepEqual(missed, []);
+    } finally {
+      stop();
+    }
+  });
+});
