@@ -41,6 +41,16 @@ describe("character boundaries", () => {
     },
   );
 
+  it.each([0, 1, 2, 3, 4, 5])("never cuts inside a flag of a long run after %i letters", (letters) => {
+    const text = "é".repeat(letters) + "🇨🇳".repeat(MOST_MARKS) + "x";
+    const whole = new Set(Array.from(new Intl.Segmenter().segment(text), ({ index }) => index));
+    // Each place with a boundary between it and the bound.
+    for (let at = 1; at < text.length - 1; at += 1) {
+      expect(whole.has(character_cut(text, at, "end", text.length)), `at ${at}`).toBe(true);
+      if (at > letters + 4) expect(whole.has(character_cut(text, at, "start", 0)), `at ${at}`).toBe(true);
+    }
+  });
+
   it.each([
     ["a letter's marks", "e\u0301\u0302\u0303", 1],
     ["a joined family", "👩\u200d👩\u200d👧\u200d👦", 2],

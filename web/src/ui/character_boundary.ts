@@ -1,8 +1,9 @@
 // Where a text may be cut without parting a character: between the characters a reader sees
 // (Unicode's grapheme clusters), so that a letter keeps its combining marks, an emoji sequence (joined
 // by joiners, with a variation selector or a skin tone, a flag's two letters) stays whole, and so do
-// a surrogate pair and a "\r\n". Only the few code units around a place are read, never the text: a
-// cluster longer than `MOST_MARKS` code units may be cut inside, never between a pair's halves.
+// a surrogate pair and a "\r\n". Only the few code units around a place are read, and a run of flags'
+// letters back to its start (which letters pair into a flag depends on all before): a cluster longer
+// than `MOST_MARKS` code units may be cut inside, never between a pair's halves.
 import { MOST_MARKS } from "./limits";
 
 /** Which way from a place a cut may move: back toward the text's start, or on toward its end. */
@@ -15,10 +16,24 @@ let graphemes: Intl.Segmenter | null = null;
 // it, which may be a surrogate pair.
 const AFTER = 2;
 
+// A flag's letters (regional indicators), each a surrogate pair.
+const is_regional_indicator = (text: string, at: number) => {
+  const code = text.codePointAt(at) ?? 0;
+  return code >= 0x1f1e6 && code <= 0x1f1ff;
+};
+
+// Where reading may begin at or before `at` and find the boundaries after it: not inside a pair, nor
+// inside a run of flags' letters, which pair from the run's start.
+function reading_start(text: string, at: number): number {
+  let start = inside_pair(text, at) ? at - 1 : at;
+  while (start >= 2 && is_regional_indicator(text, start - 2)) start -= 2;
+  return start;
+}
+
 // The character boundaries in `[from, to]`, read from `MOST_MARKS` code units before `from`.
 function boundaries_in(text: string, from: number, to: number): number[] {
   graphemes ??= new Intl.Segmenter(undefined, { granularity: "grapheme" });
-  const start = Math.max(0, from - MOST_MARKS);
+  const start = reading_start(text, Math.max(0, from - MOST_MARKS));
   const end = Math.min(text.length, to + AFTER);
   const found: number[] = [];
   for (const { index } of graphemes.segment(text.slice(start, end))) {

@@ -36,6 +36,12 @@ export const CUT_CHARS_PER_MS = 1_000;
  *  Chosen: a 200,000-character run of link definitions, read in 3.2 s at load 72 on 8 cores, meets
  *  it; so do the index steps that missed 1 s deadlines under load. */
 export const MOST_LATE_DOUBLINGS = 4;
+/** A text that had the worker replaced this many times (its requests missed their deadlines) stays
+ *  as drawn, a piece it has not drawn drawn as the plain text it is, and the worker is left to other
+ *  texts. Chosen: four times the misses a request takes before it is passed over, so that only a
+ *  text that would keep the worker busy for good meets it: at the longest deadline, some four
+ *  minutes of a worker's time. */
+export const MOST_REPLACEMENTS = 4 * MOST_LATE_DOUBLINGS;
 /** A piece whose reading missed its deadline this many times, each longer, is drawn as the plain
  *  text it is until a reading behind the view's wants comes (`MOST_LATE_DOUBLINGS`). Chosen: the
  *  member sees the text after three seconds at most, as Markdown once a busy machine has read it. */
@@ -46,8 +52,9 @@ export const START_DEADLINE_MS = 30_000;
 /** Times the worker reads its warm-up text before it takes requests, so that the engine has compiled
  *  the reader before a member's first result comes. Chosen. */
 export const WARM_UP_ROUNDS = 3;
-/** How long a step of the index of a text read in pieces may take. Chosen: well within a piece's
- *  deadline, so a piece the view wants waits at most this long behind it. */
+/** How long a step of the index of a text read in pieces may take, but that it takes at least one
+ *  piece or note, however long that takes. Chosen: well within a piece's deadline, so a piece the
+ *  view wants waits about this long behind it. */
 export const INDEX_STEP_MS = 100;
 /** Blocks of a whole reading sent in one message, so that the page takes each batch in a turn of
  *  its own. Chosen. */
@@ -65,6 +72,10 @@ export const KEPT_PIECES = 64;
  *  items in parts of at least this many characters took the reader 0.7 to 0.9 s instead of 4.0 to
  *  4.5 s whole ("Deep, long and large results: one script file and long lists read in parts"). */
 export const PIECE_CHARS = 2_000;
+/** Until the index of a text read in pieces is built, its notes are listed from its quick outline
+ *  with its last piece where their definitions are no longer than this. Chosen: a few pieces'
+ *  reading, well within a piece's deadline. */
+export const OUTLINED_NOTES_CHARS = 4 * PIECE_CHARS;
 /** A line at least this long is drawn as plain text, and cut into pieces of this to twice this
  *  many characters. Measured: a line of 2,000,000 characters held the page 12.6 s before, at most
  *  186 ms after, the bare page about 1 s ("Deep and long results"). */

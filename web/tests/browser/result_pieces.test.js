@@ -157,14 +157,15 @@ describe("a long result against the fake service", () => {
   }
 
   // Texts that take the reader seconds: a long one, read through after its first screen is drawn
-  // (its first paragraph, which uses a definition at its end, is drawn again with the reference made
-  // once the reader has been through the whole text), and one that is hard to read for its size,
+  // (its first paragraph, which uses a definition at its end in a quote, where the quick outline of
+  // the text does not look, is drawn again with the reference made once the reader has been through
+  // the whole text), and one that is hard to read for its size,
   // whose body is busy until it is read. `through` is what is drawn once the reader is through: an
   // element, with its text where given.
   const READINGS = [
     {
       what: "a text of two million characters",
-      text: () => "见[说明][一]。\n\n" + long_text(20_000) + "\n\n[一]: https://example.com/1",
+      text: () => "见[说明][一]。\n\n" + long_text(20_000) + "\n\n> [一]: https://example.com/1",
       reading: (page) => page.getByRole("heading", { name: "第 1 章 经营要点" }),
       through: { selector: ".cv-result-body p", text: "见说明。" },
     },

@@ -32,16 +32,24 @@ export class NoteNumbers {
     return { number, count };
   }
 
+  /** The number note `id` was given, if it was referenced. */
+  number_of(id: string): number | undefined {
+    return this.numbers.get(id);
+  }
+
   /** How many references note `id` has so far. */
   count(id: string): number {
     return this.counts.get(id) ?? this.known?.before(id) ?? 0;
   }
 }
 
-/** What a drawing knows of the whole text. */
+/** What a drawing knows of the whole text; `note_defined`, where the index of the whole text knows
+ *  which notes are defined: a note it takes as defined nowhere (its definition was passed over) has
+ *  its references drawn as the text they are, and its definition where it stands. */
 export type DrawContext = {
   definition(id: string): LinkDefinition | undefined;
   notes: NoteNumbers;
+  note_defined?(id: string): boolean;
 };
 
 /** The first definition of each identifier in `tree`, by its upper-cased identifier: link

@@ -74,7 +74,10 @@ export function node_drawer(context: DrawContext) {
       case "imageReference":
         return reference(node);
       case "footnoteReference":
-        return note_reference(node, context.notes);
+        // As the reader draws a reference to a note defined nowhere: its text.
+        return context.note_defined?.(node.identifier.toUpperCase()) === false
+          ? text(`[^${node.label ?? node.identifier}]`)
+          : note_reference(node, context.notes);
       case "list":
         return list(node);
       case "table":

@@ -4,7 +4,7 @@
 // (beyond the reader's limits, or a paragraph of too many elements or characters) is drawn as the
 // plain text it is, its lines kept; a long list, table or code block is drawn a run of rows at a time.
 import type { Element } from "hast";
-import type { FootnoteDefinition, List, Nodes, Root as MarkdownRoot, RootContent } from "mdast";
+import type { List, Nodes, Root as MarkdownRoot, RootContent } from "mdast";
 import { first_where } from "../first_where";
 import { MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS } from "../limits";
 import { confine_direction_marks } from "./direction_marks";
@@ -12,11 +12,10 @@ import { definitions_of, NoteNumbers, type DrawContext } from "./draw_context";
 import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
 import { sampled_columns } from "./draw_tables";
-import { IN_LINE_SOURCE, LINE_END, line_starts } from "../line_ends";
+import { LINE_END, LINE_END_SOURCE, line_starts } from "../line_ends";
 import type { DrawnBlock } from "./document_model";
 import { count_elements } from "./drawn_html";
 import { html_as_text, read_blocks, safe_addresses } from "./gfm_reader";
-import { BLANK } from "./markdown_syntax";
 import { markdown_block_bounds, read_as_markdown, type Continuation } from "./piece_cutter";
 import { node_blocks, type Layout, type Seams } from "./tree_to_html";
 import { within_markdown_limits } from "./within_limits";
@@ -44,53 +43,65 @@ export type SpanTree = {
   line_offset(line: number): number;
 };
 
-const LINE = /* @__PURE__ */ new RegExp(`${IN_LINE_SOURCE}+`, "g");
-// What a line of a block drawn as plain text is read as: nothing a reader does work on.
-const HELD_LINE = "\uFFFC";
+const LINE_END_AT_END = /* @__PURE__ */ new RegExp(`(?:${LINE_END_SOURCE})$`);
+const BLANK_LINES = /* @__PURE__ */ new RegExp(`^(?:[ \\t]*(?:${LINE_END_SOURCE}))*`);
+// What a block drawn as plain text is read as: one line of a heading that begins no block before it,
+// whatever precedes, and in which the reader finds nothing to do.
+const HELD = "# \uFFFC";
 
-// The text to read: each block beyond the Markdown limits (`limits.ts`) held by as many lines of a
-// placeholder, the first a heading, so that it continues no block before it; the spans of those
-// blocks, which are drawn as the plain text they are.
-function with_plain_blocks_held(text: string): { source: string; plain: Array<[number, number]> } {
-  if (within_markdown_limits(text)) return { source: text, plain: [] };
+/** The text to read: each block beyond the Markdown limits (`limits.ts`), or too large to read in one
+ *  step (`too_large_to_read`), held by one line (`HELD`); the spans of those blocks, which are drawn
+ *  as the plain text they are, never read; and where the held lines are, by their line in the text
+ *  read, each with the lines held before it and by it, less one each. */
+type Held = { source: string; plain: Array<[number, number]>; folds: Array<{ line: number; folded: number }> };
+
+function with_plain_blocks_held(text: string): Held {
+  if (text.length <= MOST_BLOCK_CHARS && within_markdown_limits(text)) return { source: text, plain: [], folds: [] };
   const bounds = markdown_block_bounds(text);
   const blocks: string[] = [];
   const plain: Array<[number, number]> = [];
+  const folds: Held["folds"] = [];
+  let lines = 0;
+  let folded = 0;
   for (let index = 0; index + 1 < bounds.length; index += 1) {
     const block = text.slice(bounds[index], bounds[index + 1]);
+    const ended = LINE_END_AT_END.test(block);
     if (read_as_markdown(block)) {
       blocks.push(block);
+      lines += lines_in(block);
       continue;
     }
     plain.push([bounds[index], bounds[index + 1]]);
-    let first = true;
-    blocks.push(
-      block.replace(LINE, (line) => {
-        if (BLANK.test(line)) return line;
-        const held = first ? "# " + HELD_LINE : HELD_LINE;
-        first = false;
-        return held;
-      }),
-    );
+    // The blank lines before the block's first line stay, so that the held line stands where it does.
+    const blanks = BLANK_LINES.exec(block)![0];
+    const kept = lines_in(blanks);
+    blocks.push(blanks + (ended ? HELD + "\n" : HELD));
+    folded += lines_in(block) - kept - (ended ? 1 : 0);
+    folds.push({ line: lines + kept + 1, folded });
+    lines += kept + (ended ? 1 : 0);
   }
-  return { source: blocks.join(""), plain };
+  return { source: blocks.join(""), plain, folds };
 }
 
 const lines_in = (text: string) => text.match(LINE_END)?.length ?? 0;
 
-/** The span read as Markdown. Direction controls are closed at line ends and blocks beyond the limits
- *  held, which changes characters but never a line: a node's place in the text is its line's start. */
+/** The span read as Markdown. Direction controls are closed at line ends, which changes characters
+ *  but never a line, and each block beyond the limits held by one line: a node's place in the text is
+ *  its line's start, counted past the lines held. */
 export function read_span(span: Span): SpanTree {
   const { text, from, to, defined = "", continues } = span;
   const head = continues?.head ?? "";
-  const { source, plain } = with_plain_blocks_held(head + text.slice(from, to));
+  const { source, plain, folds } = with_plain_blocks_held(head + text.slice(from, to));
   const tree: MarkdownRoot = { type: "root", children: read_blocks(defined + confine_direction_marks(source)) };
   html_as_text(tree);
   const starts = line_starts(text, from, to);
   const defined_lines = lines_in(defined);
   const head_lines = lines_in(head);
+  // The lines held before a line of the text read, less one each.
+  const folded = (line: number) =>
+    folds[first_where(0, folds.length, (index) => folds[index].line >= line) - 1]?.folded ?? 0;
   const line_offset = (line: number) => {
-    const own = line - defined_lines - head_lines;
+    const own = line + folded(line - defined_lines) - defined_lines - head_lines;
     if (own <= 0) return line > defined_lines ? continues!.at : -1;
     return starts[own - 1] ?? to;
   };
@@ -134,11 +145,11 @@ export type WholeBlocks = {
   lists: (at: number) => ListShape | undefined;
 };
 
-/** How the notes of a span are drawn: listed after it, the notes its references name, the others
- *  where they stand as the text they are (`"own"`: the span knows only its own definitions, and a
- *  text read whole lists none unreferenced); or by the index of the whole text (`"index"`), which
- *  lists them once for the whole text. */
-export type SpanNotes = { kind: "own"; unreferenced_in_place: boolean } | { kind: "index"; context: DrawContext };
+/** How the notes of a span are drawn: listed after it, the notes its references name (`"own"`: a
+ *  text read whole knows its own definitions); or by the index of the whole text, or its outline until
+ *  the index is built (`"index"`), which lists them once for the whole text, and draws where they stand
+ *  those it takes as defined nowhere. */
+export type SpanNotes = { kind: "own" } | { kind: "index"; context: DrawContext };
 
 /** Whether `at` lies in one of the runs of the span read that are drawn as plain text. */
 export function in_plain_run({ plain }: SpanTree, at: number): boolean {
@@ -165,7 +176,7 @@ export function draw_span(
     continued: span.continued ? tops.at(-1) : undefined,
     columns: (at) => sampled_columns(span.text, at),
   };
-  const unreferenced = notes.kind === "own" && notes.unreferenced_in_place ? unreferenced_notes(tree) : new Set();
+  const in_place = undefined_notes(tree, context);
   const drawn: DrawnBlock[] = [];
   // Plain text that runs on from the plain text before it is one run: its lines stay lines.
   const as_plain = (from: number, to: number) => {
@@ -176,7 +187,7 @@ export function draw_span(
   tops.forEach((top, index) => {
     const from = Math.max(span.from, offset(top));
     const to = ends[index];
-    if (in_plain_run(read, from) || unreferenced.has(top)) return as_plain(from, to);
+    if (in_plain_run(read, from) || in_place.has(top)) return as_plain(from, to);
     const seam = top === seams.continues || top === seams.continued;
     const shape = seam && top.type === "list" ? as_whole_list(read, top, whole) : undefined;
     const blocks = node_blocks(top, draw, layout, seams);
@@ -209,18 +220,10 @@ function as_whole_list(read: SpanTree, list: List, whole: WholeBlocks | undefine
   return shape;
 }
 
-// The notes of a tree that no reference of it names.
-function unreferenced_notes(tree: MarkdownRoot): Set<RootContent> {
-  const referenced = new Set<string>();
-  const collect = (node: Nodes) => {
-    if (node.type === "footnoteReference") referenced.add(node.identifier.toUpperCase());
-    if ("children" in node) node.children.forEach(collect);
-  };
-  collect(tree);
+// The notes of a tree that the index of the whole text takes as defined nowhere.
+function undefined_notes(tree: MarkdownRoot, { note_defined }: DrawContext): Set<RootContent> {
+  if (!note_defined) return new Set();
   return new Set(
-    tree.children.filter(
-      (top): top is FootnoteDefinition =>
-        top.type === "footnoteDefinition" && !referenced.has(top.identifier.toUpperCase()),
-    ),
+    tree.children.filter((top) => top.type === "footnoteDefinition" && !note_defined(top.identifier.toUpperCase())),
   );
 }

@@ -8,6 +8,13 @@ const SAMPLES: Array<[string, string, number, number[] | undefined]> = [
   ["a table at the text's start", "| a | bb |\n|---|---|\n| cccc | d |\n", 0, [4, LEAST_COLUMN_CHARS]],
   ["a table further on", "前言\n\n| 编号 | 名称 |\n| - | - |\n| 1 | 玫瑰花束 |", 4, [LEAST_COLUMN_CHARS, 4]],
   ["a cell with an escaped pipe", "| a \\| b | c |\n| - | - |\n| x | y |", 0, [6, LEAST_COLUMN_CHARS]],
+  ["a cell ending in an escaped backslash", "| a | b |\n| - | - |\n| 长长长长长\\\\| y |", 0, [7, LEAST_COLUMN_CHARS]],
+  [
+    "rows up to a line that begins another block",
+    "| a |\n| - |\n| b |\n> 很长很长的一格 | 引文",
+    0,
+    [LEAST_COLUMN_CHARS],
+  ],
   ["a cell beyond the longest counted", `| a |\n| - |\n| ${"长".repeat(90)} |`, 0, [MOST_COLUMN_CHARS]],
   ["rows after the table's end left out", "| a |\n| - |\n| b |\n\n| 很长很长的一格 |", 0, [LEAST_COLUMN_CHARS]],
   [

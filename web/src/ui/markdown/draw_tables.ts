@@ -1,11 +1,12 @@
 // A table's HTML: its head row's cells `th`, every row as many cells as the table has columns; and
-// the columns of a table drawn in runs, sized alike for all its runs.
+// the columns of a table drawn in runs, sized alike for all its runs from its rows as written, by
+// the one row rule of `markdown_syntax.ts`.
 import type { Element, ElementContent } from "hast";
 import type { Nodes, Table, TableRow } from "mdast";
 import { COLUMN_SAMPLE_CHARS, LEAST_COLUMN_CHARS, MOST_COLUMN_CHARS } from "../limits";
 import { lines_of } from "../line_ends";
 import { element, text, wrap } from "./html_parts";
-import { BLANK } from "./markdown_syntax";
+import { row_cells, table_row_goes_on } from "./markdown_syntax";
 
 /** Rows `[from, to)` of `node`; the head only in the run that begins with it. */
 export function table(
@@ -49,14 +50,6 @@ export function longest_cells(node: Table, from = 0, longest?: number[]): number
   return found;
 }
 
-// A row's cells: what its pipes part, less a pipe escaped and the pipes at its ends.
-const row_cells = (line: string) =>
-  line
-    .trim()
-    .replace(/^\|/, "")
-    .replace(/(?<!\\)\|$/, "")
-    .split(/(?<!\\)\|/);
-
 /** The longest cell of each column (`LEAST_COLUMN_CHARS` to `MOST_COLUMN_CHARS`) of the table whose
  *  head row begins at `at` in `text`, among its rows within `COLUMN_SAMPLE_CHARS` of there: known
  *  alike to every piece that holds part of the table, whenever it is read, so every run of the table
@@ -73,8 +66,9 @@ export function sampled_columns(text: string, at: number): number[] | undefined 
     });
   take(text.slice(head.value.start, head.value.end));
   for (const { start, end } of lines) {
+    // The table's rows as the cutter follows them (`markdown_syntax.ts`).
     const line = text.slice(start, end);
-    if (BLANK.test(line)) break;
+    if (!table_row_goes_on(line)) break;
     take(line);
   }
   return found;

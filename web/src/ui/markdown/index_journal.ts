@@ -12,20 +12,24 @@ import type { ListShape } from "./draw_span";
 export type IndexPhase = "definitions" | "pieces" | "notes" | "done";
 
 /** How much a step takes: as much as its time allows; one piece or note (the step before missed
- *  its deadline, and which one held it is not known); or passes over one unread (taken alone, it
- *  missed its deadline too). */
+ *  its deadline or failed, and which one held it is not known); or passes over one unread (taken
+ *  alone, it kept missing its deadline, or failed). */
 export type IndexPace = "steps" | "one" | "skip";
 
 /** What steps of the index added, in the order they found it, and where the last one left it. */
 export type IndexJournal = {
   at: { phase: IndexPhase; next: number };
   links: Array<[string, LinkDefinition]>;
-  note_ids: string[];
+  /** Each note's identifier, with the piece of its first definition. */
+  note_ids: Array<[string, number]>;
   notes: Array<[string, FootnoteDefinition]>;
   /** Each reference to a note in the text, by the piece it is in. */
   references: Array<[number, string]>;
   shapes: Array<[number, ListShape]>;
   chapters: Chapter[];
+  /** The pieces the drawing of the whole text passed over: each is drawn as the plain text it is,
+   *  and the notes it defines are taken as defined nowhere. */
+  passed: number[];
   /** Each reference to a note in the list of notes, and each note drawn for it. */
   listed: string[];
   drawn_notes: ElementContent[][];
@@ -39,6 +43,7 @@ export const empty_journal = (): IndexJournal => ({
   references: [],
   shapes: [],
   chapters: [],
+  passed: [],
   listed: [],
   drawn_notes: [],
 });
@@ -57,6 +62,7 @@ export function add_to_journal(journal: IndexJournal, added: IndexJournal): void
   append(journal.references, added.references);
   append(journal.shapes, added.shapes);
   append(journal.chapters, added.chapters);
+  append(journal.passed, added.passed);
   append(journal.listed, added.listed);
   append(journal.drawn_notes, added.drawn_notes);
 }

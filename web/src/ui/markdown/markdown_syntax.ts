@@ -52,11 +52,25 @@ export const is_table_head = (line: string) => /^[^ \t>#]/.test(line) && TABLE_R
 export const table_row_goes_on = (line: string) =>
   TABLE_ROW.test(line) && /^[^ \t>#<`~]/.test(line) && !LIST_ITEM.test(line);
 
-/** The cells of a table's row: its pipes less those escaped and those at the row's ends. */
-export function table_cells(line: string): number {
-  const inner = line.trim().replace(/\\./g, "x").replace(/^\|/, "").replace(/\|$/, "");
-  return inner.split("|").length;
+/** The cells of a table's row, as written: what its pipes part, less a pipe escaped (a backslash
+ *  escapes the character after it, itself too) and the pipes at the row's ends. */
+export function row_cells(line: string): string[] {
+  const inner = line.trim().replace(/^\|/, "");
+  const cells: string[] = [];
+  let from = 0;
+  for (let at = 0; at < inner.length; at += 1) {
+    if (inner[at] === "\\") at += 1;
+    else if (inner[at] === "|") {
+      cells.push(inner.slice(from, at));
+      from = at + 1;
+    }
+  }
+  if (from < inner.length || cells.length === 0) cells.push(inner.slice(from));
+  return cells;
 }
+
+/** How many cells a table's row has (`row_cells`). */
+export const table_cells = (line: string) => row_cells(line).length;
 
 /** The columns white space takes from column `from` on, a tab to the next multiple of `TAB_SIZE`. */
 function columns(space: string, from = 0): number {

@@ -187,6 +187,12 @@ const DEFINED: Array<[string, string]> = [
   ],
 ];
 
+// The shapes whose definitions the outline does not find: in a list item or a quote.
+const OUTLINE_MISSES = new Set([
+  "a definition inside a list item",
+  "a definition in a quote, its label in another case",
+]);
+
 describe("a text with definitions", () => {
   it.each(DEFINED)("%s is read whole, and draws as the whole text does", (_, text) => {
     expect(markdown_pieces(text, 1).length).toBeGreaterThan(1);
@@ -197,21 +203,16 @@ describe("a text with definitions", () => {
     expect(html_in_pieces(text, 1)).toBe(html(text));
   });
 
-  // Before the index is built, a piece knows only its own definitions: what another piece defines
-  // stays the text it is, and a note no reference of its piece names is drawn where it stands.
-  it.each(DEFINED)(
-    "%s read a piece at a time before the index keeps every character of its notes and labels",
-    (_, text) => {
-      const drawn = document.createElement("div");
-      drawn.innerHTML = html_in_pieces(text, 1, false);
-      const words = (from: string) => from.replace(/\s+/g, "");
-      for (const [, note] of text.matchAll(/^\[\^[^\]]+\]: (.+)$/gm))
-        expect(words(drawn.textContent!)).toContain(words(note));
-      for (const [reference] of text.matchAll(/\[[^\]\n]+\](?!:)/g)) {
-        if (!/^\[\^/.test(reference)) expect(drawn.textContent).toContain(reference.slice(1, -1));
-      }
-    },
-  );
+  // Before the index is built, a piece is drawn through the quick outline of the whole text, which
+  // reads definitions at the margin alone: a reference whose definition it misses stays the text it
+  // is until the index draws it again.
+  it.each(DEFINED)("%s read a piece at a time before the index draws as the outline reads it", (name, text) => {
+    const before = html_in_pieces(text, 1, false);
+    if (!OUTLINE_MISSES.has(name)) return expect(before).toBe(html(text));
+    const drawn = document.createElement("div");
+    drawn.innerHTML = before;
+    for (const [reference] of text.matchAll(/\[[^\]\n]+\](?!:)/g)) expect(drawn.textContent).toContain(reference);
+  });
 
   it("reads labels with punctuation, escapes and references a piece at a time as the whole text draws them", () => {
     const text =

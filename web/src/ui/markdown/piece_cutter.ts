@@ -13,7 +13,7 @@
 // continuation. Read one by one, each with the definitions of the whole text it uses
 // (`markdown_index.ts`), the pieces give the same blocks as the whole text.
 import { character_cut } from "../character_boundary";
-import { PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
+import { MOST_BLOCK_CHARS, PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
 import { LINE_END, lines_of } from "../line_ends";
 import {
   AT_MARGIN,
@@ -29,6 +29,7 @@ import {
   opened_by,
   table_cells,
   table_row_goes_on,
+  TAB_SIZE,
   TABLE_DELIMITER,
   TABLE_ROW,
   type Open,
@@ -47,10 +48,28 @@ function is_fenced_code(text: string): boolean {
   return close === -1 || lines.slice(close + 1).every((line) => BLANK.test(line));
 }
 
+// A line that begins a run of link definitions (a note's definition is no link's).
+const LINK_DEFINITION_START = /^ {0,3}\[(?!\^)/;
+
+/** Whether a block (one of `markdown_block_bounds`) is too large to read in one step: longer than
+ *  `MOST_BLOCK_CHARS`, and drawn as one block, which is drawn as the plain text it is whatever it
+ *  holds, so it is not read at all. Not a list or table at the margin nor code, which are drawn a
+ *  run of rows at a time, nor a run of link definitions, which draw nothing. */
+export function too_large_to_read(block: string): boolean {
+  if (block.length <= MOST_BLOCK_CHARS) return false;
+  for (const { start, end } of lines_of(block)) {
+    const line = block.slice(start, end);
+    if (BLANK.test(line)) continue;
+    const drawn_in_runs = item_start(line) !== null || is_table_head(line) || opened_by(line) !== null;
+    return !drawn_in_runs && indentation(line) < TAB_SIZE && !LINK_DEFINITION_START.test(line);
+  }
+  return false;
+}
+
 /** Whether a block (one of `markdown_block_bounds`) is read as Markdown, or drawn as the
  *  plain text it is. */
 export function read_as_markdown(block: string): boolean {
-  return within_markdown_limits(block) || is_fenced_code(block);
+  return (within_markdown_limits(block) && !too_large_to_read(block)) || is_fenced_code(block);
 }
 
 /** One reading of the text so far: the code or HTML open outside any container, the content column

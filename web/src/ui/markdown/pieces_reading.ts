@@ -5,25 +5,31 @@
 // is read within a deadline of its own: nothing is read ahead of the piece the view wants. Its
 // chapters come at once from a quick look at the text (`text_scan.ts`). Once the index of the whole text is built (`markdown_index.ts`),
 // a piece is drawn as the whole text draws it: its references and notes as the whole text's, the
-// notes listed once after the text. Until then a piece knows only its own definitions: a reference
-// whose definition is in another piece stays the text it is, a piece lists the notes it references
-// after itself, and a note that no reference of its piece names is drawn where it stands as the
-// text it is, so nothing is lost.
+// notes listed once after the text. Until then a piece is drawn through a quick outline of the
+// whole text, taken on opening it (`text_outline.ts`, `outline_drawing.ts`): the definitions it
+// found, and its notes numbered as the whole text numbers them.
 import { NOTES_PER_UNIT, UNIT_CHARS } from "../limits";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { range_of, unit_ends } from "./units";
 import { draw_span, read_span, type Span } from "./draw_span";
-import type { IndexJournal, IndexPace } from "./index_journal";
-import { MarkdownIndex } from "./markdown_index";
+import { add_to_journal, empty_journal, type IndexJournal, type IndexPace } from "./index_journal";
+import { MarkdownIndex, type IndexedText } from "./markdown_index";
 import { markdown_piece_cut, type Continuation } from "./piece_cutter";
 import { scan_text, scanned_chapters } from "./text_scan";
+import { outline_text, type TextOutline } from "./text_outline";
+import { draw_outlined, outlined_notes } from "./outline_drawing";
 
 export class PiecesReading {
   readonly cut: Cut;
   /** The chapters of the quick look, until the index gives them as drawn. */
   private readonly scanned: Chapter[];
   private readonly continued: Map<number, Continuation>;
-  private readonly index: MarkdownIndex;
+  private index: MarkdownIndex;
+  /** What the index's finished steps found: a step that fails is undone by building the index again
+   *  from it. */
+  private readonly journal = empty_journal();
+  private readonly indexed: IndexedText;
+  private readonly outline: TextOutline;
 
   /** `journal`: what the index of the text found on another reader, to go on from. */
   constructor(
@@ -45,13 +51,22 @@ export class PiecesReading {
     for (let run = 1; run <= note_units; run += 1) units.push(text.length + run * UNIT_CHARS);
     this.cut = { pieces: bounds, units };
     this.scanned = scanned_chapters(scan, units);
-    this.index = new MarkdownIndex({
+    this.outline = outline_text(text);
+    this.indexed = {
       pieces: bounds.length - 1,
       span: (piece, defined) => this.span(piece, defined),
       unit_at: this.unit_at,
       notes_units: note_units ? Array.from({ length: note_units }, (_, run) => last + 1 + run) : [last],
-    });
-    if (journal) this.index.restore(journal);
+    };
+    if (journal) add_to_journal(this.journal, journal);
+    this.index = this.restored();
+  }
+
+  // The index as the journal leaves it.
+  private restored(): MarkdownIndex {
+    const index = new MarkdownIndex(this.indexed);
+    index.restore(this.journal);
+    return index;
   }
 
   private readonly unit_at = (at: number) => range_of(this.cut.units, at);
@@ -74,9 +89,17 @@ export class PiecesReading {
     return this.index.done ? this.index.chapters : this.scanned;
   }
 
-  /** Builds the index until `more()` says to stop, at `pace`; what the step added. */
+  /** Builds the index until `more()` says to stop, at `pace`; what the step added. A step that
+   *  throws leaves the index as the step before it left it. */
   index_step(more: () => boolean, pace: IndexPace): IndexJournal {
-    return this.index.step(more, pace);
+    try {
+      const added = this.index.step(more, pace);
+      add_to_journal(this.journal, added);
+      return added;
+    } catch (error) {
+      this.index = this.restored();
+      throw error;
+    }
   }
 
   /** The piece's drawing: its blocks in their units; a block too large to draw at once, or beyond the
@@ -85,14 +108,14 @@ export class PiecesReading {
     const last = piece + 2 === this.cut.pieces.length;
     if (this.index.done) {
       const plain = this.span(piece);
+      if (this.index.was_passed(piece))
+        return [{ from: plain.from, to: plain.to }, ...(last ? this.index.section : [])];
       const read = read_span(this.span(piece, this.index.defined(this.text.slice(plain.from, plain.to))));
       const context = this.index.context(piece);
       const { blocks } = draw_span(read, this.unit_at, { kind: "index", context }, this.index);
       return last ? [...blocks, ...this.index.section] : blocks;
     }
-    const read = read_span(this.span(piece));
-    const { blocks, section } = draw_span(read, this.unit_at, { kind: "own", unreferenced_in_place: true });
-    if (section) blocks.push({ unit: this.unit_at(Math.max(0, this.cut.pieces[piece + 1] - 1)), html: section });
-    return blocks;
+    const blocks = draw_outlined(this.text, this.outline, (defined) => this.span(piece, defined), this.unit_at);
+    return last ? [...blocks, ...outlined_notes(this.text, this.outline, this.indexed.notes_units)] : blocks;
   }
 }

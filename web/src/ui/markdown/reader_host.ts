@@ -5,7 +5,8 @@
 // page asks for it (the text is too long for one reading, or its reading missed its deadline), cut
 // into pieces, its chapters found at once, and its pieces read as the page asks for them, the index
 // of the whole text built a step at a time in between (`pieces_reading.ts`), each step's reply
-// carrying what it found, and a text opened again going on from what its index found before.
+// carrying what it found, and a text opened again going on from what its index found before. A
+// request that throws is answered at once by its failure, never by silence.
 import { BLOCKS_PER_MESSAGE, INDEX_STEP_MS } from "../limits";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import type { IndexJournal, IndexPace } from "./index_journal";
@@ -35,7 +36,9 @@ export type ReaderReply =
   | { kind: "open"; doc: number; cut: Cut; chapters: Chapter[] }
   | { kind: "read"; doc: number; piece: number; blocks: DrawnBlock[] }
   | { kind: "index"; doc: number; added: IndexJournal }
-  | { kind: "closed"; doc: number };
+  | { kind: "closed"; doc: number }
+  /** The request of `kind` threw: it is not taken again as it was. */
+  | { kind: "failed"; doc: number; asked: ReaderRequest["kind"]; error: string };
 
 /** Sent ahead of a whole reading's reply: a quick first view of a long text (its beginning read, the
  *  rest as plain text), and the reading's blocks but the last, a batch at a time, so that the page
@@ -55,6 +58,14 @@ export function markdown_reader_host(
     return text.reading;
   };
   return (request) => {
+    try {
+      return answer(request);
+    } catch (error) {
+      return { kind: "failed", doc: request.doc, asked: request.kind, error: String(error) };
+    }
+  };
+
+  function answer(request: ReaderRequest): ReaderReply {
     const { doc } = request;
     switch (request.kind) {
       case "names":
@@ -87,5 +98,5 @@ export function markdown_reader_host(
         return { kind: "index", doc, added: reading.index_step(() => performance.now() < until, request.pace) };
       }
     }
-  };
+  }
 }

@@ -11,13 +11,17 @@
 // it added), and the index goes on from there. A piece whose own reading keeps missing is drawn as
 // the plain text it is meanwhile and read again behind the view until it comes; only one that misses
 // the longest deadline stays plain, and only a piece or note that keeps holding the index is passed
-// over by it. The worker has no HTML parser to decode named character references with: it finds the names
+// over by it, each counted apart. A request the worker fails on is answered by its failure at once:
+// a piece is then drawn plain, and the index passes over the piece or note it failed on. A text that
+// has had the worker replaced `MOST_REPLACEMENTS` times stays as drawn, the worker left to the
+// others. The worker has no HTML parser to decode named character references with: it finds the names
 // a text holds, the page decodes those (`names_in_page.ts`) and opens the text with them, once.
 // Nothing here walks a text, but where no worker can run, or until one slow to start is ready: every
 // text is then cut at its line ends here, and drawn as the plain text it is. Nothing is lost either way.
 import {
   CUT_CHARS_PER_MS,
   MOST_LATE_DOUBLINGS,
+  MOST_REPLACEMENTS,
   MOST_WHOLE_DEADLINES,
   NAMES_PER_TURN,
   PIECE_DEADLINE_MS,
@@ -77,8 +81,8 @@ type Names = { state: "to find" } | { state: "decoding" } | { state: "decoded"; 
 type Opened = { on: "nothing" } | { on: "reader"; generation: number } | { on: "no reader" };
 
 /** The index of a text read a piece at a time: what its steps found so far, the pace of its next
- *  step, and whether it is built. */
-type Index = { journal: IndexJournal; pace: IndexPace; built: boolean };
+ *  step, and whether it is built, or given up (a step that passed over failed too). */
+type Index = { journal: IndexJournal; pace: IndexPace; built: boolean; given_up: boolean };
 
 type Text = {
   id: number;
@@ -99,8 +103,12 @@ type Text = {
   late: Set<number>;
   wanted: number[];
   index: Index;
-  /** The deadlines each request of the text missed, by `request_key`. */
+  /** The deadlines each request of the text missed, by `request_key`: a piece's reading, a step of
+   *  the index by the piece or note it begins with. */
   misses: Map<string, number>;
+  /** How often the text had the worker replaced, and whether it stays as drawn for that. */
+  replaced: number;
+  stopped: boolean;
   /** Whether a piece was drawn: the index is built only after the first view. */
   viewed: boolean;
   /** Pieces drawn before the index was built, and those to draw again now that it is. */
@@ -216,7 +224,7 @@ const opened_now = (text: Text) => text.opened.on === "reader" && text.opened.ge
 // into pieces), then the pieces its view wants. The most recently opened text goes first.
 function next_request(text: Text): ReaderRequest | null {
   const doc = text.id;
-  if (text.done) return null;
+  if (text.done || text.stopped) return null;
   if (text.names.state === "to find") return { kind: "names", doc, text: text.text };
   if (text.names.state !== "decoded") return null;
   if (!opened_now(text)) {
@@ -232,10 +240,10 @@ function next_request(text: Text): ReaderRequest | null {
 // What is done while no view waits, after the first view: a piece drawn plain for now, a step of a
 // text's index, then its pieces drawn before the index to draw again.
 function next_in_background(text: Text): ReaderRequest | null {
-  if (text.done || !opened_now(text) || !text.viewed) return null;
+  if (text.done || text.stopped || !opened_now(text) || !text.viewed) return null;
   const [late] = text.late;
   if (late !== undefined) return { kind: "read", doc: text.id, piece: late };
-  if (!text.index.built) return { kind: "index", doc: text.id, pace: text.index.pace };
+  if (!text.index.built && !text.index.given_up) return { kind: "index", doc: text.id, pace: text.index.pace };
   while (text.again.length > 0 && text.plain.has(text.again[0])) text.again.shift();
   return text.again.length > 0 ? { kind: "read", doc: text.id, piece: text.again[0] } : null;
 }
@@ -264,16 +272,18 @@ function first_request(
   return null;
 }
 
-// What a request is asked again as, once it missed its deadline.
-function request_key(request: ReaderRequest): string {
+// What a request is asked again as, once it missed its deadline: a step of the index by the piece or
+// note it begins with.
+function request_key(text: Text, request: ReaderRequest): string {
   if (request.kind === "read") return `read ${request.piece}`;
   if (request.kind === "open" && request.whole) return "whole";
+  if (request.kind === "index") return `index ${text.index.journal.at.phase} ${text.index.journal.at.next}`;
   return request.kind;
 }
 
 // How long the reader may take over a request: twice as long again for each deadline it missed.
 function allowed_ms(text: Text, request: ReaderRequest): number {
-  const late = 2 ** Math.min(text.misses.get(request_key(request)) ?? 0, MOST_LATE_DOUBLINGS);
+  const late = 2 ** Math.min(text.misses.get(request_key(text, request)) ?? 0, MOST_LATE_DOUBLINGS);
   if (request.kind === "names") return late * (reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS);
   if (request.kind !== "open") return late * reader.deadline_ms;
   return request.whole
@@ -333,14 +343,51 @@ function answered(reply: ReaderReply | ReaderAhead): void {
     return;
   }
   // A text opened to be read whole may be answered by its reading, or by its cut into pieces.
-  const kind = reply.kind === "whole" ? "open" : reply.kind;
+  const kind = reply.kind === "whole" ? "open" : reply.kind === "failed" ? reply.asked : reply.kind;
   if (!now || now.request.doc !== reply.doc || now.request.kind !== kind) return;
   window.clearTimeout(now.timer);
   reader.running = null;
   const text = texts.get(reply.doc);
   if (text && reply.kind === "whole") reply.reading.blocks = [...now.ahead.flat(), ...reply.reading.blocks];
-  if (text) take(text, reply);
+  if (text && reply.kind === "failed") failed(text, now.request);
+  else if (text) take(text, reply);
   pump();
+}
+
+// The reader failed on a request, and would fail again: the text's names are left undecoded; a text
+// that cannot be read whole is read a piece at a time, one that cannot be cut is drawn as plain
+// text; a piece is drawn as the plain text it is; the index takes one piece or note a step, then
+// passes over the one it fails on, and is given up if it fails even so.
+function failed(text: Text, request: ReaderRequest): void {
+  switch (request.kind) {
+    case "names":
+      text.names = { state: "decoded", names: new Map() };
+      break;
+    case "open":
+      if (request.whole) text.whole = false;
+      else stop_reading(text);
+      break;
+    case "read":
+      text.late.delete(request.piece);
+      text.plain.add(request.piece);
+      text.again = text.again.filter((piece) => piece !== request.piece);
+      draw_plain_wanted(text);
+      break;
+    case "index": {
+      const { index } = text;
+      if (request.pace === "skip") index.given_up = true;
+      index.pace = request.pace === "steps" ? "one" : "skip";
+      break;
+    }
+  }
+}
+
+// The text stays as drawn: nothing more of it is asked of the reader, and what its view wants that
+// is not drawn is drawn as the plain text it is.
+function stop_reading(text: Text): void {
+  text.stopped = true;
+  if (text.cut) draw_plain_wanted(text);
+  else without_reader(text);
 }
 
 // Decodes the text's names a turn at a time; it is opened once all are.
@@ -409,7 +456,7 @@ function missed(late: Running): void {
   if (reader.running !== late) return;
   const { text, request } = late;
   stop_reader();
-  const key = request_key(request);
+  const key = request_key(text, request);
   const misses = (text.misses.get(key) ?? 0) + 1;
   text.misses.set(key, misses);
   if (request.kind === "open" && request.whole) text.whole = false;
@@ -425,11 +472,13 @@ function missed(late: Running): void {
       text.late.add(request.piece);
     }
   }
-  draw_plain_wanted(text);
+  text.replaced += 1;
+  if (text.replaced >= MOST_REPLACEMENTS) stop_reading(text);
+  else draw_plain_wanted(text);
   pump();
 }
 
-const drawn_plain = (text: Text, piece: number) => text.plain.has(piece) || text.late.has(piece);
+const drawn_plain = (text: Text, piece: number) => text.stopped || text.plain.has(piece) || text.late.has(piece);
 
 // The wanted pieces that are plain, for good or for now, are drawn at once.
 function draw_plain_wanted(text: Text): void {
@@ -456,8 +505,10 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     plain: new Set(),
     late: new Set(),
     wanted: [],
-    index: { journal: empty_journal(), pace: "steps", built: false },
+    index: { journal: empty_journal(), pace: "steps", built: false, given_up: false },
     misses: new Map(),
+    replaced: 0,
+    stopped: false,
     viewed: false,
     early: new Set(),
     again: [],

@@ -49,6 +49,8 @@ const DEFINED_AT_END =
   "见[说明][一]。\n\n" +
   repeat(40, (i) => `## 第${i + 1}节\n\n${"正文。".repeat(200)}`).join("\n\n") +
   "\n\n[一]: https://example.com/1";
+// The same with its definition in a quote, which the quick outline of the text does not read.
+const QUOTED_AT_END = DEFINED_AT_END.replace("[一]:", "> [一]:");
 
 describe("a text read a piece at a time", () => {
   const opened: MarkdownReading[] = [];
@@ -69,10 +71,10 @@ describe("a text read a piece at a time", () => {
       0,
     );
     const { heard, events } = listen();
-    read(DEFINED_AT_END, events).want([0]);
+    read(QUOTED_AT_END, events).want([0]);
     const drawn = heard.filter((event) => event.kind === "drawn");
     expect(drawn.map((event) => event.piece)).toEqual([0, 0]);
-    // Read alone, the piece does not know the definition; drawn through the index, it does.
+    // Drawn through the outline, the piece does not know the definition; through the index, it does.
     expect(links(drawn[0].blocks)).toEqual([]);
     expect(links(drawn[1].blocks)).toEqual(["https://example.com/1"]);
     // The first drawing stands until the second replaces it: the text was not cut again meanwhile.

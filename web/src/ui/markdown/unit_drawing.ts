@@ -2,14 +2,11 @@
 // begin in it, and the runs of plain text that reach into it, in order. Every drawn text has its
 // direction controls closed at its lines' ends; copying and export take the text as it came.
 import type { Element, ElementContent, Root } from "hast";
-import type { ReactNode } from "react";
-import type { Components } from "react-markdown";
 import { RUN_CHARS } from "../limits";
 import { confine_direction_marks } from "./direction_marks";
 import { LINE_END_SOURCE } from "../line_ends";
 import type { Cut, DrawnBlock } from "./document_model";
 import { element } from "./html_parts";
-import { html_tree_to_react } from "./html_to_react";
 import { plain_run_tree } from "../plain_run_tree";
 import { plain_runs } from "../plain_runs";
 import { range_of } from "./units";
@@ -108,16 +105,4 @@ export function unit_tree(
     else add(plain_block(text, Math.max(block.from, from), Math.min(block.to, to), block.from, block.to));
   }
   return { type: "root", children };
-}
-
-/** Unit `unit` drawn with `components`, after the end of the unit before (`unit_tree`). */
-export function draw_unit(
-  text: string,
-  cut: Cut,
-  unit: number,
-  blocks: readonly DrawnBlock[],
-  before: readonly DrawnBlock[] | undefined,
-  components: Partial<Components>,
-): ReactNode {
-  return html_tree_to_react(unit_tree(text, cut, unit, blocks, before), components);
 }

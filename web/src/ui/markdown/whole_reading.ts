@@ -43,7 +43,10 @@ export function read_whole(text: string): WholeReading {
     const from = offset(block);
     const to = ends[index];
     const long = to - from > LONG_BLOCK_CHARS;
-    if (long && (block.type === "list" || block.type === "table")) {
+    // Drawn as plain text, which joins the plain text around it: only its length cuts it.
+    if (in_plain_run(read, from)) {
+      cut_lines(from, to, false);
+    } else if (long && (block.type === "list" || block.type === "table")) {
       cut(from);
       for (const row of block.children) {
         const at = offset(row);
@@ -54,18 +57,14 @@ export function read_whole(text: string): WholeReading {
       cut(from);
       cut_lines(from, to, true);
       cut(to);
-    } else if (in_plain_run(read, from) || (to - from > MOST_BLOCK_CHARS && block.type !== "code")) {
-      // Drawn as plain text, which joins the plain text around it: only its length cuts it.
+    } else if (to - from > MOST_BLOCK_CHARS && block.type !== "code") {
       cut_lines(from, to, false);
     } else if (from - units[units.length - 1] >= UNIT_CHARS) {
       cut(from);
     }
   });
   units.push(text.length);
-  const { blocks, section } = draw_span(read, (at) => range_of(units, at), {
-    kind: "own",
-    unreferenced_in_place: false,
-  });
+  const { blocks, section } = draw_span(read, (at) => range_of(units, at), { kind: "own" });
   if (section) {
     const last = units.length - 2;
     const notes = section_notes(section);
