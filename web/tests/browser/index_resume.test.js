@@ -3,7 +3,8 @@
 // text on the new one with what the index found so far, and the index goes on from there to its end.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
+import { signed_in_with_results } from "./result_member.js";
+import { built_page_suite, go } from "./support.js";
 
 const FILLER = "门店客流与复购需要持续跟进，核对价格与库存，每周复盘一次。".repeat(6);
 // About 560,000 characters: over the whole-reading limit, read a piece at a time.
@@ -23,19 +24,7 @@ describe("the index of a long result on a new worker", () => {
   const suite = built_page_suite();
 
   it("goes on from the journal the page sent after a step missed its deadline", async () => {
-    const id = await suite.set_account({});
-    await suite.set_account({
-      consent: ACCEPTED_CONSENT,
-      expires: Date.now() + 30 * 86_400_000,
-      tasks: [task({ id: "t-resume", result: TEXT, profile_id: `profile-${id}` })],
-      me: {
-        modules: [SCRIPT_TOOL],
-        profiles: [
-          { id: `profile-${id}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
-        ],
-      },
-    });
-    const page = await suite.signed_in({ viewport: { width: 1180, height: 800 } });
+    const page = await signed_in_with_results(suite, [{ id: "t-resume", result: TEXT }]);
     // Each opening of the text is heard with the journal it carries and the index steps answered
     // before it; each index step's reply with where it left the index. The third step is never
     // sent: it misses its deadline, and the page replaces the worker.

@@ -3,7 +3,8 @@
 // half the column, on a wide screen, a phone and the narrowest window the application allows alike.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { ACCEPTED_CONSENT, built_page_suite, DESKTOP, go, PHONE, script_task as task, SCRIPT_TOOL } from "./support.js";
+import { signed_in_with_results } from "./result_member.js";
+import { built_page_suite, DESKTOP, go, PHONE } from "./support.js";
 
 // Quotes and lists nested `depth` deep; the innermost text follows.
 const one_deeper_each_line = (line) => (depth) => Array.from({ length: depth }, (_, level) => line(level)).join("\n");
@@ -23,19 +24,7 @@ describe("nested quotes and lists in a result", () => {
   const suite = built_page_suite();
 
   async function open_result(text, viewport) {
-    const id = await suite.set_account({});
-    await suite.set_account({
-      consent: ACCEPTED_CONSENT,
-      expires: Date.now() + 30 * 86_400_000,
-      tasks: [task({ id: "t-nested", result: text, profile_id: `profile-${id}` })],
-      me: {
-        modules: [SCRIPT_TOOL],
-        profiles: [
-          { id: `profile-${id}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
-        ],
-      },
-    });
-    const page = await suite.signed_in({ viewport });
+    const page = await signed_in_with_results(suite, [{ id: "t-nested", result: text }], { viewport });
     await go(page, "/results/t-nested");
     return page;
   }

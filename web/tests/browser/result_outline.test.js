@@ -4,7 +4,8 @@
 // draws them, from the quick outline the reader takes on opening the text.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
+import { signed_in_with_results } from "./result_member.js";
+import { built_page_suite, go } from "./support.js";
 
 const FILLER = "门店客流与复购需要持续跟进，核对价格与库存，每周复盘一次。".repeat(6);
 // About 560,000 characters: over the whole-reading limit, read a piece at a time.
@@ -19,19 +20,7 @@ describe("a long result with notes and references, its index held", () => {
   const suite = built_page_suite();
 
   async function open_result() {
-    const id = await suite.set_account({});
-    await suite.set_account({
-      consent: ACCEPTED_CONSENT,
-      expires: Date.now() + 30 * 86_400_000,
-      tasks: [task({ id: "t-outline", result: TEXT, profile_id: `profile-${id}` })],
-      me: {
-        modules: [SCRIPT_TOOL],
-        profiles: [
-          { id: `profile-${id}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
-        ],
-      },
-    });
-    const page = await suite.signed_in({ viewport: { width: 1180, height: 800 } });
+    const page = await signed_in_with_results(suite, [{ id: "t-outline", result: TEXT }]);
     // Every step of the index fails at once, as the worker answers a step that throws: the page gives
     // the index up, and what is drawn is drawn without it. The steps asked are counted.
     await page.evaluate(() => {

@@ -6,7 +6,8 @@
 // chooser draw only their entries near their view. A footnote's heading is neither seen nor listed.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
+import { signed_in_with_results } from "./result_member.js";
+import { built_page_suite, go } from "./support.js";
 
 // Blocks whose seams meet every pairing of margins: headings, paragraphs, lists, tables, quotes.
 const BLOCKS = [
@@ -50,19 +51,7 @@ describe("a long result against the fake service", () => {
   const suite = built_page_suite();
 
   async function open_result(text, reading = READ_WHOLE) {
-    const id = await suite.set_account({});
-    await suite.set_account({
-      consent: ACCEPTED_CONSENT,
-      expires: Date.now() + 30 * 86_400_000,
-      tasks: [task({ id: "t-long", result: text, profile_id: `profile-${id}` })],
-      me: {
-        modules: [SCRIPT_TOOL],
-        profiles: [
-          { id: `profile-${id}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
-        ],
-      },
-    });
-    const page = await suite.signed_in({ viewport: { width: 1180, height: 800 } });
+    const page = await signed_in_with_results(suite, [{ id: "t-long", result: text }]);
     // The reader is asked to open the text in pieces where the page would have it read whole.
     if (reading.least) {
       await page.evaluate((least) => {

@@ -3,7 +3,8 @@
 // the part near the screen drawn, whatever the number of elements the whole text could make.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { ACCEPTED_CONSENT, built_page_suite, go, script_task as task, SCRIPT_TOOL } from "./support.js";
+import { signed_in_with_results } from "./result_member.js";
+import { built_page_suite, go } from "./support.js";
 
 const repeat = (count, make) => Array.from({ length: count }, (_, index) => make(index));
 
@@ -63,21 +64,10 @@ describe("results of every shape against the fake service", () => {
   const suite = built_page_suite();
 
   it("opens each shape with its beginning drawn, and its end drawn at the end, drawing only near the screen", async () => {
-    const id = await suite.set_account({});
-    await suite.set_account({
-      consent: ACCEPTED_CONSENT,
-      expires: Date.now() + 30 * 86_400_000,
-      tasks: SHAPES.map(([, shape], index) =>
-        task({ id: `t-shape${index}`, result: `开头标记\n\n${shape}\n\n结尾标记`, profile_id: `profile-${id}` }),
-      ),
-      me: {
-        modules: [SCRIPT_TOOL],
-        profiles: [
-          { id: `profile-${id}`, name: "老街花店", data: { industry: "花店", city: "成都", priceRange: "100元" } },
-        ],
-      },
-    });
-    const page = await suite.signed_in({ viewport: { width: 1180, height: 800 } });
+    const page = await signed_in_with_results(
+      suite,
+      SHAPES.map(([, shape], index) => ({ id: `t-shape${index}`, result: `开头标记\n\n${shape}\n\n结尾标记` })),
+    );
     const body = page.locator(".cv-result-body .markdown");
     const elements = () => page.evaluate(() => document.querySelectorAll(".cv-result-body *").length);
 
