@@ -6,6 +6,7 @@ import {
   kept_edit,
   moved_char,
   place_of,
+  relaid,
   restored,
   same_items,
   text_edit,
@@ -144,6 +145,17 @@ describe("the held line in a changed run of items", () => {
       into: 250,
       share: 0,
       line: 600,
+    });
+  });
+
+  it.each([
+    ["in its item, by share of the item's height", 2_300, { item: 2, into: 0, share: 0.3 }],
+    ["below all items, as far below them", 4_250, { item: 4, into: 250, share: 0 }],
+  ])("follows the line when the same items are laid out anew: %s", (_, y, back) => {
+    expect(relaid({ ...place_of(known, offsets, y, 40), block: null }, item_heights(known))).toEqual({
+      ...back,
+      line: 40,
+      block: null,
     });
   });
 

@@ -127,6 +127,15 @@ function restored_item(
   return { item: lengths.length, into: 0, share: 0, line: place.line };
 }
 
+/** Where the held line of `place` goes among the same items laid out anew (at another width, every
+ *  line moved): as far into its item by share of the item's height as it was among the heights
+ *  `before`; below all items, as far below them. */
+export function relaid(place: Place, before: ArrayLike<number>): Restore {
+  const height = before[place.item] ?? 0;
+  const share = height > 0 ? Math.min(Math.max(place.into / height, 0), 1) : 0;
+  return { item: place.item, into: height > 0 ? 0 : place.into, share, line: place.line, block: place.block };
+}
+
 /** Where the held line of `back` is among items of these `heights` (starting at `offsets`), in px from
  *  the items' top. */
 export const restored_at = (back: Restore, heights: ArrayLike<number>, offsets: ArrayLike<number>) =>

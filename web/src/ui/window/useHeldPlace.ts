@@ -6,6 +6,7 @@ import {
   kept_edit,
   place_of,
   type Place,
+  relaid,
   type Restore,
   restored,
   restored_at,
@@ -38,11 +39,14 @@ export type HeldPlace = {
   spacing: { current: number };
   /** Takes the reader's place on the page as it is now. */
   look: (element: HTMLElement, scroller: HTMLElement) => void;
+  /** Whether the items' box is laid out at another width than when the place was taken: every line
+   *  in it moved, and a scroll that came with that is the layout's, not the reader's. */
+  relaid_since: (element: HTMLElement) => boolean;
   /** Measures the drawn items and moves the screen so that the held line stays where it was:
    *  brought back to its place among changed items, or made up for heights changed above it. Items
    *  that `hold themselves` keep the view as their content changes; while `settling`, a jump moves
    *  it; after a scroll the browser has not yet told of, or while the member moves the screen, it
-   *  stays where the scroll takes it. */
+   *  stays where the scroll takes it, but for one that came as the box was laid out anew. */
   hold: (element: HTMLElement, scroller: HTMLElement, now: Holding) => void;
 };
 
@@ -90,15 +94,21 @@ export function useHeldPlace(
   // Where the scroller stood when the place was last taken. The browser tells of a scroll only at
   // the next frame: one the page itself made (a script, a jump) can come before a hold that way.
   const taken_at = useRef(0);
+  // The box's width then (0: not laid out).
+  const taken_width = useRef(0);
 
   const take_place = (element: HTMLElement, scroller: HTMLElement, view: Screen, heights: Float64Array) => {
     const line = held_line(element, scroller, view);
+    const box = element.getBoundingClientRect();
     taken_at.current = scroller.scrollTop;
+    taken_width.current = box.width;
     screen.current = view;
     const at = place_of(sizes.current, item_offsets(heights), view.top + line, line);
-    at.block = block_at(element, element.getBoundingClientRect().top + view.top + line);
+    at.block = block_at(element, box.top + view.top + line);
     place.current = at;
   };
+  const relaid_since = (element: HTMLElement) =>
+    taken_width.current > 0 && element.getBoundingClientRect().width !== taken_width.current;
 
   const held = useRef<HeldPlace | null>(null);
   held.current ??= {
@@ -116,6 +126,7 @@ export function useHeldPlace(
       const view = view_of(element, scroller);
       take_place(element, scroller, { top: meant_top(view.top), height: view.height }, heights);
     },
+    relaid_since,
     hold(element, scroller, { drawn, holds_itself, settling, moving }) {
       const known = sizes.current;
       const view = view_of(element, scroller);
@@ -126,12 +137,17 @@ export function useHeldPlace(
       // A scroll not yet told of took the reader to a place never shown them, and one under way takes
       // them on: it is theirs, and the place last taken, with its block, is no longer where they are.
       const scrolled = scroller.scrollTop - taken_at.current;
-      const unheard = moving || scrolled >= 1 || (scrolled <= -1 && !pulled_back);
+      // The box laid out anew can also be built anew, its scroller's position lost with it (WebKit,
+      // when the page's frame changes layout at a narrow width): the place taken before is brought
+      // back, unless the member is moving the screen.
+      const laid_anew = !moving && Math.abs(scrolled) >= 1 && relaid_since(element);
+      const unheard = !laid_anew && (moving || scrolled >= 1 || (scrolled <= -1 && !pulled_back));
       spacing.current = measure(element, drawn, known.measured, spacing.current);
       const heights = item_heights(known);
       const offsets = item_offsets(heights);
       // After a scroll not told of, or during one, nothing is brought back or made up for.
-      const back = unheard ? null : restore.current;
+      const taken = laid_anew && place.current && shown.current ? relaid(place.current, shown.current) : null;
+      const back = unheard ? null : (restore.current ?? taken);
       const before = unheard ? null : shown.current;
       restore.current = null;
       let moved = 0;

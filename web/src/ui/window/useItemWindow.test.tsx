@@ -44,11 +44,15 @@ function useStable(keys: string[]): string[] {
 
 const scroller = () => screen.getByTestId("scroller");
 const list = () => screen.getByTestId("items");
-const own_height = (element: HTMLElement) => Number(element.dataset.height ?? parseFloat(element.style.height));
+// The width the items are laid out at; at another, each item's lines take `scale` times the room.
+const layout = { width: 100, scale: 1 };
+const own_height = (element: HTMLElement) =>
+  element.dataset.height ? Number(element.dataset.height) * layout.scale : parseFloat(element.style.height);
 
 // A page laid out as the engine would: the scroller shows 600 px, the rows stand one on another.
 function lay_out() {
-  const box = (top: number, height: number) => ({ top, height, bottom: top + height, width: 100 }) as DOMRect;
+  Object.assign(layout, { width: 100, scale: 1 });
+  const box = (top: number, height: number) => ({ top, height, bottom: top + height, width: layout.width }) as DOMRect;
   vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
     if (this.dataset.testid === "scroller") return box(0, SCREEN);
     const top = -scroller().scrollTop;
@@ -186,5 +190,51 @@ describe("the reader's place while the items change", () => {
     await scroll_to(scroller().scrollTop - 300);
     await drawn(`item${number - 9}`);
     expect(await standing(key)).toBeCloseTo(top + 300, 6);
+  });
+});
+
+describe("the reader's place when the page changes layout", () => {
+  beforeEach(() => {
+    lay_out();
+    vi.spyOn(window, "innerHeight", "get").mockReturnValue(SCREEN);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  const scrolled = () => scroller().dispatchEvent(new Event("scroll"));
+  const resized = () => window.dispatchEvent(new Event("resize"));
+
+  // The frame changes layout at a narrow width and the browser builds the scroller anew, its position
+  // lost (WebKit): the scroll is told of before the new size, or after it.
+  it.each([
+    ["the scroll is told of first", [scrolled, resized]],
+    ["the new size is told of first", [resized, scrolled]],
+  ])("brings the reader back to their place among the items laid out anew when %s", async (_, told) => {
+    render(<Items items={items(200)} />);
+    await scroll_to(80 * 130);
+    const offset = await standing("item80");
+    await scroll_to(scroller().scrollTop + offset + 37);
+    await drawn("item77", "item83");
+    await act(async () => {
+      Object.assign(layout, { width: 60, scale: 1.5 });
+      scroller().scrollTop = 833;
+      told.forEach((tell) => tell());
+    });
+    await drawn("item77", "item83");
+    // As far into its item, by share, as it was.
+    expect(await standing("item80")).toBeCloseTo(-37 * 1.5, 6);
+  });
+
+  it("leaves the member where their own scroll takes them as the layout changes", async () => {
+    render(<Items items={items(200)} />);
+    await scroll_to(80 * 130);
+    await drawn("item80");
+    await act(async () => {
+      scroller().dispatchEvent(new WheelEvent("wheel"));
+      Object.assign(layout, { width: 60, scale: 1.5 });
+      scroller().scrollTop = 833;
+      scrolled();
+      resized();
+    });
+    expect(scroller().scrollTop).toBe(833);
   });
 });

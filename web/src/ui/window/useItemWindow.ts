@@ -162,13 +162,6 @@ export function useItemWindow(
     if (current.busy || drawing_left(current.drawn, view.current, kept)) take_turn();
   });
 
-  const moved = useCallback(
-    (scrolled: boolean) => {
-      if (scrolled) scrolled_at.current = performance.now();
-      if (!jump.current) look();
-    },
-    [look],
-  );
   // A size changed outside a render (the window's width, say) moves the lines in the drawn items: the
   // place is held as after a render, not taken anew where the lines have gone.
   const resized = useCallback(() => {
@@ -176,6 +169,18 @@ export function useItemWindow(
     if (jump.current || !element || count < 2 || !laid_out(element)) return;
     if (hold(element, scroller_of(element), sorted(drawn_now.current))) redraw();
   }, [box, count, hold, redraw]);
+  // A scroll told of before the box's new width is (the browser built the scroller anew with the
+  // layout) is held as that change of size.
+  const moved = useCallback(
+    (scrolled: boolean) => {
+      if (scrolled) scrolled_at.current = performance.now();
+      if (jump.current) return;
+      const element = box.current;
+      if (scrolled && element && held.relaid_since(element)) resized();
+      else look();
+    },
+    [box, held, look, resized],
+  );
   const framed = useCallback(() => {
     look();
     if (drawing_left(drawn_now.current, view.current, kept_now.current)) take_turn();
