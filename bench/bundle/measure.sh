@@ -3,14 +3,16 @@
 # (the form the asset table stores, one file at a time). The first script is the one index.html
 # loads, which the first screen waits for; the others (the areas' views, workers) load after it.
 # Fails when over budget: the first script at most 230 KiB brotli, all scripts together at most
-# 252 KiB brotli and 950 KiB raw: what the scripts took once the index could resume on a new worker
-# and the window held the reader's place (250.1 KiB brotli, 936.1 KiB raw on 2026-12-17), and little
-# more. React's ES-module bindings (`src/react_bindings.ts`, `src/react_jsx_runtime.ts`) keep the
-# raw figure within it: without them the same build is 975.5 KiB raw and 251.0 KiB brotli.
+# 254 KiB brotli and 955 KiB raw: what the scripts took once a long result acted as a page (lists
+# that tell their size, selection and keys), the index passed over a failing step and the place in
+# view was drawn from an outline of the text (252.9 KiB brotli, 945.5 KiB raw on 2026-12-17; 249.8
+# and 936.0 before those), and little more. React's ES-module bindings (`src/react_bindings.ts`,
+# `src/react_jsx_runtime.ts`) keep the raw figure within it: without them a build of the morning's
+# tree was 975.5 KiB raw and 251.0 KiB brotli, with them 936.1 and 250.1.
 # Usage: bench/bundle/measure.sh <the interface's build folder>
 set -euo pipefail
 out=${1:?usage: measure.sh <the interface build folder>}
-first_budget_br=$((230 * 1024)) all_budget_br=$((252 * 1024)) all_budget_raw=$((950 * 1024))
+first_budget_br=$((230 * 1024)) all_budget_br=$((254 * 1024)) all_budget_raw=$((955 * 1024))
 
 mapfile -t loaded < <(grep -o '<script[^>]* src="/assets/[^"]*\.js"' "$out/index.html" | sed 's/.* src="\/assets\/\([^"]*\)"/\1/')
 if ((${#loaded[@]} != 1)); then
