@@ -13,8 +13,8 @@ const FILLER = "门店客流与复购需要持续跟进，核对价格与库存�
 const PARAGRAPH_FILLER = 138;
 
 /** `notes` paragraphs, each with the note `[^n<i>]` and the reference link `[资料<i>][ref<i>]`,
- *  then the links' definitions, then the notes'. */
-export function notedText(notes) {
+ *  then the links' definitions, then the notes' (`spread`: each note's after its paragraph). */
+export function notedText(notes, spread = false) {
   const filler = FILLER.repeat(
     Math.ceil(PARAGRAPH_FILLER / FILLER.length),
   ).slice(0, PARAGRAPH_FILLER);
@@ -27,6 +27,7 @@ export function notedText(notes) {
     );
     links.push(`[ref${i}]: https://example.com/report/${i}\n`);
     definitions.push(`[^n${i}]: 注释${i}，出处与说明。\n\n`);
+    if (spread) paragraphs.push(definitions.pop());
   }
   return paragraphs.join("") + links.join("") + "\n" + definitions.join("");
 }
@@ -56,6 +57,13 @@ const ALL_CASES = [
   // The same shape short enough to be read whole, with no index: what the watch takes for drawn
   // as a whole reading draws it.
   noted(1_000, true),
+  // Some 2 MiB, each note defined after its paragraph: the list of notes at its end.
+  {
+    name: "8,600 notes spread through the text",
+    text: () => notedText(8_600, true),
+    notes: 8_600,
+    whole: false,
+  },
 ];
 
 /** The cases to run: all, or those numbered (from 1) in $INDEX_FIGURES_CASES, e.g. "1,2". */

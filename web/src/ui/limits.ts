@@ -72,9 +72,9 @@ export const KEPT_PIECES = 64;
  *  items in parts of at least this many characters took the reader 0.7 to 0.9 s instead of 4.0 to
  *  4.5 s whole ("Deep, long and large results: one script file and long lists read in parts"). */
 export const PIECE_CHARS = 2_000;
-/** Until the index of a text read in pieces is built, its notes are listed from its quick outline
- *  with its last piece where their definitions are no longer than this. Chosen: a few pieces'
- *  reading, well within a piece's deadline. */
+/** Until the index of a text read in pieces is built, its notes are listed from its quick outline,
+ *  with its last piece or a unit of notes at a time, where the definitions one request reads are no
+ *  longer than this. Chosen: a few pieces' reading, well within a piece's deadline. */
 export const OUTLINED_NOTES_CHARS = 4 * PIECE_CHARS;
 /** A line at least this long is drawn as plain text, and cut into pieces of this to twice this
  *  many characters. Measured: a line of 2,000,000 characters held the page 12.6 s before, at most

@@ -64,20 +64,50 @@ describe("a text read a piece at a time, before its index is built", () => {
     expect(ids.slice(0, 3)).toEqual(["user-content-fnref-n0", "user-content-fnref-n1", "user-content-fnref-n0-2"]);
   });
 
+  // Paragraphs as in `report`, each note defined right after its paragraph; every tenth note's
+  // definition references a note defined at the end and referenced nowhere else, listed after.
+  const spread = (notes: number, words = "注释") =>
+    repeat(
+      notes,
+      (i) =>
+        `第${i}段：见注释[^n${i}]${i ? `，又见[^n${i - 1}]` : ""}。\n\n` +
+        `[^N${i}]: ${words}${i}${i % 10 ? "" : `，另见[^m${i}]`}。`,
+    ).join("\n\n") +
+    "\n\n" +
+    repeat(notes / 10, (i) => `[^m${i * 10}]: 补注${i * 10}。`).join("\n\n");
+
   it.each([
-    ["notes few enough to list from the outline", 150],
-    ["notes too many to list from the outline", 600],
-  ])("with %s draws each piece as the index draws it", (_, notes) => {
-    const text = report(notes);
+    ["few notes defined at the end", report(150), 150, 150, false],
+    ["many notes defined at the end", report(600), 600, 600, true],
+    ["many notes spread through the text", spread(600), 600, 660, true],
+  ])("lists %s from the outline as the index lists them", (_, text, in_text, notes, long) => {
+    // Many notes take more characters than one request reads.
+    const definitions = text.split("\n").filter((line) => line.startsWith("[^"));
+    expect(definitions.join("").length > OUTLINED_NOTES_CHARS).toBe(long);
+    const { before, after } = drawn_before_and_after(text);
+    expect(before).toEqual(after);
+    const items = every(before.flat(), (node) => node.tagName === "li");
+    expect(items).toHaveLength(notes);
+    const back = (item: Element) =>
+      every([{ unit: 0, html: item }], (node) => node.properties.dataFootnoteBackref !== undefined).length;
+    // The first note is referenced twice by the text, the last once; the note of a note once.
+    expect([text_of(items[0]), back(items[0])]).toEqual([expect.stringContaining("注释0"), 2]);
+    expect(back(items[in_text - 1])).toBe(1);
+    if (notes > in_text)
+      expect([items[in_text].properties.id, back(items[in_text])]).toEqual(["user-content-fn-m0", 1]);
+    const lists = every(before.flat(), (node) => node.tagName === "ol").map((list) => list.properties.start ?? 1);
+    expect(lists).toEqual(repeat(lists.length, (run) => (run ? run * Math.ceil(notes / lists.length) + 1 : 1)));
+  });
+
+  it("leaves a run of notes too long to read at once to the index", () => {
+    const long = "这条注释很长，".repeat(20);
+    const text = spread(200, long);
+    expect(text.length / 2).toBeGreaterThan(2 * OUTLINED_NOTES_CHARS);
     const { before, after } = drawn_before_and_after(text);
     const listed = (pieces: DrawnBlock[][]) => every(pieces.flat(), (node) => node.tagName === "section").length;
-    const short = repeat(notes, (i) => `[^N${i}]: 注释${i}。\n\n`).join("").length <= OUTLINED_NOTES_CHARS;
-    expect(listed(after)).toBeGreaterThan(0);
-    if (short) expect(before).toEqual(after);
-    else {
-      expect(listed(before)).toBe(0);
-      expect(before.slice(0, -1)).toEqual(after.slice(0, -1));
-    }
+    expect([listed(before), listed(after)]).toEqual([0, 3]);
+    const notes = after.findIndex((blocks) => every(blocks, (node) => node.tagName === "section").length > 0);
+    expect(before.slice(0, notes)).toEqual(after.slice(0, notes));
   });
 
   it("draws a place the outline misreads as the index corrects it once built", () => {

@@ -1,10 +1,9 @@
 // A piece drawn through the quick outline of its whole text (`text_outline.ts`) until the index of the
 // whole text is built (`markdown_index.ts`): its references read with the definition lines the
 // outline found (as written in the text), its notes numbered and their references counted as the
-// whole text numbers and counts them, and the notes listed after the text where their definitions
-// are few enough to read with a piece. The index draws the piece again once built, which corrects in
-// place whatever the outline took otherwise than the reader.
-import type { Element } from "hast";
+// whole text numbers and counts them, and the notes listed after the text a run at a time, where
+// the run's definitions are few enough to read in one request. The index draws the piece again once
+// built, which corrects in place whatever the outline took otherwise than the reader.
 import { OUTLINED_NOTES_CHARS } from "../limits";
 import type { DrawnBlock } from "./document_model";
 import { definitions_of, NoteNumbers, type DrawContext } from "./draw_context";
@@ -53,22 +52,34 @@ export function draw_outlined(
   return draw_span(read, unit_at, { kind: "index", context }).blocks;
 }
 
-/** The notes the outline numbers, listed in `units` after the text as the whole text lists them;
- *  none where their definitions are too long to read with a piece (the index lists them). */
-export function outlined_notes(text: string, outline: TextOutline, units: readonly number[]): DrawnBlock[] {
-  const places = outline.order.map((id) => outline.notes.get(id)!);
+/** Run `run` of the notes the outline numbers, as the whole text lists them split into `units` after
+ *  the text: none where the run's definitions are too long to read in one request (the index lists
+ *  them). Each note of the other runs counts the references its definition makes, so that the run's
+ *  numbers, references and links back are the whole list's. */
+export function outlined_notes(
+  text: string,
+  outline: TextOutline,
+  units: readonly number[],
+  run: number,
+): DrawnBlock[] {
+  const { order } = outline;
+  const per = Math.ceil(order.length / units.length);
+  const listed = order.slice(run * per, (run + 1) * per);
+  const places = listed.map((id) => outline.notes.get(id)!);
   const chars = places.reduce((sum, [from, to]) => sum + to - from, 0);
-  if (places.length === 0 || chars > OUTLINED_NOTES_CHARS) return [];
+  if (listed.length === 0 || chars > OUTLINED_NOTES_CHARS) return [];
   // Each definition stands after a blank line, so that none runs on into the next.
   const source = places.map(([from, to]) => text.slice(from, to)).join("\n\n");
   const known = known_by(text, outline);
-  const defined = definition_lines(source, { ...known, note_defined: () => false });
+  // The notes of other runs are defined elsewhere; those of the run, here.
+  const here = new Set(listed);
+  const defined = definition_lines(source, { ...known, note_defined: (id) => known.note_defined(id) && !here.has(id) });
   const read = read_span({ text: source, from: 0, to: source.length, defined });
   const { notes, links: own } = definitions_of(read.tree);
   const links = links_in(defined);
   // Each note referenced as often as the text references it, so that its references number on after.
   const listing = new NoteNumbers();
-  for (const id of outline.order) {
+  for (const id of order) {
     for (let count = outline.references.get(id)?.length ?? 0; count > 0; count -= 1) listing.reference(id);
   }
   const draw = node_drawer({
@@ -76,11 +87,14 @@ export function outlined_notes(text: string, outline: TextOutline, units: readon
     notes: listing,
     note_defined: known.note_defined,
   });
-  const section = notes_section(listing, (id) => {
+  const section = notes_section(listing, (id, nth) => {
     const note = notes.get(id);
-    return note ? draw.all(note) : [];
+    if (Math.floor(nth / per) === run) return note ? draw.all(note) : [];
+    for (const heard of outline.in_notes.get(id) ?? []) listing.reference(heard);
+    return [];
   });
-  if (!section) return [];
-  safe_addresses(section);
-  return split_section(section, units.length).map((html: Element, run) => ({ unit: units[run], html }));
+  const html = section && split_section(section, units.length)[run];
+  if (!html) return [];
+  safe_addresses(html);
+  return [{ unit: units[run], html }];
 }

@@ -7,7 +7,9 @@
 // a piece is drawn as the whole text draws it: its references and notes as the whole text's, the
 // notes listed once after the text. Until then a piece is drawn through a quick outline of the
 // whole text, taken on opening it (`text_outline.ts`, `outline_drawing.ts`): the definitions it
-// found, and its notes numbered as the whole text numbers them.
+// found, and its notes numbered as the whole text numbers them. Many notes are listed in units of
+// their own after the text, each unit a piece of its own: the view asks for the run of notes it
+// shows, drawn from the outline before the index is built.
 import { NOTES_PER_UNIT, UNIT_CHARS } from "../limits";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { range_of, unit_ends } from "./units";
@@ -48,8 +50,12 @@ export class PiecesReading {
     // Many notes are listed in units of their own after the text, as a text read whole lists them.
     const note_units = scan.notes > NOTES_PER_UNIT ? Math.ceil(scan.notes / NOTES_PER_UNIT) : 0;
     const last = units.length - 2;
-    for (let run = 1; run <= note_units; run += 1) units.push(text.length + run * UNIT_CHARS);
-    this.cut = { pieces: bounds, units };
+    const pieces = [...bounds];
+    for (let run = 1; run <= note_units; run += 1) {
+      units.push(text.length + run * UNIT_CHARS);
+      pieces.push(text.length + run * UNIT_CHARS);
+    }
+    this.cut = { pieces, units };
     this.scanned = scanned_chapters(scan, units);
     this.outline = outline_text(text);
     this.indexed = {
@@ -105,17 +111,30 @@ export class PiecesReading {
   /** The piece's drawing: its blocks in their units; a block too large to draw at once, or beyond the
    *  Markdown limits, as plain text. */
   read(piece: number): DrawnBlock[] {
-    const last = piece + 2 === this.cut.pieces.length;
+    const { pieces, notes_units } = this.indexed;
+    if (piece >= pieces) return this.notes(piece - pieces);
+    // The list of notes in no unit of its own comes with the last piece.
+    const last = piece + 1 === pieces && notes_units.length === 1;
+    const blocks = this.read_text(piece);
+    return last ? [...blocks, ...this.notes(0)] : blocks;
+  }
+
+  // The piece's blocks, without the list of notes.
+  private read_text(piece: number): DrawnBlock[] {
     if (this.index.done) {
       const plain = this.span(piece);
-      if (this.index.was_passed(piece))
-        return [{ from: plain.from, to: plain.to }, ...(last ? this.index.section : [])];
+      if (this.index.was_passed(piece)) return [{ from: plain.from, to: plain.to }];
       const read = read_span(this.span(piece, this.index.defined(this.text.slice(plain.from, plain.to))));
       const context = this.index.context(piece);
-      const { blocks } = draw_span(read, this.unit_at, { kind: "index", context }, this.index);
-      return last ? [...blocks, ...this.index.section] : blocks;
+      return draw_span(read, this.unit_at, { kind: "index", context }, this.index).blocks;
     }
-    const blocks = draw_outlined(this.text, this.outline, (defined) => this.span(piece, defined), this.unit_at);
-    return last ? [...blocks, ...outlined_notes(this.text, this.outline, this.indexed.notes_units)] : blocks;
+    return draw_outlined(this.text, this.outline, (defined) => this.span(piece, defined), this.unit_at);
+  }
+
+  // Run `run` of the list of notes, in its unit.
+  private notes(run: number): DrawnBlock[] {
+    const unit = this.indexed.notes_units[run];
+    if (this.index.done) return this.index.section.filter((block) => "unit" in block && block.unit === unit);
+    return outlined_notes(this.text, this.outline, this.indexed.notes_units, run);
   }
 }

@@ -29,6 +29,8 @@ export type TextOutline = {
   numbers: Map<string, number>;
   /** Where each note is referenced outside the notes, in order. */
   references: Map<string, number[]>;
+  /** The notes each note's first definition references, in order. */
+  in_notes: Map<string, string[]>;
 };
 
 const LABEL = `((?:[^[\\]\\\\]|\\\\.){1,${constants.linkReferenceSizeMax}})`;
@@ -108,7 +110,7 @@ function numbered(
   notes: Map<string, Place>,
   skipped: ReadonlyArray<readonly [number, number]>,
   blocks: readonly NoteBlock[],
-): Pick<TextOutline, "order" | "numbers" | "references"> {
+): Pick<TextOutline, "order" | "numbers" | "references" | "in_notes"> {
   const references = new Map<string, number[]>();
   const in_notes = new Map<string, string[]>();
   let skip = 0;
@@ -142,7 +144,7 @@ function numbered(
       numbers.set(id, order.length);
     }
   }
-  return { order, numbers, references };
+  return { order, numbers, references, in_notes };
 }
 
 /** How many times the text references note `id` outside the notes before `at`. */
