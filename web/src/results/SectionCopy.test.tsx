@@ -37,7 +37,7 @@ describe("SectionCopy", () => {
     await user.click(await screen.findByText("分段复制"));
     expect(chooser()).toHaveTextContent("1. 开头说明");
     await user.click(chooser()!);
-    const options = within(screen.getByRole("list", { name: "要复制的段落选项" })).getAllByRole("button");
+    const options = within(screen.getByRole("group", { name: "要复制的段落选项" })).getAllByRole("button");
     expect(options.map((button) => button.textContent)).toEqual([
       "1. 开头说明 ✓",
       "2. 准备",
@@ -202,13 +202,13 @@ describe("SectionCopy of a long result", () => {
     await user.click(await screen.findByText("分段复制"));
     const trigger = await screen.findByRole("button", { name: /^要复制的段落 / });
     await user.click(trigger);
-    return { user, trigger, list: () => screen.getByRole("list", { name: "要复制的段落选项" }) };
+    return { user, trigger, list: () => screen.getByRole("group", { name: "要复制的段落选项" }) };
   }
 
   // The list keeps its whole height: the room held above and below the drawn rows and the rows.
   const list_height = (list: HTMLElement) =>
     drawn_entries(list).length * ROW +
-    Array.from(list.querySelectorAll<HTMLElement>(":scope > div[aria-hidden]")).reduce(
+    Array.from(list.querySelectorAll<HTMLElement>("div[aria-hidden]")).reduce(
       (sum, room) => sum + parseFloat(room.style.height),
       0,
     );

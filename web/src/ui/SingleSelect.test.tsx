@@ -66,7 +66,7 @@ describe("SingleSelect", () => {
     expect(trigger).toHaveTextContent("上海");
     trigger.focus();
     await user.keyboard("{ArrowDown}");
-    const list = await screen.findByRole("list", { name: "城市选项" });
+    const list = await screen.findByRole("group", { name: "城市选项" });
     await vi.waitFor(() => expect(screen.getByRole("button", { name: "不限" })).toHaveFocus(), {
       timeout: HANG_LIMIT_MS,
     });
@@ -90,16 +90,16 @@ describe("SingleSelect", () => {
     const trigger = screen.getByRole("button", { name: "城市 不限" });
     await user.click(trigger);
     await user.keyboard("{Escape}");
-    expect(screen.queryByRole("list", { name: "城市选项" })).toBeNull();
+    expect(screen.queryByRole("group", { name: "城市选项" })).toBeNull();
     expect(trigger).toHaveFocus();
     await user.click(trigger);
     await user.click(document.body);
-    expect(screen.queryByRole("list", { name: "城市选项" })).toBeNull();
+    expect(screen.queryByRole("group", { name: "城市选项" })).toBeNull();
     await user.click(trigger);
     const back = new Event("selvane-back", { cancelable: true });
     fireEvent(window, back);
     expect(back.defaultPrevented).toBe(true);
-    expect(screen.queryByRole("list", { name: "城市选项" })).toBeNull();
+    expect(screen.queryByRole("group", { name: "城市选项" })).toBeNull();
   });
 
   it("a required control left empty shows its message, opens its list and leaves out the empty option", async () => {
@@ -116,7 +116,7 @@ describe("SingleSelect", () => {
     const trigger = screen.getByRole("button", { name: "所在城市 * 不限" });
     expect(trigger).toHaveAttribute("aria-invalid", "true");
     expect(trigger).toHaveFocus();
-    expect(screen.getByRole("list", { name: "所在城市 *选项" })).toBeInTheDocument();
+    expect(screen.getByRole("group", { name: "所在城市 *选项" })).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "不限" })).toBeNull();
     await user.click(screen.getByRole("button", { name: "上海" }));
     expect(screen.queryByRole("alert")).toBeNull();

@@ -14,6 +14,9 @@ import { PitchedEntries } from "./PitchedEntries";
 import { useChoiceList } from "./useChoiceList";
 import { useListWindow } from "./useListWindow";
 
+// The options' list, inside the named group, leaves its entries in the group's grid.
+const IN_GRID = { display: "contents" } as const;
+
 export type SingleSelectChange = { target: { value: string }; currentTarget: { value: string } };
 
 export type SingleSelectProps = {
@@ -178,13 +181,15 @@ export function SingleSelect(props: SingleSelectProps) {
       {open && options.length > 1 && (
         <div
           className={drawn.windowed ? "choice-options list-windowed" : "choice-options"}
-          role="list"
+          role="group"
           aria-label={`${label ?? "可选内容"}选项`}
           ref={list}
           tabIndex={drawn.windowed ? -1 : undefined}
           onKeyDown={(event) => on_list_key(event, drawn)}
         >
-          <PitchedEntries {...drawn} entry={option_button} />
+          <div role="list" style={IN_GRID}>
+            <PitchedEntries {...drawn} entry={option_button} />
+          </div>
         </div>
       )}
       {invalid && (

@@ -66,10 +66,11 @@ describe("a windowed list tells its size and each entry's place", () => {
       </SingleSelect>,
     );
     await user.click(screen.getByRole("button", { name: /^城市 / }));
-    const list = await screen.findByRole("list", { name: "城市选项" });
+    const options = await screen.findByRole("group", { name: "城市选项" });
+    const list = within(options).getByRole("list");
     expect(told(list)[0].place).toBe(1);
     expect_told(list, 500);
-    scroll_list(list, 300 * ROW);
+    scroll_list(options, 300 * ROW);
     const places = expect_told(list, 500).map((item) => item.place);
     expect(places).toContain(301);
     expect(places.length).toBeLessThan(100);

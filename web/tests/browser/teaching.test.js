@@ -45,7 +45,7 @@ describe("teaching and staff tools against the fake service", () => {
   async function choose(scope, label, option) {
     await scope.getByRole("button", { name: new RegExp(`^${label} `) }).click();
     await scope
-      .getByRole("list", { name: label + "选项" })
+      .getByRole("group", { name: label + "选项" })
       .getByRole("button", { name: option })
       .click();
   }

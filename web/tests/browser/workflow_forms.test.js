@@ -148,7 +148,7 @@ describe("capability input form in the browser", () => {
     await page.getByRole("textbox", { name: "对标文案或视频文字材料", exact: true }).fill("参考口播正文");
     await submit.click();
     // The browser's own required check of the hidden value opens the drop-down at the duration.
-    await page.getByRole("list", { name: "已选口播目标时长选项" }).waitFor();
+    await page.getByRole("group", { name: "已选口播目标时长选项" }).waitFor();
     assert.equal(await page.locator(".error[role=alert]").count(), 0);
     assert.deepEqual(await page.evaluate(() => window.corvala_workflow_harness.submitted()), []);
 
