@@ -2,19 +2,9 @@ import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { BLANK_SHOWN } from "./limits";
 import { PlainTextRuns } from "./PlainTextRuns";
+import { copy } from "./testing/copy_event";
 
 const DEEP = Array.from({ length: 400 }, (_, i) => "  ".repeat(600) + `第${i}行`).join("\r\n");
-
-// Copies what is selected, as the page's copy command would; gives what reached the clipboard.
-function copy(): string | null {
-  let copied: string | null = null;
-  const event = new Event("copy", { bubbles: true, cancelable: true });
-  Object.defineProperty(event, "clipboardData", {
-    value: { setData: (_type: string, text: string) => (copied = text) },
-  });
-  document.dispatchEvent(event);
-  return event.defaultPrevented ? copied : null;
-}
 
 const text_nodes = (element: Node) => {
   const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);

@@ -1,20 +1,9 @@
 import { fireEvent, render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { PlainTextRuns } from "./PlainTextRuns";
+import { copy } from "./testing/copy_event";
 
 const LONG = Array.from({ length: 400 }, (_, i) => "  ".repeat(600) + `第${i}行`).join("\n");
-
-// Copies what is selected, as the page's copy command would; gives what the text put on the
-// clipboard, or null where the page is left to copy what is drawn.
-function copy(): string | null {
-  let copied: string | null = null;
-  const event = new Event("copy", { bubbles: true, cancelable: true });
-  Object.defineProperty(event, "clipboardData", {
-    value: { setData: (_type: string, text: string) => (copied = text) },
-  });
-  document.dispatchEvent(event);
-  return event.defaultPrevented ? copied : null;
-}
 
 // The first characters drawn in `box`.
 const first_text = (box: Element) => document.createTreeWalker(box, NodeFilter.SHOW_TEXT).nextNode()!;
