@@ -45,8 +45,8 @@ export function useMemberScroll(
       last = scroller.scrollTop;
       if (!frame) frame = requestAnimationFrame(watch);
     };
-    const key = (event: KeyboardEvent) => {
-      if (SCROLL_KEYS.includes(event.key)) start();
+    const key = (event: Event) => {
+      if (event instanceof KeyboardEvent && SCROLL_KEYS.includes(event.key)) start();
     };
     const press = (event: Event) => {
       // A press in the items is not on the scroll bar; one on the scroller itself, or a finger, is.
@@ -61,25 +61,21 @@ export function useMemberScroll(
       start();
     };
     const options = { passive: true, capture: true };
-    window.addEventListener("keydown", key, options);
-    target.addEventListener("wheel", start, options);
-    target.addEventListener("pointerdown", press, options);
-    target.addEventListener("touchstart", press, options);
-    window.addEventListener("pointerup", release, options);
-    window.addEventListener("pointercancel", release, options);
-    window.addEventListener("touchend", release, options);
-    target.addEventListener("scrollend", end);
+    const heard: Array<[EventTarget, string, (event: Event) => void, AddEventListenerOptions?]> = [
+      [window, "keydown", key, options],
+      [target, "wheel", start, options],
+      [target, "pointerdown", press, options],
+      [target, "touchstart", press, options],
+      [window, "pointerup", release, options],
+      [window, "pointercancel", release, options],
+      [window, "touchend", release, options],
+      [target, "scrollend", end],
+    ];
+    for (const [on, type, listener, with_options] of heard) on.addEventListener(type, listener, with_options);
     return () => {
       cancelAnimationFrame(frame);
       moving.current = false;
-      window.removeEventListener("keydown", key, options);
-      target.removeEventListener("wheel", start, options);
-      target.removeEventListener("pointerdown", press, options);
-      target.removeEventListener("touchstart", press, options);
-      window.removeEventListener("pointerup", release, options);
-      window.removeEventListener("pointercancel", release, options);
-      window.removeEventListener("touchend", release, options);
-      target.removeEventListener("scrollend", end);
+      for (const [on, type, listener, with_options] of heard) on.removeEventListener(type, listener, with_options);
     };
   }, [box, moving, watched]);
 }
