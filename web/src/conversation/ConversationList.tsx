@@ -1,8 +1,8 @@
 import { useCallback, useMemo } from "react";
 import { CONVERSATION_FRONT_DOOR } from "../shell";
 import { ArrowRightIcon } from "../ui/icons";
-import { move_among } from "../ui/list_keys";
-import { WindowedEntries } from "../ui/WindowedEntries";
+import { move_among } from "../ui/lists/list_keys";
+import { WindowedEntries } from "../ui/lists/WindowedEntries";
 import { conversation_route } from "./conversation_paths";
 import type { ConversationSession } from "./conversation_session";
 import type { PageState } from "./page_state";

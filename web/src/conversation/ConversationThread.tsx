@@ -2,7 +2,7 @@ import { useEffect, useRef, type ReactNode } from "react";
 import type { RequestFunction } from "../native/request_client";
 import { CONVERSATION_FRONT_DOOR } from "../shell";
 import { ArrowRightIcon } from "../ui/icons";
-import { PlainTextRuns } from "../ui/PlainTextRuns";
+import { PlainTextRuns } from "../ui/plain_text/PlainTextRuns";
 import { capability_name } from "../workflow/api/workflow_records";
 import { ConversationComposer } from "./ConversationComposer";
 import { latest_user_message, type ConversationDetail, type ConversationMessage } from "./conversation_records";

@@ -1,6 +1,6 @@
 import { useCallback, useMemo } from "react";
-import { PlainTextList } from "../ui/PlainTextList";
-import { WindowedEntries } from "../ui/WindowedEntries";
+import { PlainTextList } from "../ui/plain_text/PlainTextList";
+import { WindowedEntries } from "../ui/lists/WindowedEntries";
 import type { StepOutput } from "../workflow/api/records";
 import { MarkdownText } from "../workflow/steps/MarkdownText";
 import { TopicCategoryLabels, type TopicEntry, type TopicListData } from "./topic_list";

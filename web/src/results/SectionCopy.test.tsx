@@ -2,14 +2,14 @@ import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LINES_PER_LOOK, RUN_CHARS } from "../ui/limits";
-import { section_finder, split_text_sections } from "../ui/split_text_sections";
+import { section_finder, split_text_sections } from "../ui/plain_text/split_text_sections";
 import { drawn_entries, lay_out_lists, scroll_list } from "../ui/testing/list_layout";
-import { type FoundSections, section_walks } from "../ui/useTextSections";
+import { type FoundSections, section_walks } from "../ui/plain_text/useTextSections";
 import { SectionCopy } from "./SectionCopy";
 import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
-vi.mock("../ui/split_text_sections", async (original) => {
-  const real = await original<typeof import("../ui/split_text_sections")>();
+vi.mock("../ui/plain_text/split_text_sections", async (original) => {
+  const real = await original<typeof import("../ui/plain_text/split_text_sections")>();
   return { ...real, section_finder: vi.fn(real.section_finder) };
 });
 

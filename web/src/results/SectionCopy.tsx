@@ -1,9 +1,9 @@
 import { useMemo, useState } from "react";
 import { copy_text } from "../ui/clipboard";
 import { LabeledField } from "../ui/LabeledField";
-import { PlainTextRuns } from "../ui/PlainTextRuns";
+import { PlainTextRuns } from "../ui/plain_text/PlainTextRuns";
 import { SingleSelect } from "../ui/SingleSelect";
-import { type FoundSections, useTextSections } from "../ui/useTextSections";
+import { type FoundSections, useTextSections } from "../ui/plain_text/useTextSections";
 
 type Props = { notify: (text: string) => void; fail: (message: string) => void };
 

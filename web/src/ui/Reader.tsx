@@ -1,8 +1,8 @@
 import { createContext, useCallback, useId, useRef, useState, type ReactNode } from "react";
 import { CheckIcon } from "./icons";
 import { go_to_heading } from "./PageSections";
-import { PitchedEntries } from "./PitchedEntries";
-import { useListWindow } from "./useListWindow";
+import { PitchedEntries } from "./lists/PitchedEntries";
+import { useListWindow } from "./lists/useListWindow";
 
 function prefers_motion(): boolean {
   return !(window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false);

@@ -10,9 +10,9 @@ import {
   useMemo,
   useState,
 } from "react";
-import { PitchedEntries } from "./PitchedEntries";
+import { PitchedEntries } from "./lists/PitchedEntries";
 import { useChoiceList } from "./useChoiceList";
-import { useListWindow } from "./useListWindow";
+import { useListWindow } from "./lists/useListWindow";
 
 // The options' list, inside the named group, leaves its entries in the group's grid.
 const IN_GRID = { display: "contents" } as const;

@@ -1,6 +1,6 @@
 import { type FocusEvent, type KeyboardEvent, useCallback, useEffect, useRef, useState } from "react";
 import { BACK_EVENT } from "./back_event";
-import { type ListEntries, move_among } from "./list_keys";
+import { type ListEntries, move_among } from "./lists/list_keys";
 
 export type ListEnd = "first" | "last";
 

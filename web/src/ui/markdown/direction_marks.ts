@@ -5,7 +5,7 @@
 // inside it; a PDF closes the innermost embedding but never an isolate).
 import { constants } from "micromark-util-symbol";
 import { STRINGS_PER_JOIN } from "../limits";
-import { is_line_end } from "../line_ends";
+import { is_line_end } from "../plain_text/line_ends";
 
 const LRE = 0x202a;
 const RLO = 0x202e;

@@ -3,7 +3,7 @@
 // HTML written in the text is text by now, so nothing here passes raw HTML on.
 import type { Element, ElementContent, Properties } from "hast";
 import type { Code, ImageReference, LinkReference, List, ListItem, Nodes, Parents } from "mdast";
-import { LINE_END, LINE_END_SOURCE } from "../line_ends";
+import { LINE_END, LINE_END_SOURCE } from "../plain_text/line_ends";
 import type { DrawContext } from "./draw_context";
 import { note_reference } from "./draw_notes";
 import { table } from "./draw_tables";

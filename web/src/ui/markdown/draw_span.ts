@@ -12,7 +12,7 @@ import { definitions_of, NoteNumbers, type DrawContext } from "./draw_context";
 import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
 import { sampled_columns } from "./draw_tables";
-import { LINE_END, LINE_END_SOURCE, line_starts } from "../line_ends";
+import { LINE_END, LINE_END_SOURCE, line_starts } from "../plain_text/line_ends";
 import type { DrawnBlock } from "./document_model";
 import { count_elements } from "./drawn_html";
 import { html_as_text, read_blocks, safe_addresses } from "./gfm_reader";

@@ -4,7 +4,7 @@
 import type { Element, ElementContent } from "hast";
 import type { Nodes, Table, TableRow } from "mdast";
 import { COLUMN_SAMPLE_CHARS, LEAST_COLUMN_CHARS, MOST_COLUMN_CHARS } from "../limits";
-import { lines_of } from "../line_ends";
+import { lines_of } from "../plain_text/line_ends";
 import { element, text, wrap } from "./html_parts";
 import { row_cells, table_row_goes_on } from "./markdown_syntax";
 

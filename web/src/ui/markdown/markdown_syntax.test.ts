@@ -1,7 +1,7 @@
 // @vitest-environment node
 import type { Nodes, RootContent } from "mdast";
 import { describe, expect, it } from "vitest";
-import { LINE_END } from "../line_ends";
+import { LINE_END } from "../plain_text/line_ends";
 import { read_blocks } from "./gfm_reader";
 import {
   atx_heading,

@@ -1,7 +1,7 @@
 import type { Element, RootContent } from "hast";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { is_character_boundary } from "../character_boundary";
+import { is_character_boundary } from "../plain_text/character_boundary";
 import { PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
 import { markdown_piece_cut } from "./piece_cutter";
 import { markdown_pieces } from "./testing/pieces";

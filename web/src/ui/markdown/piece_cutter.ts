@@ -12,9 +12,9 @@
 // head rows or the code's fence before it, or begins with the list's next item, as the block's
 // continuation. Read one by one, each with the definitions of the whole text it uses
 // (`markdown_index.ts`), the pieces give the same blocks as the whole text.
-import { character_cut } from "../character_boundary";
+import { character_cut } from "../plain_text/character_boundary";
 import { MOST_BLOCK_CHARS, PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
-import { LINE_END, lines_of } from "../line_ends";
+import { LINE_END, lines_of } from "../plain_text/line_ends";
 import {
   AT_MARGIN,
   ATX_HEADING,

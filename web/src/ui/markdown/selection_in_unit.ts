@@ -4,7 +4,7 @@
 // exactly. Otherwise the point takes the unit's edge on the outside of the selection, so that a copy
 // holds more of the text, never less.
 import type { Cut } from "./document_model";
-import { type Point, type Side, text_point } from "../selection_points";
+import { type Point, type Side, text_point } from "../selection/selection_points";
 
 /** Drawn text that is not written where it is drawn: note numbers and the notes' links back, the
  *  notes' unseen heading. */

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { result_display_text } from "../result_display_text";
 import { ResultMarkdown } from "./ResultMarkdown";
 import { SafeMarkdown } from "./SafeMarkdown";
-import { split_text_sections } from "../split_text_sections";
+import { split_text_sections } from "../plain_text/split_text_sections";
 
 const labels = (text: string) =>
   split_text_sections(text).map(({ label, start, end }) => [label, text.slice(start, end)]);

@@ -12,7 +12,7 @@
 import { normalizeIdentifier as identifier } from "micromark-util-normalize-identifier";
 import { constants } from "micromark-util-symbol";
 import { first_where } from "../first_where";
-import { line_at } from "../line_ends";
+import { line_at } from "../plain_text/line_ends";
 import { atx_line, BLANK, closes, indentation, opened_by, TAB_SIZE, type Open } from "./markdown_syntax";
 
 /** Where a definition is in the text: `[from, to)`. */

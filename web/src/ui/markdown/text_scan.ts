@@ -2,7 +2,7 @@
 // of levels 1 to 3 at the margin (ATX, and setext under a paragraph), outside fenced code and HTML
 // blocks, and how many notes it defines at the margin. The chapters it gives stand until the index
 // of the whole text (`markdown_index.ts`) gives them as the reader draws them.
-import { lines_of } from "../line_ends";
+import { lines_of } from "../plain_text/line_ends";
 import type { Chapter } from "./document_model";
 import {
   atx_heading,

@@ -4,7 +4,7 @@
 // block. A block that goes on from the span before, or into the span after, is marked so too.
 import type { Element, ElementContent } from "hast";
 import type { Code, List, Nodes, RootContent, Table } from "mdast";
-import { lines_of } from "../line_ends";
+import { lines_of } from "../plain_text/line_ends";
 import { column_widths, longest_cells, table, with_columns } from "./draw_tables";
 import type { node_drawer } from "./draw_nodes";
 import { text } from "./html_parts";

@@ -4,11 +4,11 @@
 import type { Element, ElementContent, Root } from "hast";
 import { RUN_CHARS } from "../limits";
 import { confine_direction_marks } from "./direction_marks";
-import { LINE_END_SOURCE } from "../line_ends";
+import { LINE_END_SOURCE } from "../plain_text/line_ends";
 import type { Cut, DrawnBlock } from "./document_model";
 import { element } from "./html_parts";
-import { plain_run_tree } from "../plain_run_tree";
-import { plain_runs } from "../plain_runs";
+import { plain_run_tree } from "../plain_text/plain_run_tree";
+import { plain_runs } from "../plain_text/plain_runs";
 import { range_of } from "./units";
 
 const LEADING_BLANK_LINES = /* @__PURE__ */ new RegExp(`^(?:[ \\t]*(?:${LINE_END_SOURCE}))+`);

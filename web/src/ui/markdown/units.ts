@@ -1,7 +1,7 @@
 // Where a text's units are: cut at its lines, and found by offset.
 import { first_where } from "../first_where";
 import { UNIT_CHARS } from "../limits";
-import { plain_runs } from "../plain_runs";
+import { plain_runs } from "../plain_text/plain_runs";
 
 /** The index of the range of `bounds` (starts, then the end) that holds `at`. */
 export function range_of(bounds: readonly number[], at: number): number {

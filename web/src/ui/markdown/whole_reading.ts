@@ -13,7 +13,7 @@ import {
   PREVIEW_FROM_CHARS,
   UNIT_CHARS,
 } from "../limits";
-import { is_line_start } from "../line_ends";
+import { is_line_start } from "../plain_text/line_ends";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { draw_span, in_plain_run, read_span } from "./draw_span";
 import { chapters_of, split_section } from "./drawn_html";

@@ -4,7 +4,7 @@
 // it is.
 
 import { MOST_NESTING, PLAIN_LINE_CHARS } from "../limits";
-import { lines_of } from "../line_ends";
+import { lines_of } from "../plain_text/line_ends";
 import { CONTAINER_MARKER, TAB_SIZE } from "./markdown_syntax";
 
 // At most the containers open on a line: one per marker, and one per two columns of white space

@@ -1,6 +1,6 @@
 import { type KeyboardEvent, useCallback, useId, useMemo, useState } from "react";
-import { entry_after, type EntryKey, type ListEntries } from "../../ui/list_keys";
-import { WindowedEntries } from "../../ui/WindowedEntries";
+import { entry_after, type EntryKey, type ListEntries } from "../../ui/lists/list_keys";
+import { WindowedEntries } from "../../ui/lists/WindowedEntries";
 import type { CandidateItem } from "../api/workflow_records";
 import { MarkdownText } from "./MarkdownText";
 

@@ -1,7 +1,7 @@
 import { type ReactNode, useCallback, useMemo } from "react";
-import { PlainTextList } from "../../ui/PlainTextList";
-import { PlainTextRuns } from "../../ui/PlainTextRuns";
-import { WindowedEntries } from "../../ui/WindowedEntries";
+import { PlainTextList } from "../../ui/plain_text/PlainTextList";
+import { PlainTextRuns } from "../../ui/plain_text/PlainTextRuns";
+import { WindowedEntries } from "../../ui/lists/WindowedEntries";
 import type { EvidenceNote, StepOutput } from "../api/records";
 import { MarkdownText } from "./MarkdownText";
 

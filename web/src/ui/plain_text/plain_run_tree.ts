@@ -1,5 +1,5 @@
 import type { Element, ElementContent, Properties } from "hast";
-import { BLANK_SHOWN } from "./limits";
+import { BLANK_SHOWN } from "../limits";
 import { run_parts, type TextRun } from "./plain_runs";
 
 const element = (tagName: string, className: string, children: ElementContent[], properties: Properties = {}) =>

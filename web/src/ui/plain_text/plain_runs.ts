@@ -2,7 +2,7 @@
 // each run out apart, so no length or line shape makes laying out the whole text slow. The runs
 // together hold the text exactly, character for character.
 import { character_cut, is_character_boundary } from "./character_boundary";
-import { BLANK_SEARCH_SHARE, BLANK_SHOWN, RUN_CHARS } from "./limits";
+import { BLANK_SEARCH_SHARE, BLANK_SHOWN, RUN_CHARS } from "../limits";
 import { is_line_start } from "./line_ends";
 
 /** A run of a text: its characters [start, end). */

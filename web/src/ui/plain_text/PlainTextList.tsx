@@ -1,6 +1,6 @@
 import { useCallback, useMemo } from "react";
 import { PlainTextRuns } from "./PlainTextRuns";
-import { WindowedEntries } from "./WindowedEntries";
+import { WindowedEntries } from "../lists/WindowedEntries";
 
 /** A bulleted list of the service's texts, each drawn as the plain text it is; a long list near its
  *  view only. */

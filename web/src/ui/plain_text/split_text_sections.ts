@@ -1,7 +1,7 @@
 import { codes } from "micromark-util-symbol";
-import { LINES_PER_LOOK } from "./limits";
+import { LINES_PER_LOOK } from "../limits";
 import { line_at } from "./line_ends";
-import { atx_line, closes, FENCE_OPEN, HEADING_MARK, is_fence_mark, line_lead } from "./markdown/markdown_syntax";
+import { atx_line, closes, FENCE_OPEN, HEADING_MARK, is_fence_mark, line_lead } from "../markdown/markdown_syntax";
 
 export type TextSection = { label: string; start: number; end: number };
 

@@ -1,7 +1,7 @@
 // Where the ends of a selection fall in a text drawn as rows near the view (`window/`): each drawn
 // item's element names its number, each gap the first item whose room it holds. The text, not the
 // rows drawn, says what a selection holds: a copy takes the text's characters between its ends.
-import { GAP_MARK } from "./window/useItemWindow";
+import { GAP_MARK } from "../window/useItemWindow";
 
 /** Which end of a selection a point is: a point the drawing cannot place exactly is placed so that
  *  the selection holds more of the text, never less. */

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { pitched_entries_near, type ListLayout, room_around } from "./list_window";
-import type { ItemRange } from "./window/item_window";
+import type { ItemRange } from "../window/item_window";
 
 describe("a long list drawn near its view", () => {
   // How high the list stands: the room above, the rows drawn and the room below, parted by the gap.

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { SLICE_BUDGET_MS } from "./limits";
+import { SLICE_BUDGET_MS } from "../limits";
 import { section_finder, type TextSection } from "./split_text_sections";
 
 /** The sections found in a text, with the text they were found in. */

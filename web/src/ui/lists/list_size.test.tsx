@@ -1,9 +1,9 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { PlainTextRuns } from "./PlainTextRuns";
-import { SingleSelect } from "./SingleSelect";
-import { lay_out_lists, scroll_list } from "./testing/list_layout";
+import { PlainTextRuns } from "../plain_text/PlainTextRuns";
+import { SingleSelect } from "../SingleSelect";
+import { lay_out_lists, scroll_list } from "../testing/list_layout";
 import { type EntriesKind, WindowedEntries } from "./WindowedEntries";
 
 // Each entry says its number, so that its place can be checked against what it shows.

@@ -1,5 +1,5 @@
-import { LIST_FIRST_ENTRIES, LIST_SCREENS } from "./limits";
-import type { ItemRange } from "./window/item_window";
+import { LIST_FIRST_ENTRIES, LIST_SCREENS } from "../limits";
+import type { ItemRange } from "../window/item_window";
 
 // Which entries of a long list of one-line entries are drawn: those near what its scroller shows.
 // Every row has the same pitch, so where an entry is follows from its number alone, with nothing to

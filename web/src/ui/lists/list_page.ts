@@ -1,5 +1,5 @@
 import { pitched_entries_near, type ListLayout } from "./list_window";
-import type { ItemRange } from "./window/item_window";
+import type { ItemRange } from "../window/item_window";
 
 // What a fixed-pitch list (`useListWindow`) is on the page: its layout and its entries, read from
 // its elements.

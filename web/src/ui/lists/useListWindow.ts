@@ -1,5 +1,5 @@
 import { type RefObject, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { LIST_WINDOWED_FROM } from "./limits";
+import { LIST_WINDOWED_FROM } from "../limits";
 import type { Drawn, ListDrawing, ListMarks } from "./list_drawn";
 import type { ListEntries } from "./list_keys";
 import { entries_shown, entry_element, measure } from "./list_page";

@@ -8,10 +8,10 @@ import {
   useRef,
   useState,
 } from "react";
-import { SERVICE_ENTRIES } from "./limits";
+import { SERVICE_ENTRIES } from "../limits";
 import type { ListEntries } from "./list_keys";
-import type { WindowRow } from "./window/item_window";
-import { GAP_MARK, useItemWindow } from "./window/useItemWindow";
+import type { WindowRow } from "../window/item_window";
+import { GAP_MARK, useItemWindow } from "../window/useItemWindow";
 
 // A gap takes none of the look of the entries around it.
 const GAP_LOOK = { padding: 0, margin: 0, border: 0, listStyle: "none" } as const;

@@ -1,7 +1,7 @@
 import { fireEvent, render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { PlainTextRuns } from "./PlainTextRuns";
-import { copy } from "./testing/copy_event";
+import { PlainTextRuns } from "../plain_text/PlainTextRuns";
+import { copy } from "../testing/copy_event";
 
 const LONG = Array.from({ length: 400 }, (_, i) => "  ".repeat(600) + `第${i}行`).join("\n");
 

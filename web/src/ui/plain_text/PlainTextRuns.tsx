@@ -1,10 +1,10 @@
 import { memo, useCallback, useMemo, useRef } from "react";
-import { html_tree_to_react } from "./markdown/html_to_react";
+import { html_tree_to_react } from "../markdown/html_to_react";
 import { plain_run_tree } from "./plain_run_tree";
 import { plain_runs, type TextRun } from "./plain_runs";
-import { type DrawnRows, drawn_before } from "./selection_points";
-import { useSelectionCopy } from "./useSelectionCopy";
-import { WindowedEntries } from "./WindowedEntries";
+import { type DrawnRows, drawn_before } from "../selection/selection_points";
+import { useSelectionCopy } from "../selection/useSelectionCopy";
+import { WindowedEntries } from "../lists/WindowedEntries";
 
 /** What marks a run: its number in `data-run`. */
 const RUN = "data-run";

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { BLANK_SHOWN, RUN_CHARS } from "./limits";
+import { BLANK_SHOWN, RUN_CHARS } from "../limits";
 import { is_character_boundary } from "./character_boundary";
 import { plain_runs, run_parts, type TextRun } from "./plain_runs";
 

@@ -4,7 +4,7 @@
 // a surrogate pair and a "\r\n". Only the few code units around a place are read, and a run of flags'
 // letters back to its start (which letters pair into a flag depends on all before): a cluster longer
 // than `MOST_MARKS` code units may be cut inside, never between a pair's halves.
-import { MOST_MARKS } from "./limits";
+import { MOST_MARKS } from "../limits";
 
 /** Which way from a place a cut may move: back toward the text's start, or on toward its end. */
 export type Toward = "start" | "end";

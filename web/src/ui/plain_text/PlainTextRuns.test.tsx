@@ -1,8 +1,8 @@
 import { render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { BLANK_SHOWN } from "./limits";
+import { BLANK_SHOWN } from "../limits";
 import { PlainTextRuns } from "./PlainTextRuns";
-import { copy } from "./testing/copy_event";
+import { copy } from "../testing/copy_event";
 
 const DEEP = Array.from({ length: 400 }, (_, i) => "  ".repeat(600) + `第${i}行`).join("\r\n");
 

@@ -1,6 +1,6 @@
 import type { Dispatch, RefObject, SetStateAction } from "react";
 import type { ListLayout } from "./list_window";
-import type { ItemRange } from "./window/item_window";
+import type { ItemRange } from "../window/item_window";
 
 // What the parts of a fixed-pitch list's window (`useListWindow`) share.
 

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { character_cut, is_character_boundary } from "./character_boundary";
-import { MOST_MARKS } from "./limits";
+import { MOST_MARKS } from "../limits";
 
 // Places a cut may or may not fall: the text, the place, whether it is a boundary.
 const PLACES: Array<[string, string, number, boolean]> = [
