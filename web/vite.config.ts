@@ -6,8 +6,9 @@ import { micromark_symbols_inlined } from "./config/micromark_symbols";
 
 const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
 // React and its JSX runtime are CommonJS modules, so every call into them compiled directly is
-// written `(0,x.jsx)(…)` or `(0,x.useState)(…)`; through ES modules that re-export their functions
-// each is a call of a short local name, about 25 KB less script for the elements alone.
+// written `(0,x.createElement)(…)` or `(0,x.useState)(…)`; through ES modules that re-export their
+// functions each is a call of a short local name, about 25 KB less script for the elements alone.
+// The JSX runtime's own functions are called only where the HTML tree is drawn (`html_to_react.ts`).
 const REACT_BINDINGS = new Map([
   ["react/jsx-runtime", source_path("./src/react_jsx_runtime.ts")],
   ["react", source_path("./src/react_bindings.ts")],
@@ -24,9 +25,31 @@ function react_as_es_modules(): Plugin {
   };
 }
 
+// The page loads one script more, the areas' views, whose stylesheet is the page's own: nothing is
+// preloaded with it, so Vite's preload helper (links for a chunk's dependencies, and the
+// `vite:preloadError` event, which nothing here listens to) is only the call of the import.
+const PRELOAD_HELPER = "\0vite/preload-helper.js";
+function preload_as_plain_import(): Plugin {
+  return {
+    name: "corvala:preload-as-plain-import",
+    apply: "build",
+    enforce: "pre",
+    resolveId: (source) => (source === PRELOAD_HELPER ? source : undefined),
+    load: (id) => (id === PRELOAD_HELPER ? "export const __vitePreload = (load) => load();" : undefined),
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [react_as_es_modules(), micromark_symbols_inlined()],
+  plugins: [react_as_es_modules(), preload_as_plain_import(), micromark_symbols_inlined()],
+  // Elements are compiled to `createElement(type, props, ...children)`: the automatic runtime's form
+  // writes every element's children as a `children:` property, often in an array, about 24 KB of
+  // script more and 1.5 KB more brotli. React makes the same element of either. Without the
+  // development form's `__self` and `__source`, tests see no warning that the form is the older one.
+  oxc: {
+    jsx: { runtime: "classic", pragma: "jsx_element", pragmaFrag: "JsxFragment", development: false },
+    jsxInject: 'import { createElement as jsx_element, Fragment as JsxFragment } from "react"',
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,

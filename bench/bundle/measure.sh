@@ -8,7 +8,10 @@
 # view was drawn from an outline of the text (252.9 KiB brotli, 945.5 KiB raw on 2026-12-17; 249.8
 # and 936.0 before those), and little more. React's ES-module bindings (`src/react_bindings.ts`,
 # `src/react_jsx_runtime.ts`) keep the raw figure within it: without them a build of the morning's
-# tree was 975.5 KiB raw and 251.0 KiB brotli, with them 936.1 and 250.1.
+# tree was 975.5 KiB raw and 251.0 KiB brotli, with them 936.1 and 250.1. Those figures predate two
+# steps of `web/vite.config.ts` that take about 25 KiB raw and 2.2 KiB brotli off the same tree
+# (elements compiled to `createElement` calls, no preload helper): the evening's tree built
+# 961.2 KiB raw and 257.5 KiB brotli without them, 936.2 and 255.3 with them.
 # Usage: bench/bundle/measure.sh <the interface's build folder>
 set -euo pipefail
 out=${1:?usage: measure.sh <the interface build folder>}

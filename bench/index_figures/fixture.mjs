@@ -13,23 +13,29 @@ const FILLER = "门店客流与复购需要持续跟进，核对价格与库存�
 const PARAGRAPH_FILLER = 138;
 
 /** `notes` paragraphs, each with the note `[^n<i>]` and the reference link `[资料<i>][ref<i>]`,
- *  then the links' definitions, then the notes' (`spread`: each note's after its paragraph). */
-export function notedText(notes, spread = false) {
-  const filler = FILLER.repeat(
-    Math.ceil(PARAGRAPH_FILLER / FILLER.length),
-  ).slice(0, PARAGRAPH_FILLER);
+ *  then the links' definitions (one run of lines, `links` of them), then the notes' (`spread`: each
+ *  note's after its paragraph); `fill` characters of filler in a paragraph. */
+export function notedText(
+  notes,
+  spread = false,
+  fill = PARAGRAPH_FILLER,
+  links = notes,
+) {
+  const filler = FILLER.repeat(Math.ceil(fill / FILLER.length)).slice(0, fill);
   const paragraphs = [];
-  const links = [];
   const definitions = [];
   for (let i = 0; i < notes; i += 1) {
     paragraphs.push(
       `第${i}段：${filler}，见[资料${i}][ref${i}]与注释[^n${i}]。\n\n`,
     );
-    links.push(`[ref${i}]: https://example.com/report/${i}\n`);
     definitions.push(`[^n${i}]: 注释${i}，出处与说明。\n\n`);
     if (spread) paragraphs.push(definitions.pop());
   }
-  return paragraphs.join("") + links.join("") + "\n" + definitions.join("");
+  const lines = Array.from(
+    { length: links },
+    (_, i) => `[ref${i}]: https://example.com/report/${i}\n`,
+  );
+  return paragraphs.join("") + lines.join("") + "\n" + definitions.join("");
 }
 
 const noted = (notes, whole = false) => ({
@@ -62,6 +68,22 @@ const ALL_CASES = [
     name: "8,600 notes spread through the text",
     text: () => notedText(8_600, true),
     notes: 8_600,
+    whole: false,
+  },
+  // Some 0.85 M characters of short paragraphs, whose 8,000 link definitions are one run at the end:
+  // a piece slow to read.
+  {
+    name: "8,000 link definitions in one run at the end",
+    text: () => notedText(8_000, false, 0),
+    notes: 8_000,
+    whole: false,
+  },
+  // The same with twice the definitions in its run (16,000, some 0.69 M characters of 1.2 M): a piece
+  // slower than the first deadlines.
+  {
+    name: "16,000 link definitions in one run at the end",
+    text: () => notedText(8_000, false, 0, 16_000),
+    notes: 8_000,
     whole: false,
   },
 ];

@@ -1,7 +1,8 @@
-// A member reads, in the real application, a long result at its middle and puts the window across the
-// narrow layout's width and back: the frame changes layout (side bar to top bar), and WebKit builds
-// the scrolling main area anew, its position lost. The reader keeps their place: the first block in
-// view is the same within a few blocks after each change, a 40 KB result and a 4 MiB one alike.
+// A member reads, in the real application, a long result at its middle and changes the window's width:
+// across the narrow layout's width and back (the frame changes layout, side bar to top bar, and WebKit
+// builds the scrolling main area anew, its position lost), a little, or step by step between 700 and
+// 1,200 px. The reader keeps their place: the first block in view is the same within a few blocks
+// after each change, a 40 KB result and a 4 MiB one alike.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -74,16 +75,49 @@ async function resize(app, width) {
   }, width);
 }
 
-for (const [size, task, paragraphs] of [
-  // About 40 KB: 350 chapters of one paragraph.
-  ["40 KB", longResult("0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e61", 350, 1), 1],
-  // About 4 MiB: 400 chapters of 103 paragraphs.
-  ["4 MiB", longResult("0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e62", 400, 103), 103],
-]) {
-  test(`a ${size} result read at its middle keeps the place across the narrow layout, either way`, async () => {
+// About 40 KB: 350 chapters of one paragraph; about 4 MiB: 400 chapters of 103 paragraphs.
+const SMALL = longResult("0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e61", 350, 1);
+const LARGE = longResult("0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e62", 400, 103);
+
+// Each walk: the result, its paragraphs a chapter, the width it is read at, then the widths it is
+// put to one after the other. Every width changes the height of every line, drawn or estimated.
+const WALKS = [
+  [
+    "a 40 KB result read at its middle keeps the place across the narrow layout, either way",
+    SMALL,
+    1,
+    WIDE,
+    [NARROW, WIDE],
+  ],
+  [
+    "a 4 MiB result read at its middle keeps the place across the narrow layout, either way",
+    LARGE,
+    103,
+    WIDE,
+    [NARROW, WIDE],
+  ],
+  ["a 4 MiB result just opened keeps the place as the window narrows from 900 to 850 px", LARGE, 103, 900, [850]],
+  [
+    "a 4 MiB result keeps the place as the window narrows from 900 to 700 px in 10 px steps",
+    LARGE,
+    103,
+    900,
+    Array.from({ length: 20 }, (_, step) => 890 - 10 * step),
+  ],
+  [
+    "a 4 MiB result keeps the place as the window widens from 700 to 1,200 px in 50 px steps",
+    LARGE,
+    103,
+    700,
+    Array.from({ length: 10 }, (_, step) => 750 + 50 * step),
+  ],
+];
+
+for (const [name, task, paragraphs, from, widths] of WALKS) {
+  test(name, async () => {
     await walkRoad(
       async ({ app }) => {
-        await resize(app, WIDE);
+        await resize(app, from);
         await openRoute(app, `/results/${task.id}`);
         await waitForHeading(app, TITLE);
         await settled(app);
@@ -95,7 +129,7 @@ for (const [size, task, paragraphs] of [
         let before = await blockInView(app, paragraphs);
         // The middle of the text, not its start.
         assert.ok(before > 100, `read at block ${before}`);
-        for (const width of [NARROW, WIDE]) {
+        for (const width of widths) {
           await resize(app, width);
           await settled(app);
           const after = await blockInView(app, paragraphs);

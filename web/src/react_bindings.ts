@@ -6,6 +6,7 @@ import {
   cloneElement as react_cloneElement,
   Component as ReactComponent,
   createContext as react_createContext,
+  createElement as react_createElement,
   Fragment as ReactFragment,
   isValidElement as react_isValidElement,
   memo as react_memo,
@@ -25,6 +26,7 @@ export const Children = ReactChildren;
 export const cloneElement = react_cloneElement;
 export const Component = ReactComponent;
 export const createContext = react_createContext;
+export const createElement = react_createElement;
 export const Fragment = ReactFragment;
 export const isValidElement = react_isValidElement;
 export const memo = react_memo;

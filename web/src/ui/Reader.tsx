@@ -1,6 +1,7 @@
 import { createContext, useCallback, useId, useRef, useState, type ReactNode } from "react";
 import { CheckIcon } from "./icons";
 import { go_to_heading } from "./PageSections";
+import { move_among } from "./lists/list_keys";
 import { PitchedEntries } from "./lists/PitchedEntries";
 import { useListWindow } from "./lists/useListWindow";
 
@@ -26,7 +27,7 @@ export function Reader({ children, actions }: { children: ReactNode; actions?: R
   const [chapters, setChapters] = useState<ReaderChapters | null>(null);
 
   // A long result may have thousands of chapters: the list draws its buttons only while open, and of
-  // a long list only those near its view.
+  // a long list only those near its view. The arrow keys, Home and End move between chapters.
   const [open, setOpen] = useState(false);
   const list = useRef<HTMLElement>(null);
   const count = chapters?.labels.length ?? 0;
@@ -53,6 +54,7 @@ export function Reader({ children, actions }: { children: ReactNode; actions?: R
             aria-label="章节"
             className={drawn.windowed ? "list-windowed" : undefined}
             tabIndex={drawn.windowed ? -1 : undefined}
+            onKeyDown={(event) => move_among(event, drawn)}
           >
             {open && chapters ? <PitchedEntries {...drawn} entry={chapter} /> : null}
           </nav>

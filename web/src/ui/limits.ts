@@ -26,24 +26,26 @@ export const WHOLE_CHARS_PER_MS = 20;
  *  jump to their end, but the flat list of nested items over 27 s ("Large results, 2026-12-15"). */
 export const MOST_WHOLE_DEADLINES = 12;
 /** Finding a text's named references, or cutting it into pieces, may take a piece's deadline and a
- *  millisecond for every this many characters. Chosen: each walks the text once; measured, the
- *  cutter takes about 150 ms for 5 MiB in Node ("Deep and long results"), well within. */
-export const CUT_CHARS_PER_MS = 1_000;
+ *  millisecond for every this many characters. Each walks the text once, and costs by its lines as
+ *  much as by its characters. Measured: the cutter takes about 150 ms for 5 MiB in Node ("Deep and
+ *  long results"); a million one-character paragraphs (3.0 M characters, 2 M lines) were opened in
+ *  4.1 to 4.9 s in the application's worker, past the 4 s they had at 1,000 ("A million short
+ *  paragraphs"). */
+export const CUT_CHARS_PER_MS = 500;
 /** A request that missed its deadline is asked again of a new worker, with twice the deadline each
- *  time, up to this many doublings (16 times): on a busy machine a reading is late, never given up.
- *  Only a piece whose reading misses the longest stays plain, and only a piece or note that holds a
- *  step of the index alone past the longest is passed over by it.
- *  Chosen: a 200,000-character run of link definitions, read in 3.2 s at load 72 on 8 cores, meets
- *  it; so do the index steps that missed 1 s deadlines under load. */
+ *  time, up to this many doublings (16 times). Chosen: a 200,000-character run of link definitions,
+ *  read in 3.2 s at load 72 on 8 cores, meets it; so do the index steps that missed 1 s deadlines
+ *  under load. */
 export const MOST_LATE_DOUBLINGS = 4;
-/** A text that had the worker replaced this many times (its requests missed their deadlines) stays
- *  as drawn, a piece it has not drawn drawn as the plain text it is, and the worker is left to other
- *  texts. Chosen: four times the misses a request takes before it is passed over, so that only a
- *  text that would keep the worker busy for good meets it: at the longest deadline, some four
- *  minutes of a worker's time. */
-export const MOST_REPLACEMENTS = 4 * MOST_LATE_DOUBLINGS;
+/** Each item of a text's reading (finding its names, its cut, a piece's reading, the index's step on
+ *  one piece or note) is asked at most this many times, its deadline doubled each time; then that
+ *  item alone is given up: the names left undecoded, a text not cut drawn as its plain text, a piece
+ *  drawn as its plain text, a piece or note passed over by the index. Misses are counted per item,
+ *  so misses spread over a text on a busy machine give up nothing, and a text's work stays bounded:
+ *  at most 31 deadlines (31 s) an item. Follows from `MOST_LATE_DOUBLINGS`. */
+export const ITEM_TRIES = MOST_LATE_DOUBLINGS + 1;
 /** A piece whose reading missed its deadline this many times, each longer, is drawn as the plain
- *  text it is until a reading behind the view's wants comes (`MOST_LATE_DOUBLINGS`). Chosen: the
+ *  text it is until a reading behind the view's wants comes (`ITEM_TRIES`). Chosen: the
  *  member sees the text after three seconds at most, as Markdown once a busy machine has read it. */
 export const PIECE_TRIES = 2;
 /** How long a worker may take to start before every text is drawn as plain text meanwhile; the
@@ -94,8 +96,11 @@ export const UNIT_CHARS = PIECE_CHARS;
 /** A block of more elements than this is drawn as the plain text it is: too large to draw at once,
  *  and nothing inside it can be left out. Chosen ("Results of every shape"). */
 export const MOST_BLOCK_ELEMENTS = 5_000;
-/** Nor is a block whose source is longer than this drawn at once: its text would be laid out whole
- *  wherever any of it is near the view. Chosen ("Results of every shape"). */
+/** The most of a block one step reads and draws at once: a larger block is cut where its syntax
+ *  allows, and a run of it with no such place longer than this (one paragraph, one quote of one
+ *  paragraph) is drawn as the plain text it is, never read (`block_size.ts`): its text would be read
+ *  in one step and laid out whole wherever any of it is near the view. Chosen ("Results of every
+ *  shape"). */
 export const MOST_BLOCK_CHARS = 50_000;
 /** A list, table or code block longer than this is drawn a run of its rows at a time. Chosen: twice
  *  `PLAIN_LINE_CHARS`, the most of a long line laid out at once. */

@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { click_at_rest, open_changing_result } from "./changing_result.js";
+import { press_in_list } from "./focused_entry.js";
 import { chapters, chapters_listed, paragraph, watch_rest } from "./long_result.js";
 import { built_page_suite } from "./support.js";
 
@@ -41,4 +42,39 @@ describe("the keys over a long windowed result", () => {
       stop();
     }
   });
+
+  // A list drawn whole and one drawn near its view only.
+  for (const count of [20, 400]) {
+    it(`move between the ${count} chapters of the chapter list as in a list, the focus kept in it`, async () => {
+      const { page, stop } = await open_changing_result(suite, `t-chapter-keys-${count}`, () => chapters(count));
+      try {
+        await chapters_listed(page, count);
+        await page.locator(".cv-contents > summary").click();
+        await page.locator(".cv-contents nav button").first().focus();
+        const chapter = async (key) => {
+          const label = await press_in_list(page, ".cv-contents nav", key);
+          return Number(/第 (\d+) 章/.exec(label)?.[1]);
+        };
+        const MOVES = [
+          ["ArrowDown", 2],
+          ["ArrowDown", 3],
+          ["End", count],
+          ["ArrowUp", count - 1],
+          ["ArrowDown", count],
+          ["ArrowDown", 1],
+          ["ArrowUp", count],
+          ["Home", 1],
+          ["End", count],
+        ];
+        const reached = [];
+        for (const [key] of MOVES) reached.push(await chapter(key));
+        assert.deepEqual(
+          reached,
+          MOVES.map(([, wanted]) => wanted),
+        );
+      } finally {
+        stop();
+      }
+    });
+  }
 });

@@ -20,7 +20,8 @@ const SEAM = "cv-unit-seam";
 /** One unit of a text, read whole or a piece at a time: drawn again only when the drawing of the
  *  piece it is in or of the piece before it, the text's cut or the components change. The unseen
  *  copy of the block before it (`unit_tree`) comes and goes with the drawing of the unit before, so
- *  it is drawn apart: the unit's own blocks keep their elements, and a selection in them its place. */
+ *  it is drawn apart: the unit's own blocks keep their elements, and a selection in them its place.
+ *  With `placed`, what is drawn tells where it is in the text (`selection/drawn_places.ts`). */
 export const MarkdownUnit = memo(function MarkdownUnit({
   text,
   cut,
@@ -28,6 +29,7 @@ export const MarkdownUnit = memo(function MarkdownUnit({
   blocks,
   before,
   drawn,
+  placed = false,
 }: {
   text: string;
   cut: Cut;
@@ -36,6 +38,7 @@ export const MarkdownUnit = memo(function MarkdownUnit({
   /** The drawing of the piece of the unit before, where it is read: the spacing at the seam. */
   before?: readonly DrawnBlock[];
   drawn: Components;
+  placed?: boolean;
 }) {
   const { children } = unit_tree(text, cut, unit, blocks, before);
   const [first] = children;
@@ -48,7 +51,7 @@ export const MarkdownUnit = memo(function MarkdownUnit({
       <Fragment key="seam">
         {seam ? html_tree_to_react({ type: "root", children: children.slice(0, 2) }, drawn) : null}
       </Fragment>
-      <Fragment key="own">{html_tree_to_react({ type: "root", children: own }, drawn)}</Fragment>
+      <Fragment key="own">{html_tree_to_react({ type: "root", children: own }, drawn, placed)}</Fragment>
     </>
   );
 });

@@ -45,10 +45,18 @@ function lay_out() {
   vi.spyOn(window, "innerHeight", "get").mockReturnValue(SCREEN);
 }
 
-// A reader that holds back the reading of pieces while `holding`, until `release`.
+// A reader that holds back the reading of pieces while `holding`, until `release` (or `release_one`,
+// the first asked; false when none is held).
 function holding_reader() {
   const held: Array<() => void> = [];
-  const reader = { holding: false, release: () => held.splice(0).forEach((answer) => answer()) };
+  const reader = {
+    holding: false,
+    release: () => held.splice(0).forEach((answer) => answer()),
+    release_one: () => {
+      held.shift()?.();
+      return held.length > 0;
+    },
+  };
   replace_markdown_reader((answer, ready) => {
     const host = markdown_reader_host(answer);
     ready();
@@ -114,5 +122,81 @@ describe("a polled text that changes", () => {
     await settled();
     expect(standing(seen.text)).toBeCloseTo(seen.top, 3);
     expect(body().textContent).not.toContain("改写后");
+  });
+
+  it("keeps the elements that hold the member's caret through a new reading, far from the view", async () => {
+    const reader = holding_reader();
+    const { rerender } = render(show(chapters()));
+    await settled();
+    // The member clicked in the text near its start, then scrolled far below.
+    const clicked = drawn_units()[1].querySelector("p")!.firstChild as Text;
+    await act(async () => {
+      getSelection()!.collapse(clicked, 2);
+      document.dispatchEvent(new Event("selectionchange"));
+    });
+    await act(async () => {
+      scroller().scrollTop = 200_000;
+      scroller().dispatchEvent(new Event("scroll"));
+    });
+    await waitFor(() => expect(seen_at_top()?.top).toBeLessThanOrEqual(0));
+    await settled();
+    expect(clicked.isConnected).toBe(true);
+
+    // The text grows at its end; its pieces are read only once asked for, all at once.
+    reader.holding = true;
+    rerender(show(chapters() + "\n\n## 补充\n\n新的一段。"));
+    await waitFor(() => expect(body()).toHaveAttribute("aria-busy"));
+    reader.holding = false;
+    act(() => reader.release());
+    await settled();
+    expect(clicked.isConnected).toBe(true);
+    expect(getSelection()!.anchorNode).toBe(clicked);
+  });
+
+  // A unit drawn again by the new reading before its piece is read holds its room: were that not the
+  // height it was drawn at, the page above the reader would change (its position written to make up
+  // for it) and change back once the piece came, while the member may be scrolling, when nothing
+  // makes up for it.
+  it("writes no position and moves nothing above the reader while a grown text's pieces come one by one", async () => {
+    const reader = holding_reader();
+    const { rerender } = render(show(chapters()));
+    await settled();
+    await act(async () => {
+      scroller().scrollTop = 200_000;
+      scroller().dispatchEvent(new Event("scroll"));
+    });
+    await waitFor(() => expect(seen_at_top()?.top).toBeLessThanOrEqual(0));
+    await settled();
+    // The first unit that begins on the screen (a text that grows at its end keeps its units' numbers).
+    const first_on_screen = drawn_units().find((element) => element.getBoundingClientRect().top >= 0)!;
+    const seen = { unit: first_on_screen.dataset.unit, top: first_on_screen.getBoundingClientRect().top };
+    const unit_top = () =>
+      body().querySelector(`[data-unit="${seen.unit}"]:not(.cv-result-unit-held)`)!.getBoundingClientRect().top;
+    const at = scroller().scrollTop;
+    const rows_above = () => [...body().children].filter((row) => row.getBoundingClientRect().bottom <= 0);
+    const room_above = () => rows_above().reduce((sum, row) => sum + row.getBoundingClientRect().height, 0);
+    const room = room_above();
+
+    reader.holding = true;
+    rerender(show(chapters() + "\n\n## 补充\n\n新的一段。"));
+    await waitFor(() => expect(body()).toHaveAttribute("aria-busy"));
+    let rooms_seen = 0;
+    for (let more = true; more;) {
+      await act(async () => {
+        more = reader.release_one();
+      });
+      rooms_seen = Math.max(rooms_seen, body().querySelectorAll(".cv-result-unit-held[data-unit]").length);
+      expect(scroller().scrollTop).toBe(at);
+      expect(room_above()).toBeCloseTo(room, 3);
+      // Within a pixel: no one scrolls by less.
+      expect(Math.abs(unit_top() - seen.top)).toBeLessThan(1);
+    }
+    reader.holding = false;
+    act(() => reader.release());
+    await settled();
+    // The new reading was drawn with units waiting for their pieces: the case this is about.
+    expect(rooms_seen).toBeGreaterThan(0);
+    expect(scroller().scrollTop).toBe(at);
+    expect(Math.abs(unit_top() - seen.top)).toBeLessThan(1);
   });
 });

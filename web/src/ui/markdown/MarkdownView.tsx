@@ -7,10 +7,10 @@ import { MarkdownUnit, safe_components } from "./MarkdownUnit";
 import { useChapterJumps } from "./useChapterJumps";
 import { useMarkdownText } from "./useMarkdownText";
 import type { SeenIn } from "../window/useSeenIn";
-import type { DrawnRows } from "../selection/selection_points";
 import { useSelectionCopy } from "../selection/useSelectionCopy";
+import { placed_texts } from "../selection/drawn_places";
 import type { Cut } from "./document_model";
-import { unit_point, unit_source } from "./selection_in_unit";
+import { unit_rows } from "./selection_in_unit";
 import { unit_keys, unit_lengths, useShownReading } from "./useShownReading";
 
 /** What marks a drawn unit's box (or the room of one whose piece is not read yet): its number. */
@@ -24,21 +24,18 @@ const UnitRoom = memo(function UnitRoom({ height, first, unit }: { height: numbe
   );
 });
 
-/** Where a selection's ends fall in `text`, drawn in units as `cut` cuts it. */
-const unit_rows = (text: string, cut: Cut): DrawnRows => ({
-  mark: UNIT,
-  start: (unit) => Math.min(cut.units[unit], text.length),
-  end: text.length,
-  within: (holder, unit, point, side) => unit_point(text, unit_source(cut, unit, text.length), holder, point, side),
-});
+/** Where a drawn block begins in the text: its first text's place, as a text drawn near the view
+ *  tells it. The reader's block is held by it through a corrected drawing and any width. */
+const block_start = (block: Element) => placed_texts(block).next().value?.at ?? null;
 
 // Until a text is cut, nothing of it is drawn to select.
 const NOT_CUT: Cut = { pieces: [0, 0], units: [0, 0] };
 
 /** The pieces the view asks for, nearest first: while a new reading is awaited, those of its units
- *  where the reader will be (`awaited_piece`); else those of the units drawn, a chapter jump's first. */
+ *  where the reader will be and that hold the selection (`awaited_piece`); else those of the units
+ *  drawn, a chapter jump's first. */
 function wanted_pieces(
-  awaited: readonly [number, number] | null,
+  awaited: readonly number[] | null,
   awaited_piece: (unit: number) => number,
   drawn: readonly number[],
   jump: number | null,
@@ -46,7 +43,7 @@ function wanted_pieces(
 ) {
   const pieces: number[] = [];
   if (awaited) {
-    for (let unit = awaited[0]; unit < awaited[1]; unit += 1) pieces.push(awaited_piece(unit));
+    for (const unit of awaited) pieces.push(awaited_piece(unit));
   } else {
     if (jump !== null) pieces.push(piece_of(jump));
     for (const unit of drawn) pieces.push(piece_of(unit));
@@ -79,15 +76,17 @@ export function MarkdownView({
   const drawn_with = useMemo(() => safe_components(elements), [elements]);
   const body = useRef<HTMLDivElement>(null);
   const seen_in = useRef<SeenIn>(null);
-  const { shown, awaited, edit } = useShownReading(read, seen_in);
+  const selected = useRef<readonly number[]>([]);
+  const { shown, awaited, edit } = useShownReading(read, seen_in, selected);
   const { text: drawn_text, stale, cut, first, drawing, piece_of } = shown;
   const lengths = useMemo(() => unit_lengths(cut), [cut]);
   const keys = useMemo(() => unit_keys(drawn_text, cut), [cut, drawn_text]);
   const windowed = may_window && lengths.length > 1 && drawn_text.length > TEXT_UNITS.from_chars;
   // A selection is the text's: the units holding its ends stay drawn, and a copy of a text drawn
   // near the view takes the text's characters between them. A text drawn whole copies what is drawn.
-  const rows = useMemo(() => unit_rows(drawn_text, cut ?? NOT_CUT), [cut, drawn_text]);
+  const rows = useMemo(() => unit_rows(drawn_text, cut ?? NOT_CUT, UNIT), [cut, drawn_text]);
   const kept = useSelectionCopy(body, { text: drawn_text, rows, copies: windowed });
+  selected.current = kept;
   const {
     rows: drawn_rows,
     drawn,
@@ -101,6 +100,7 @@ export function MarkdownView({
     estimate: TEXT_UNITS.estimate,
     windowed,
     kept,
+    block_place: block_start,
   });
   seen_in.current = seen;
 
@@ -126,12 +126,13 @@ export function MarkdownView({
   return (
     <div className={classes} aria-busy={!done || undefined} ref={body}>
       {cut && single && drawing(0) ? (
-        <MarkdownUnit text={drawn_text} cut={cut} unit={0} blocks={drawing(0)!} drawn={drawn_with} />
+        <MarkdownUnit text={drawn_text} cut={cut} unit={0} blocks={drawing(0)!} drawn={drawn_with} placed={windowed} />
       ) : cut && lengths.length > 1 ? (
         drawn_rows.map((row): ReactNode => {
           if ("gap" in row) return <UnitRoom key={"gap:" + row.gap[0]} height={row.height} first={row.gap[0]} />;
           const blocks = drawing(piece_of(row.item));
-          // A unit whose piece is not read yet holds its room until it is.
+          // A unit whose piece is not read yet (a new reading's, drawn again) holds the room the window
+          // knows it takes: its height when last drawn, so that nothing after it moves.
           return blocks ? (
             <div key={row.item} className="cv-result-unit" {...{ [UNIT]: row.item }}>
               <MarkdownUnit
@@ -141,10 +142,11 @@ export function MarkdownView({
                 blocks={blocks}
                 before={row.item > 0 ? drawing(piece_of(row.item - 1)) : undefined}
                 drawn={drawn_with}
+                placed={windowed}
               />
             </div>
           ) : (
-            <UnitRoom key={row.item} height={estimated(TEXT_UNITS.estimate, lengths[row.item])} unit={row.item} />
+            <UnitRoom key={row.item} height={row.height} unit={row.item} />
           );
         })
       ) : cut ? null : (

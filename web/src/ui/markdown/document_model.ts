@@ -10,9 +10,10 @@
 //   `UNIT_CHARS`; of a text read a piece at a time, a run of its lines of about as many
 //   (`units.ts`), a block drawn in the unit it begins in.
 // - piece: what the reader reads at a time when the text is not read whole (too long or too slow):
-//   the text is cut ahead of reading at block boundaries, or between the items of a long list, the
-//   rows of a long table or the lines of long code (`piece_cutter.ts`), each piece within its own
-//   deadline. A text read whole is one piece.
+//   the text is cut ahead of reading at block boundaries (after a heading line as before one), or
+//   between the items of a long list, the rows of a long table, the lines of long code, the
+//   definitions of a long run of them or the paragraphs of a long note's body (`piece_cutter.ts`),
+//   each piece within its own deadline. A text read whole is one piece.
 // - line: a text's characters up to a line end, "\r\n", a lone "\r" or "\n" (`line_ends.ts`).
 // This file holds the words and the types; what works on them lives beside it (`units.ts`,
 // `drawn_html.ts`, `line_ends.ts`).

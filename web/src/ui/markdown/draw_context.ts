@@ -44,8 +44,9 @@ export class NoteNumbers {
 }
 
 /** What a drawing knows of the whole text; `note_defined`, where the index of the whole text knows
- *  which notes are defined: a note it takes as defined nowhere (its definition was passed over) has
- *  its references drawn as the text they are, and its definition where it stands. */
+ *  which notes are defined: a note it takes as defined nowhere (no definition of it found, by the
+ *  index or, where it passed over a piece, by the outline) has its references drawn as the text
+ *  they are, and its definition where it stands. */
 export type DrawContext = {
   definition(id: string): LinkDefinition | undefined;
   notes: NoteNumbers;

@@ -1,6 +1,7 @@
 // Each node of a GFM Markdown tree as the HTML the common Markdown-to-HTML step (mdast-util-to-hast)
-// makes of it, less what nothing reads (source positions, a code block's words after its language).
-// HTML written in the text is text by now, so nothing here passes raw HTML on.
+// makes of it, less what nothing reads (a code block's words after its language); what is drawn
+// of a node's characters carries where they are in the text (`node_places.ts`). HTML written in the
+// text is text by now, so nothing here passes raw HTML on.
 import type { Element, ElementContent, Properties } from "hast";
 import type { Code, ImageReference, LinkReference, List, ListItem, Nodes, Parents } from "mdast";
 import { LINE_END, LINE_END_SOURCE } from "../plain_text/line_ends";
@@ -16,7 +17,7 @@ const LINE_END_WITH_BLANKS = /* @__PURE__ */ new RegExp(`[ \\t]*(${LINE_END_SOUR
 export function code(node: Code): Element {
   const properties: Properties = {};
   if (node.lang) properties.className = ["language-" + node.lang.split(/\s+/)[0]];
-  return element("pre", [element("code", [text(node.value ? node.value + "\n" : "")], properties)]);
+  return element("pre", [element("code", [text(node.value ? node.value + "\n" : "", node.data?.at?.[0])], properties)]);
 }
 
 function image(alt: string | null | undefined, url: string, title: string | null | undefined): Element {
@@ -45,7 +46,7 @@ export function node_drawer(context: DrawContext) {
   function one(node: Nodes): Drawn {
     switch (node.type) {
       case "text":
-        return text(node.value.replace(LINE_END_WITH_BLANKS, "$1"));
+        return text(node.value.replace(LINE_END_WITH_BLANKS, "$1"), node.data?.at?.[0]);
       case "paragraph":
         return element("p", all(node));
       case "heading":
@@ -60,10 +61,12 @@ export function node_drawer(context: DrawContext) {
         return element("blockquote", wrap(all(node), true));
       case "thematicBreak":
         return element("hr");
-      case "break":
-        return [element("br"), text("\n")];
+      case "break": {
+        const at = node.data?.at;
+        return [element("br"), at ? text("\n", at[0], at[1] - at[0]) : text("\n")];
+      }
       case "inlineCode":
-        return element("code", [text(node.value.replace(LINE_END, " "))]);
+        return element("code", [text(node.value.replace(LINE_END, " "), node.data?.at?.[0])]);
       case "code":
         return code(node);
       case "link":
@@ -76,7 +79,7 @@ export function node_drawer(context: DrawContext) {
       case "footnoteReference":
         // As the reader draws a reference to a note defined nowhere: its text.
         return context.note_defined?.(node.identifier.toUpperCase()) === false
-          ? text(`[^${node.label ?? node.identifier}]`)
+          ? text(`[^${node.label ?? node.identifier}]`, node.data?.at?.[0])
           : note_reference(node, context.notes);
       case "list":
         return list(node);

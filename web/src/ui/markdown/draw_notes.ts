@@ -11,7 +11,8 @@ const note_id = (id: string) => normalize_address(id.toLowerCase());
 export function note_reference(node: FootnoteReference, notes: NoteNumbers): Element {
   const id = node.identifier.toUpperCase();
   const { number, count } = notes.reference(id);
-  const link = element("a", [text(String(number))], {
+  const at = node.data?.at;
+  const link = element("a", [at ? text(String(number), at[0], at[1] - at[0]) : text(String(number))], {
     href: "#" + ID_PREFIX + "fn-" + note_id(id),
     id: ID_PREFIX + "fnref-" + note_id(id) + nth(count),
     dataFootnoteRef: true,
@@ -49,7 +50,7 @@ export function notes_section(
     if (is_paragraph(tail)) {
       const children = [...tail.children];
       const last = children[children.length - 1];
-      if (last?.type === "text") children[children.length - 1] = text(last.value + " ");
+      if (last?.type === "text") children[children.length - 1] = { ...last, value: last.value + " " };
       else children.push(text(" "));
       listed = [...drawn.slice(0, -1), { ...tail, children: [...children, ...back] }];
     }

@@ -1,12 +1,14 @@
 // The one way a reading becomes drawn blocks, whether the text was read whole or a piece at a time:
 // a span of the text is read as Markdown (`read_span`), its blocks placed at the offsets of the
 // lines they begin on, then drawn into units (`draw_span`). A block beyond what can be drawn at once
-// (beyond the reader's limits, or a paragraph of too many elements or characters) is drawn as the
-// plain text it is, its lines kept; a long list, table or code block is drawn a run of rows at a time.
+// (beyond the reader's limits, a run too large to read in one step where no place cuts it,
+// `block_size.ts`, or a block of too many elements) is drawn as the plain text it is, its lines kept;
+// a long list, table or code block is drawn a run of rows at a time.
 import type { Element } from "hast";
 import type { List, Nodes, Root as MarkdownRoot, RootContent } from "mdast";
 import { first_where } from "../first_where";
-import { MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS } from "../limits";
+import { MOST_BLOCK_ELEMENTS } from "../limits";
+import { held_for_size, too_large_to_read } from "./block_size";
 import { confine_direction_marks } from "./direction_marks";
 import { definitions_of, NoteNumbers, type DrawContext } from "./draw_context";
 import { notes_section } from "./draw_notes";
@@ -16,9 +18,10 @@ import { LINE_END, LINE_END_SOURCE, line_starts } from "../plain_text/line_ends"
 import type { DrawnBlock } from "./document_model";
 import { count_elements } from "./drawn_html";
 import { html_as_text, read_blocks, safe_addresses } from "./gfm_reader";
-import { markdown_block_bounds, read_as_markdown, type Continuation } from "./piece_cutter";
+import { markdown_block_bounds, type Continuation } from "./piece_cutter";
+import { added_closers, place_nodes, type PlaceOf } from "./node_places";
 import { node_blocks, type Layout, type Seams } from "./tree_to_html";
-import { within_markdown_limits } from "./within_limits";
+import { read_as_markdown, within_markdown_limits } from "./within_limits";
 
 /** A span `[from, to)` of `text` to read: after `defined` (definitions from elsewhere in the text
  *  that it uses, which draw nothing) and the head of the block it `continues`; `continued` where its
@@ -41,6 +44,7 @@ export type SpanTree = {
   plain: Array<[number, number]>;
   offset(node: Nodes): number;
   line_offset(line: number): number;
+  place: PlaceOf;
 };
 
 const LINE_END_AT_END = /* @__PURE__ */ new RegExp(`(?:${LINE_END_SOURCE})$`);
@@ -49,38 +53,53 @@ const BLANK_LINES = /* @__PURE__ */ new RegExp(`^(?:[ \\t]*(?:${LINE_END_SOURCE}
 // whatever precedes, and in which the reader finds nothing to do.
 const HELD = "# \uFFFC";
 
-/** The text to read: each block beyond the Markdown limits (`limits.ts`), or too large to read in one
- *  step (`too_large_to_read`), held by one line (`HELD`); the spans of those blocks, which are drawn
- *  as the plain text they are, never read; and where the held lines are, by their line in the text
- *  read, each with the lines held before it and by it, less one each. */
+/** The text to read: each block beyond the Markdown limits (`limits.ts`), and each run of a block too
+ *  large to read in one step (`held_for_size`), held by one line (`HELD`); the spans held, which are
+ *  drawn as the plain text they are, never read; and where the held lines are, by their line in the
+ *  text read, each with the lines held before it and by it, less one each. */
 type Held = { source: string; plain: Array<[number, number]>; folds: Array<{ line: number; folded: number }> };
 
 function with_plain_blocks_held(text: string): Held {
-  if (text.length <= MOST_BLOCK_CHARS && within_markdown_limits(text)) return { source: text, plain: [], folds: [] };
+  if (!too_large_to_read(text.length) && within_markdown_limits(text)) return { source: text, plain: [], folds: [] };
   const bounds = markdown_block_bounds(text);
-  const blocks: string[] = [];
+  const kept: string[] = [];
   const plain: Array<[number, number]> = [];
   const folds: Held["folds"] = [];
   let lines = 0;
   let folded = 0;
+  const keep = (from: number, to: number) => {
+    const run = text.slice(from, to);
+    kept.push(run);
+    lines += lines_in(run);
+  };
+  const hold = (from: number, to: number) => {
+    const run = text.slice(from, to);
+    const ended = LINE_END_AT_END.test(run);
+    plain.push([from, to]);
+    // The blank lines before the run's first line stay, so that the held line stands where it does.
+    const blanks = BLANK_LINES.exec(run)![0];
+    const blank_lines = lines_in(blanks);
+    kept.push(blanks + (ended ? HELD + "\n" : HELD));
+    folded += lines_in(run) - blank_lines - (ended ? 1 : 0);
+    folds.push({ line: lines + blank_lines + 1, folded });
+    lines += blank_lines + (ended ? 1 : 0);
+  };
   for (let index = 0; index + 1 < bounds.length; index += 1) {
-    const block = text.slice(bounds[index], bounds[index + 1]);
-    const ended = LINE_END_AT_END.test(block);
-    if (read_as_markdown(block)) {
-      blocks.push(block);
-      lines += lines_in(block);
+    const from = bounds[index];
+    const block = text.slice(from, bounds[index + 1]);
+    if (!read_as_markdown(block)) {
+      hold(from, bounds[index + 1]);
       continue;
     }
-    plain.push([bounds[index], bounds[index + 1]]);
-    // The blank lines before the block's first line stay, so that the held line stands where it does.
-    const blanks = BLANK_LINES.exec(block)![0];
-    const kept = lines_in(blanks);
-    blocks.push(blanks + (ended ? HELD + "\n" : HELD));
-    folded += lines_in(block) - kept - (ended ? 1 : 0);
-    folds.push({ line: lines + kept + 1, folded });
-    lines += kept + (ended ? 1 : 0);
+    let at = from;
+    for (const [start, end] of held_for_size(block)) {
+      keep(at, from + start);
+      hold(from + start, from + end);
+      at = from + end;
+    }
+    keep(at, bounds[index + 1]);
   }
-  return { source: blocks.join(""), plain, folds };
+  return { source: kept.join(""), plain, folds };
 }
 
 const lines_in = (text: string) => text.match(LINE_END)?.length ?? 0;
@@ -92,7 +111,8 @@ export function read_span(span: Span): SpanTree {
   const { text, from, to, defined = "", continues } = span;
   const head = continues?.head ?? "";
   const { source, plain, folds } = with_plain_blocks_held(head + text.slice(from, to));
-  const tree: MarkdownRoot = { type: "root", children: read_blocks(defined + confine_direction_marks(source)) };
+  const confined = confine_direction_marks(source);
+  const tree: MarkdownRoot = { type: "root", children: read_blocks(defined + confined) };
   html_as_text(tree);
   const starts = line_starts(text, from, to);
   const defined_lines = lines_in(defined);
@@ -106,6 +126,12 @@ export function read_span(span: Span): SpanTree {
     return starts[own - 1] ?? to;
   };
   const offset = (node: Nodes) => line_offset(node.position?.start.line ?? 1);
+  // A point's column counts the direction closers added before it on its line.
+  const added = confined === source ? null : added_closers(source, confined);
+  const place = (line: number, column: number) => {
+    const [at, count] = added?.get(line - defined_lines) ?? [column, 0];
+    return line_offset(line) + column - 1 - Math.min(count, Math.max(0, column - at));
+  };
   // The definitions read before the span are not its own.
   if (defined_lines > 0) tree.children = tree.children.filter((node) => offset(node) >= 0);
   const tops = tree.children;
@@ -118,6 +144,7 @@ export function read_span(span: Span): SpanTree {
     plain: plain.map(([start, end]) => [Math.max(from, start + shift), end + shift]),
     offset,
     line_offset,
+    place,
   };
 }
 
@@ -165,6 +192,7 @@ export function draw_span(
   whole?: WholeBlocks,
 ): { blocks: DrawnBlock[]; section: Element | undefined } {
   const { span, tree, ends, offset } = read;
+  place_nodes(tree, span.text, read.place);
   const own = notes.kind === "own" ? definitions_of(tree) : null;
   const context: DrawContext =
     notes.kind === "index" ? notes.context : { definition: (id) => own!.links.get(id), notes: new NoteNumbers() };
@@ -193,12 +221,9 @@ export function draw_span(
     const blocks = node_blocks(top, draw, layout, seams);
     // A run of a task list is one whatever items it holds.
     if (shape?.tasks) for (const { html } of blocks) (html as Element).properties.className = ["contains-task-list"];
-    const too_large =
-      blocks.length === 1 &&
-      !seam &&
-      top.type !== "code" &&
-      (to - from > MOST_BLOCK_CHARS || count_elements(blocks[0].html) > MOST_BLOCK_ELEMENTS);
-    if (too_large) return as_plain(from, to);
+    // Its size was judged before it was read (`held_for_size`); its elements only once drawn.
+    const too_many = blocks.length === 1 && !seam && count_elements(blocks[0].html) > MOST_BLOCK_ELEMENTS;
+    if (too_many) return as_plain(from, to);
     for (const { unit, html } of blocks) {
       safe_addresses(html);
       drawn.push({ unit, html });

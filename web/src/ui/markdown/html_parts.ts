@@ -9,7 +9,20 @@ export const ID_PREFIX = "user-content-";
 // may not hold as they are become percent-escapes.
 const NOT_IN_ADDRESS = /%[\dA-Za-z]{2}|[\uD800-\uDBFF][\uDC00-\uDFFF]|[^!#$&-;=?-Z_a-z~]/g;
 
-export const text = (value: string): Text => ({ type: "text", value });
+declare module "hast" {
+  interface Data {
+    /** Where the drawn characters begin in the text they are drawn from. */
+    at?: number;
+    /** Drawn in place of this many characters of the text, as a whole (a note's number). */
+    stands_for?: number;
+  }
+}
+
+/** Drawn characters; `at`, where they begin in the text, for those drawn from it. */
+export const text = (value: string, at?: number, stands_for?: number): Text =>
+  at === undefined
+    ? { type: "text", value }
+    : { type: "text", value, data: stands_for === undefined ? { at } : { at, stands_for } };
 
 export function element(tagName: string, children: ElementContent[] = [], properties: Properties = {}): Element {
   return { type: "element", tagName, properties, children };

@@ -2,11 +2,13 @@
 // text only (raw HTML is shown as text, nothing makes SVG or a `style` attribute), and its
 // properties are camel-cased: HTML ones keep their name in React, `aria*` and `data*` ones become
 // dashed attributes, a list becomes a text of space-separated words, and a table cell's `align`
-// becomes its text-align style. A caller's component for a tag gets the tree node as `node`.
+// becomes its text-align style. A caller's component for a tag gets the tree node as `node`. Where
+// asked, an element tells where its texts were drawn from in the text (`selection/drawn_places.ts`).
 import type { Element, Root } from "hast";
 import type { Components } from "react-markdown";
 import type { ElementType, ReactNode } from "react";
 import { Fragment, jsx, jsxs } from "react/jsx-runtime";
+import { PLACE, place_marks } from "../selection/drawn_places";
 
 type Props = Record<string, unknown> & { children?: ReactNode };
 
@@ -33,21 +35,31 @@ function with_children(props: Props, children: ReactNode[]): Props {
   return props;
 }
 
-// Each child is keyed by its tag and how many of that tag came before it.
-function children_of(parent: Root | Element, components: Partial<Components>): ReactNode[] {
+// Each child is keyed by its tag and how many of that tag came before it. `places` takes where each
+// text drawn begins in the text, where it does.
+function children_of(
+  parent: Root | Element,
+  components: Partial<Components>,
+  places?: Array<readonly [number, number?] | null>,
+): ReactNode[] {
   const counts = new Map<string, number>();
   const out: ReactNode[] = [];
+  const between_cells = parent.type === "element" && TABLE_ELEMENTS.has(parent.tagName);
   for (const child of parent.children) {
-    if (child.type === "text") out.push(child.value);
+    if (child.type === "text" && child.value !== "" && !(between_cells && ONLY_WHITESPACE.test(child.value))) {
+      out.push(child.value);
+      const at = child.data?.at;
+      places?.push(at === undefined ? null : [at, child.data?.stands_for]);
+    }
     if (child.type !== "element") continue;
     const count = counts.get(child.tagName) ?? 0;
     counts.set(child.tagName, count + 1);
-    out.push(element(child, components, child.tagName + "-" + count));
+    out.push(element(child, components, child.tagName + "-" + count, places !== undefined));
   }
   return out;
 }
 
-function element(node: Element, components: Partial<Components>, key: string): ReactNode {
+function element(node: Element, components: Partial<Components>, key: string, placed: boolean): ReactNode {
   const props: Props = {};
   let align: string | undefined;
   for (const [property, value] of Object.entries(node.properties)) {
@@ -57,16 +69,17 @@ function element(node: Element, components: Partial<Components>, key: string): R
     else props[attribute_name(property)] = text;
   }
   if (align) props.style = { textAlign: align };
-  let children = children_of(node, components);
-  if (TABLE_ELEMENTS.has(node.tagName)) {
-    children = children.filter((child) => typeof child !== "string" || !ONLY_WHITESPACE.test(child));
-  }
+  const places: Array<readonly [number, number?] | null> | undefined = placed ? [] : undefined;
+  const children = children_of(node, components, places);
+  const marks = places && place_marks(places);
+  if (marks) props[PLACE] = marks;
   const drawn = components as Readonly<Record<string, ElementType>>;
   const component = (Object.hasOwn(drawn, node.tagName) ? drawn[node.tagName] : node.tagName) as ElementType;
   if (typeof component !== "string") props.node = node;
   return create(component, with_children(props, children), key);
 }
 
-export function html_tree_to_react(tree: Root, components: Partial<Components>): ReactNode {
-  return create(Fragment, with_children({}, children_of(tree, components)));
+/** `tree` as React elements; with `placed`, each element tells where its texts are in the text. */
+export function html_tree_to_react(tree: Root, components: Partial<Components>, placed = false): ReactNode {
+  return create(Fragment, with_children({}, children_of(tree, components, placed ? [] : undefined)));
 }

@@ -1,6 +1,6 @@
 import type { Nodes } from "hast";
 import { describe, expect, it } from "vitest";
-import { add_to_journal, empty_journal, type IndexPace, type IndexPhase } from "./index_journal";
+import { add_to_journal, empty_journal, type IndexJournal, type IndexPace, type IndexPhase } from "./index_journal";
 import { PiecesReading } from "./pieces_reading";
 import { summary_of } from "./testing/document_summary";
 import { drawn_units } from "./testing/whole_markdown";
@@ -22,9 +22,12 @@ const LEAST = 100;
 const text_of = (node: Nodes): string =>
   node.type === "text" ? node.value : "children" in node ? node.children.map(text_of).join("") : "";
 
+// Which step the index passes over.
+type Picks = (at: { phase: IndexPhase; next: number }, reading: PiecesReading) => boolean;
+
 // The text read a piece at a time, its index built a piece or note a step, passing over the one
 // `passes` picks; the units drawn after.
-function read_passing_over(passes: (at: { phase: IndexPhase; next: number }, reading: PiecesReading) => boolean) {
+function read_passing_over(passes: Picks) {
   const reading = new PiecesReading(TEXT, LEAST);
   let at: { phase: IndexPhase; next: number } = { phase: "definitions", next: 0 };
   while (at.phase !== "done") at = reading.index_step(() => false, passes(at, reading) ? "skip" : "one").at;
@@ -38,20 +41,21 @@ const piece_of = (reading: PiecesReading, source: string) => {
   return reading.cut.pieces.findIndex((start, piece) => start <= at && at < reading.cut.pieces[piece + 1]);
 };
 
-const PASSING_OVER: Array<
-  [string, (at: { phase: IndexPhase; next: number }, reading: PiecesReading) => boolean, string[]]
-> = [
-  [
-    "the definitions of the piece that defines a note",
-    (at, reading) => at.phase === "definitions" && at.next === piece_of(reading, "[^a]:"),
-    ["b"],
-  ],
-  [
-    "the drawing of the piece that defines a note",
-    (at, reading) => at.phase === "pieces" && at.next === piece_of(reading, "[^a]:"),
-    ["b"],
-  ],
-  ["the drawing of the first note listed", (at) => at.phase === "notes" && at.next === 0, ["a", "b"]],
+// The index passing over the step of `phase` on the piece that holds `source`.
+const on =
+  (phase: IndexPhase, source: string): Picks =>
+  (at, reading) =>
+    at.phase === phase && at.next === piece_of(reading, source);
+
+// Each with the references to notes drawn: the text's three, and note a's to note b where a is drawn.
+const PASSING_OVER: Array<[string, Picks, number]> = [
+  ["the definitions of the piece that defines a note", on("definitions", "[^a]:"), 4],
+  ["the drawing of the piece that defines a note", on("pieces", "[^a]:"), 4],
+  ["the definitions of the piece that defines a link", on("definitions", "[l1]:"), 4],
+  ["the drawing of the piece that defines a link", on("pieces", "[l1]:"), 4],
+  ["the drawing of the piece with the first reference to a note and a link", on("pieces", "第一段"), 4],
+  ["the drawing of a middle piece that references a note", on("pieces", "第三段"), 4],
+  ["the drawing of the first note listed, listed as its text", (at) => at.phase === "notes" && at.next === 0, 3],
 ];
 
 describe("the index passing over a piece or note", () => {
@@ -59,13 +63,14 @@ describe("the index passing over a piece or note", () => {
     expect(new PiecesReading(TEXT, LEAST).cut.pieces).toHaveLength(8);
   });
 
-  it.each(PASSING_OVER)("passing over %s keeps the document whole", (_, passes, listed) => {
+  it.each(PASSING_OVER)("passing over %s keeps the document whole", (_, passes, marks) => {
     const { units } = read_passing_over(passes);
     const summary = summary_of(units);
     expect(summary.broken).toEqual([]);
-    // The notes are listed in their places, each reference numbered as its note is listed and linked
-    // back to from it.
-    expect(summary.notes).toEqual(listed.map((id) => `user-content-fn-${id}`));
+    // Every note is listed in its place, each reference numbered as its note is listed and linked
+    // back to from it, as the outline drew them before the index.
+    expect(summary.notes).toEqual(["user-content-fn-a", "user-content-fn-b"]);
+    expect(summary.note_marks).toHaveLength(marks);
     for (const mark of summary.note_marks) {
       const [number, id] = mark.split(" ");
       const note = id.replace(/^user-content-fnref-/, "").replace(/-\d+$/, "");
@@ -74,17 +79,19 @@ describe("the index passing over a piece or note", () => {
     }
     expect(summary.back_links).toHaveLength(summary.note_marks.length);
     expect(summary.links).toContain("https://example.com/1");
-    // Nothing is lost: every paragraph's and note's words are drawn, a note defined nowhere and its
-    // references as the text they are.
+    // Nothing is lost, and nothing is drawn raw: every paragraph's and note's words, no reference or
+    // definition as text.
     const drawn = units.map(text_of).join("");
     for (const words of ["第一段", "第二段", "注释甲", "第三段", "注释乙", "第四段"]) expect(drawn).toContain(words);
-    if (!listed.includes("a")) expect(drawn.split("[^a]").length - 1).toBeGreaterThanOrEqual(2);
+    expect(drawn).not.toMatch(/\[\^|\]\[|\]:/);
   });
 
   it("leaves the index as the journal of its finished steps says after a step that throws", () => {
     const reading = new PiecesReading(TEXT, LEAST);
     const journal = empty_journal();
-    const step = (more: () => boolean, pace: IndexPace) => add_to_journal(journal, reading.index_step(more, pace));
+    // What a step tells it finished, and its reply, as the page keeps them.
+    const keep = (added: IndexJournal) => add_to_journal(journal, added);
+    const step = (more: () => boolean, pace: IndexPace) => keep(reading.index_step(more, pace, keep));
     const phase = () => journal.at.phase;
     while (phase() !== "pieces") step(() => false, "one");
     // A step that throws once it has drawn two pieces: its reply never comes.

@@ -2,18 +2,25 @@
 // a step: the text's link definitions and notes (the first of each identifier, whatever its case),
 // the notes' numbers in the order of their first reference and where each is referenced, each long
 // list's shape (loose, a task list), the chapters as the reader draws them,
-// and the list of notes, its notes drawn a few a step. With it, a piece is drawn as the whole text
+// and the list of notes, its notes drawn a few a step. A long note's body cut into pieces is read a
+// piece at a time too, each run of its paragraphs added to the note its first piece defines. With it, a piece is drawn as the whole text
 // draws it (`pieces_reading.ts`). A step takes pieces and notes until its time is up, at least one,
 // whose work grows with its size: a block too large to read in one step is not read at all
 // (`too_large_to_read`), but a piece of many blocks or a list, table or code block inside a container
 // is not cut.
 // Every change a step makes is recorded (`index_journal.ts`), so that an index can go on from
-// another's. A piece or note passed over leaves the index whole: a piece passed over while drawn is
-// drawn as the plain text it is and the notes it defines are taken as defined nowhere (as are those
-// of a piece whose definitions were passed over), and a note passed over is listed as its text.
+// another's, and a step tells what it finished before each item that takes time, so that a step
+// stopped on one names it. A piece or note passed over leaves the index whole, what the quick outline
+// of the text found in it standing in for its reading: a piece whose definitions were passed over
+// defines the links and notes the outline found there; a piece passed over while drawn is drawn as
+// the outline draws it, its references to notes and its chapters as the outline found them, and the
+// notes it defines are read from the outline's lines when listed (as their text where too large to
+// read in one step), and a note whose body it continues is listed as its text; a note passed over
+// is listed as its text.
 import type { Element, ElementContent } from "hast";
 import type { FootnoteDefinition, Nodes } from "mdast";
 import { first_where } from "../first_where";
+import { too_large_to_read } from "./block_size";
 import type { Chapter, DrawnBlock } from "./document_model";
 import { chapters_of, split_section } from "./drawn_html";
 import { definitions_of, NoteNumbers, type DrawContext, type LinkDefinition } from "./draw_context";
@@ -21,7 +28,7 @@ import { definition_lines } from "./definition_lines";
 import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
 import { block_at, draw_span, list_shape, read_span, type ListShape, type Span, type WholeBlocks } from "./draw_span";
-import { safe_addresses } from "./gfm_reader";
+import { read_blocks, safe_addresses } from "./gfm_reader";
 import { empty_journal, type IndexJournal, type IndexPace, type IndexPhase } from "./index_journal";
 import { element, text as text_node } from "./html_parts";
 
@@ -33,6 +40,19 @@ export type IndexedText = {
   /** The units the list of notes takes, the first being the text's last unit when it takes none of
    *  its own. */
   notes_units: number[];
+  /** What the quick outline of the text found in a piece, standing in for a piece passed over. */
+  outlined(piece: number): OutlinedPiece;
+  /** The lines of note `id`'s first definition, as the outline found them. */
+  outlined_note(id: string): string | undefined;
+};
+
+/** What the outline found in a piece: the link definitions it holds first (each identifier's line as
+ *  written), the notes it defines first, its references to notes in order, and its chapters. */
+export type OutlinedPiece = {
+  links: Array<[string, string]>;
+  notes: string[];
+  references: string[];
+  chapters: Chapter[];
 };
 
 const PUNCTUATION = /[!-/:-@[-`{-~]/g;
@@ -70,11 +90,17 @@ export class MarkdownIndex implements WholeBlocks {
   /** What the running step adds: every change to the index goes through it. */
   private added = empty_journal();
   private readonly links = new Map<string, LinkDefinition>();
+  /** The link definitions of pieces whose definitions were passed over, as the outline found their
+   *  lines; each read on first use. */
+  private readonly outlined_links = new Map<string, string>();
+  private readonly read_links = new Map<string, LinkDefinition | undefined>();
   /** Each note's identifier, and the piece of its first definition. */
   private readonly note_ids = new Map<string, number>();
   /** The pieces passed over while drawn. */
   private readonly passed = new Set<number>();
   private readonly notes = new Map<string, FootnoteDefinition>();
+  /** Where each note's first definition begins, which a piece that continues it names. */
+  private readonly note_starts = new Map<string, number>();
   private readonly numbers = new IndexNotes((id) => this.added.references.push([this.numbers.piece, id]));
   /** The notes' numbers in the list of notes, and each note drawn for it, in its order. */
   private readonly listing = new HeardNotes((id) => this.added.listed.push(id));
@@ -96,8 +122,13 @@ export class MarkdownIndex implements WholeBlocks {
   }
 
   /** Indexes until `more()` says to stop, a piece or a note at least, or only one at `pace` "one",
-   *  or passes over one unread at "skip"; what the step added. */
-  step(more: () => boolean, pace: IndexPace = "steps"): IndexJournal {
+   *  or passes over one unread at "skip"; what the step added since it last told `finished`, which
+   *  hears what it finished before each further item that takes time. */
+  step(
+    more: () => boolean,
+    pace: IndexPace = "steps",
+    finished: (added: IndexJournal) => void = () => {},
+  ): IndexJournal {
     this.added = empty_journal();
     let passing_over = pace === "skip";
     while (!this.done) {
@@ -110,7 +141,12 @@ export class MarkdownIndex implements WholeBlocks {
       else this.draw_note(next);
       this.at.next += 1;
       this.move_on();
-      if (pace !== "steps" || !more()) break;
+      if (pace !== "steps" || this.done || !more()) break;
+      if (this.at.phase !== "definitions" || this.has_definitions(this.at.next)) {
+        this.added.at = { ...this.at };
+        finished(this.added);
+        this.added = empty_journal();
+      }
     }
     this.added.at = { ...this.at };
     return this.added;
@@ -119,10 +155,12 @@ export class MarkdownIndex implements WholeBlocks {
   /** Goes on from where the steps of `journal` left the index, as if it had taken them itself. */
   restore(journal: IndexJournal): void {
     this.added = empty_journal();
+    for (const [id, line] of journal.outlined_links) this.add_outlined_link(id, line);
     for (const [id, definition] of journal.links) this.add_link(id, definition);
     for (const [id, piece] of journal.note_ids) this.note_ids.set(id, piece);
     for (const piece of journal.passed) this.passed.add(piece);
-    for (const [id, note] of journal.notes) this.add_note(id, note);
+    for (const [id, note, at] of journal.notes) this.add_note(id, note, at);
+    for (const [id, children] of journal.note_parts) this.add_note_part(id, children);
     for (const [piece, id] of journal.references) {
       this.numbers.piece = piece;
       this.numbers.reference(id);
@@ -150,6 +188,8 @@ export class MarkdownIndex implements WholeBlocks {
    *  nothing, and its references are read as the whole text reads them. */
   defined(source: string): string {
     const link_line = (id: string) => {
+      const outlined = this.outlined_links.get(id);
+      if (outlined !== undefined) return outlined;
       const link = this.links.get(id);
       if (!link) return undefined;
       const title = typeof link.title === "string" ? ` "${escaped(link.title)}"` : "";
@@ -168,37 +208,75 @@ export class MarkdownIndex implements WholeBlocks {
     };
     // Numbered as listed, which passes over the notes defined nowhere.
     return {
-      definition: (id) => this.links.get(id),
+      definition: this.link,
       notes: new NoteNumbers({ number: (id) => this.listing.number_of(id), before }),
       note_defined: this.note_defined,
     };
   }
 
-  /** Whether the piece was passed over while drawn: it is drawn as the plain text it is. */
+  /** Whether the piece was passed over while drawn: it is drawn as the outline draws it. */
   was_passed(piece: number): boolean {
     return this.passed.has(piece);
   }
 
-  // Whether the index takes note `id` as defined: its first definition read, in a piece not passed
-  // over.
-  private readonly note_defined = (id: string): boolean => {
-    const piece = this.note_ids.get(id);
-    return piece !== undefined && !this.passed.has(piece);
+  // Whether the index takes note `id` as defined: its first definition found, by the index or by the
+  // outline where the index passed over its piece.
+  private readonly note_defined = (id: string): boolean => this.note_ids.has(id);
+
+  // Link `id`'s definition: read by the index, or read from the line the outline found.
+  private readonly link = (id: string): LinkDefinition | undefined => {
+    const read = this.links.get(id);
+    if (read) return read;
+    const line = this.outlined_links.get(id);
+    if (line === undefined) return undefined;
+    if (!this.read_links.has(id)) {
+      const { links } = definitions_of({ type: "root", children: read_blocks(line) });
+      this.read_links.set(id, links.get(id));
+    }
+    return this.read_links.get(id);
   };
 
   /** A list's shape, over all its runs, by where it begins. */
   readonly lists = (at: number): ListShape | undefined => (this.done ? this.shapes.get(at) : undefined);
 
   private add_link(id: string, { url, title }: LinkDefinition): void {
-    if (this.links.has(id)) return;
+    if (this.links.has(id) || this.outlined_links.has(id)) return;
     this.links.set(id, { url, title });
     this.added.links.push([id, { url, title }]);
   }
 
-  private add_note(id: string, note: FootnoteDefinition): void {
+  private add_outlined_link(id: string, line: string): void {
+    if (this.links.has(id) || this.outlined_links.has(id)) return;
+    this.outlined_links.set(id, line);
+    this.added.outlined_links.push([id, line]);
+  }
+
+  private add_note_id(id: string, piece: number): void {
+    if (this.note_ids.has(id)) return;
+    this.note_ids.set(id, piece);
+    this.added.note_ids.push([id, piece]);
+  }
+
+  private add_note(id: string, note: FootnoteDefinition, at: number): void {
     if (this.notes.has(id)) return;
     this.notes.set(id, note);
-    this.added.notes.push([id, note]);
+    this.note_starts.set(id, at);
+    this.added.notes.push([id, note, at]);
+  }
+
+  // The paragraphs of a note's body read in a piece after its own, added to it as a new note: the one
+  // recorded stays as it was.
+  private add_note_part(id: string, children: FootnoteDefinition["children"]): void {
+    const note = this.notes.get(id);
+    if (!note) return;
+    this.notes.set(id, { ...note, children: [...note.children, ...children] });
+    this.added.note_parts.push([id, children]);
+  }
+
+  // The note whose first definition the piece's span continues, if any.
+  private continued_note(span: Span): string | undefined {
+    const { note, at } = span.continues ?? {};
+    return note !== undefined && this.note_starts.get(note) === at ? note : undefined;
   }
 
   private set_shape(at: number, shape: ListShape): void {
@@ -206,17 +284,18 @@ export class MarkdownIndex implements WholeBlocks {
     this.added.shapes.push([at, shape]);
   }
 
-  // The piece's definitions: a piece without "]:" has none.
+  // Whether the piece may hold definitions: one without "]:" has none, and takes no time to index.
+  private has_definitions(piece: number): boolean {
+    const { text, from, to } = this.text.span(piece);
+    return text.slice(from, to).includes("]:");
+  }
+
+  // The piece's definitions.
   private define(piece: number): void {
-    const span = this.text.span(piece);
-    if (!span.text.slice(span.from, span.to).includes("]:")) return;
-    const { links, notes } = definitions_of(read_span(span).tree);
+    if (!this.has_definitions(piece)) return;
+    const { links, notes } = definitions_of(read_span(this.text.span(piece)).tree);
     for (const [id, definition] of links) this.add_link(id, definition);
-    for (const id of notes.keys()) {
-      if (this.note_ids.has(id)) continue;
-      this.note_ids.set(id, piece);
-      this.added.note_ids.push([id, piece]);
-    }
+    for (const id of notes.keys()) this.add_note_id(id, piece);
   }
 
   // The piece drawn with the definitions of the whole text: its references numbered on from the
@@ -226,19 +305,15 @@ export class MarkdownIndex implements WholeBlocks {
     const plain = this.text.span(piece);
     const read = read_span(this.text.span(piece, this.defined(plain.text.slice(plain.from, plain.to))));
     this.numbers.piece = piece;
-    const context: DrawContext = {
-      definition: (id) => this.links.get(id),
-      notes: this.numbers,
-      note_defined: this.note_defined,
-    };
+    const context: DrawContext = { definition: this.link, notes: this.numbers, note_defined: this.note_defined };
     const { blocks } = draw_span(read, this.text.unit_at, { kind: "index", context });
-    const chapters = chapters_of(blocks);
-    this.found.push(...chapters);
-    this.added.chapters.push(...chapters);
+    this.add_chapters(chapters_of(blocks));
     for (const [id, note] of definitions_of(read.tree).notes) {
-      if (this.note_ids.get(id) === piece && this.note_defined(id)) this.add_note(id, note);
+      if (this.note_ids.get(id) === piece && this.note_defined(id)) this.add_note(id, note, read.offset(note));
     }
     const tops = read.tree.children;
+    const note = this.continued_note(read.span);
+    if (note !== undefined && tops[0]?.type === "footnoteDefinition") this.add_note_part(note, tops[0].children);
     for (const top of tops) {
       const at = block_at(read, top);
       const continues = read.span.continues !== undefined && top === tops[0];
@@ -260,18 +335,33 @@ export class MarkdownIndex implements WholeBlocks {
     this.at = { phase: "notes", next: 0 };
   }
 
+  private add_chapters(chapters: Chapter[]): void {
+    this.found.push(...chapters);
+    this.added.chapters.push(...chapters);
+  }
+
   // The list's nth note drawn; the notes it references are listed after those before. A note whose
-  // definition a piece's drawing did not find (read there otherwise than alone) is listed empty.
+  // piece was passed over is read from the outline's lines; one whose definition neither found (read
+  // there otherwise than alone) is listed empty.
   private draw_note(nth: number): void {
-    const context = {
-      definition: (id: string) => this.links.get(id),
-      notes: this.listing,
-      note_defined: this.note_defined,
-    };
-    const note = this.notes.get(this.listing.order[nth]);
+    const context = { definition: this.link, notes: this.listing, note_defined: this.note_defined };
+    const id = this.listing.order[nth];
+    if (this.listed_as_text(id)) {
+      this.add_drawn_note(plain_note(undefined, this.text.outlined_note(id)));
+      return;
+    }
+    const note = this.notes.get(id) ?? this.outlined_note(id);
     const drawn = note ? node_drawer(context).all(note) : [];
     drawn.forEach(safe_addresses);
     this.add_drawn_note(drawn);
+  }
+
+  // Whether note `id` is listed as its text: a piece that continues it was passed over (the note
+  // read lacks its paragraphs there), or the piece that defines it was and the outline's lines of
+  // it are too large to read in one step.
+  private listed_as_text(id: string): boolean {
+    for (const piece of this.passed) if (this.continued_note(this.text.span(piece)) === id) return true;
+    return !this.notes.has(id) && too_large_to_read(this.text.outlined_note(id)?.length ?? 0);
   }
 
   private add_drawn_note(drawn: ElementContent[]): void {
@@ -279,14 +369,35 @@ export class MarkdownIndex implements WholeBlocks {
     this.added.drawn_notes.push(drawn);
   }
 
-  // What passing over a piece or note leaves: no definitions taken from the piece; the piece drawn as
-  // its plain text, the notes it defines defined nowhere; the note listed as its text.
+  // Note `id` read alone from the lines the outline found, after the definitions they use.
+  private outlined_note(id: string): FootnoteDefinition | undefined {
+    const source = this.text.outlined_note(id);
+    if (source === undefined) return undefined;
+    const read = read_span({ text: source, from: 0, to: source.length, defined: this.defined(source) });
+    return definitions_of(read.tree).notes.get(id);
+  }
+
+  // What passing over a piece or note leaves: the piece's definitions as the outline found them; the
+  // piece drawn as the outline draws it, its references to notes counted and its chapters found as the
+  // outline found them; the note listed as its text.
   private pass_over(phase: IndexPhase, next: number): void {
+    if (phase === "definitions") {
+      const { links, notes } = this.text.outlined(next);
+      for (const [id, line] of links) this.add_outlined_link(id, line);
+      for (const id of notes) this.add_note_id(id, next);
+    }
     if (phase === "pieces") {
       this.passed.add(next);
       this.added.passed.push(next);
+      const { references, chapters } = this.text.outlined(next);
+      this.numbers.piece = next;
+      for (const id of references) if (this.note_defined(id)) this.numbers.reference(id);
+      this.add_chapters(chapters);
     }
-    if (phase === "notes") this.add_drawn_note(plain_note(this.notes.get(this.listing.order[next])));
+    if (phase === "notes") {
+      const id = this.listing.order[next];
+      this.add_drawn_note(plain_note(this.notes.get(id), this.text.outlined_note(id)));
+    }
   }
 
   // The list of notes, each with its references' links back, once all are drawn.
@@ -298,13 +409,15 @@ export class MarkdownIndex implements WholeBlocks {
   }
 }
 
-// A note's text, as one paragraph: what is drawn of a note whose drawing was passed over.
-function plain_note(note: FootnoteDefinition | undefined): ElementContent[] {
+// A note's text, as one paragraph: what is drawn of a note whose drawing was passed over; the lines
+// the outline found, as written, for one the index did not read.
+function plain_note(note: FootnoteDefinition | undefined, outlined: string | undefined): ElementContent[] {
   const values: string[] = [];
   const walk = (node: Nodes) => {
     if ("value" in node) values.push(node.value);
     if ("children" in node) node.children.forEach(walk);
   };
   if (note) walk(note);
+  else if (outlined !== undefined) values.push(outlined.trim());
   return values.length > 0 ? [element("p", [text_node(values.join(""))])] : [];
 }

@@ -14,6 +14,7 @@ import {
   is_table_head,
   item_start,
   line_lead,
+  LINK_DEFINITION_LINE,
   LIST_ITEM,
   MAY_OPEN_HTML,
   NOTE_DEFINITION,
@@ -380,5 +381,39 @@ describe("what leads a line", () => {
 
   it("looks from where the line begins, not from the text's start", () => {
     expect(line_lead("text\n  ~~~", 5)).toBe("~".charCodeAt(0));
+  });
+});
+
+// Lines taken for a link definition whole on one line, and lines that are not one, or not whole on
+// it: the rule takes no line the reader reads otherwise.
+const DEFINITION_LINES: Array<[string, boolean]> = [
+  ["[a]: https://example.com/a", true],
+  ['[甲 乙]: /x "题"', true],
+  ["[a\\]b]: /x 'title'", true],
+  ["[a]:/x", true],
+  ["[^a]: 注", false],
+  ["[]: /x", false],
+  ["[ ]: /x", false],
+  ["[a]:", false],
+  ["[a]: /x y", false],
+  ["[a]: /x 'open", false],
+  ["[a] : /x", false],
+  [" [a]: /x", false],
+  ["[a]: <x y>", false],
+];
+
+describe("a link definition on one line", () => {
+  it.each(with_line_ends(DEFINITION_LINES))("with %s, %j is one: %s", (name, line, whole) => {
+    expect(LINK_DEFINITION_LINE.test(line)).toBe(whole);
+    // Where a block begins, and after another definition, the reader reads it as one definition.
+    const end = line_end(name);
+    if (whole) {
+      expect(tree(line).map((node) => node.type)).toEqual(["definition"]);
+      expect(tree(`[z]: /z${end}${line}${end}text`).map((node) => node.type)).toEqual([
+        "definition",
+        "definition",
+        "paragraph",
+      ]);
+    }
   });
 });

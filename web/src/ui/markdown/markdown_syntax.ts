@@ -41,6 +41,10 @@ export const OWN_BLOCK = /* @__PURE__ */ new RegExp(`^(?: {0,3}(?:[>#<]|\`{${FEN
 export const TABLE_ROW_START = /^ {0,3}\|/;
 /** A note's definition at the margin. */
 export const NOTE_DEFINITION = /^ {0,3}\[\^[^\]\s]+\]:/;
+/** A link definition whole on one line at the margin, of a plain destination and at most a quoted
+ *  title: where a block begins, it is a definition, and so is such a line after it. */
+export const LINK_DEFINITION_LINE =
+  /^\[(?![\^ \t]*\])(?!\^)(?:[^\\[\]]|\\.)+\]:[ \t]*[^\s<>()\\]+(?:[ \t]+(?:"[^"\\]*"|'[^'\\]*'))?[ \t]*$/;
 /** A table's delimiter row: cells of dashes, each with an optional colon at either end. */
 export const TABLE_DELIMITER = /^ {0,3}\|?[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)*\|?[ \t]*$/;
 /** A line that may be a table's row: it holds a pipe. */
@@ -132,8 +136,13 @@ const HTML_BLOCK_START = /^ {0,3}<(?:[A-Za-z][A-Za-z0-9-]*(?:[\s/>]|$)|\/[A-Za-z
 /** What is open: the fence that closes fenced code, what ends an HTML block, or nothing. */
 export type Open = string | RegExp | null;
 
+/** What leads every line that opens fenced code or HTML. */
+const MAY_OPEN = /^ {0,3}[`~<]/;
+
 /** What a line at the margin opens that later lines stay inside of: fenced code or a long HTML block. */
 export function opened_by(line: string): Open {
+  // Most lines open nothing: one look at what leads them spares the patterns below.
+  if (!MAY_OPEN.test(line)) return null;
   const fence = FENCE_OPEN.exec(line);
   if (fence) return fence[1];
   for (const [start, end] of LONG_HTML_BLOCKS) {

@@ -11,6 +11,8 @@ import { definition_lines, type KnownDefinitions } from "./definition_lines";
 import { notes_section } from "./draw_notes";
 import { node_drawer } from "./draw_nodes";
 import { draw_span, read_span, type Span } from "./draw_span";
+import { place_nodes } from "./node_places";
+import { first_where } from "../first_where";
 import { split_section } from "./drawn_html";
 import { read_blocks, safe_addresses } from "./gfm_reader";
 import { references_before, type TextOutline } from "./text_outline";
@@ -75,6 +77,14 @@ export function outlined_notes(
   const here = new Set(listed);
   const defined = definition_lines(source, { ...known, note_defined: (id) => known.note_defined(id) && !here.has(id) });
   const read = read_span({ text: source, from: 0, to: source.length, defined });
+  // Each note placed where its definition is written in the text.
+  const starts: number[] = [];
+  places.reduce((at, [from, to]) => starts.push(at) && at + to - from + "\n\n".length, 0);
+  place_nodes(read.tree, text, (line, column) => {
+    const at = read.place(line, column);
+    const index = first_where(0, starts.length, (each) => starts[each] > at) - 1;
+    return places[index][0] + at - starts[index];
+  });
   const { notes, links: own } = definitions_of(read.tree);
   const links = links_in(defined);
   // Each note referenced as often as the text references it, so that its references number on after.

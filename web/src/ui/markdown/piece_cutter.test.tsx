@@ -81,6 +81,41 @@ describe("pieces of a Markdown text", () => {
   });
 });
 
+describe("a heading line at the margin", () => {
+  it("ends a piece, and no heading inside an HTML block does", () => {
+    const text = "# 标题\n正文**一**\n## 二\n- 甲\n- 乙";
+    expect(markdown_pieces(text, 1)).toEqual(["# 标题\n", "正文**一**\n", "## 二\n", "- 甲\n- 乙"]);
+    expect(html_in_pieces(text, 1)).toBe(html(text));
+    expect(markdown_pieces("<div>\n# 标题\n正文", 1)).toHaveLength(1);
+  });
+
+  it("begins a long table after it without a blank line, cut between its rows", () => {
+    const heading = "# 表格\n";
+    const head = "| 序号 | 内容 |\n| --- | --- |\n";
+    const text = heading + head + items(600, (i) => `| ${i} | **粗体**${i} |`).join("\n");
+    const { bounds, continued } = markdown_piece_cut(text, PIECE_CHARS, true);
+    expect(bounds.length).toBeGreaterThan(5);
+    for (const at of bounds.slice(1, -1)) expect(continued.get(at)).toEqual({ head, at: heading.length });
+    expect(html_in_pieces(text)).toBe(html(text));
+  });
+});
+
+describe("a long run of link definitions", () => {
+  const run = items(600, (i) => `[r${i}]: https://example.com/${i} "第${i}个"`).join("\n");
+
+  it("is cut between its definitions, each piece read as they are", () => {
+    const text = "见[甲][r1]与[乙][r599]。\n\n" + run + "\n\n末尾[丙][r300]。";
+    expect(markdown_piece_cut(text, PIECE_CHARS, true).bounds.length).toBeGreaterThan(5);
+    expect(html_in_pieces(text)).toBe(html(text));
+  });
+
+  it("is not cut where its lines are a paragraph's", () => {
+    const text = "段落\n" + run;
+    expect(markdown_piece_cut(text, PIECE_CHARS, true).bounds).toEqual([0, text.length]);
+    expect(html_in_pieces(text)).toBe(html(text));
+  });
+});
+
 const is_ordered_list = (node: RootContent): node is Element => node.type === "element" && node.tagName === "ol";
 
 const items = (count: number, item: (index: number) => string) => Array.from({ length: count }, (_, i) => item(i));

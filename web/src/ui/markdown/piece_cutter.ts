@@ -5,20 +5,25 @@
 // them the code and HTML opened inside one, so only code and HTML opened outside them are followed.
 // Where a line may be read two ways (a list item's lazy continuation or the item's end; a list item or
 // a paragraph's next line), both readings are followed, and a piece ends only where neither is inside
-// code or HTML. A heading line at the margin ends every block before it, so a piece may also begin
-// there without a blank line, unless an HTML block may be open (only a blank line ends one). A long
-// table at the margin is also cut between its rows, long fenced code at the margin between its
-// lines, and a long list at the margin between its items: the piece after is read with the table's
-// head rows or the code's fence before it, or begins with the list's next item, as the block's
-// continuation. Read one by one, each with the definitions of the whole text it uses
-// (`markdown_index.ts`), the pieces give the same blocks as the whole text.
+// code or HTML. A heading line at the margin ends every block before it, and begins none after it,
+// so a piece may also begin there or after it without a blank line, unless an HTML block may be
+// open (only a blank line ends one). A long table at the margin is also cut between its rows, long
+// fenced code at the margin between its lines, a long list at the margin between its items, a long
+// run of link definitions of a line each between them, and a note defined at the margin between
+// the paragraphs of its body: the piece after is read with the table's head rows, the code's fence
+// or the note's label before it, or begins with the list's next item, as the block's continuation,
+// or with the next definition. Read one by one, each with the definitions of
+// the whole text it uses (`markdown_index.ts`), the pieces give the same blocks as the whole text.
+// The identifier a label names, as the reader matches labels.
+import { normalizeIdentifier as identifier } from "micromark-util-normalize-identifier";
 import { character_cut } from "../plain_text/character_boundary";
-import { MOST_BLOCK_CHARS, PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
-import { LINE_END, lines_of } from "../plain_text/line_ends";
+import { PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
+import { lines_of } from "../plain_text/line_ends";
 import {
   AT_MARGIN,
   ATX_HEADING,
   BLANK,
+  LINK_DEFINITION_LINE,
   closes,
   ends_containers_after_blank,
   FENCE_OPEN,
@@ -34,43 +39,6 @@ import {
   TABLE_ROW,
   type Open,
 } from "./markdown_syntax";
-import { within_markdown_limits } from "./within_limits";
-
-/** Whether `text` is one fenced code block, with nothing after its closing fence but blank lines
- *  (or no closing fence): read as Markdown whatever its lines' length, as code is not read inline. */
-function is_fenced_code(text: string): boolean {
-  const lines = text.split(LINE_END);
-  let first = 0;
-  while (first < lines.length && BLANK.test(lines[first])) first += 1;
-  const fence = first < lines.length ? FENCE_OPEN.exec(lines[first]) : null;
-  if (!fence) return false;
-  const close = lines.findIndex((line, index) => index > first && closes(fence[1], line));
-  return close === -1 || lines.slice(close + 1).every((line) => BLANK.test(line));
-}
-
-// A line that begins a run of link definitions (a note's definition is no link's).
-const LINK_DEFINITION_START = /^ {0,3}\[(?!\^)/;
-
-/** Whether a block (one of `markdown_block_bounds`) is too large to read in one step: longer than
- *  `MOST_BLOCK_CHARS`, and drawn as one block, which is drawn as the plain text it is whatever it
- *  holds, so it is not read at all. Not a list or table at the margin nor code, which are drawn a
- *  run of rows at a time, nor a run of link definitions, which draw nothing. */
-export function too_large_to_read(block: string): boolean {
-  if (block.length <= MOST_BLOCK_CHARS) return false;
-  for (const { start, end } of lines_of(block)) {
-    const line = block.slice(start, end);
-    if (BLANK.test(line)) continue;
-    const drawn_in_runs = item_start(line) !== null || is_table_head(line) || opened_by(line) !== null;
-    return !drawn_in_runs && indentation(line) < TAB_SIZE && !LINK_DEFINITION_START.test(line);
-  }
-  return false;
-}
-
-/** Whether a block (one of `markdown_block_bounds`) is read as Markdown, or drawn as the
- *  plain text it is. */
-export function read_as_markdown(block: string): boolean {
-  return (within_markdown_limits(block) && !too_large_to_read(block)) || is_fenced_code(block);
-}
 
 /** One reading of the text so far: the code or HTML open outside any container, the content column
  *  of the list item open at the margin and its list's kind of marker, whether the last line may be a
@@ -141,12 +109,18 @@ function* read_lines(text: string): Generator<Line> {
   }
 }
 
-/** A piece that begins inside a long table, fenced code block or list: read after `head` (the table's
- *  head and delimiter rows, or the code's opening fence; nothing before a list's item), as the
- *  block's continuation. `at` is where the block begins in the text. A list's run numbers on from
- *  `start`, and `after_blank` says whether a blank line parts it from the item before, which makes
- *  the whole list loose. */
-export type Continuation = { head: string; at: number; list?: { start: number; after_blank: boolean } };
+/** A piece that begins inside a long table, fenced code block, list or note: read after `head` (the
+ *  table's head and delimiter rows, the code's opening fence, the note's label; nothing before a
+ *  list's item), as the block's continuation. `at` is where the block begins in the text. A list's
+ *  run numbers on from `start`, and `after_blank` says whether a blank line parts it from the item
+ *  before, which makes the whole list loose. A note's body goes on in the piece: `note` is its
+ *  identifier. */
+export type Continuation = {
+  head: string;
+  at: number;
+  list?: { start: number; after_blank: boolean };
+  note?: string;
+};
 
 /** Where the text is cut into pieces: the start of every piece, then the text's end; and the pieces
  *  that continue a block. */
@@ -154,9 +128,10 @@ export type PieceBounds = { bounds: number[]; continued: Map<number, Continuatio
 
 /** Where the text is cut: at least `least` characters a piece (the last may be shorter); a line of
  *  `PLAIN_LINE_CHARS` or more, drawn as plain text, is also cut inside, between characters
- *  (`character_cut`), into runs of at least that many characters. With `inside_blocks`, a table at the margin is also cut between its rows, fenced
- *  code at the margin between its lines and a list at the margin between its items, each such piece
- *  continuing the block. */
+ *  (`character_cut`), into runs of at least that many characters. With `inside_blocks`, a table at
+ *  the margin is also cut between its rows, fenced code at the margin between its lines, a list at
+ *  the margin between its items and a note at the margin between its body's paragraphs, each such
+ *  piece continuing the block, and a run of link definitions between them. */
 export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blocks = false): PieceBounds {
   const continued = new Map<number, Continuation>();
   if (text.length <= least) return { bounds: [0, text.length], continued };
@@ -170,6 +145,12 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
   let block: Continuation | null = null;
   let before: Before = { line: "", start: -1, after_blank: false };
   let list: ListState = null;
+  // Whether the line before is a heading at the margin, which ends every block: a block begins after it.
+  let after_heading = false;
+  // Whether the lines since a block could last begin are all link definitions of one line each: a
+  // definition at the margin after them begins a piece that reads as it does after them.
+  let definitions = false;
+  let note: NoteBody | null = null;
   const cut = (at: number) => {
     if (at > bounds[bounds.length - 1]) bounds.push(at);
   };
@@ -186,6 +167,10 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
       ATX_HEADING.test(line)
     ) {
       cut(start);
+    } else if (after_heading && start - piece_start >= least) {
+      cut(start);
+    } else if (inside_blocks && definitions && start - piece_start >= least && LINK_DEFINITION_LINE.test(line)) {
+      cut(start);
     } else if (block && inside_blocks && start - piece_start >= least && continues(block, line, readings)) {
       cut(start);
       continued.set(start, block);
@@ -193,18 +178,25 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
       cut(start);
       const { at, first, items } = goes_on(list, line, readings)!;
       continued.set(start, { head: "", at, list: { start: first + items, after_blank: blanks_from !== null } });
+    } else if (inside_blocks && blanks_from !== null && start - piece_start >= least && note_goes_on(note, line)) {
+      cut(start);
+      continued.set(start, { head: note.head, at: note.at, note: note.id });
     }
     list = follow_list(list, line, start, blank, readings, after);
+    note = follow_note(note, line, start, blank, blanks_from !== null || before.start < 0, readings);
     block = block && continues(block, line, readings) ? block : opens_block(before, line, start, readings, after);
     // A long line is cut inside, but not in code, which is drawn as code whatever its lines' length.
     const in_code = !outside || opened_by(line) !== null;
     for (let at = start + PLAIN_LINE_CHARS; !in_code && end - at > PLAIN_LINE_CHARS; at += PLAIN_LINE_CHARS) {
-      at = character_cut(text, at, "end", end);
+      at = character_cut(text, at, "end", end, bounds[bounds.length - 1]);
       cut(at);
     }
+    const fresh = before.start < 0 || BLANK.test(before.line) || after_heading;
+    definitions = outside && !html_since_blank && LINK_DEFINITION_LINE.test(line) && (fresh || definitions);
+    after_heading = outside && !html_since_blank && ATX_HEADING.test(line);
     blanks_from = blank ? (blanks_from ?? start) : null;
     html_since_blank = !blank && (html_since_blank || MAY_OPEN_HTML.test(line));
-    before = { line, start, after_blank: before.start < 0 || BLANK.test(before.line) };
+    before = { line, start, after_blank: fresh };
   }
   if (text.length > bounds[bounds.length - 1] || bounds.length === 1) bounds.push(text.length);
   return { bounds, continued };
@@ -219,10 +211,76 @@ export const markdown_piece_bounds = (text: string, least = PIECE_CHARS) => mark
  *  runs of `PLAIN_LINE_CHARS` here too. */
 export const markdown_block_bounds = (text: string) => markdown_piece_bounds(text, 1);
 
-// The line before: where it starts, and whether a blank line (or the text's start) is before it.
+/** Every place a block of the text may be cut, for the size rule (`block_size.ts`): where a piece may
+ *  begin (`markdown_piece_cut` inside blocks, every piece as short as it can be). */
+export const block_places = (text: string): PieceBounds => markdown_piece_cut(text, 1, true);
+
+// A note defined at the margin, its body read on over the lines indented as a note's: its label as
+// written (the head of a piece that continues it), where it begins and its identifier; the code or
+// HTML open in its body, read a tab's width in; "unsure" where that cannot be told (a line whose
+// indentation mixes tabs and spaces, a line less indented with no blank line before it).
+type NoteOpen = { head: string; at: number; id: string; open: Open };
+type NoteBody = NoteOpen | "unsure";
+
+// A note's label on the line that defines it.
+const NOTE_LABEL = /^ {0,3}(\[\^([^\]\s]+)\]:)/;
+
+// A line of a note's body without the tab's width that puts it in the note, or null where it is not
+// in it by exactly that (mixed with tabs).
+function in_note(line: string): string | null {
+  if (line.startsWith("    ")) return line.slice(TAB_SIZE);
+  if (line.startsWith("\t")) return line.slice(1);
+  return null;
+}
+
+// Whether `line`, after a blank line in `note`'s body with nothing open, begins a paragraph of the
+// body that ends whatever the body held before (a list, a quote, code): in the note by exactly a
+// tab's width, with no list item, code or HTML beginning.
+function note_goes_on(note: NoteBody | null, line: string): note is NoteOpen {
+  if (note === null || note === "unsure" || note.open !== null) return false;
+  const body = in_note(line);
+  return (
+    body !== null &&
+    AT_MARGIN.test(body) &&
+    item_start(body) === null &&
+    !MAY_OPEN_HTML.test(body) &&
+    opened_by(body) === null
+  );
+}
+
+// The note after `line`: one begins at its definition at the margin after a blank line, read one way
+// only; its body goes on over the lines in it by a tab's width. A line less indented after a blank
+// line ends it; one with no blank line before it (a lazy line, or a block that ends the note) leaves
+// it unsure, where no piece begins.
+function follow_note(
+  note: NoteBody | null,
+  line: string,
+  start: number,
+  blank: boolean,
+  after_blank: boolean,
+  readings: readonly Reading[],
+): NoteBody | null {
+  if (blank) return note;
+  const label = NOTE_LABEL.exec(line);
+  if (after_blank && label) {
+    const [reading, ...others] = readings;
+    if (others.length > 0 || reading.open !== null || reading.item !== null) return null;
+    const open = opened_by(line.slice(label[0].length).replace(/^[ \t]*/, ""));
+    return { head: label[1] + "\n\n", at: start, id: identifier(label[2]), open };
+  }
+  if (note === null) return null;
+  const body = in_note(line);
+  if (body === null) return after_blank && indentation(line) < TAB_SIZE ? null : "unsure";
+  if (note === "unsure") return note;
+  if (note.open !== null) return closes(note.open, body) ? { ...note, open: null } : note;
+  return { ...note, open: opened_by(body) };
+}
+
+// The line before: where it starts, and whether a blank line, a heading line at the margin or the
+// text's start is before it (a block begins at it).
 type Before = { line: string; start: number; after_blank: boolean };
 
-// A table at the margin (its head row after a blank line, then its delimiter row) or fenced code at
+// A table at the margin (its head row where a block begins, then its delimiter row) or fenced code at
 // the margin, opened by `line`, read one way only.
 function opens_block(
   before: Before,

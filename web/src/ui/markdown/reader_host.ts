@@ -4,9 +4,10 @@
 // (`whole_reading.ts`), a quick first view of its beginning sent ahead of a long one; or, where the
 // page asks for it (the text is too long for one reading, or its reading missed its deadline), cut
 // into pieces, its chapters found at once, and its pieces read as the page asks for them, the index
-// of the whole text built a step at a time in between (`pieces_reading.ts`), each step's reply
-// carrying what it found, and a text opened again going on from what its index found before. A
-// request that throws is answered at once by its failure, never by silence.
+// of the whole text built a step at a time in between (`pieces_reading.ts`), each step telling what
+// it finished as it goes (so that a step stopped on a piece or note names it) and its reply the rest,
+// and a text opened again going on from what its index found before. A request that throws is
+// answered at once by its failure, never by silence.
 import { BLOCKS_PER_MESSAGE, INDEX_STEP_MS } from "../limits";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import type { IndexJournal, IndexPace } from "./index_journal";
@@ -42,9 +43,12 @@ export type ReaderReply =
 
 /** Sent ahead of a whole reading's reply: a quick first view of a long text (its beginning read, the
  *  rest as plain text), and the reading's blocks but the last, a batch at a time, so that the page
- *  takes each in a turn of its own. */
+ *  takes each in a turn of its own. Sent ahead of an index step's reply: what the step finished
+ *  before each further piece or note that takes time. */
 export type ReaderAhead =
-  { kind: "preview"; doc: number; reading: WholeReading } | { kind: "blocks"; doc: number; blocks: DrawnBlock[] };
+  | { kind: "preview"; doc: number; reading: WholeReading }
+  | { kind: "blocks"; doc: number; blocks: DrawnBlock[] }
+  | { kind: "indexed"; doc: number; added: IndexJournal };
 
 /** Answers one request at a time from the texts it holds; `ahead` hears what goes before a reply. */
 export function markdown_reader_host(
@@ -72,9 +76,11 @@ export function markdown_reader_host(
         return { kind: "names", doc, names: reference_names(request.text) };
       case "open": {
         take_named_references(request.names);
+        // A long text's beginning comes first, whichever way it is read: its whole reading, or its
+        // cut, walks all of it.
+        const first = read_preview(request.text);
+        if (first) ahead({ kind: "preview", doc, reading: first });
         if (request.whole) {
-          const first = read_preview(request.text);
-          if (first) ahead({ kind: "preview", doc, reading: first });
           const reading = read_whole(request.text);
           const { blocks } = reading;
           let sent = 0;
@@ -95,7 +101,9 @@ export function markdown_reader_host(
       case "index": {
         const reading = held(doc);
         const until = performance.now() + INDEX_STEP_MS;
-        return { kind: "index", doc, added: reading.index_step(() => performance.now() < until, request.pace) };
+        const more = () => performance.now() < until;
+        const added = reading.index_step(more, request.pace, (done) => ahead({ kind: "indexed", doc, added: done }));
+        return { kind: "index", doc, added };
       }
     }
   }

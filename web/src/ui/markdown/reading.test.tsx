@@ -126,13 +126,34 @@ describe("reading away from the page", () => {
 describe("a text read whole", () => {
   afterEach(() => replace_markdown_reader(in_thread_reader()));
 
-  it("is read a piece at a time, every piece as Markdown, where its whole reading misses its deadline", async () => {
+  // A reader that fails on a whole reading at once, as a worker that throws on it.
+  const failing_whole =
+    (asked: (request: ReaderRequest) => void): ReaderStarter =>
+    (answer, ready, failed) => {
+      const whole = (request: ReaderRequest) => request.kind === "open" && request.whole;
+      const port = in_thread_reader(asked, whole)(answer, ready, failed);
+      return {
+        post: (request) => {
+          port.post(request);
+          if (whole(request)) answer({ kind: "failed", doc: request.doc, asked: "open", error: "cannot read" });
+        },
+        stop: port.stop,
+      };
+    };
+
+  it.each([
+    [
+      "misses its deadline",
+      (asked: (request: ReaderRequest) => void) =>
+        in_thread_reader(asked, (request) => request.kind === "open" && request.whole),
+    ],
+    ["fails", failing_whole],
+  ])("is read a piece at a time, every piece as Markdown, where its whole reading %s", async (_, reader_of) => {
     const asked: ReaderRequest[] = [];
-    const reader = in_thread_reader(
-      (request) => asked.push(request),
-      (request) => request.kind === "open" && request.whole,
+    replace_markdown_reader(
+      reader_of((request) => asked.push(request)),
+      20,
     );
-    replace_markdown_reader(reader, 20);
     const body = await drawn();
     expect(Array.from(body.querySelectorAll("strong"), (strong) => strong.textContent)).toEqual([
       "甲末",

@@ -6,22 +6,26 @@
 // coming with its cut; after the first view, the index of the whole text is built a step at a time
 // between the pieces the view wants, and the pieces drawn before it are drawn again through it, in
 // place. A worker that misses a deadline is stopped and replaced, and what it was on is asked again
-// of the new one with a longer deadline: a busy machine makes a text later, never less. The text is
-// opened again on the new worker with what its index found so far (each step's reply carries what
-// it added), and the index goes on from there. A piece whose own reading keeps missing is drawn as
-// the plain text it is meanwhile and read again behind the view until it comes; only one that misses
-// the longest deadline stays plain, and only a piece or note that keeps holding the index is passed
-// over by it, each counted apart. A request the worker fails on is answered by its failure at once:
-// a piece is then drawn plain, and the index passes over the piece or note it failed on. A text that
-// has had the worker replaced `MOST_REPLACEMENTS` times stays as drawn, the worker left to the
-// others. The worker has no HTML parser to decode named character references with: it finds the names
+// of the new one with a longer deadline. The text is opened again on the new worker with what its
+// index found so far (each step tells what it finished as it goes, and its reply the rest), and the
+// index goes on from there. Misses are counted per item, never per text: a piece's reading, the
+// index's step on the piece or note it was on (named by what the step told before it stopped), the
+// text's names, its cut. An item is asked at most `ITEM_TRIES` times, and then given up alone: a piece
+// whose own reading keeps missing is drawn as the plain text it is meanwhile and read again behind
+// the view until it comes, and stays plain once it misses the longest deadline; the index takes the
+// piece or note it missed on alone, and passes over one that misses the longest deadline alone, what
+// the outline found in it standing in. So a busy machine makes a text later, and only an item that
+// keeps missing the longest deadline is less; the work of a text stays bounded by its items. A
+// request the worker fails on is answered by its failure at once: a text that cannot be read whole
+// is read a piece at a time, a piece is drawn plain, and the index passes over the piece or note it
+// failed on. The worker has no HTML parser to decode named character references with: it finds the names
 // a text holds, the page decodes those (`names_in_page.ts`) and opens the text with them, once.
 // Nothing here walks a text, but where no worker can run, or until one slow to start is ready: every
 // text is then cut at its line ends here, and drawn as the plain text it is. Nothing is lost either way.
 import {
   CUT_CHARS_PER_MS,
+  ITEM_TRIES,
   MOST_LATE_DOUBLINGS,
-  MOST_REPLACEMENTS,
   MOST_WHOLE_DEADLINES,
   NAMES_PER_TURN,
   PIECE_DEADLINE_MS,
@@ -81,7 +85,7 @@ type Names = { state: "to find" } | { state: "decoding" } | { state: "decoded"; 
 type Opened = { on: "nothing" } | { on: "reader"; generation: number } | { on: "no reader" };
 
 /** The index of a text read a piece at a time: what its steps found so far, the pace of its next
- *  step, and whether it is built, or given up (a step that passed over failed too). */
+ *  step, and whether it is built, or given up (passing over a piece or note failed or missed too). */
 type Index = { journal: IndexJournal; pace: IndexPace; built: boolean; given_up: boolean };
 
 type Text = {
@@ -103,11 +107,10 @@ type Text = {
   late: Set<number>;
   wanted: number[];
   index: Index;
-  /** The deadlines each request of the text missed, by `request_key`: a piece's reading, a step of
-   *  the index by the piece or note it begins with. */
+  /** The deadlines each item of the text missed, by `request_key`: a piece's reading, a step of the
+   *  index by the piece or note it was on. */
   misses: Map<string, number>;
-  /** How often the text had the worker replaced, and whether it stays as drawn for that. */
-  replaced: number;
+  /** Whether the text stays as drawn: it cannot be cut. */
   stopped: boolean;
   /** Whether a piece was drawn: the index is built only after the first view. */
   viewed: boolean;
@@ -272,8 +275,8 @@ function first_request(
   return null;
 }
 
-// What a request is asked again as, once it missed its deadline: a step of the index by the piece or
-// note it begins with.
+// The item a request is on, whose misses are counted: a step of the index by the piece or note where
+// it is, past what it told it finished.
 function request_key(text: Text, request: ReaderRequest): string {
   if (request.kind === "read") return `read ${request.piece}`;
   if (request.kind === "open" && request.whole) return "whole";
@@ -336,10 +339,16 @@ function open_on_reader(text: Text): void {
 
 function answered(reply: ReaderReply | ReaderAhead): void {
   const now = reader.running;
+  if (reply.kind === "indexed") {
+    if (now?.request.kind === "index" && now.request.doc === reply.doc)
+      add_to_journal(now.text.index.journal, reply.added);
+    return;
+  }
   if (reply.kind === "preview" || reply.kind === "blocks") {
     if (now?.request.kind !== "open" || now.request.doc !== reply.doc) return;
     if (reply.kind === "blocks") now.ahead.push(reply.blocks);
-    else now.text.events.read(reply.reading.cut, reply.reading.blocks, true);
+    // A text opened again on a new worker keeps the pieces it is cut into.
+    else if (!now.text.cut) now.text.events.read(reply.reading.cut, reply.reading.blocks, true);
     return;
   }
   // A text opened to be read whole may be answered by its reading, or by its cut into pieces.
@@ -355,17 +364,19 @@ function answered(reply: ReaderReply | ReaderAhead): void {
 }
 
 // The reader failed on a request, and would fail again: the text's names are left undecoded; a text
-// that cannot be read whole is read a piece at a time, one that cannot be cut is drawn as plain
-// text; a piece is drawn as the plain text it is; the index takes one piece or note a step, then
-// passes over the one it fails on, and is given up if it fails even so.
+// that cannot be read whole is opened again to be read a piece at a time, one that cannot be cut is
+// drawn as plain text; a piece is drawn as the plain text it is; the index takes the piece or note
+// it failed on alone, then passes over it, and is given up if it fails even so.
 function failed(text: Text, request: ReaderRequest): void {
   switch (request.kind) {
     case "names":
       text.names = { state: "decoded", names: new Map() };
       break;
     case "open":
-      if (request.whole) text.whole = false;
-      else stop_reading(text);
+      if (request.whole) {
+        text.whole = false;
+        text.opened = { on: "nothing" };
+      } else stop_reading(text);
       break;
     case "read":
       text.late.delete(request.piece);
@@ -439,7 +450,9 @@ function take(text: Text, reply: ReaderReply): void {
       index.pace = "steps";
       if (reply.added.at.phase !== "done") break;
       index.built = true;
-      text.again = [...text.early];
+      // A piece passed over is drawn through the outline, as it was.
+      const passed = new Set(index.journal.passed);
+      text.again = [...text.early].filter((piece) => !passed.has(piece));
       text.early.clear();
       tell_chapters(text, index.journal.chapters);
       break;
@@ -447,11 +460,13 @@ function take(text: Text, reply: ReaderReply): void {
   }
 }
 
-// The reader missed the deadline: it is replaced, and what it was on asked again of the new one
-// with a longer deadline. A whole reading is not: the text is read a piece at a time instead. A
-// piece that keeps missing is drawn as the plain text it is until its reading comes, and for good
-// once it misses the longest deadline; the index, having missed a step, takes one piece or note a
-// step, and passes over one that misses alone at the longest deadline.
+// The reader missed the deadline: it is replaced, and the item it was on asked again of the new one
+// with a longer deadline, up to `ITEM_TRIES` times. A whole reading is not: the text is read a piece
+// at a time instead. Names that keep missing are left undecoded; a text whose cut keeps missing is
+// drawn as plain text. A piece that keeps missing is drawn as the plain text it is until its reading comes,
+// and for good once it misses the longest deadline; the index takes the piece or note it missed on
+// alone, and passes over one that misses alone at the longest deadline (and is given up where even
+// passing over misses).
 function missed(late: Running): void {
   if (reader.running !== late) return;
   const { text, request } = late;
@@ -459,22 +474,27 @@ function missed(late: Running): void {
   const key = request_key(text, request);
   const misses = (text.misses.get(key) ?? 0) + 1;
   text.misses.set(key, misses);
-  if (request.kind === "open" && request.whole) text.whole = false;
-  if (request.kind === "names") text.names = { state: "to find" };
-  if (request.kind === "index") {
-    text.index.pace = request.pace === "steps" || misses <= MOST_LATE_DOUBLINGS ? "one" : "skip";
+  const tried = misses >= ITEM_TRIES;
+  switch (request.kind) {
+    case "names":
+      text.names = tried ? { state: "decoded", names: new Map() } : { state: "to find" };
+      break;
+    case "open":
+      if (request.whole) text.whole = false;
+      else if (tried) stop_reading(text);
+      break;
+    case "read":
+      if (tried) {
+        text.late.delete(request.piece);
+        text.plain.add(request.piece);
+      } else if (misses >= PIECE_TRIES) text.late.add(request.piece);
+      break;
+    case "index":
+      if (request.pace === "skip") text.index.given_up = true;
+      text.index.pace = tried ? "skip" : "one";
+      break;
   }
-  if (request.kind === "read" && misses >= PIECE_TRIES) {
-    if (misses > MOST_LATE_DOUBLINGS) {
-      text.late.delete(request.piece);
-      text.plain.add(request.piece);
-    } else {
-      text.late.add(request.piece);
-    }
-  }
-  text.replaced += 1;
-  if (text.replaced >= MOST_REPLACEMENTS) stop_reading(text);
-  else draw_plain_wanted(text);
+  draw_plain_wanted(text);
   pump();
 }
 
@@ -507,7 +527,6 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     wanted: [],
     index: { journal: empty_journal(), pace: "steps", built: false, given_up: false },
     misses: new Map(),
-    replaced: 0,
     stopped: false,
     viewed: false,
     early: new Set(),

@@ -222,13 +222,16 @@ describe("the index of a text read a piece at a time, on a busy machine", () => 
       one_step_reader((request) => request.kind === "index" && request.pace !== "skip" && at_third(), asked, replies),
     );
     expect(asked.filter((request) => request.kind === "index" && request.pace === "skip")).toHaveLength(1);
-    // The pieces around it are drawn through the index: the notes they reference are listed.
+    // The piece passed over is drawn as the outline drew it, and the notes referenced only from it
+    // stay listed: the document is the whole reading's.
     const referenced = (text: string) => new Set(Array.from(text.matchAll(/\[\^(n\d+)\](?!:)/g), (found) => found[1]));
     const around = referenced(REPORT.slice(0, cut.pieces[2]) + "\n\n" + REPORT.slice(cut.pieces[3]));
     const skipped = referenced(REPORT.slice(cut.pieces[2], cut.pieces[3]));
-    expect(skipped.size).toBeGreaterThan(0);
-    const { notes } = summary_of(units);
-    expect(new Set(notes.map((note) => note.replace("user-content-fn-", "")))).toEqual(around);
+    expect([...skipped].filter((id) => !around.has(id))).not.toEqual([]);
+    const { broken, ...drawn } = summary_of(units);
+    const { broken: _none, ...whole } = summary_of(read_whole_as_page(REPORT)!.units);
+    expect(broken).toEqual([]);
+    expect(drawn).toEqual(whole);
   });
 
   it.each([

@@ -2,11 +2,10 @@ import { act, render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { Cut } from "./document_model";
 import { MarkdownUnit, safe_components } from "./MarkdownUnit";
-import { found_once, unit_point, unit_source } from "./selection_in_unit";
+import { unit_place, unit_point, unit_source } from "./selection_in_unit";
+import { reference_names, take_named_references } from "./named_references";
+import { decode_names_in_page } from "./names_in_page";
 import { read_whole } from "./whole_reading";
-
-const paragraph = (number: number) => `第 ${number} 段：门店客流与复购需要持续跟进，**重点**核对价格与库存。`;
-const TEXT = Array.from({ length: 120 }, (_, at) => paragraph(at + 1)).join("\n\n");
 
 describe("the part of the text a unit is drawn from", () => {
   const WHOLE: Cut = { pieces: [0, 300], units: [0, 100, 200, 300, 400] };
@@ -21,53 +20,110 @@ describe("the part of the text a unit is drawn from", () => {
   });
 });
 
-describe("a point placed by the drawn characters around it", () => {
-  const text = "甲乙丙丁，甲乙，戊己庚辛";
-  it.each([
-    ["found once", "戊己庚辛", 2, 8 + 2],
-    ["found twice", "甲乙", 1, null],
-    ["too short to tell", "，", 0, null],
-    ["found only past the part searched", "戊己庚辛", 0, null, [0, 10]],
-  ] as const)("%s", (_, drawn, at, offset, source: readonly [number, number] = [0, text.length]) => {
-    expect(found_once(text, source, drawn, at)).toBe(offset);
-  });
-});
+// Each part of the text below: a paragraph, or a block, as it is written, and a selection in its
+// drawing, from the start of the characters `from` draws to the end of those `to` draws; `[drawn,
+// written]`, the characters drawn and how the text writes them, which it holds once.
+type Ends = { from: readonly [string, string]; to: readonly [string, string] };
+const same = (characters: string) => [characters, characters] as const;
+const PARTS: Array<{ name: string; part: string } & Ends> = [
+  { name: "after bold words", part: "甲乙 **粗体** 之后丙丁", from: same("体"), to: same("之后丙") },
+  { name: "a table cell", part: "| 头 | 列 |\n| - | - |\n| 戊 | **己** 庚辛 |", from: same("己"), to: same(" 庚辛") },
+  {
+    name: "character references",
+    part: "Q&amp;A &lt;壬&#x7678;&gt; 子",
+    from: same("Q"),
+    to: ["A <壬癸>", "A &lt;壬&#x7678;&gt;"],
+  },
+  { name: "escapes", part: "\\*丑\\* \\_寅卯\\_", from: ["*丑", "\\*丑"], to: ["_寅", "\\_寅"] },
+  { name: "a code span", part: "说 `a&amp;b\\*` 完", from: same("&amp"), to: same("b\\*") },
+  { name: "a quoted paragraph's next line", part: "> 辰巳午\n> 未申酉", from: same("巳"), to: same("未申") },
+  { name: "a list item's next line", part: "- 戌亥\n  乾坤", from: same("亥"), to: same("乾") },
+  { name: "a hard break", part: "震巽  \n坎离", from: same("巽"), to: same("坎") },
+  {
+    name: "code in a quote",
+    part: "> ```js\n>   let a = 3;\n>   let b = 4;\n> ```",
+    from: same("= 3"),
+    to: same("  let b"),
+  },
+  { name: "indented code", part: "      x = 5\n      y = 6", from: same("x"), to: same("  y") },
+  { name: "a note's number", part: "艮兑[^一]日月", from: same("兑"), to: ["1日", "[^一]日"] },
+  { name: "the list of notes", part: "[^一]: 注释 **金木** 水火", from: same("木"), to: same(" 水") },
+  { name: "direction controls", part: "\u202e反向 *星宿*。", from: same("宿"), to: same("。") },
+];
+const TEXT = PARTS.map(({ part }) => part).join("\n\n");
+take_named_references(decode_names_in_page(reference_names(TEXT)));
 
 describe("a point in a drawn unit", () => {
   const { cut, blocks } = read_whole(TEXT);
   const drawn = safe_components();
-  const unit = 1;
-  const source = unit_source(cut, unit, TEXT.length);
-  const draw = (before?: typeof blocks) => (
-    <MarkdownUnit text={TEXT} cut={cut} unit={unit} blocks={blocks} before={before} drawn={drawn} />
-  );
-  const first_text = (holder: HTMLElement, start: string) =>
-    [...holder.querySelectorAll("p")].find((element) => element.textContent!.startsWith(start))!.firstChild as Text;
-
-  it("is placed exactly where its characters are written once, else at the unit's edge outside the selection", () => {
-    expect(cut.units.length).toBeGreaterThan(3);
-    const { container } = render(draw());
-    const number = Number(/^第 (\d+) 段/.exec(container.querySelector("p")!.textContent!)![1]) + 2;
-    const own = first_text(container, `第 ${number} 段：`);
-    const repeated = own.parentElement!.querySelector("strong")!.firstChild as Text;
-    const cases = [
-      [own, 3, "start", TEXT.indexOf(`第 ${number} 段：`) + 3],
-      [own, 3, "end", TEXT.indexOf(`第 ${number} 段：`) + 3],
-      [repeated, 1, "start", source[0]],
-      [repeated, 1, "end", source[1]],
-      [container, 0, "start", source[0]],
-    ] as const;
-    for (const [node, offset, side, at] of cases) {
-      expect(unit_point(TEXT, source, container, { node, offset }, side)).toBe(at);
+  const units = cut.units.slice(1).map((_, unit) => unit);
+  const draw = () =>
+    render(
+      <div>
+        {units.map((unit) => (
+          <div key={unit} data-unit={unit}>
+            <MarkdownUnit text={TEXT} cut={cut} unit={unit} blocks={blocks} drawn={drawn} placed />
+          </div>
+        ))}
+      </div>,
+    );
+  // The point `into` the drawn characters `drawn` (which span two texts at most, the point in the
+  // one `into` falls in), and its unit's element.
+  const find = (container: HTMLElement, drawn: string, into = 0) => {
+    const texts: Text[] = [];
+    const walker = document.createTreeWalker(container, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) texts.push(node);
+    for (const [index, node] of texts.entries()) {
+      const joined = node.data + (texts[index + 1]?.data ?? "");
+      const at = joined.indexOf(drawn);
+      if (at < 0 || at >= node.length) continue;
+      const point =
+        at + into <= node.length
+          ? { node, offset: at + into }
+          : { node: texts[index + 1], offset: at + into - node.length };
+      return { point, holder: node.parentElement!.closest<HTMLElement>("[data-unit]")! };
     }
+    throw new Error(`"${drawn}" is drawn`);
+  };
+
+  it.each(PARTS)("is the text's own place in $name", ({ from, to }) => {
+    const { container } = draw();
+    const start = find(container, from[0]);
+    const end = find(container, to[0], to[0].length);
+    const part = TEXT.indexOf(PARTS.find((each) => each.from === from)!.part);
+    const written = TEXT.slice(TEXT.indexOf(from[1], part), TEXT.indexOf(to[1], part) + to[1].length);
+    const at = unit_point(TEXT, start.holder, start.point, "start")!;
+    expect(TEXT.slice(at, unit_point(TEXT, end.holder, end.point, "end")!)).toBe(written);
+    // And back: the place in the text is drawn where the point was.
+    expect(unit_place(TEXT, start.holder, at, "start")).toEqual(start.point);
+    expect(unit_place(TEXT, end.holder, at + written.length, "end")).toEqual(end.point);
+  });
+
+  it("places a point between drawn texts at the text inside the selection", () => {
+    const { container } = draw();
+    const { point, holder } = find(container, "之后丙");
+    const paragraph = point.node.parentElement!;
+    const bold = TEXT.indexOf("粗体");
+    // Before the bold words' element, and after it.
+    const at = [...paragraph.childNodes].indexOf(paragraph.querySelector("strong")!);
+    expect(unit_point(TEXT, holder, { node: paragraph, offset: at }, "start")).toBe(bold);
+    expect(unit_point(TEXT, holder, { node: paragraph, offset: at + 1 }, "end")).toBe(bold + 2);
+    // A note's link back, drawn from no characters: the end of the note's text before it.
+    const back = find(container, "↩", 1);
+    expect(unit_point(TEXT, back.holder, back.point, "end")).toBe(TEXT.indexOf(" 水火") + 3);
   });
 
   it("keeps a selection in its blocks when the unseen copy of the block before comes", () => {
-    const { container, rerender } = render(draw());
+    const long = Array.from({ length: 120 }, (_, at) => `第 ${at + 1} 段：门店客流与复购需要持续跟进。`).join("\n\n");
+    const reading = read_whole(long);
+    const one = (before?: typeof reading.blocks) => (
+      <MarkdownUnit text={long} cut={reading.cut} unit={1} blocks={reading.blocks} before={before} drawn={drawn} />
+    );
+    const { container, rerender } = render(one());
     const node = container.querySelector("p")!.firstChild as Text;
     const data = node.data;
     document.getSelection()!.setBaseAndExtent(node, 2, node, 4);
-    act(() => rerender(draw(blocks)));
+    act(() => rerender(one(reading.blocks)));
     expect(container.querySelector(".cv-unit-seam")).not.toBeNull();
     expect(node.isConnected && node.data).toBe(data);
     expect(document.getSelection()!.anchorNode).toBe(node);

@@ -29,6 +29,8 @@ export type TextOutline = {
   numbers: Map<string, number>;
   /** Where each note is referenced outside the notes, in order. */
   references: Map<string, number[]>;
+  /** Every reference to a note outside the notes, in the text's order: where it is, and the note. */
+  referenced: Array<[at: number, id: string]>;
   /** The notes each note's first definition references, in order. */
   in_notes: Map<string, string[]>;
 };
@@ -110,8 +112,9 @@ function numbered(
   notes: Map<string, Place>,
   skipped: ReadonlyArray<readonly [number, number]>,
   blocks: readonly NoteBlock[],
-): Pick<TextOutline, "order" | "numbers" | "references" | "in_notes"> {
+): Pick<TextOutline, "order" | "numbers" | "references" | "referenced" | "in_notes"> {
   const references = new Map<string, number[]>();
+  const referenced: TextOutline["referenced"] = [];
   const in_notes = new Map<string, string[]>();
   let skip = 0;
   let block = 0;
@@ -131,6 +134,7 @@ function numbered(
       else in_notes.set(note.id, [id]);
       continue;
     }
+    referenced.push([at, id]);
     const places = references.get(id);
     if (places) places.push(at);
     else references.set(id, [at]);
@@ -144,7 +148,7 @@ function numbered(
       numbers.set(id, order.length);
     }
   }
-  return { order, numbers, references, in_notes };
+  return { order, numbers, references, referenced, in_notes };
 }
 
 /** How many times the text references note `id` outside the notes before `at`. */

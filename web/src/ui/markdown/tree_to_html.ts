@@ -8,6 +8,7 @@ import { lines_of } from "../plain_text/line_ends";
 import { column_widths, longest_cells, table, with_columns } from "./draw_tables";
 import type { node_drawer } from "./draw_nodes";
 import { text } from "./html_parts";
+import { code_first_line } from "./node_places";
 
 /** One block of a tree cut for drawing a unit at a time: the top-level node it came from, the unit
  *  it is drawn in, and its HTML. */
@@ -91,11 +92,10 @@ function code_runs(
   const html = draw.one(node) as Element;
   const code = html.children[0] as Element;
   const own = [...lines_of(node.value)].map((line) => node.value.slice(line.start, line.next));
-  // Fenced code takes a line more than its code: its fence. Code cut between spans ends with its
-  // span or its closing fence, where the reader takes off its last line's end and a blank line.
-  const start = node.position?.start.line ?? 1;
-  const end = node.position?.end.line ?? start;
-  const first = start + (end - start + 1 > own.length ? 1 : 0);
+  // Code cut between spans ends with its span or its closing fence, where the reader takes off its
+  // last line's end and a blank line.
+  const end = node.position?.end.line ?? 1;
+  const first = code_first_line(node);
   if (continues || continued) while (own.length < end - first) own.push("");
   const unit_of_line = (line: number) => layout.unit_at(layout.line_offset(first + line));
   if (!continues && !continued && (own.length === 0 || unit_of_line(0) === unit_of_line(own.length - 1))) {
@@ -109,12 +109,15 @@ function code_runs(
   });
   if (lines.length === 0)
     lines.push({ unit: continues ? unit_of_line(0) : layout.unit_at(layout.offset(node)), lines: [] });
+  let line = 0;
   return lines.map(({ unit, lines: run }, index) => {
     const last = index + 1 === lines.length;
     // The line end the reader takes off the code's last line.
-    const inner: Element = { ...code, children: [text(run.join("") + (last && own.length > 0 ? "\n" : ""))] };
+    const drawn = text(run.join("") + (last && own.length > 0 ? "\n" : ""), layout.line_offset(first + line));
+    line += run.length;
+    const inner: Element = { ...code, children: [drawn] };
     const properties = { ...html.properties };
-    const drawn = mark({ ...html, properties, children: [inner] }, index > 0 || continues, !last || continued);
-    return { node, unit, html: drawn };
+    const run_html = mark({ ...html, properties, children: [inner] }, index > 0 || continues, !last || continued);
+    return { node, unit, html: run_html };
   });
 }

@@ -52,11 +52,17 @@ export function useMarkdownText(text: string, with_chapters = false): MarkdownTe
   const wanted_now = useRef<ReadonlySet<number>>(new Set());
 
   useEffect(() => {
-    const update = (change: (last: State) => State) =>
-      setState((last) => change(last.text === text ? last : fresh(text)));
+    // `keeps` tells when the last state stands as it is.
+    const update = (change: (last: State) => State, keeps = (_last: State) => false) =>
+      setState((last) => (keeps(last) ? last : change(last.text === text ? last : fresh(text))));
     const handle = read_markdown_text(text, {
       read: (cut, blocks, first) =>
-        update((last) => ({ ...last, cut, first, drawings: new Map([[0, blocks]]), revision: last.revision + 1 })),
+        update(
+          (last) => ({ ...last, cut, first, drawings: new Map([[0, blocks]]), revision: last.revision + 1 }),
+          // A quick first view never stands in for the last text's drawing (`useShownReading`): a
+          // changed text's is not taken, and the last drawing stands until the new reading's own.
+          (last) => first && last.text !== text && last.cut !== null,
+        ),
       cut: (cut) =>
         update((last) => ({ ...last, cut, first: false, drawings: new Map(), revision: last.revision + 1 })),
       drawn: (piece, blocks) =>

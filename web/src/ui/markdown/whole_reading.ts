@@ -2,17 +2,10 @@
 // follow its blocks as this reading found them: a unit ends only where a block does, or between the
 // rows of a block too long to draw at once (a list's items, a table's rows, a code block's lines,
 // the footnotes' notes), which is then drawn a run of rows at a time and joins again as one block.
-// A block beyond what can be drawn at once otherwise (a paragraph of too many elements or characters)
-// is drawn as the plain text it is, its lines kept.
+// What is drawn as plain text follows the one size rule of every reading (`block_size.ts`, through
+// `read_span`), its lines kept.
 import type { Element } from "hast";
-import {
-  LONG_BLOCK_CHARS,
-  MOST_BLOCK_CHARS,
-  NOTES_PER_UNIT,
-  PREVIEW_CHARS,
-  PREVIEW_FROM_CHARS,
-  UNIT_CHARS,
-} from "../limits";
+import { LONG_BLOCK_CHARS, NOTES_PER_UNIT, PREVIEW_CHARS, PREVIEW_FROM_CHARS, UNIT_CHARS } from "../limits";
 import { is_line_start } from "../plain_text/line_ends";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { draw_span, in_plain_run, read_span } from "./draw_span";
@@ -57,7 +50,8 @@ export function read_whole(text: string): WholeReading {
       cut(from);
       cut_lines(from, to, true);
       cut(to);
-    } else if (to - from > MOST_BLOCK_CHARS && block.type !== "code") {
+    } else if (long && (block.type === "footnoteDefinition" || block.type === "definition")) {
+      // Drawn elsewhere, or nowhere: only its length cuts it.
       cut_lines(from, to, false);
     } else if (from - units[units.length - 1] >= UNIT_CHARS) {
       cut(from);

@@ -1,11 +1,11 @@
 // What is read as Markdown. The GFM reader's work grows faster than the nesting of block quotes,
 // list items, brackets and emphasis, the steps after it recurse once per level, and a line is read
 // and laid out whole; a block beyond `MOST_NESTING` or `PLAIN_LINE_CHARS` is drawn as the plain text
-// it is.
+// it is. (A block's size is another rule: `block_size.ts`.)
 
 import { MOST_NESTING, PLAIN_LINE_CHARS } from "../limits";
-import { lines_of } from "../plain_text/line_ends";
-import { CONTAINER_MARKER, TAB_SIZE } from "./markdown_syntax";
+import { LINE_END, lines_of } from "../plain_text/line_ends";
+import { BLANK, closes, CONTAINER_MARKER, FENCE_OPEN, TAB_SIZE } from "./markdown_syntax";
 
 // At most the containers open on a line: one per marker, and one per two columns of white space
 // before a marker (each list item a line continues takes at least two). A line without a marker
@@ -55,3 +55,19 @@ export function within_markdown_limits(text: string): boolean {
   }
   return true;
 }
+
+/** Whether `text` is one fenced code block, with nothing after its closing fence but blank lines
+ *  (or no closing fence): read as Markdown whatever its lines' length, as code is not read inline. */
+function is_fenced_code(text: string): boolean {
+  const lines = text.split(LINE_END);
+  let first = 0;
+  while (first < lines.length && BLANK.test(lines[first])) first += 1;
+  const fence = first < lines.length ? FENCE_OPEN.exec(lines[first]) : null;
+  if (!fence) return false;
+  const close = lines.findIndex((line, index) => index > first && closes(fence[1], line));
+  return close === -1 || lines.slice(close + 1).every((line) => BLANK.test(line));
+}
+
+/** Whether a block (one of `markdown_block_bounds`) is within the Markdown limits, or drawn as the
+ *  plain text it is. */
+export const read_as_markdown = (block: string): boolean => within_markdown_limits(block) || is_fenced_code(block);

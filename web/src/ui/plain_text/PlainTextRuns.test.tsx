@@ -57,7 +57,7 @@ describe("PlainTextRuns", () => {
     expect(copy()).toBe(DEEP.slice(3));
   });
 
-  it("leaves a selection that reaches beyond the text to the page", () => {
+  it("copies a selection that reaches beyond the text as the page's part, then the text's", () => {
     const { container } = render(
       <div>
         <span>你</span>
@@ -65,7 +65,8 @@ describe("PlainTextRuns", () => {
       </div>,
     );
     const label = container.querySelector("span")!.firstChild!;
-    document.getSelection()!.setBaseAndExtent(label, 0, text_nodes(container).at(-1)!, 1);
-    expect(copy()).toBeNull();
+    const last = text_nodes(container).at(-1)!;
+    document.getSelection()!.setBaseAndExtent(label, 0, last, 1);
+    expect(copy()).toBe("你\n" + DEEP.slice(0, DEEP.lastIndexOf(last.data) + 1));
   });
 });

@@ -2,7 +2,8 @@ import { memo, useCallback, useMemo, useRef } from "react";
 import { html_tree_to_react } from "../markdown/html_to_react";
 import { plain_run_tree } from "./plain_run_tree";
 import { plain_runs, type TextRun } from "./plain_runs";
-import { type DrawnRows, drawn_before } from "../selection/selection_points";
+import { first_where } from "../first_where";
+import { type DrawnRows, drawn_before, drawn_point } from "../selection/selection_points";
 import { useSelectionCopy } from "../selection/useSelectionCopy";
 import { WindowedEntries } from "../lists/WindowedEntries";
 
@@ -28,8 +29,10 @@ export function PlainTextRuns({ text, className }: { text: string; className?: s
       mark: RUN,
       start: (run) => runs[run].start,
       end: text.length,
+      item_at: (at) => Math.max(0, first_where(0, runs.length, (run) => runs[run].start > at) - 1),
       // A run draws its characters as they are.
       within: (holder, run, point) => runs[run].start + drawn_before(holder, point),
+      place: (holder, run, at) => drawn_point(holder, at - runs[run].start),
     }),
     [runs, text.length],
   );

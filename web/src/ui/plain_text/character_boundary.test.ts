@@ -61,6 +61,17 @@ describe("character boundaries", () => {
     expect(character_cut(text, 2 + inside, "end", text.length)).toBe(2 + character.length);
   });
 
+  it("pairs a run of flags' letters from the boundary it is told of, reading nothing before it", () => {
+    // A lone letter, then a long run of flags: the text's own pairs start at 0, so 4 * k + 2 is inside
+    // a flag. Told that 2 is a boundary, the run is paired from there: nothing before 2 was read.
+    const text = "🇨" + "🇨🇳".repeat(5_000);
+    const at = text.length - 4;
+    expect(is_character_boundary(text, at)).toBe(false);
+    expect(is_character_boundary(text, at, 2)).toBe(true);
+    expect(character_cut(text, at + 1, "start", 0)).toBe(at - 2);
+    expect(character_cut(text, at + 1, "start", 0, 2)).toBe(at);
+  });
+
   it("cuts a character longer than it looks through between its marks, never inside a pair", () => {
     const text = "a" + "\u0301".repeat(2 * MOST_MARKS) + "b";
     expect(character_cut(text, MOST_MARKS + 10, "start", 0)).toBe(MOST_MARKS + 10);

@@ -1,6 +1,6 @@
 // @vitest-environment node
-import { describe, expect, it } from "vitest";
-import { BLANK_SHOWN, RUN_CHARS } from "../limits";
+import { describe, expect, it, vi } from "vitest";
+import { BLANK_SHOWN, MOST_MARKS, RUN_CHARS } from "../limits";
 import { is_character_boundary } from "./character_boundary";
 import { plain_runs, run_parts, type TextRun } from "./plain_runs";
 
@@ -20,6 +20,8 @@ const CASES: Array<[string, string]> = [
   ["marks after their letters", "e\u0301".repeat(3_000)],
   ["a family emoji joined by joiners", "👩\u200d👩\u200d👧\u200d👦".repeat(1_000)],
   ["flags, a pair of letters each", "🇨🇳🇯🇵".repeat(1_500)],
+  ["flags after a lone letter, every pair astride the runs' ends", "🇨" + "🇨🇳🇯🇵".repeat(3_000)],
+  ["flags after a letter and a lone flag letter", "a🇨" + "🇨🇳🇯🇵".repeat(3_000)],
   ["emoji with skin tones and variation selectors", "👍🏽❤️".repeat(1_500)],
   ["letters with two marks each", "a\u0323\u0302".repeat(2_000)],
   ["lines indented 600 levels", repeat(300, (i) => "  ".repeat(600) + `第${i}行\n`)],
@@ -43,6 +45,22 @@ describe("plain runs", () => {
       expect(is_character_boundary(text, run.start)).toBe(true);
       expect(laid_out(text, run)).toBeLessThanOrEqual(RUN_CHARS);
     });
+  });
+
+  it("segments a few characters at each cut of a long line of flags, whatever the line's length", () => {
+    // Which letters pair depends on the whole run before a place; reading it all at each cut would
+    // cost the square of the line.
+    const segment = vi.spyOn(Intl.Segmenter.prototype, "segment");
+    try {
+      const text = "🇨" + "🇨🇳🇯🇵".repeat(5_000);
+      const runs = plain_runs(text);
+      const read = segment.mock.calls.map(([part]) => part.length);
+      expect(runs.length).toBeGreaterThan(15);
+      expect(read).toHaveLength(runs.length - 1);
+      expect(Math.max(...read)).toBeLessThanOrEqual(2 * MOST_MARKS + 4);
+    } finally {
+      segment.mockRestore();
+    }
   });
 
   it("cuts at line ends where a run holds them, and a long line after a blank", () => {

@@ -13,13 +13,14 @@ const is_blank = (char: string) => char !== "" && BLANKS.includes(char);
 const WIDE_BLANK = new RegExp(`[${BLANKS}]{${BLANK_SHOWN + 1},}`, "g");
 
 // Where a line longer than a run is cut, at most at `limit`: after its last blank in the run's last
-// part, else at the character boundary nearest before `limit` (`character_cut`).
+// part, else at the character boundary nearest before `limit` (`character_cut`). `start`, where the
+// run begins, is a boundary: the boundaries are looked for after it alone.
 function cut_in_line(text: string, start: number, limit: number): number {
   const floor = limit - Math.floor((limit - start) / BLANK_SEARCH_SHARE);
   for (let at = limit; at > floor; at -= 1) {
-    if (is_blank(text[at - 1]) && !is_blank(text[at]) && is_character_boundary(text, at)) return at;
+    if (is_blank(text[at - 1]) && !is_blank(text[at]) && is_character_boundary(text, at, start)) return at;
   }
-  return character_cut(text, limit, "start", start);
+  return character_cut(text, limit, "start", start, start);
 }
 
 // Where the last line of `text[start, limit)` that ends in it ends, after its line end ("\r\n", a

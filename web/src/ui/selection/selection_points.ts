@@ -18,8 +18,12 @@ export type DrawnRows = {
   start: (item: number) => number;
   /** The text's length. */
   end: number;
+  /** The item whose text holds place `at`. */
+  item_at: (at: number) => number;
   /** Where a point inside the element `holder` of item `item` falls in the text. */
   within: (holder: HTMLElement, item: number, point: Point, side: Side) => number;
+  /** The point inside the element `holder` of item `item` where place `at` of the text is drawn. */
+  place: (holder: HTMLElement, item: number, at: number, side: Side) => Point;
 };
 
 /** The child of `box` that holds `node`, or null. */
@@ -37,19 +41,23 @@ export function drawn_before(holder: HTMLElement, point: Point): number {
   return before.toString().length;
 }
 
-/** The text node of `holder` that `point` is in, or, at a point between nodes, the one beside it
- *  inside the selection (after a start, before an end), and where in it; null where there is none. */
-export function text_point(holder: HTMLElement, point: Point, side: Side): { node: Text; offset: number } | null {
-  if (point.node instanceof Text) return { node: point.node, offset: point.offset };
-  const at = document.createRange();
-  at.setStart(point.node, point.offset);
+/** The point `count` characters into what `holder` draws (its end where it draws fewer). */
+export function drawn_point(holder: HTMLElement, count: number): Point {
   const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT);
-  let found: Text | null = null;
+  let left = count;
   for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
-    if (side === "start" && at.comparePoint(node, 0) >= 0) return { node, offset: 0 };
-    if (side === "end" && at.comparePoint(node, node.length) <= 0) found = node;
+    if (left <= node.length) return { node, offset: left };
+    left -= node.length;
   }
-  return found && { node: found, offset: found.length };
+  return { node: holder, offset: holder.childNodes.length };
+}
+
+/** The item whose drawn element holds `point`, inside `box`; where none does (a point between
+ *  items, or in a gap), the item whose text holds its place `at`. */
+export function point_item(box: HTMLElement, rows: DrawnRows, point: Point, at: number): number {
+  const holder = point.node === box ? null : child_holding(box, point.node);
+  const item = holder instanceof HTMLElement ? holder.getAttribute(rows.mark) : null;
+  return item === null ? rows.item_at(at) : Number(item);
 }
 
 /** Where in the text `point`, inside `box`, falls. A point between rows falls where the next row

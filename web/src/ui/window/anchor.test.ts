@@ -138,6 +138,20 @@ describe("the held line in a changed run of items", () => {
     });
   });
 
+  // The block the line falls in begins at character 230: text comes above it, or after it.
+  it.each([
+    ["grown above it", ["x", "y", "a", "b", "c", "d"], [50, 50, 100, 100, 100, 100], 330],
+    ["grown after it", ["a", "b", "c", "d", "e"], [100, 100, 100, 100, 100], 230],
+  ])("moves the held block's place in the text with the text %s", (_, keys, lengths, at) => {
+    const held = { ...place, block: { text: "第三段", at: 230, into: 12 } };
+    const same = same_items(LAST, keys);
+    expect(restored(held, known.lengths, lengths, same, kept_edit(lengths, same)).block).toEqual({
+      text: "第三段",
+      at,
+      into: 12,
+    });
+  });
+
   it("stays below all items, as far below them, when the line was below them", () => {
     const below = place_of(known, offsets, 4_250, 600);
     expect(restored(below, known.lengths, [100, 100], same_items(LAST, ["x", "y"]), { head: 0, tail: 0 })).toEqual({

@@ -4,7 +4,8 @@ import { first_below, type Heights, item_offsets, new_heights } from "./item_win
 // The reader's place among a run of items whose heights or items change: the line held (the
 // screen's top, or the pointer resting on the page after the items) is the same item and the same
 // distance into it before and after, found again through the items kept (by key) or, among items
-// new to it, through the characters the change kept.
+// new to it, through the characters the change kept; the block it falls in is held by its place in
+// the text, moved by the change.
 
 /** Where the held line is: the item it falls in (the number of items when below them all), how far
  *  into it (px), the character there and the one the item starts at, counted from the items' start
@@ -96,10 +97,16 @@ export function moved_char(at: number, last_total: number, next_total: number, {
  *  the character the edit moved it to, by its share of the item that holds it; below all items, as
  *  far below them. */
 export function restored(place: Place, ...change: Change): Restore {
-  return { ...restored_item(place, ...change), block: place.block };
+  return { ...restored_item(place, ...change), block: moved_block(place.block, ...change) };
 }
 
 type Change = [last_lengths: readonly number[], lengths: readonly number[], same: Int32Array, edit: Edit];
+
+/** The held block among the changed items: where it begins in the text, moved by the edit. */
+function moved_block(block: HeldBlock | null | undefined, ...[last_lengths, lengths, , edit]: Change) {
+  if (!block || block.at === null) return block;
+  return { ...block, at: moved_char(block.at, sum(last_lengths), sum(lengths), edit) };
+}
 
 function restored_item(
   place: Place,

@@ -87,14 +87,14 @@ describe("a turn of drawing", () => {
 });
 
 describe("the rows drawn", () => {
-  it("holds the room of the items not drawn in gaps, less the spacing before the next item", () => {
+  it("holds the room of the items not drawn in gaps and tells each drawn item's, less the spacing after it", () => {
     const at = item_offsets([10, 20, 30, 40, 50]);
     expect(window_rows([1, 2, 4], at, 5)).toEqual([
       { gap: [0, 1], height: 5 },
-      { item: 1 },
-      { item: 2 },
+      { item: 1, height: 15 },
+      { item: 2, height: 25 },
       { gap: [3, 4], height: 35 },
-      { item: 4 },
+      { item: 4, height: 45 },
     ]);
     expect(window_rows([], at, 0)).toEqual([{ gap: [0, 5], height: 150 }]);
   });

@@ -32,8 +32,10 @@ export type ItemWindow = {
   kept: ItemRange;
 };
 
-/** A row of a drawn window: an item, or a gap `height` px high holding the room of `items`. */
-export type WindowRow = { item: number } | { gap: ItemRange; height: number };
+/** A row of a drawn window: an item, with the room it takes as far as the window knows (what holds
+ *  its place while its content is not there to draw), or a gap `height` px high holding the room of
+ *  `items`. */
+export type WindowRow = { item: number; height: number } | { gap: ItemRange; height: number };
 
 export const new_heights = (lengths: readonly number[], estimate: Estimate): Heights => ({
   lengths,
@@ -155,17 +157,18 @@ export function drawing_left(drawn: ReadonlySet<number>, window: ItemWindow, alw
   );
 }
 
-/** The rows that draw `drawn` (in order): a gap holds the items between them, less the `spacing`
- *  the list already puts between the gap and the item after it. */
+/** The rows that draw `drawn` (in order): a gap holds the items between them, and an item's row its
+ *  own room, each less the `spacing` the list already puts after it. */
 export function window_rows(drawn: readonly number[], offsets: ArrayLike<number>, spacing: number): WindowRow[] {
   const rows: WindowRow[] = [];
+  const room = (from: number, to: number) => Math.max(offsets[to] - offsets[from] - spacing, 0);
   const gap = (from: number, to: number) => {
-    if (to > from) rows.push({ gap: [from, to], height: Math.max(offsets[to] - offsets[from] - spacing, 0) });
+    if (to > from) rows.push({ gap: [from, to], height: room(from, to) });
   };
   let next = 0;
   for (const item of drawn) {
     gap(next, item);
-    rows.push({ item });
+    rows.push({ item, height: room(item, item + 1) });
     next = item + 1;
   }
   gap(next, offsets.length - 1);

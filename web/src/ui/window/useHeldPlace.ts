@@ -13,7 +13,7 @@ import {
   same_items,
 } from "./anchor";
 import { type Estimate, type Heights, item_heights, item_offsets, new_heights } from "./item_window";
-import { block_at, block_moved, type HeldBlock } from "./held_block";
+import { block_at, block_moved, type BlockPlace, type HeldBlock } from "./held_block";
 import { measure } from "./measure";
 import { held_line, view_of } from "./scroller";
 
@@ -57,13 +57,16 @@ export type Holding = { drawn: readonly number[]; holds_itself: boolean; settlin
 
 /** The items' heights and the reader's place among them, carried over when the items change
  *  (`keys`, of these `lengths`; `edit`: what the change kept, when the caller knows it better than
- *  the keys do). */
+ *  the keys do); `block_place` tells where a drawn block begins in the text, where the items know. */
 export function useHeldPlace(
   keys: readonly unknown[],
   lengths: readonly number[],
   estimate: Estimate,
   edit: Edit | undefined,
+  block_place?: BlockPlace,
 ): HeldPlace {
+  const placed = useRef(block_place);
+  placed.current = block_place;
   const sizes = useRef<Heights>(new_heights(lengths, estimate));
   const sizes_of = useRef<readonly unknown[]>(keys);
   const place = useRef<Place | null>(null);
@@ -104,7 +107,7 @@ export function useHeldPlace(
     taken_width.current = box.width;
     screen.current = view;
     const at = place_of(sizes.current, item_offsets(heights), view.top + line, line);
-    at.block = block_at(element, box.top + view.top + line);
+    at.block = block_at(element, box.top + view.top + line, placed.current);
     place.current = at;
   };
   const relaid_since = (element: HTMLElement) =>
@@ -172,7 +175,12 @@ export function useHeldPlace(
         view.top += moved;
       }
       const to_block = held_in
-        ? block_moved(element, held_in.block, element.getBoundingClientRect().top + view.top + held_in.line)
+        ? block_moved(
+            element,
+            held_in.block,
+            element.getBoundingClientRect().top + view.top + held_in.line,
+            placed.current,
+          )
         : 0;
       if (to_block !== 0) {
         scroller.scrollTop += to_block;

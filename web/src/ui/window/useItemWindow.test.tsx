@@ -7,9 +7,14 @@ import { GAP_MARK, useItemWindow } from "./useItemWindow";
 const SCREEN = 600;
 const ESTIMATE = { line: 0, per_char: 1 };
 
-type Item = { key: string; height: number };
+/** A block drawn in an item: its text, its height and where it begins in the text. */
+type Block = { text: string; height: number; at: number };
+type Item = { key: string; height: number; blocks?: readonly Block[] };
 
-// Items drawn each as tall as it says, with the room of those not drawn kept in gaps.
+// Where a block begins in the text, as the blocks drawn here tell it.
+const begins = (block: Element) => (block instanceof HTMLElement && block.dataset.at ? Number(block.dataset.at) : null);
+
+// Items drawn each as tall as it says (or as its blocks), with the room of those not drawn kept in gaps.
 function Items({ items, edit }: { items: readonly Item[]; edit?: Edit }) {
   const box = useRef<HTMLDivElement>(null);
   const keys = items.map((item) => item.key);
@@ -19,13 +24,20 @@ function Items({ items, edit }: { items: readonly Item[]; edit?: Edit }) {
     edit,
     estimate: ESTIMATE,
     windowed: true,
+    block_place: begins,
   });
   return (
     <div data-testid="scroller" style={{ overflowY: "auto" }}>
       <div data-testid="items" ref={box}>
         {rows.map((row) =>
           "item" in row ? (
-            <div key={items[row.item].key} data-key={items[row.item].key} data-height={items[row.item].height} />
+            <div key={items[row.item].key} data-key={items[row.item].key} data-height={items[row.item].height}>
+              {items[row.item].blocks?.map((block) => (
+                <p key={block.at} data-at={block.at} data-height={block.height}>
+                  {block.text}
+                </p>
+              ))}
+            </div>
           ) : (
             <div key={"gap:" + row.gap[0]} style={{ height: row.height }} {...{ [GAP_MARK]: row.gap[0] }} />
           ),
@@ -46,8 +58,12 @@ const scroller = () => screen.getByTestId("scroller");
 const list = () => screen.getByTestId("items");
 // The width the items are laid out at; at another, each item's lines take `scale` times the room.
 const layout = { width: 100, scale: 1 };
-const own_height = (element: HTMLElement) =>
-  element.dataset.height ? Number(element.dataset.height) * layout.scale : parseFloat(element.style.height);
+const own_height = (element: HTMLElement): number =>
+  element.children.length > 0
+    ? [...element.children].reduce((sum, block) => sum + own_height(block as HTMLElement), 0)
+    : element.dataset.height
+      ? Number(element.dataset.height) * layout.scale
+      : parseFloat(element.style.height);
 
 // A page laid out as the engine would: the scroller shows 600 px, the rows stand one on another.
 function lay_out() {
@@ -55,6 +71,12 @@ function lay_out() {
   const box = (top: number, height: number) => ({ top, height, bottom: top + height, width: layout.width }) as DOMRect;
   vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
     if (this.dataset.testid === "scroller") return box(0, SCREEN);
+    // A block stands in its item under the blocks before it.
+    if (this.tagName === "P") {
+      const above = [...this.parentElement!.children].slice(0, [...this.parentElement!.children].indexOf(this));
+      const top = this.parentElement!.getBoundingClientRect().top;
+      return box(top + above.reduce((sum, block) => sum + own_height(block as HTMLElement), 0), own_height(this));
+    }
     const top = -scroller().scrollTop;
     const rows = [...list().children] as HTMLElement[];
     if (this === list())
@@ -236,5 +258,51 @@ describe("the reader's place when the page changes layout", () => {
       resized();
     });
     expect(scroller().scrollTop).toBe(833);
+  });
+});
+
+describe("the reader's block when its item is drawn anew", () => {
+  beforeEach(() => {
+    lay_out();
+    vi.spyOn(window, "innerHeight", "get").mockReturnValue(SCREEN);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  // Each item two blocks of 60 px, the second beginning 50 characters into the item's 100.
+  const with_blocks = (item: Item, index: number): Item => ({
+    ...item,
+    height: 120,
+    blocks: [
+      { text: `${item.key}甲`, height: 60, at: index * 100 },
+      { text: `${item.key}乙`, height: 60, at: index * 100 + 50 },
+    ],
+  });
+  const BEFORE = items(200).map(with_blocks);
+
+  // A reading corrected where the reader is (an index drawing a block its outline drew otherwise):
+  // the block above theirs grows and theirs is drawn with another text, the item's key the same.
+  it("holds the block by its place in the text, whatever text it is drawn with", async () => {
+    const { rerender } = render(<Items items={BEFORE} />);
+    await scroll_to(80 * 120);
+    const block = () => list().querySelector<HTMLElement>('[data-at="8050"]')!;
+    await drawn("item80");
+    await scroll_to(scroller().scrollTop + block().getBoundingClientRect().top + 20);
+    await drawn("item77", "item83");
+    expect(block().getBoundingClientRect().top).toBeCloseTo(-20, 6);
+
+    const corrected = BEFORE.map((item, index) =>
+      index === 80
+        ? {
+            ...item,
+            blocks: [
+              { ...item.blocks![0], height: 260 },
+              { ...item.blocks![1], text: "更正后的一段" },
+            ],
+          }
+        : item,
+    );
+    rerender(<Items items={corrected} />);
+    await waitFor(() => expect(block().textContent).toBe("更正后的一段"));
+    expect(block().getBoundingClientRect().top).toBeCloseTo(-20, 6);
   });
 });

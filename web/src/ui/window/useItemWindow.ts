@@ -1,4 +1,5 @@
 import { type RefObject, useCallback, useLayoutEffect, useMemo, useRef } from "react";
+import { flushSync } from "react-dom";
 import { FIRST_CHARS, RESCALE_SHARE, SCROLLING_MS } from "../limits";
 import type { Edit } from "./anchor";
 import {
@@ -13,6 +14,7 @@ import {
   window_rows,
   type WindowRow,
 } from "./item_window";
+import type { BlockPlace } from "./held_block";
 import { scroller_of } from "./scroller";
 import { useDrawing } from "./useDrawing";
 import { useDrawingTurns } from "./useDrawingTurns";
@@ -66,6 +68,9 @@ export type WindowOptions = {
   /** An item's content holds the view itself when it changes (a text drawn in turns does): only what
    *  the window changes is made up for. */
   holds_itself?: boolean;
+  /** Where a block drawn in an item begins in the text: the reader's block is held by its place in
+   *  the text through a change of its drawing or of the width. Else by its text. */
+  block_place?: BlockPlace;
 };
 
 export type ItemWindowState = {
@@ -96,11 +101,12 @@ export function useItemWindow(
     kept = NO_ITEM,
     in_turns = true,
     holds_itself = false,
+    block_place,
   }: WindowOptions,
 ): ItemWindowState {
   const count = lengths.length;
   const turn_chars = windowed || in_turns ? FIRST_CHARS : Infinity;
-  const held = useHeldPlace(keys, lengths, estimate, edit);
+  const held = useHeldPlace(keys, lengths, estimate, edit, block_place);
   const { sizes, screen, shown, spacing } = held;
 
   const window_at = useCallback(
@@ -163,11 +169,14 @@ export function useItemWindow(
   });
 
   // A size changed outside a render (the window's width, say) moves the lines in the drawn items: the
-  // place is held as after a render, not taken anew where the lines have gone.
+  // place is held as after a render, not taken anew where the lines have gone. Estimates taken again
+  // are drawn at once: until the gaps are at their new heights the page is not what the heights say,
+  // and what is heard meanwhile (the box's own change of size, the next frame) would hold the place
+  // against the old gaps and draw the items where that puts the reader, far from their block.
   const resized = useCallback(() => {
     const element = box.current;
     if (jump.current || !element || count < 2 || !laid_out(element)) return;
-    if (hold(element, scroller_of(element), sorted(drawn_now.current))) redraw();
+    if (hold(element, scroller_of(element), sorted(drawn_now.current))) flushSync(redraw);
   }, [box, count, hold, redraw]);
   // A scroll told of before the box's new width is (the browser built the scroller anew with the
   // layout) is held as that change of size.

@@ -9,8 +9,8 @@ import type { Components } from "react-markdown";
 import { decodeNamedCharacterReference as decode_in_dom } from "../../../../node_modules/decode-named-character-reference/index.dom.js";
 import { confine_direction_marks } from "../direction_marks";
 import { html_tree_to_react } from "../html_to_react";
-import { within_markdown_limits } from "../within_limits";
-import { read_as_markdown } from "../piece_cutter";
+import { read_as_markdown, within_markdown_limits } from "../within_limits";
+import { held_for_size } from "../block_size";
 import { markdown_pieces } from "./pieces";
 import type { Chapter, Cut, DrawnBlock } from "../document_model";
 import { add_to_journal, empty_journal } from "../index_journal";
@@ -29,18 +29,35 @@ class DecodedInDom extends Map<string, string | false> {
   }
 }
 
-/** The HTML tree of the whole text read at once; a block beyond the Markdown limits as plain text. */
+/** The HTML tree of the whole text read at once; a block beyond the Markdown limits, or a run held
+ *  for its size (`held_for_size`), as plain text. */
 export function markdown_to_html_tree(text: string): Root {
   take_named_references(new DecodedInDom());
-  if (within_markdown_limits(text)) return read_markdown(confine_direction_marks(text));
+  if (within_markdown_limits(text) && held_for_size(text).length === 0)
+    return read_markdown(confine_direction_marks(text));
   const blocks = markdown_pieces(text, 1);
   if (blocks.length === 1) {
-    if (read_as_markdown(text)) return read_markdown(confine_direction_marks(text));
-    const paragraph = plain_block(text, 0, text.length);
-    return { type: "root", children: paragraph ? [paragraph] : [] };
+    if (!read_as_markdown(text)) return { type: "root", children: as_plain(text) };
+    // The runs held for their size as plain text, what lies between them read as Markdown.
+    const children: ElementContent[] = [];
+    let at = 0;
+    for (const [from, to] of held_for_size(text)) {
+      if (from > at)
+        children.push(...(read_markdown(confine_direction_marks(text.slice(at, from))).children as ElementContent[]));
+      children.push(...as_plain(text.slice(from, to)));
+      at = to;
+    }
+    if (at < text.length)
+      children.push(...(read_markdown(confine_direction_marks(text.slice(at))).children as ElementContent[]));
+    return { type: "root", children };
   }
   return { type: "root", children: blocks.flatMap((block) => markdown_to_html_tree(block).children) };
 }
+
+const as_plain = (text: string): ElementContent[] => {
+  const paragraph = plain_block(text, 0, text.length);
+  return paragraph ? [paragraph] : [];
+};
 
 /** The whole text read at once and drawn with the safe components and the caller's `elements`. */
 export function safe_markdown_elements(text: string, elements?: Components): ReactNode {
@@ -59,14 +76,14 @@ export function read_in_pieces(
   chapters: Chapter[];
   units: Root[];
 } {
-  const host = markdown_reader_host();
+  // The chapters as the index found them, as the page keeps them from its steps and what they tell.
+  const journal = empty_journal();
+  const host = markdown_reader_host((told) => told.kind === "indexed" && add_to_journal(journal, told.added));
   const names = decode_names_in_page(reference_names(text));
   const opened = host({ kind: "open", doc: 1, text, names, whole: false, least });
   if (opened.kind !== "open") throw new Error("not opened");
   const { cut } = opened;
   let { chapters } = opened;
-  // The chapters as the index found them, as the page keeps them from its steps.
-  const journal = empty_journal();
   while (indexed && journal.at.phase !== "done") {
     const step = host({ kind: "index", doc: 1, pace: "steps" });
     if (step.kind === "index") add_to_journal(journal, step.added);
