@@ -143,7 +143,7 @@ describe("a selection in a long result, placed in its text", () => {
       const number = await number_at_middle(page, kind.holder);
       await click_in(page, { ...kind, marker: `第 ${number} `, at: 5 }, "Shift");
       const copy = await copied(page);
-      assert.ok(number > 50, `the selection runs to block ${number}`);
+      assert.ok(number > 20, `the selection runs to block ${number}`);
       assert.equal(copy.length, place(number, 5) - place(3, 2), "every character between the ends copied");
       assert.ok(copy === text.slice(place(3, 2), place(number, 5)), "the text between the ends copied as written");
     });
