@@ -85,6 +85,16 @@ function seen_at_top() {
   const unit = drawn_units().find((element) => element.getBoundingClientRect().bottom > 0);
   return unit && { text: unit.textContent, top: unit.getBoundingClientRect().top };
 }
+// The member scrolls far into the text, and the window draws there.
+async function scroll_to_the_middle() {
+  await act(async () => {
+    scroller().scrollTop = 200_000;
+    scroller().dispatchEvent(new Event("scroll"));
+  });
+  await waitFor(() => expect(seen_at_top()?.top).toBeLessThanOrEqual(0));
+  await settled();
+}
+
 const standing = (text: string | null) =>
   drawn_units()
     .find((unit) => unit.textContent === text)
@@ -102,12 +112,7 @@ describe("a polled text that changes", () => {
     const reader = holding_reader();
     const { rerender } = render(show(chapters()));
     await settled();
-    await act(async () => {
-      scroller().scrollTop = 200_000;
-      scroller().dispatchEvent(new Event("scroll"));
-    });
-    await waitFor(() => expect(seen_at_top()?.top).toBeLessThanOrEqual(0));
-    await settled();
+    await scroll_to_the_middle();
     const seen = seen_at_top()!;
 
     reader.holding = true;
@@ -134,12 +139,7 @@ describe("a polled text that changes", () => {
       getSelection()!.collapse(clicked, 2);
       document.dispatchEvent(new Event("selectionchange"));
     });
-    await act(async () => {
-      scroller().scrollTop = 200_000;
-      scroller().dispatchEvent(new Event("scroll"));
-    });
-    await waitFor(() => expect(seen_at_top()?.top).toBeLessThanOrEqual(0));
-    await settled();
+    await scroll_to_the_middle();
     expect(clicked.isConnected).toBe(true);
 
     // The text grows at its end; its pieces are read only once asked for, all at once.
@@ -161,12 +161,7 @@ describe("a polled text that changes", () => {
     const reader = holding_reader();
     const { rerender } = render(show(chapters()));
     await settled();
-    await act(async () => {
-      scroller().scrollTop = 200_000;
-      scroller().dispatchEvent(new Event("scroll"));
-    });
-    await waitFor(() => expect(seen_at_top()?.top).toBeLessThanOrEqual(0));
-    await settled();
+    await scroll_to_the_middle();
     // The first unit that begins on the screen (a text that grows at its end keeps its units' numbers).
     const first_on_screen = drawn_units().find((element) => element.getBoundingClientRect().top >= 0)!;
     const seen = { unit: first_on_screen.dataset.unit, top: first_on_screen.getBoundingClientRect().top };
