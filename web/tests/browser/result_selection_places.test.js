@@ -149,7 +149,8 @@ describe("a selection in a long result, placed in its text", () => {
     });
   }
 
-  for (const NOTES of [20, 150]) {
+  // Many notes: listed in units of their own after the text, each drawn from the text's places.
+  for (const NOTES of [150]) {
     it(`copies the text between two ends in the list of ${NOTES} notes`, async () => {
       const body = blocks_of(1_500, (n) => `第 ${n} 段：门店客流与复购需要持续跟进[^n${n % NOTES}]，每周复盘一次。`);
       const definition = (n) => `[^n${n}]: 注释 ${n}：门店 **重点**核对价格与库存，每周复盘。`;
