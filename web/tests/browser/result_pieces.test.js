@@ -66,6 +66,21 @@ describe("a long result against the fake service", () => {
     return page;
   }
 
+  // Requests to the reader wait on the page until released, so a test sees the text while it is read.
+  async function hold_reader(page) {
+    await page.evaluate(() => {
+      const post = Worker.prototype.postMessage;
+      const held = [];
+      Worker.prototype.postMessage = function (...message) {
+        held.push([this, message]);
+      };
+      window.__release_reader = () => {
+        Worker.prototype.postMessage = post;
+        for (const [worker, message] of held) post.apply(worker, message);
+      };
+    });
+  }
+
   const open_long_result = (chapters) => open_result(long_text(chapters));
 
   // Closes the page opened, which ran without script errors, so the test may open another.
@@ -162,12 +177,16 @@ describe("a long result against the fake service", () => {
       what: "a text of many references to nothing",
       text: () => Array.from({ length: 12 }, () => "[a]".repeat(3_000)).join("\n"),
       reading: (page) => page.locator(".cv-result-body .markdown[aria-busy]"),
+      // Read in a moment: held until the timer and the click are answered, or they would race it.
+      held: true,
       through: { selector: ".cv-result-body .markdown:not([aria-busy])" },
     },
   ];
-  for (const { what, text, reading, through } of READINGS) {
+  for (const { what, text, reading, through, held = false } of READINGS) {
     it(`answers a timer and a click while ${what} is being read`, async () => {
-      const page = await open_result(text());
+      const page = await signed_in_with_results(suite, [{ id: "t-long", result: text() }]);
+      if (held) await hold_reader(page);
+      await go(page, "/results/t-long");
       await reading(page).waitFor({ state: "attached" });
       // The page's own thread is free meanwhile: in the first turn it is given, a timer runs and a
       // click opens the more actions, the reader still on the text.
@@ -189,6 +208,7 @@ describe("a long result against the fake service", () => {
         through,
       );
       assert.deepEqual(answered, { through: false, open: true });
+      if (held) await page.evaluate(() => window.__release_reader());
       await page.locator("details[open] > summary", { hasText: "更多操作" }).waitFor();
       await page.waitForFunction(
         ({ selector, text }) =>
