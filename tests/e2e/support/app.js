@@ -226,6 +226,12 @@ export async function withApp(body, { env = {}, binary = appBinary, name = brows
     try {
       await session.call(driver.manage().setTimeouts({ script: limits.call }), "setting the script time limit");
       await body(session);
+    } catch (error) {
+      // A walk that fails because the application ended (a web process crash, say) shows why.
+      const ended = existsSync(exitFile) ? readFileSync(exitFile, "utf8").trim() : "";
+      if (ended)
+        error.message += `\nthe application ended with status ${ended}; its log:\n${output.stderr.slice(-8_000)}`;
+      throw error;
     } finally {
       await withTimeout(driver.quit(), limits.call, "ending the driver session").catch(() => {});
     }

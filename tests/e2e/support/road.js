@@ -48,7 +48,7 @@ export async function walkRoad(
   try {
     const account = account_by_phone(service.state, who.phone);
     prepare(service, account);
-    const { exitCode } = await withApp(
+    const { exitCode, stderr } = await withApp(
       async (app) => {
         await app.waitForPage();
         await signIn(app, who);
@@ -56,7 +56,7 @@ export async function walkRoad(
       },
       { env: { ...secrets.env, ...dialogs?.env, ...env } },
     );
-    assert.equal(exitCode, 0);
+    assert.equal(exitCode, 0, `the application's log:\n${stderr.slice(-8_000)}`);
   } finally {
     dialogs?.stop();
     secrets.stop();

@@ -22,6 +22,11 @@ const measured = (lengths: number[], heights: number[]) => {
 const values = (array: ArrayLike<number>) => Array.from(array, (value) => (Number.isNaN(value) ? null : value));
 
 describe("holding the screen in place", () => {
+  const laid = (heights: number[], drawn: number[] = [], share = 1) => ({
+    offsets: item_offsets(heights),
+    drawn,
+    share,
+  });
   it.each([
     ["above the line: it moves with them", [10, 10, 10, 10], [20, 15, 10, 10], 25, 15],
     ["at the line: nothing moves", [10, 10, 10, 10], [10, 10, 40, 10], 25, 0],
@@ -29,7 +34,20 @@ describe("holding the screen in place", () => {
     ["shrinking above the line", [40, 10], [10, 10], 45, -30],
     ["all of them, the line below them all", [10, 10], [30, 5], 25, 15],
   ])("makes up for heights changed %s", (_, before, after, y, moved) => {
-    expect(correction(before, after, y)).toBe(moved);
+    expect(correction(laid(before), laid(after), y)).toBe(moved);
+  });
+
+  // Items of 100 px, laid out with item 5 drawn and the gaps at a tenth of their room: the line is
+  // 20 px into item 5, which begins 50 px down the page.
+  const TEN = Array.from({ length: 10 }, () => 100);
+  const taller = TEN.map((height, item) => (item === 1 ? 200 : height));
+  it.each([
+    ["an item drawn above the line, out of its gap", TEN, [2, 5], 0.1, 100 - 10],
+    ["an item in a gap above the line measured taller", taller, [5], 0.1, 10],
+    ["the gaps at another share", TEN, [5], 0.2, 5 * 100 * 0.2 - 50],
+    ["an item drawn below the line", TEN, [5, 7], 0.1, 0],
+  ])("makes up, among gaps at a share of their room, for %s", (_, after, drawn, share, moved) => {
+    expect(correction(laid(TEN, [5], 0.1), laid(after, drawn, share), 50 + 20)).toBeCloseTo(moved);
   });
 });
 

@@ -1,5 +1,5 @@
 import type { HeldBlock } from "./held_block";
-import { first_below, type Heights, item_offsets, new_heights } from "./item_window";
+import { first_below, type Heights, items_y, new_heights, type PageLayout, page_y } from "./item_window";
 
 // The reader's place among a run of items whose heights or items change: the line held (the
 // screen's top, or the pointer resting on the page after the items) is the same item and the same
@@ -160,11 +160,10 @@ export function carried_heights(last: Heights, lengths: readonly number[], same:
   return next;
 }
 
-/** How far the screen must scroll so that the held line at `y` stays where it was when the items'
- *  heights changed from `before` to `after`: the change of every item above the one it falls in. */
-export function correction(before: ArrayLike<number>, after: ArrayLike<number>, y: number): number {
-  const anchor = first_below(item_offsets(before), y);
-  let moved = 0;
-  for (let item = 0; item < anchor && item < after.length; item += 1) moved += after[item] - before[item];
-  return moved;
+/** How far the screen must scroll so that the held line at `y` (on the page) stays where it was when
+ *  the same items, laid out `before`, are laid out `after`: as far as the item it falls in moved on
+ *  the page (at their own heights, the change of every item above it). */
+export function correction(before: PageLayout, after: PageLayout, y: number): number {
+  const anchor = first_below(before.offsets, items_y(before, y));
+  return page_y(after, after.offsets[anchor]) - page_y(before, before.offsets[anchor]);
 }

@@ -1,15 +1,18 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { MOST_DRAWN } from "../limits";
+import { MOST_DRAWN, MOST_GAPS_PX } from "../limits";
 import {
   first_below,
   fitted_scale,
+  gap_share,
   item_heights,
   item_offsets,
   item_window,
   items_between,
+  items_y,
   new_heights,
   next_drawn,
+  page_y,
   wanted_order,
   window_rows,
   type ItemWindow,
@@ -97,6 +100,40 @@ describe("the rows drawn", () => {
       { item: 4, height: 45 },
     ]);
     expect(window_rows([], at, 0)).toEqual([{ gap: [0, 5], height: 150 }]);
+  });
+});
+
+describe("gaps at a share of their room", () => {
+  it("takes all of it within the bound, else a share that fits, kept while it fits and fills half", () => {
+    expect(gap_share(MOST_GAPS_PX)).toBe(1);
+    expect(gap_share(4 * MOST_GAPS_PX)).toBe(0.25);
+    expect(gap_share(3 * MOST_GAPS_PX, 0.25)).toBe(0.25);
+    expect(gap_share(5 * MOST_GAPS_PX, 0.25)).toBe(0.2);
+    expect(gap_share(MOST_GAPS_PX, 0.25)).toBe(1);
+  });
+
+  // Items of 100 px, items 1 and 2 drawn, the gaps at a tenth of their room: the page is 10 px of
+  // item 0's gap, items 1 and 2, then 20 px of the gap of items 3 and 4.
+  const layout = { offsets: item_offsets([100, 100, 100, 100, 100]), drawn: [1, 2], share: 0.1 };
+  it.each([
+    ["above the items", -30, -30],
+    ["in the gap before the drawn items", 50, 5],
+    ["in a drawn item", 150, 60],
+    ["in the next drawn item", 299, 209],
+    ["in the gap after them", 450, 225],
+    ["below the items", 520, 250],
+  ])("maps a place %s to the page and back", (_, y, on_page) => {
+    expect(page_y(layout, y)).toBeCloseTo(on_page);
+    expect(items_y(layout, on_page)).toBeCloseTo(y);
+  });
+
+  it("lays the gaps out at their share, the items drawn at their own heights", () => {
+    expect(window_rows(layout.drawn, layout.offsets, 0, layout.share)).toEqual([
+      { gap: [0, 1], height: 10 },
+      { item: 1, height: 100 },
+      { item: 2, height: 100 },
+      { gap: [3, 5], height: 20 },
+    ]);
   });
 });
 

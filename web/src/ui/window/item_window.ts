@@ -1,5 +1,5 @@
 import { first_where } from "../first_where";
-import { KEPT_SCREENS, MOST_DRAWN, WANTED_SCREENS } from "../limits";
+import { KEPT_SCREENS, MOST_DRAWN, MOST_GAPS_PX, WANTED_SCREENS } from "../limits";
 
 // Which items of a long run of items of different heights (the units of a text, the entries of a
 // list) are drawn: those near what the reader sees. An item not drawn holds its room in a gap: its
@@ -157,13 +157,18 @@ export function drawing_left(drawn: ReadonlySet<number>, window: ItemWindow, alw
   );
 }
 
-/** The rows that draw `drawn` (in order): a gap holds the items between them, and an item's row its
- *  own room, each less the `spacing` the list already puts after it. */
-export function window_rows(drawn: readonly number[], offsets: ArrayLike<number>, spacing: number): WindowRow[] {
+/** The rows that draw `drawn` (in order): a gap holds the items between them, at `share` of their
+ *  room, and an item's row its own room, each less the `spacing` the list already puts after it. */
+export function window_rows(
+  drawn: readonly number[],
+  offsets: ArrayLike<number>,
+  spacing: number,
+  share = 1,
+): WindowRow[] {
   const rows: WindowRow[] = [];
-  const room = (from: number, to: number) => Math.max(offsets[to] - offsets[from] - spacing, 0);
+  const room = (from: number, to: number, taken = 1) => Math.max((offsets[to] - offsets[from]) * taken - spacing, 0);
   const gap = (from: number, to: number) => {
-    if (to > from) rows.push({ gap: [from, to], height: room(from, to) });
+    if (to > from) rows.push({ gap: [from, to], height: room(from, to, share) });
   };
   let next = 0;
   for (const item of drawn) {
@@ -173,4 +178,58 @@ export function window_rows(drawn: readonly number[], offsets: ArrayLike<number>
   }
   gap(next, offsets.length - 1);
   return rows;
+}
+
+// Past a few million px the engines cannot lay the items out at their heights: the gaps are laid out
+// at a share of their room (the items drawn keep their own heights), and a place among the items and
+// a place on the page map to each other through the rows.
+
+/** How the items are laid out on the page: where each begins among them (from their heights), those
+ *  drawn (in order), at their own heights, and the share of their room the gaps take. */
+export type PageLayout = { offsets: ArrayLike<number>; drawn: readonly number[]; share: number };
+
+/** The share of their room the gaps take for items `height` px high in all, where they took `last`:
+ *  all of it while the items fit in `MOST_GAPS_PX`, else a share that fits them; the last share
+ *  stands while it fits them and fills more than half of it, as a new one moves every gap. */
+export function gap_share(height: number, last = 1): number {
+  const laid = last * height;
+  if (laid <= MOST_GAPS_PX && (last === 1 || laid >= MOST_GAPS_PX / 2)) return last;
+  return height <= MOST_GAPS_PX ? 1 : MOST_GAPS_PX / height;
+}
+
+/** The stretches of the items the rows lay out, in order: [from, to) px among the items, and the
+ *  share of it they take on the page. */
+function* stretches({ offsets, drawn, share }: PageLayout): Generator<readonly [number, number, number]> {
+  let next = 0;
+  for (const item of drawn) {
+    if (item > next) yield [offsets[next], offsets[item], share];
+    yield [offsets[item], offsets[item + 1], 1];
+    next = item + 1;
+  }
+  const count = offsets.length - 1;
+  if (count > next) yield [offsets[next], offsets[count], share];
+}
+
+/** Where `y` px among the items (from their top) is on the page, in px from the items' box's top;
+ *  outside the items, as far outside. */
+export function page_y(layout: PageLayout, y: number): number {
+  if (layout.share === 1 || y <= 0) return y;
+  let page = 0;
+  for (const [from, to, share] of stretches(layout)) {
+    if (y < to) return page + (y - from) * share;
+    page += (to - from) * share;
+  }
+  return page + y - layout.offsets[layout.offsets.length - 1];
+}
+
+/** Where `y` px on the page (from the items' box's top) is among the items: `page_y` undone. */
+export function items_y(layout: PageLayout, y: number): number {
+  if (layout.share === 1 || y <= 0) return y;
+  let page = 0;
+  for (const [from, to, share] of stretches(layout)) {
+    const room = (to - from) * share;
+    if (y < page + room) return from + (y - page) / share;
+    page += room;
+  }
+  return layout.offsets[layout.offsets.length - 1] + y - page;
 }

@@ -12,13 +12,24 @@ import {
   restored_at,
   same_items,
 } from "./anchor";
-import { type Estimate, type Heights, item_heights, item_offsets, new_heights } from "./item_window";
+import {
+  type Estimate,
+  type Heights,
+  item_heights,
+  item_offsets,
+  items_y,
+  new_heights,
+  type PageLayout,
+  page_y,
+} from "./item_window";
 import { block_at, block_moved, type BlockPlace, type HeldBlock } from "./held_block";
 import { measure } from "./measure";
 import { held_line, view_of } from "./scroller";
 
-/** The screen's top and height, in px from the top of the items' box. */
-export type Screen = { top: number; height: number };
+/** The screen's top and height, in px from the top of the items' box, and where its top is among the
+ *  items (px from their top, as their heights place it: elsewhere than on the page where the gaps
+ *  take a share of their room). */
+export type Screen = { top: number; height: number; at: number };
 
 export type HeldPlace = {
   /** The items the heights are of. */
@@ -35,6 +46,8 @@ export type HeldPlace = {
   screen: { current: Screen };
   /** The heights on the page at the last look. */
   shown: { current: Float64Array | null };
+  /** The share of their room the gaps take on the page (`gap_share`), as the rows are drawn. */
+  share: { current: number };
   /** The space the list puts between two items. */
   spacing: { current: number };
   /** Takes the reader's place on the page as it is now. */
@@ -72,10 +85,18 @@ export function useHeldPlace(
   const place = useRef<Place | null>(null);
   const restore = useRef<Restore | null>(null);
   const carried = useRef<Int32Array | null>(null);
-  const screen = useRef<Screen>({ top: 0, height: window.innerHeight });
+  const screen = useRef<Screen>({ top: 0, height: window.innerHeight, at: 0 });
   const shown = useRef<Float64Array | null>(null);
-  // The items drawn at the last look: an item that holds the view itself is not made up for.
-  const seen = useRef<ReadonlySet<number>>(new Set());
+  const share = useRef(1);
+  // The items drawn at the last look, in order, and the gaps' share then: how the page was laid out.
+  // An item that holds the view itself is not made up for.
+  const seen = useRef<readonly number[]>([]);
+  const seen_share = useRef(1);
+  const laid = (heights: ArrayLike<number>, drawn: readonly number[], taken: number): PageLayout => ({
+    offsets: item_offsets(heights),
+    drawn,
+    share: taken,
+  });
   const spacing = useRef(0);
 
   if (sizes_of.current !== keys) {
@@ -100,13 +121,13 @@ export function useHeldPlace(
   // The box's width then (0: not laid out).
   const taken_width = useRef(0);
 
-  const take_place = (element: HTMLElement, scroller: HTMLElement, view: Screen, heights: Float64Array) => {
+  const take_place = (element: HTMLElement, scroller: HTMLElement, view: Omit<Screen, "at">, layout: PageLayout) => {
     const line = held_line(element, scroller, view);
     const box = element.getBoundingClientRect();
     taken_at.current = scroller.scrollTop;
     taken_width.current = box.width;
-    screen.current = view;
-    const at = place_of(sizes.current, item_offsets(heights), view.top + line, line);
+    screen.current = { ...view, at: items_y(layout, view.top) };
+    const at = place_of(sizes.current, layout.offsets, items_y(layout, view.top + line), line);
     at.block = block_at(element, box.top + view.top + line, placed.current);
     place.current = at;
   };
@@ -122,12 +143,14 @@ export function useHeldPlace(
     carried,
     screen,
     shown,
+    share,
     spacing,
     look(element, scroller) {
       const heights = shown.current;
       if (!heights) return;
       const view = view_of(element, scroller);
-      take_place(element, scroller, { top: meant_top(view.top), height: view.height }, heights);
+      const layout = laid(heights, seen.current, seen_share.current);
+      take_place(element, scroller, { top: meant_top(view.top), height: view.height }, layout);
     },
     relaid_since,
     hold(element, scroller, { drawn, holds_itself, settling, moving }) {
@@ -147,7 +170,7 @@ export function useHeldPlace(
       const unheard = !laid_anew && (moving || scrolled >= 1 || (scrolled <= -1 && !pulled_back));
       spacing.current = measure(element, drawn, known.measured, spacing.current);
       const heights = item_heights(known);
-      const offsets = item_offsets(heights);
+      const layout = laid(heights, drawn, share.current);
       // After a scroll not told of, or during one, nothing is brought back or made up for.
       const taken = laid_anew && place.current && shown.current ? relaid(place.current, shown.current) : null;
       const back = unheard ? null : (restore.current ?? taken);
@@ -157,14 +180,15 @@ export function useHeldPlace(
       // The block the held line falls in, and the line.
       let held_in: { block: HeldBlock; line: number } | null = null;
       if (back) {
-        const at = restored_at(back, heights, offsets);
+        const at = page_y(layout, restored_at(back, heights, layout.offsets));
         moved = at - (view.top + back.line);
         // Among items cut anew, the share of an item is near the line; its block is on it.
         if (back.block) held_in = { block: back.block, line: back.line };
       } else if (before && before.length === heights.length && !settling) {
-        if (holds_itself) for (const item of drawn) if (seen.current.has(item)) before[item] = heights[item];
+        const was = new Set(seen.current);
+        if (holds_itself) for (const item of drawn) if (was.has(item)) before[item] = heights[item];
         const line = place.current?.line ?? 0;
-        moved = from - view.top + correction(before, heights, from + line);
+        moved = from - view.top + correction(laid(before, seen.current, seen_share.current), layout, from + line);
         // The item the line falls in can change above it too (a unit drawn again once the one before
         // it is, with the space between them): its block is held, unless it holds the view itself.
         const block = place.current?.block;
@@ -187,8 +211,9 @@ export function useHeldPlace(
         view.top += to_block;
       }
       shown.current = heights;
-      seen.current = new Set(drawn);
-      take_place(element, scroller, view, heights);
+      seen.current = drawn;
+      seen_share.current = share.current;
+      take_place(element, scroller, view, layout);
     },
   };
   return held.current;

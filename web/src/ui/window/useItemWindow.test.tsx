@@ -1,6 +1,7 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MOST_GAPS_PX } from "../limits";
 import type { Edit } from "./anchor";
 import { GAP_MARK, useItemWindow } from "./useItemWindow";
 
@@ -304,5 +305,29 @@ describe("the reader's block when its item is drawn anew", () => {
     rerender(<Items items={corrected} />);
     await waitFor(() => expect(block().textContent).toBe("更正后的一段"));
     expect(block().getBoundingClientRect().top).toBeCloseTo(-20, 6);
+  });
+});
+
+describe("items taller in all than the engines lay out", () => {
+  beforeEach(() => {
+    lay_out();
+    vi.spyOn(window, "innerHeight", "get").mockReturnValue(SCREEN);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it("lays their gaps out at a share of their room, a place on the page the same share among them", async () => {
+    // 10,000,000 px at their own heights.
+    render(<Items items={items(100_000, () => 100)} />);
+    await drawn("item0");
+    const height = list().getBoundingClientRect().height;
+    expect(height).toBeLessThanOrEqual(MOST_GAPS_PX + 10 * SCREEN);
+    // The scroller at the middle of the page shows the middle items, drawn at their own heights.
+    await scroll_to(height / 2);
+    await drawn("item50000");
+    const first = [...list().querySelectorAll<HTMLElement>("[data-key]")].find(
+      (element) => element.getBoundingClientRect().bottom > 0,
+    );
+    expect(Math.abs(Number(first?.dataset.key?.slice("item".length)) - 50_000)).toBeLessThan(50);
+    expect(first?.getBoundingClientRect().height).toBe(100);
   });
 });

@@ -6,6 +6,7 @@ import {
   drawing_left,
   type Estimate,
   fitted_scale,
+  gap_share,
   type Heights,
   item_heights,
   item_offsets,
@@ -41,6 +42,9 @@ function rescaled(known: Heights, scrolled_at: number): boolean {
   known.scale = fitted;
   return true;
 }
+
+/** The items' height in all. */
+const total = (heights: Float64Array) => heights.reduce((sum, height) => sum + height, 0);
 
 /** A box laid out on the page (a folded part is not): it has something to measure, and the reader
  *  may be there. */
@@ -134,7 +138,7 @@ export function useItemWindow(
     const heights = shown.current;
     if (!element || !heights || count < 2) return;
     held.look(element, scroller_of(element));
-    view.current = window_at(heights, screen.current.top, screen.current.height);
+    view.current = window_at(heights, screen.current.at, screen.current.height);
   }, [box, count, held, screen, shown, window_at]);
 
   const turns = { keys, lengths, turn_chars, sizes, view, kept: kept_now, scrolled_at, paused, setDrawing };
@@ -143,14 +147,17 @@ export function useItemWindow(
   const drawn_list = useMemo(() => sorted(current.drawn), [current.drawn]);
 
   // The drawn items measured and the reader's place held; true when the estimates were taken again,
-  // so that the items are to be drawn again before the screen is painted, the gaps at their new heights.
+  // or the items' height calls for another share of it in the gaps, so that the items are to be drawn
+  // again before the screen is painted, the gaps at their new heights.
   const hold = useCallback(
     (element: HTMLElement, scroller: HTMLElement, drawn: readonly number[]) => {
       const settling = jump.current?.settling ?? false;
       held.hold(element, scroller, { drawn, holds_itself, settling, moving: moving.current });
-      return rescaled(sizes.current, scrolled_at.current);
+      const again = rescaled(sizes.current, scrolled_at.current);
+      const share = held.share.current;
+      return again || (windowed && gap_share(total(item_heights(sizes.current)), share) !== share);
     },
-    [held, holds_itself, moving, sizes],
+    [held, holds_itself, moving, sizes, windowed],
   );
 
   // After each change: the drawn items measured, the reader's place held, then the next turn.
@@ -162,7 +169,7 @@ export function useItemWindow(
       redraw();
       return;
     }
-    view.current = window_at(item_heights(sizes.current), screen.current.top, screen.current.height);
+    view.current = window_at(item_heights(sizes.current), screen.current.at, screen.current.height);
     timed(current);
     if (land({ element, scroller, current, drawn_list })) return;
     if (current.busy || drawing_left(current.drawn, view.current, kept)) take_turn();
@@ -199,7 +206,10 @@ export function useItemWindow(
   useMemberScroll(box, count > 1, { moving, rested: framed });
 
   const seen_in = useSeenIn(held);
-  const rows = window_rows(drawn_list, item_offsets(item_heights(sizes.current)), spacing.current);
+  // The gaps' share of their room, taken where the rows are drawn: what the page holds.
+  const offsets = item_offsets(item_heights(sizes.current));
+  held.share.current = windowed ? gap_share(offsets[count], held.share.current) : 1;
+  const rows = window_rows(drawn_list, offsets, spacing.current, held.share.current);
   // Items drawn whole show those drawn so far and nothing after them.
   if (!windowed && rows.length > 0 && "gap" in rows[rows.length - 1]) rows.pop();
   return { rows, drawn: drawn_list, busy: current.busy, go_to, seen_in };
