@@ -1,6 +1,7 @@
 // A text read a piece at a time, when it is not read whole (`whole_reading.ts`): too long for one
-// reading, or one whose reading missed its deadline. The text is cut into pieces ahead of reading
-// (`piece_cutter.ts`), after a heading line as before one, a long table between its rows, long
+// reading, or one whose reading missed its deadline. The text is cut into pieces ahead of reading,
+// on opening it (`text_opening.ts`, made once for a text whichever reader reads it;
+// `piece_cutter.ts`), after a heading line as before one, a long table between its rows, long
 // fenced code between its lines, a long list between its items, a long run of link definitions
 // between them and a long note's body between its paragraphs (the index adds each run of the body
 // to its note, listed whole), each piece into units of about `UNIT_CHARS` (`unit_ends`), and each piece
@@ -15,15 +16,15 @@
 // through the outline after it is built too, and what the outline found in it stands in for its
 // reading in the index.
 import { first_where } from "../first_where";
-import { NOTES_PER_UNIT, UNIT_CHARS } from "../limits";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
-import { range_of, unit_ends } from "./units";
+import { range_of } from "./units";
 import { draw_span, read_span, type Span } from "./draw_span";
 import { add_to_journal, empty_journal, type IndexJournal, type IndexPace } from "./index_journal";
 import { MarkdownIndex, type IndexedText, type OutlinedPiece } from "./markdown_index";
-import { markdown_piece_cut, type Continuation } from "./piece_cutter";
-import { scan_text, scanned_chapters } from "./text_scan";
-import { outline_text, type Place, type TextOutline } from "./text_outline";
+import type { Continuation } from "./piece_cutter";
+import { scanned_chapters } from "./text_scan";
+import type { Place, TextOutline } from "./text_outline";
+import { notes_units, open_text, type TextOpening } from "./text_opening";
 import { draw_outlined, outlined_notes } from "./outline_drawing";
 
 export class PiecesReading {
@@ -41,35 +42,25 @@ export class PiecesReading {
   private readonly link_places: Array<[string, Place]>;
   private readonly note_places: Array<[string, Place]>;
 
-  /** `journal`: what the index of the text found on another reader, to go on from. */
+  /** `journal`: what the index of the text found on another reader, to go on from; `opening`: what
+   *  opening the text made of it, made here unless another reader made it. */
   constructor(
     readonly text: string,
     least?: number,
     journal?: IndexJournal,
+    readonly opening: TextOpening = open_text(text, least),
   ) {
-    const { bounds, continued } = markdown_piece_cut(text, least, true);
+    const { cut, continued, scan, outline } = opening;
+    const note_units = notes_units(scan);
+    const last = cut.units.length - 2 - note_units;
+    this.cut = cut;
     this.continued = continued;
-    const units = [0];
-    for (let piece = 0; piece + 1 < bounds.length; piece += 1) {
-      units.push(...unit_ends(text, bounds[piece], bounds[piece + 1]));
-    }
-    if (text.length === 0) units.push(0);
-    const scan = scan_text(text);
-    // Many notes are listed in units of their own after the text, as a text read whole lists them.
-    const note_units = scan.notes > NOTES_PER_UNIT ? Math.ceil(scan.notes / NOTES_PER_UNIT) : 0;
-    const last = units.length - 2;
-    const pieces = [...bounds];
-    for (let run = 1; run <= note_units; run += 1) {
-      units.push(text.length + run * UNIT_CHARS);
-      pieces.push(text.length + run * UNIT_CHARS);
-    }
-    this.cut = { pieces, units };
-    this.scanned = scanned_chapters(scan, units);
-    this.outline = outline_text(text);
-    this.link_places = [...this.outline.links];
-    this.note_places = [...this.outline.notes];
+    this.scanned = scanned_chapters(scan, cut.units);
+    this.outline = outline;
+    this.link_places = [...outline.links];
+    this.note_places = [...outline.notes];
     this.indexed = {
-      pieces: bounds.length - 1,
+      pieces: cut.pieces.length - 1 - note_units,
       span: (piece, defined) => this.span(piece, defined),
       unit_at: this.unit_at,
       notes_units: note_units ? Array.from({ length: note_units }, (_, run) => last + 1 + run) : [last],

@@ -6,13 +6,14 @@
 // into pieces, its chapters found at once, and its pieces read as the page asks for them, the index
 // of the whole text built a step at a time in between (`pieces_reading.ts`), each step telling what
 // it finished as it goes (so that a step stopped on a piece or note names it) and its reply the rest,
-// and a text opened again going on from what its index found before. A request that throws is
-// answered at once by its failure, never by silence.
+// and a text opened again going on from what its opening and its index made of it before, walking
+// none of it again. A request that throws is answered at once by its failure, never by silence.
 import { BLOCKS_PER_MESSAGE, INDEX_STEP_MS } from "../limits";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import type { IndexJournal, IndexPace } from "./index_journal";
 import { reference_names, take_named_references, type DecodedNames } from "./named_references";
 import { PiecesReading } from "./pieces_reading";
+import type { TextOpening } from "./text_opening";
 import { read_preview, read_whole, type WholeReading } from "./whole_reading";
 
 export type ReaderRequest =
@@ -23,8 +24,12 @@ export type ReaderRequest =
       text: string;
       names: DecodedNames;
       whole: boolean;
+      /** Whether a quick first view of a long text is sent ahead: the page has drawn nothing of it. */
+      preview?: boolean;
       least?: number;
-      /** What the text's index found on a reader before, to go on from. */
+      /** What opening the text made of it and what its index found, on a reader before, to go on
+       *  from. */
+      opening?: TextOpening;
       index?: IndexJournal;
     }
   | { kind: "read"; doc: number; piece: number }
@@ -34,7 +39,8 @@ export type ReaderRequest =
 export type ReaderReply =
   | { kind: "names"; doc: number; names: string[] }
   | { kind: "whole"; doc: number; reading: WholeReading }
-  | { kind: "open"; doc: number; cut: Cut; chapters: Chapter[] }
+  /** `opening` when made here: one handed over is not sent back. */
+  | { kind: "open"; doc: number; cut: Cut; chapters: Chapter[]; opening?: TextOpening }
   | { kind: "read"; doc: number; piece: number; blocks: DrawnBlock[] }
   | { kind: "index"; doc: number; added: IndexJournal }
   | { kind: "closed"; doc: number }
@@ -78,7 +84,7 @@ export function markdown_reader_host(
         take_named_references(request.names);
         // A long text's beginning comes first, whichever way it is read: its whole reading, or its
         // cut, walks all of it.
-        const first = read_preview(request.text);
+        const first = request.preview ? read_preview(request.text) : null;
         if (first) ahead({ kind: "preview", doc, reading: first });
         if (request.whole) {
           const reading = read_whole(request.text);
@@ -89,9 +95,11 @@ export function markdown_reader_host(
           }
           return { kind: "whole", doc, reading: { ...reading, blocks: blocks.slice(sent) } };
         }
-        const reading = new PiecesReading(request.text, request.least, request.index);
+        const { text, least, index, opening } = request;
+        const reading = new PiecesReading(text, least, index, opening);
         texts.set(doc, { reading, names: request.names });
-        return { kind: "open", doc, cut: reading.cut, chapters: reading.chapters };
+        const made = opening ? {} : { opening: reading.opening };
+        return { kind: "open", doc, cut: reading.cut, chapters: reading.chapters, ...made };
       }
       case "close":
         texts.delete(doc);

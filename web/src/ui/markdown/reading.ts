@@ -7,19 +7,25 @@
 // between the pieces the view wants, and the pieces drawn before it are drawn again through it, in
 // place. A worker that misses a deadline is stopped and replaced, and what it was on is asked again
 // of the new one with a longer deadline. The text is opened again on the new worker with what its
-// index found so far (each step tells what it finished as it goes, and its reply the rest), and the
-// index goes on from there. Misses are counted per item, never per text: a piece's reading, the
-// index's step on the piece or note it was on (named by what the step told before it stopped), the
-// text's names, its cut. An item is asked at most `ITEM_TRIES` times, and then given up alone: a piece
-// whose own reading keeps missing is drawn as the plain text it is meanwhile and read again behind
-// the view until it comes, and stays plain once it misses the longest deadline; the index takes the
-// piece or note it missed on alone, and passes over one that misses the longest deadline alone, what
-// the outline found in it standing in. So a busy machine makes a text later, and only an item that
-// keeps missing the longest deadline is less; the work of a text stays bounded by its items. A
-// request the worker fails on is answered by its failure at once: a text that cannot be read whole
-// is read a piece at a time, a piece is drawn plain, and the index passes over the piece or note it
-// failed on. The worker has no HTML parser to decode named character references with: it finds the names
-// a text holds, the page decodes those (`names_in_page.ts`) and opens the text with them, once.
+// first opening made of it (its cut, quick look and outline, `text_opening.ts`, kept as that opening
+// sent it) and what its index found so far (each step tells what it finished as it goes, and its
+// reply the rest): the new worker walks none of the text again, the index goes on from there, and no
+// first view is asked of a text already drawn. Misses are counted per item, never per text: a piece's
+// reading, the index's step on the piece or note it was on (named by what the step told before it
+// stopped), the text's names, its opening. An item is asked at most `ITEM_TRIES` times in a row (its
+// tries start again once it succeeds), and then given up alone: a piece whose own reading keeps
+// missing is drawn as the plain text it is meanwhile and read again behind the view until it comes,
+// and stays plain once it misses the longest deadline; the index takes the piece or note it missed on
+// alone, and passes over one that misses the longest deadline alone, what the outline found in it
+// standing in. So a busy machine makes a text later, and only an item that
+// keeps missing the longest deadline is less; a miss costs its own item again, never the text, so
+// the characters a text's reading walks and reads stay within a small multiple of its length,
+// whatever misses. A text closed while the worker is on a request of it has that request ended at
+// once, its worker replaced, so that no other text waits on it. A request the worker fails on is
+// answered by its failure at once: a text that cannot be read whole is read a piece at a time, a
+// piece is drawn plain, and the index passes over the piece or note it failed on. The worker has no
+// HTML parser to decode named character references with: it finds the names a text holds, the page
+// decodes those (`names_in_page.ts`) and opens the text with them, once.
 // Nothing here walks a text, but where no worker can run, or until one slow to start is ready: every
 // text is then cut at its line ends here, and drawn as the plain text it is. Nothing is lost either way.
 import {
@@ -40,6 +46,7 @@ import { add_to_journal, empty_journal, type IndexJournal, type IndexPace } from
 import type { DecodedNames } from "./named_references";
 import { decode_names_in_page } from "./names_in_page";
 import type { ReaderAhead, ReaderReply, ReaderRequest } from "./reader_host";
+import type { TextOpening } from "./text_opening";
 
 /** The page's end of a reader: requests go out one at a time, each reply comes to `answer`. */
 export type ReaderPort = { post(request: ReaderRequest): void; stop(): void };
@@ -93,6 +100,10 @@ type Text = {
   text: string;
   events: ReadingEvents;
   cut?: Cut;
+  /** What opening the text to be read a piece at a time made of it, handed to each reader it is
+   *  opened on again; and whether a first view of it came. */
+  opening?: TextOpening;
+  previewed: boolean;
   /** Read whole, until a whole reading misses its deadline; `done` once it came. */
   whole: boolean;
   done: boolean;
@@ -232,9 +243,10 @@ function next_request(text: Text): ReaderRequest | null {
   if (text.names.state !== "decoded") return null;
   if (!opened_now(text)) {
     const { names } = text.names;
-    return text.whole
-      ? { kind: "open", doc, text: text.text, names, whole: true }
-      : { kind: "open", doc, text: text.text, names, whole: false, index: text.index.journal };
+    // A first view only while nothing of the text is drawn.
+    const preview = !text.cut && !text.previewed;
+    const open = { kind: "open", doc, text: text.text, names, whole: text.whole, preview } as const;
+    return text.whole ? open : { ...open, opening: text.opening, index: text.index.journal };
   }
   const wanted = text.wanted.find((piece) => !drawn_plain(text, piece));
   return wanted === undefined ? null : { kind: "read", doc, piece: wanted };
@@ -347,8 +359,10 @@ function answered(reply: ReaderReply | ReaderAhead): void {
   if (reply.kind === "preview" || reply.kind === "blocks") {
     if (now?.request.kind !== "open" || now.request.doc !== reply.doc) return;
     if (reply.kind === "blocks") now.ahead.push(reply.blocks);
-    // A text opened again on a new worker keeps the pieces it is cut into.
-    else if (!now.text.cut) now.text.events.read(reply.reading.cut, reply.reading.blocks, true);
+    else {
+      now.text.previewed = true;
+      now.text.events.read(reply.reading.cut, reply.reading.blocks, true);
+    }
     return;
   }
   // A text opened to be read whole may be answered by its reading, or by its cut into pieces.
@@ -359,7 +373,11 @@ function answered(reply: ReaderReply | ReaderAhead): void {
   const text = texts.get(reply.doc);
   if (text && reply.kind === "whole") reply.reading.blocks = [...now.ahead.flat(), ...reply.reading.blocks];
   if (text && reply.kind === "failed") failed(text, now.request);
-  else if (text) take(text, reply);
+  else if (text) {
+    // The item's tries start again: a miss later, on a new reader, is a new run of misses.
+    text.misses.delete(request_key(text, now.request));
+    take(text, reply);
+  }
   pump();
 }
 
@@ -430,6 +448,7 @@ function take(text: Text, reply: ReaderReply): void {
       tell_chapters(text, reply.reading.chapters);
       break;
     case "open":
+      text.opening ??= reply.opening;
       if (!text.cut) {
         text.cut = reply.cut;
         text.events.cut(reply.cut);
@@ -517,6 +536,7 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     id: next_id++,
     text,
     events,
+    previewed: false,
     whole: text.length <= reader.whole_chars,
     done: false,
     wants_chapters: false,
@@ -549,7 +569,10 @@ export function read_markdown_text(text: string, events: ReadingEvents): Markdow
     },
     close() {
       if (!texts.delete(entry.id)) return;
-      if (opened_now(entry)) reader.closing.push(entry.id);
+      // A request of the text is ended at once, however long it would take: its reader is replaced,
+      // and the other texts are opened on the new one from what was made of them.
+      if (reader.running?.text === entry) stop_reader();
+      else if (opened_now(entry)) reader.closing.push(entry.id);
       pump();
     },
   };

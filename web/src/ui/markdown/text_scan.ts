@@ -2,7 +2,7 @@
 // of levels 1 to 3 at the margin (ATX, and setext under a paragraph), outside fenced code and HTML
 // blocks, and how many notes it defines at the margin. The chapters it gives stand until the index
 // of the whole text (`markdown_index.ts`) gives them as the reader draws them.
-import { is_line_end, line_at, LINE_END_SOURCE } from "../plain_text/line_ends";
+import { is_line_end, line_at, LINE_END } from "../plain_text/line_ends";
 import type { Chapter } from "./document_model";
 import {
   atx_heading,
@@ -25,7 +25,6 @@ export type TextScan = { headings: Array<{ at: number; label: string }>; notes: 
 // What marks a heading's text drops in the quick look: emphasis, code and link marks.
 const MARKS = /\*\*|__|[*_`]|~~|!?\[([^\]]*)\]\([^)]*\)/g;
 const label_of = (text: string) => text.replace(MARKS, (_, link?: string) => link ?? "").trim() || "正文";
-const LINE_END = new RegExp(LINE_END_SOURCE);
 
 // The characters that may lead a line (after up to three spaces) that is more than a paragraph's
 // line: a heading, its underline, a quote, HTML, a fence, indented code, a table's row, a list item
