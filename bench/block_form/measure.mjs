@@ -1,14 +1,14 @@
 // How much of an ordinary long text the Markdown reader draws as plain text, read whole
 // (`read_whole`) and a piece at a time (`PiecesReading`, before and after its index), and the longest
 // step of each reading: the whole reading is one step, a text read in pieces takes a step per piece
-// read and per index step (each step here takes one piece or note). The reader's own modules are
-// loaded through Vite. Usage: node bench/block_form/measure.mjs [characters ...]
+// read and per index step (each step here takes one piece or note).
+// Usage: node bench/block_form/measure.mjs [characters ...] [shape ...]
 
-import { fileURLToPath } from "node:url";
-import { createServer } from "../../web/node_modules/vite/dist/node/index.js";
-
-const sizes = process.argv.slice(2).map(Number);
-const web = fileURLToPath(new URL("../../web/", import.meta.url));
+import {
+  names_asked,
+  sizes_asked,
+  with_reader_modules,
+} from "../reader_modules.mjs";
 
 // Each shape: what comes before the large block, its nth row (as many as make the characters asked),
 // and what comes after it.
@@ -43,6 +43,35 @@ const SHAPES = {
     (i) => `    第${i}段注释，**重点**在此，说明文字。\n\n`,
     "",
   ],
+  "paragraph+indented code": [
+    "开头段落。\n\n",
+    (i) => `    const a${i} = "第${i}行";\n`,
+    "",
+  ],
+  "paragraph+tab code": [
+    "开头段落。\n\n",
+    (i) => `\tconst a${i} = "第${i}行";\n`,
+    "",
+  ],
+  "quote of paragraphs": ["", (i) => `> 第${i}段引文，**重点**在此。\n>\n`, ""],
+  "list, lazy lines": [
+    "",
+    (i) => `- 第${i}项：**要点**\n接续上一行的说明。\n`,
+    "",
+  ],
+  "note definitions, a line each": [
+    "正文[^n1]与[^n2]。\n\n",
+    (i) => `[^n${i}]: 第${i}条注释，**重点**。\n`,
+    "",
+  ],
+  "quote holding a list": ["", (i) => `> - 第${i}项：**要点**\n`, ""],
+  "item holding a nested list": [
+    "- 大项\n",
+    (i) => `  - 第${i}项：**要点**\n`,
+    "",
+  ],
+  "quotes 50 deep": ["", (i) => `${"> ".repeat(50)}第${i}行引文\n`, ""],
+  "lists 50 deep": ["", (i) => `${"  ".repeat(i % 50)}- 第${i}项\n`, ""],
 };
 
 function text_of([before, row, after], chars) {
@@ -69,62 +98,50 @@ function timed(work) {
   return [result, performance.now() - start];
 }
 
-const server = await createServer({
-  root: web,
-  configFile: false,
-  logLevel: "error",
-  server: { middlewareMode: true, hmr: false },
-  optimizeDeps: { noDiscovery: true },
-});
-try {
-  const { read_whole } = await server.ssrLoadModule(
+await with_reader_modules(
+  [
     "/src/ui/markdown/whole_reading.ts",
-  );
-  const { PiecesReading } = await server.ssrLoadModule(
     "/src/ui/markdown/pieces_reading.ts",
-  );
-  const { take_named_references } = await server.ssrLoadModule(
     "/src/ui/markdown/named_references.ts",
-  );
-  take_named_references(new Map());
-  // One warm-up reading, so that the engine has compiled the reader.
-  read_whole(text_of(SHAPES["heading+list"], 60_000));
-  for (const [name, shape] of Object.entries(SHAPES)) {
-    for (const chars of sizes.length > 0
-      ? sizes
-      : [40_000, 70_000, 200_000, 600_000]) {
-      const text = text_of(shape, chars);
-      const [whole, whole_ms] = timed(() => read_whole(text));
-      const pieces = new PiecesReading(text);
-      const count = pieces.cut.pieces.length - 1;
-      let longest = 0;
-      const read_all = () =>
-        Array.from({ length: count }, (_, piece) => {
-          const [blocks, ms] = timed(() => pieces.read(piece));
+  ],
+  ({ read_whole }, { PiecesReading }, { take_named_references }) => {
+    take_named_references(new Map());
+    // One warm-up reading, so that the engine has compiled the reader.
+    read_whole(text_of(SHAPES["heading+list"], 60_000));
+    for (const name of names_asked(Object.keys(SHAPES))) {
+      const shape = SHAPES[name];
+      for (const chars of sizes_asked([40_000, 70_000, 200_000, 600_000])) {
+        const text = text_of(shape, chars);
+        const [whole, whole_ms] = timed(() => read_whole(text));
+        const pieces = new PiecesReading(text);
+        const count = pieces.cut.pieces.length - 1;
+        let longest = 0;
+        const read_all = () =>
+          Array.from({ length: count }, (_, piece) => {
+            const [blocks, ms] = timed(() => pieces.read(piece));
+            longest = Math.max(longest, ms);
+            return blocks;
+          }).flat();
+        const outlined = read_all();
+        for (let done = false; !done;) {
+          const [added, ms] = timed(() => pieces.index_step(() => true, "one"));
           longest = Math.max(longest, ms);
-          return blocks;
-        }).flat();
-      const outlined = read_all();
-      for (let done = false; !done;) {
-        const [added, ms] = timed(() => pieces.index_step(() => true, "one"));
-        longest = Math.max(longest, ms);
-        done = added.at.phase === "done";
+          done = added.at.phase === "done";
+        }
+        const indexed = read_all();
+        console.log(
+          JSON.stringify({
+            shape: name,
+            chars: text.length,
+            whole_plain_pct: plain_share(text, whole.blocks),
+            pieces_outlined_plain_pct: plain_share(text, outlined),
+            pieces_indexed_plain_pct: plain_share(text, indexed),
+            whole_ms: Math.round(whole_ms),
+            pieces: count,
+            longest_piece_step_ms: Math.round(longest),
+          }),
+        );
       }
-      const indexed = read_all();
-      console.log(
-        JSON.stringify({
-          shape: name,
-          chars: text.length,
-          whole_plain_pct: plain_share(text, whole.blocks),
-          pieces_outlined_plain_pct: plain_share(text, outlined),
-          pieces_indexed_plain_pct: plain_share(text, indexed),
-          whole_ms: Math.round(whole_ms),
-          pieces: count,
-          longest_piece_step_ms: Math.round(longest),
-        }),
-      );
     }
-  }
-} finally {
-  await server.close();
-}
+  },
+);

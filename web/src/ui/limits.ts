@@ -37,12 +37,14 @@ export const CUT_CHARS_PER_MS = 500;
  *  read in 3.2 s at load 72 on 8 cores, meets it; so do the index steps that missed 1 s deadlines
  *  under load. */
 export const MOST_LATE_DOUBLINGS = 4;
-/** Each item of a text's reading (finding its names, its cut, a piece's reading, the index's step on
- *  one piece or note) is asked at most this many times, its deadline doubled each time; then that
- *  item alone is given up: the names left undecoded, a text not cut drawn as its plain text, a piece
- *  drawn as its plain text, a piece or note passed over by the index. Misses are counted per item,
- *  so misses spread over a text on a busy machine give up nothing, and a text's work stays bounded:
- *  at most 31 deadlines (31 s) an item. Follows from `MOST_LATE_DOUBLINGS`. */
+/** Each item of a text's reading (finding its names, its opening, a piece's reading, the index's
+ *  step on one piece or note) is asked at most this many times in a row, its deadline doubled each
+ *  time; then that item alone is given up: the names left undecoded, a text not cut drawn as its
+ *  plain text, a piece drawn as its plain text, a piece or note passed over by the index (one more
+ *  request, at the longest deadline). Misses are counted per item, its tries starting again once it
+ *  succeeds, so misses spread over a text on a busy machine give up nothing. An item's tries take
+ *  at most 31 times its first deadline: 31 s for a piece or an index step, more for the names and the
+ *  opening, whose deadline grows with the text. Follows from `MOST_LATE_DOUBLINGS`. */
 export const ITEM_TRIES = MOST_LATE_DOUBLINGS + 1;
 /** A piece whose reading missed its deadline this many times, each longer, is drawn as the plain
  *  text it is until a reading behind the view's wants comes (`ITEM_TRIES`). Chosen: the
@@ -84,7 +86,8 @@ export const OUTLINED_NOTES_CHARS = 4 * PIECE_CHARS;
 export const PLAIN_LINE_CHARS = 10_000;
 /** The most block quotes and list items open on one line, brackets open at once, and emphasis
  *  within emphasis, read as Markdown: the GFM reader's work grows faster than the nesting, and the
- *  steps after it recurse once per level. Measured: a list 5,000 deep held the page 19 s before,
+ *  steps after it recurse once per level. Quotes and items nested deeper keep this many levels, the
+ *  rest drawn as its text; brackets or emphasis nested deeper leave their block plain. Measured: a list 5,000 deep held the page 19 s before,
  *  under 120 ms after ("Deep and long results"); 32 itself is chosen. */
 export const MOST_NESTING = 32;
 
@@ -94,7 +97,9 @@ export const MOST_NESTING = 32;
  *  that a unit near the view is cheap to draw ("Results of every shape"). */
 export const UNIT_CHARS = PIECE_CHARS;
 /** A block of more elements than this is drawn as the plain text it is: too large to draw at once,
- *  and nothing inside it can be left out. Chosen ("Results of every shape"). */
+ *  and nothing inside it can be left out. Lists, tables, code and quotes are drawn a unit at a time,
+ *  down through the quotes, lists and items they hold, so the bound holds a block of one unit alone.
+ *  Chosen ("Results of every shape"). */
 export const MOST_BLOCK_ELEMENTS = 5_000;
 /** The most of a block one step reads and draws at once: a larger block is cut where its syntax
  *  allows, and a run of it with no such place longer than this (one paragraph, one quote of one
@@ -160,6 +165,11 @@ export const WANTED_SCREENS = 1.5;
 export const KEPT_SCREENS = 3;
 /** Items drawn at most at once, however small their estimates. Chosen. */
 export const MOST_DRAWN = 300;
+/** The most height the gaps of a windowed run of items take on the page. WebKit and Chromium lay out
+ *  a box of at most 33,554,432 px; past this, gaps are laid out at a share of the room they hold, so
+ *  that the box, with the items drawn and the page around it, stays well within that. Chosen: a
+ *  quarter of the engines' limit. */
+export const MOST_GAPS_PX = 8_000_000;
 /** The drawing speed, in characters a millisecond, assumed until a turn has been measured. Chosen:
  *  a turn of `SLICE_BUDGET_MS` draws about a unit. */
 export const FIRST_CHARS_PER_MS = 80;

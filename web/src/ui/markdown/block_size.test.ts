@@ -2,10 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { MOST_BLOCK_CHARS } from "../limits";
 import { held_for_size } from "./block_size";
-
-// Lines enough for a run a fifth larger than the bound.
-const lines = (make: (index: number) => string) =>
-  Array.from({ length: Math.ceil((1.2 * MOST_BLOCK_CHARS) / make(0).length) }, (_, index) => make(index)).join("\n");
+import { lines } from "./testing/long_lines";
 
 const paragraph = lines((i) => `第${i}行短句，**重点**在此。`);
 const item = "- 大项\n" + lines((i) => `  第${i}行，**重点**。`);
@@ -28,6 +25,22 @@ const BLOCKS: Array<[string, string, string[]]> = [
     [lines((i) => `    第${i}行注释。`)],
   ],
   ["a run of link definitions", lines((i) => `[r${i}]: https://example.com/${i}`), []],
+  ["indented code after a paragraph", "段落\n\n" + lines((i) => `    const a${i} = ${i};`), []],
+  ["tab-indented code after a paragraph", "段落\n\n" + lines((i) => `\tconst a${i} = ${i};`), []],
+  ["a quote of many paragraphs", lines((i) => `> 第${i}段引文，**重点**。\n>`), []],
+  ["a list whose items go on in lazy lines", lines((i) => `- 第${i}项\n接着说明。`), []],
+  ["note definitions a line each", lines((i) => `[^n${i}]: 第${i}条注释。`), []],
+  // Where the same lines may be read otherwise, nothing is cut.
+  [
+    "a note defined after a paragraph, its body's paragraph too long",
+    "段落\n[^n]: 开头\n\n" + lines((i) => `    第${i}行注释。`),
+    [lines((i) => `    第${i}行注释。`)],
+  ],
+  [
+    "a quote of paragraphs parted after lazy lines",
+    lines((i) => `> 第${i}行\n接着\n>`),
+    [lines((i) => `> 第${i}行\n接着\n>`)],
+  ],
 ];
 
 describe("the size rule", () => {

@@ -1,10 +1,11 @@
 // The reader's one size rule, the same whichever way a text is read (whole, or a piece at a time):
 // a step reads no run of a block longer than `MOST_BLOCK_CHARS` that it cannot cut. A large block is
 // cut where its syntax allows (`block_places`: a list between its items, a table between its rows,
-// code between its lines, a run of definitions between them, a note's body between its paragraphs),
-// and only a run between two such places that is longer than the bound (one paragraph, one quote of
-// one paragraph) is held as the plain text it is, never read. Code is read whatever its length: it
-// is not read inline, and it is drawn a run of its lines at a time.
+// code between its lines, a run of definitions between them, a note's body or a quote between its
+// paragraphs, code where it begins after a paragraph), and only a run between two such places that
+// is longer than the bound (one paragraph, one quote of one paragraph) is held as the plain text it
+// is, never read. Code is read whatever its length: it is not read inline, and it is drawn a run of
+// its lines at a time.
 import { MOST_BLOCK_CHARS } from "../limits";
 import { lines_of } from "../plain_text/line_ends";
 import { BLANK, FENCE_OPEN, indentation, TAB_SIZE } from "./markdown_syntax";

@@ -21,7 +21,7 @@ import { html_as_text, read_blocks, safe_addresses } from "./gfm_reader";
 import { markdown_block_bounds, type Continuation } from "./piece_cutter";
 import { added_closers, place_nodes, type PlaceOf } from "./node_places";
 import { node_blocks, type Layout, type Seams } from "./tree_to_html";
-import { read_as_markdown, within_markdown_limits } from "./within_limits";
+import { deep_marks, flatten, holds_flat, read_as_markdown, unflatten, within_markdown_limits } from "./within_limits";
 
 /** A span `[from, to)` of `text` to read: after `defined` (definitions from elsewhere in the text
  *  that it uses, which draw nothing) and the head of the block it `continues`; `continued` where its
@@ -55,22 +55,36 @@ const HELD = "# \uFFFC";
 
 /** The text to read: each block beyond the Markdown limits (`limits.ts`), and each run of a block too
  *  large to read in one step (`held_for_size`), held by one line (`HELD`); the spans held, which are
- *  drawn as the plain text they are, never read; and where the held lines are, by their line in the
- *  text read, each with the lines held before it and by it, less one each. */
-type Held = { source: string; plain: Array<[number, number]>; folds: Array<{ line: number; folded: number }> };
+ *  drawn as the plain text they are, never read; where the held lines are, by their line in the
+ *  text read, each with the lines held before it and by it, less one each; and the characters of the
+ *  marks read flat in what is read, in order (`deep_marks`). */
+type Held = {
+  source: string;
+  plain: Array<[number, number]>;
+  folds: Array<{ line: number; folded: number }>;
+  flat: string;
+};
 
-function with_plain_blocks_held(text: string): Held {
-  if (!too_large_to_read(text.length) && within_markdown_limits(text)) return { source: text, plain: [], folds: [] };
+// `flat`: whether marks may be read flat, which the text and what is read with it do not prevent.
+function with_plain_blocks_held(text: string, may_flatten: boolean): Held {
+  if (!too_large_to_read(text.length) && within_markdown_limits(text)) {
+    return { source: text, plain: [], folds: [], flat: "" };
+  }
   const bounds = markdown_block_bounds(text);
+  const marks = may_flatten ? deep_marks(text) : [];
+  const read = marks.length > 0 ? flatten(text, marks) : text;
+  let flat = "";
+  let mark = 0;
   const kept: string[] = [];
   const plain: Array<[number, number]> = [];
   const folds: Held["folds"] = [];
   let lines = 0;
   let folded = 0;
   const keep = (from: number, to: number) => {
-    const run = text.slice(from, to);
+    const run = read.slice(from, to);
     kept.push(run);
     lines += lines_in(run);
+    for (; mark < marks.length && marks[mark] < to; mark += 1) if (marks[mark] >= from) flat += text[marks[mark]];
   };
   const hold = (from: number, to: number) => {
     const run = text.slice(from, to);
@@ -87,7 +101,7 @@ function with_plain_blocks_held(text: string): Held {
   for (let index = 0; index + 1 < bounds.length; index += 1) {
     const from = bounds[index];
     const block = text.slice(from, bounds[index + 1]);
-    if (!read_as_markdown(block)) {
+    if (!read_as_markdown(block) || (!may_flatten && !within_markdown_limits(block))) {
       hold(from, bounds[index + 1]);
       continue;
     }
@@ -99,7 +113,7 @@ function with_plain_blocks_held(text: string): Held {
     }
     keep(at, bounds[index + 1]);
   }
-  return { source: kept.join(""), plain, folds };
+  return { source: kept.join(""), plain, folds, flat };
 }
 
 const lines_in = (text: string) => text.match(LINE_END)?.length ?? 0;
@@ -110,10 +124,12 @@ const lines_in = (text: string) => text.match(LINE_END)?.length ?? 0;
 export function read_span(span: Span): SpanTree {
   const { text, from, to, defined = "", continues } = span;
   const head = continues?.head ?? "";
-  const { source, plain, folds } = with_plain_blocks_held(head + text.slice(from, to));
+  const read = head + text.slice(from, to);
+  const { source, plain, folds, flat } = with_plain_blocks_held(read, !holds_flat(defined + read));
   const confined = confine_direction_marks(source);
   const tree: MarkdownRoot = { type: "root", children: read_blocks(defined + confined) };
   html_as_text(tree);
+  unflatten(tree, flat);
   const starts = line_starts(text, from, to);
   const defined_lines = lines_in(defined);
   const head_lines = lines_in(head);

@@ -1,16 +1,15 @@
+import type { Root } from "hast";
 import { describe, expect, it } from "vitest";
-import { MOST_BLOCK_CHARS, PIECE_CHARS } from "../limits";
+import { MOST_BLOCK_CHARS, MOST_BLOCK_ELEMENTS, PIECE_CHARS } from "../limits";
 import type { DrawnBlock } from "./document_model";
 import { draw_span, read_span } from "./draw_span";
 import { PiecesReading } from "./pieces_reading";
+import { count_elements } from "./drawn_html";
 import { summary_of } from "./testing/document_summary";
 import { expect_pieces_drawn_as_whole } from "./testing/pieces_against_whole";
-import { read_in_pieces, read_whole_as_page } from "./testing/whole_markdown";
+import { lines } from "./testing/long_lines";
+import { joined_units, read_in_pieces, read_whole_as_page } from "./testing/whole_markdown";
 import { read_whole } from "./whole_reading";
-
-// Rows enough for a block a fifth larger than the bound.
-const lines = (make: (index: number) => string) =>
-  Array.from({ length: Math.ceil((1.2 * MOST_BLOCK_CHARS) / make(0).length) }, (_, index) => make(index)).join("\n");
 
 // What a drawing draws as plain text: the runs of the text, those that meet joined, less the blank
 // lines at their ends, which no run draws.
@@ -46,16 +45,62 @@ const CUT: Array<[string, string]> = [
     "a run of link definitions",
     "见[甲][r1]与[乙][r900]。\n\n" + lines((i) => `[r${i}]: https://example.com/${i} "第${i}个"`),
   ],
+  ["a quote of many paragraphs", "开头。\n\n" + lines((i) => `> 第${i}段引文，**重点**在此。\n>`) + "\n\n结尾。"],
+  [
+    "a list whose items go on in lazy lines",
+    "# 清单\n" + lines((i) => `- 第${i}项：**要点**${i}\n接着第${i}项的说明。`),
+  ],
+  [
+    "note definitions a line each, no blank line between them",
+    "见[^n1]与[^n900]。\n\n" + lines((i) => `[^n${i}]: 第${i}条注释，**重点**。`),
+  ],
 ];
+
+// Code after the paragraph it follows in one run of blocks: code, however long.
+const CODE: Array<[string, string]> = [
+  ["indented code", "开头段落。\n\n" + lines((i) => `    const a${i} = "**${i}**";`) + "\n\n结尾**段落**。"],
+  ["tab-indented code", "开头段落。\n\n" + lines((i) => `\tconst a${i} = "**${i}**";`)],
+];
+
+// Blocks under the bound of one step, of more elements than are drawn at once: drawn a unit at a
+// time, down through what they hold.
+const NESTED: Array<[string, string]> = [
+  ["a quote holding a list", lines((i) => `> - 第${i}项：**要点**与**重点**`, 0.9)],
+  ["an item holding a long list", "- 大项\n" + lines((i) => `  - 第${i}项：**要点**与**重点**`, 0.9) + "\n- 末项"],
+  [
+    "a numbered item holding a long numbered list",
+    "1. 大项\n" + lines((i) => `   1. 第${i}项：**要点**与**重点**`, 0.9) + "\n2. 末项",
+  ],
+];
+
+const elements = (tree: Root) => tree.children.reduce((count, child) => count + count_elements(child), 0);
+
+// Drawn as what it is, read whole and in pieces alike.
+function expect_drawn_as_written(text: string) {
+  expect(plain_runs(text, read_whole(text).blocks)).toEqual([]);
+  const pieces = read_in_pieces(text);
+  expect(plain_runs(text, pieces.drawings.flat())).toEqual([]);
+  expect(summary_of(read_whole_as_page(text)!.units)).toEqual(summary_of(pieces.units));
+  expect_pieces_drawn_as_whole(text);
+}
 
 describe("a block larger than one step reads, cut where its syntax allows", () => {
   it.each(CUT)("%s is drawn as what it is, read whole and in pieces alike", (_, text) => {
     expect(text.length).toBeGreaterThan(MOST_BLOCK_CHARS);
-    expect(plain_runs(text, read_whole(text).blocks)).toEqual([]);
-    const pieces = read_in_pieces(text);
-    expect(plain_runs(text, pieces.drawings.flat())).toEqual([]);
-    expect(summary_of(read_whole_as_page(text)!.units)).toEqual(summary_of(pieces.units));
-    expect_pieces_drawn_as_whole(text);
+    expect_drawn_as_written(text);
+  });
+
+  it.each(CODE)("%s after a paragraph is drawn as one code block, read whole and in pieces alike", (_, text) => {
+    expect(text.length).toBeGreaterThan(MOST_BLOCK_CHARS);
+    expect_drawn_as_written(text);
+    expect(summary_of(read_in_pieces(text).units).codes).toHaveLength(1);
+  });
+
+  it.each(NESTED)("%s is drawn as what it is, no unit drawing more than a unit of it", (_, text) => {
+    const units = read_whole_as_page(text)!.units;
+    expect(elements(joined_units(units))).toBeGreaterThan(MOST_BLOCK_ELEMENTS);
+    expect(Math.max(...units.map(elements))).toBeLessThan(MOST_BLOCK_ELEMENTS / 10);
+    expect_drawn_as_written(text);
   });
 
   // Each piece is read in a step of its own: a piece ends at the first place to cut past

@@ -12,12 +12,15 @@ import {
   HEADING_MARK,
   is_fence_mark,
   is_table_head,
+  item_line,
   item_start,
   line_lead,
   LINK_DEFINITION_LINE,
   LIST_ITEM,
   MAY_OPEN_HTML,
   NOTE_DEFINITION,
+  NOTE_START,
+  only_lazy,
   opened_by,
   opens_short_html,
   OWN_BLOCK,
@@ -415,5 +418,84 @@ describe("a link definition on one line", () => {
         "paragraph",
       ]);
     }
+  });
+});
+
+// Blocks a line may follow with no blank line between.
+const BEFORE = ["段落", "- 项", "> 引", "| a |\n| - |", "[^x]: 注", "# 标题"];
+
+// Note definitions at the margin: whether the rules take each for one wherever it stands, and
+// whether the reader does (a label with an escape is left aside).
+const NOTE_STARTS: Array<[string, boolean, boolean]> = [
+  ["[^b]: 乙", true, true],
+  ["[^b]:", true, true],
+  ["[^*b*]: 乙 | 丙", true, true],
+  ["[^b c]: 乙", false, false],
+  ["[^b[c]: 乙", false, false],
+  ["[^]: 乙", false, false],
+  ["[b]: /url", false, false],
+  ["[^b\\]c]: 乙", false, true],
+];
+
+describe("a note's definition after a block", () => {
+  it.each(NOTE_STARTS)("%j is taken for one after any block: %s", (line, by_rules, by_reader) => {
+    expect(NOTE_START.test(line)).toBe(by_rules);
+    for (const before of BEFORE) {
+      const last = tree(before + "\n" + line).at(-1)!;
+      const line_number = lines(before).length + 1;
+      expect(last.type === "footnoteDefinition" && last.position?.start.line === line_number).toBe(by_reader);
+    }
+  });
+});
+
+// A list item's lines, a line less indented after them, and whether the reader reads that line as
+// the item's paragraph going on (a lazy line), as the rules do.
+const LAZY: Array<[string, string, boolean]> = [
+  ["- 甲", "接着", true],
+  ["- **甲**", "2024年", true],
+  ["- 甲\n  - 乙", "接着", true],
+  ["- > 甲", "接着", true],
+  ["1.   甲", "    接着", true],
+  ["- 甲", "# 标题", false],
+  ["- 甲", "> 引", false],
+  ["- 甲", "---", false],
+  ["- 甲", "```", false],
+  ["- 甲", "<div>", false],
+  ["- 甲", "[^n]: 注", false],
+  ["- # 标题", "接着", false],
+  ["- ```", "接着", false],
+  ["- 甲\n\n        代码", "接着", false],
+];
+
+// Lines the rules leave unsure of, which the reader reads as lazy.
+const UNSURE_LAZY: Array<[string, string]> = [
+  ["- 甲", "==="],
+  ["- 甲 | 乙", "接着"],
+];
+
+// Whether the reader reads `lazy` into the list's one item.
+function read_lazy(item: string, lazy: string): boolean {
+  const [first] = tree(item + "\n" + lazy);
+  return first.type === "list" && first.position?.end.line === lines(item).length + 1;
+}
+
+// Whether the rules take `lazy` for a lazy line after the item's last line.
+function by_rules_lazy(item: string, lazy: string): boolean {
+  const own = lines(item);
+  const column = item_start(own[0])!.column;
+  const last = own.length === 1 ? item_line(own[0], 0) : item_line(own.at(-1)!, column);
+  return last === "prose" && indentation_of(lazy) < column && only_lazy(lazy);
+}
+const indentation_of = (line: string) => /^ */.exec(line)![0].length;
+
+describe("a lazy line of a list item", () => {
+  it.each(LAZY)("after %j, %j goes on with the item: %s", (item, lazy, goes_on) => {
+    expect(read_lazy(item, lazy)).toBe(goes_on);
+    expect(by_rules_lazy(item, lazy)).toBe(goes_on);
+  });
+
+  it.each(UNSURE_LAZY)("after %j, %j is not taken for one, though the reader reads it so", (item, lazy) => {
+    expect(read_lazy(item, lazy)).toBe(true);
+    expect(by_rules_lazy(item, lazy)).toBe(false);
   });
 });

@@ -41,6 +41,9 @@ export const OWN_BLOCK = /* @__PURE__ */ new RegExp(`^(?: {0,3}(?:[>#<]|\`{${FEN
 export const TABLE_ROW_START = /^ {0,3}\|/;
 /** A note's definition at the margin. */
 export const NOTE_DEFINITION = /^ {0,3}\[\^[^\]\s]+\]:/;
+/** A note's definition at the margin that the reader takes as one wherever it stands: it ends the
+ *  paragraph, list, quote or table before it. Labels holding an escape or a bracket are left aside. */
+export const NOTE_START = /^\[\^[^\s[\]\\]{1,999}\]:/;
 /** A link definition whole on one line at the margin, of a plain destination and at most a quoted
  *  title: where a block begins, it is a definition, and so is such a line after it. */
 export const LINK_DEFINITION_LINE =
@@ -54,7 +57,7 @@ export const is_table_head = (line: string) => /^[^ \t>#]/.test(line) && TABLE_R
 /** A line that goes on with a table at the margin as its row: at the margin, holding a pipe, and
  *  beginning no other block (a quote, a heading, HTML, a fence, a list item). */
 export const table_row_goes_on = (line: string) =>
-  TABLE_ROW.test(line) && /^[^ \t>#<`~]/.test(line) && !LIST_ITEM.test(line);
+  TABLE_ROW.test(line) && /^[^ \t>#<`~]/.test(line) && !LIST_ITEM.test(line) && !NOTE_START.test(line);
 
 /** The cells of a table's row, as written: what its pipes part, less a pipe escaped (a backslash
  *  escapes the character after it, itself too) and the pipes at the row's ends. */
@@ -117,6 +120,41 @@ export function item_start(line: string): ItemStart | null {
     weak: bare || (number !== undefined && Number(number) !== 1),
   };
 }
+
+/** What a line of a list item holds, for a lazy line after it: the text of a paragraph, which a line
+ *  beginning no block goes on ("prose"); anything else ("other"); or what may open a block that runs
+ *  over later lines and hides what they are ("opaque": fenced code, HTML, a table). Where unsure, not
+ *  "prose". */
+export type ItemLine = "prose" | "other" | "opaque";
+
+// What may open a block running over later lines, after the quote and list markers that lead a line.
+const OPAQUE = /* @__PURE__ */ new RegExp(`^[ \\t]*(?:(?:>|${LIST_MARKER})[ \\t]*)*(?:\`{3}|~{3}|<)|\\|`);
+// The quote and list markers that lead a line, each with the spaces that part it from what follows.
+const NESTED_MARKERS = /* @__PURE__ */ new RegExp(`^(?:(?:>|${LIST_MARKER}) {1,3}(?! ))*`);
+// A line, with no blank before it, that may be a paragraph's text and may also begin a block.
+const MAY_BEGIN_BLOCK = /^(?:[>#<`~]|\[[^\]]*\]:)/;
+
+// Whether `line`, with no blank before it, is a paragraph's text whatever precedes it.
+const paragraph_text = (line: string) =>
+  /^[^ \t]/.test(line) &&
+  !MAY_BEGIN_BLOCK.test(line) &&
+  !THEMATIC_BREAK.test(line) &&
+  !SETEXT_UNDERLINE.test(line) &&
+  !TABLE_DELIMITER.test(line) &&
+  item_start(line) === null;
+
+/** What `line` of a list item whose content begins at column `column` holds (`ItemLine`): its first
+ *  line (`column` 0), or a line in the item by its indentation. */
+export function item_line(line: string, column: number): ItemLine {
+  if (OPAQUE.test(line)) return "opaque";
+  const own = line.slice(column);
+  if (!/^ *$/.test(line.slice(0, column)) || !/^ {0,3}[^ \t]/.test(own)) return "other";
+  return paragraph_text(own.trimStart().replace(NESTED_MARKERS, "")) ? "prose" : "other";
+}
+
+/** Whether `line`, after a paragraph's line in a list item and less indented than the item's content,
+ *  can only go on with that paragraph (a lazy line): it begins nothing that ends a paragraph. */
+export const only_lazy = (line: string): boolean => !OPAQUE.test(line) && paragraph_text(line.replace(/^[ \t]*/, ""));
 
 /** A line that, after a blank line, ends every block quote and list item: at the margin, and
  *  beginning no list item. */

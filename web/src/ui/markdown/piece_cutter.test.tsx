@@ -2,7 +2,7 @@ import type { Element, RootContent } from "hast";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
 import { is_character_boundary } from "../plain_text/character_boundary";
-import { PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
+import { MOST_NESTING, PIECE_CHARS, PLAIN_LINE_CHARS } from "../limits";
 import { markdown_piece_cut } from "./piece_cutter";
 import { markdown_pieces } from "./testing/pieces";
 import { html_tree_to_react } from "./html_to_react";
@@ -51,6 +51,41 @@ const CASES: Array<[string, string]> = [
   ["a lazy line of a list item, then an indented fence", "- ```\n  代码\n接着\n  ```\n\n# 代码里\n\n  ```\n\n# 标题"],
   ["a fence in a block quote", "> ```\n> 代码\n\n正文\n\n```\n\n# 代码里\n\n```\n\n# 标题"],
   ["a thematic break of list marks", "* * *\n  ```\n\n# 代码里\n\n  ```\n\n# 标题"],
+  // Lazy lines of list items, and lines that only seem lazy.
+  ["items going on in lazy lines", "- 甲\n接着\n- 乙\n    接着\n- 丙\n\n正文"],
+  ["a lazy line of a nested item's paragraph", "- 甲\n  - 乙\n接着\n- 丙\n  > 引\n接着\n- 丁"],
+  ["a line after an item's heading", "- # 标题\n正文\n- 乙"],
+  ["a thematic break, then an underline after items", "- 甲\n---\n- 乙\n===\n- 丙"],
+  ["a line after an item's table", "- a | b\n  - | -\n  c | d\n正文\n- 乙"],
+  ["a line in an item's fence", "- 甲\n\n  ```\n接着\n- 乙\n  ```\n- 丙"],
+  // Note definitions with no blank line before them.
+  ["note definitions a line each", "正文[^a][^b][^c]。\n\n[^a]: 甲\n[^b]: 乙\n[^c]: 丙\n\n后文"],
+  ["a note defined after a paragraph, its body after a blank line", "段落\n[^a]: 甲\n\n    注释续\n\n正文[^a]"],
+  ["a note defined in a table's rows", "| a |\n| - |\n| 1 |\n[^b]: x | y\n\n正文[^b]"],
+  ["a note's label in an HTML block", "<div>\n[^b]: x\n\n正文[^b]"],
+  ["labels that define no note", "段落\n[^a b]: 甲\n[^a\\]b]: 乙\n[^c]: 丙\n\n正文[^c]"],
+  // Indented code after a paragraph, and lines indented as code that are not.
+  ["indented code after a paragraph", "段落\n\n    代码\n\n    更多\n\t还有\n\n后文"],
+  ["a note's body indented as code", "[^a]: 甲\n\n    注释续\n\n正文[^a]"],
+  ["an item's paragraph indented as code", "- 甲\n\n    乙\n\n后文"],
+  ["code after a numbered item wider than a tab", "100. 甲\n\n    代码\n\n后文"],
+  // Quotes of many paragraphs.
+  ["a quote of paragraphs", "> 甲\n> 甲续\n>\n> 乙\n>\n> # 丙\n>\n> 丁\n\n后文"],
+  ["a quote's list over blank lines", "> - 甲\n>\n>   乙\n>\n> 丙\n>\n> 1. 丁"],
+  ["a quote's fence holding blank lines", "> ```\n> 甲\n>\n> 乙\n> ```\n>\n> 丙"],
+  ["a quote going on in a lazy line", "> 甲\n懒\n>\n> 乙\n\n> 丙\n>\n> 丁"],
+  ["quotes in a quote", "> > 甲\n>\n> > 乙\n>\n> 丙"],
+  ["a quote in a list item", "- > 甲\n  >\n  > 乙"],
+  // Nesting past the limit, drawn flat below it.
+  [
+    "a quote nested past the limit",
+    `${"> ".repeat(MOST_NESTING + 8)}深\n${"> ".repeat(MOST_NESTING + 8)}**更深**\n\n后文`,
+  ],
+  [
+    "a list nested past the limit",
+    Array.from({ length: MOST_NESTING + 4 }, (_, level) => "  ".repeat(level) + `- 第${level}层`).join("\n") +
+      "\n\n后文",
+  ],
 ];
 
 describe("pieces of a Markdown text", () => {

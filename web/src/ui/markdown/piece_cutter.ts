@@ -8,12 +8,15 @@
 // code or HTML. A heading line at the margin ends every block before it, and begins none after it,
 // so a piece may also begin there or after it without a blank line, unless an HTML block may be
 // open (only a blank line ends one). A long table at the margin is also cut between its rows, long
-// fenced code at the margin between its lines, a long list at the margin between its items, a long
-// run of link definitions of a line each between them, and a note defined at the margin between
-// the paragraphs of its body: the piece after is read with the table's head rows, the code's fence
-// or the note's label before it, or begins with the list's next item, as the block's continuation,
-// or with the next definition. Read one by one, each with the definitions of
-// the whole text it uses (`markdown_index.ts`), the pieces give the same blocks as the whole text.
+// fenced code at the margin between its lines, a long list at the margin between its items (a lazy
+// line that begins nothing goes on with its item), a long run of link definitions of a line each
+// between them, a note defined at the margin between the paragraphs of its body, and a quote at the
+// margin between its paragraphs: the piece after is read with the table's head rows, the code's
+// fence or the note's label before it, or begins with the list's next item or the quote's next
+// paragraph, as the block's continuation, or with the next definition. A note's definition at the
+// margin, which ends the block before it, and indented code after a blank line begin a piece too.
+// Read one by one, each with the definitions of the whole text it uses (`markdown_index.ts`), the
+// pieces give the same blocks as the whole text.
 // The identifier a label names, as the reader matches labels.
 import { normalizeIdentifier as identifier } from "micromark-util-normalize-identifier";
 import { character_cut } from "../plain_text/character_boundary";
@@ -29,8 +32,12 @@ import {
   FENCE_OPEN,
   indentation,
   is_table_head,
+  item_line,
   item_start,
+  type ItemLine,
   MAY_OPEN_HTML,
+  NOTE_START,
+  only_lazy,
   opened_by,
   table_cells,
   table_row_goes_on,
@@ -42,17 +49,25 @@ import {
 
 /** One reading of the text so far: the code or HTML open outside any container, the content column
  *  of the list item open at the margin and its list's kind of marker, whether the last line may be a
- *  paragraph's, and whether that item holds nothing yet. */
-type Reading = { open: Open; item: number | null; marker: string | null; text: boolean; bare: boolean };
+ *  paragraph's, whether that item holds nothing yet, and what the item's last line holds. */
+type Reading = {
+  open: Open;
+  item: number | null;
+  marker: string | null;
+  text: boolean;
+  bare: boolean;
+  inner: ItemLine;
+};
 
-const FIRST: Reading = { open: null, item: null, marker: null, text: false, bare: false };
+const FIRST: Reading = { open: null, item: null, marker: null, text: false, bare: false, inner: "other" };
 
 const same = (one: Reading, other: Reading) =>
   one.open === other.open &&
   one.item === other.item &&
   one.marker === other.marker &&
   one.text === other.text &&
-  one.bare === other.bare;
+  one.bare === other.bare &&
+  one.inner === other.inner;
 
 // The readings after `line`, from those before it. What the line starts is looked at only where a
 // reading needs it: not inside code, not on a blank line.
@@ -68,17 +83,23 @@ function read_line(readings: readonly Reading[], line: string, blank: boolean): 
       add({ ...FIRST, open: closes(reading.open, line) ? null : reading.open });
       continue;
     }
+    // What an item holds that may hide what later lines are hides them until the item ends.
+    const inner = (line_holds: () => ItemLine): ItemLine => (reading.inner === "opaque" ? "opaque" : line_holds());
     if (blank) {
-      add(reading.bare ? FIRST : { ...reading, text: false });
+      add(reading.bare ? FIRST : { ...reading, text: false, inner: inner(() => "other") });
       continue;
     }
     const { indent, start, opener } = look();
     if (reading.item !== null && indent >= reading.item) {
-      add({ ...reading, text: true, bare: false });
+      add({ ...reading, text: true, bare: false, inner: inner(() => item_line(line, reading.item!)) });
     } else if (start) {
-      add({ open: null, item: start.column, marker: start.marker, text: !start.bare, bare: start.bare });
+      const holds = item_line(line, 0);
+      add({ open: null, item: start.column, marker: start.marker, text: !start.bare, bare: start.bare, inner: holds });
       // At the margin, after what may be a paragraph's line, the item may be that paragraph's text.
       if (reading.item === null && reading.text && start.weak) add({ ...FIRST, text: true });
+    } else if (reading.item !== null && reading.inner === "prose" && only_lazy(line)) {
+      // A line that begins nothing goes on with the item's paragraph (a lazy line).
+      add(reading);
     } else {
       add({ ...FIRST, open: opener, text: opener === null });
       // Code and HTML interrupt a paragraph; any other line may continue the item's paragraph.
@@ -109,12 +130,12 @@ function* read_lines(text: string): Generator<Line> {
   }
 }
 
-/** A piece that begins inside a long table, fenced code block, list or note: read after `head` (the
- *  table's head and delimiter rows, the code's opening fence, the note's label; nothing before a
- *  list's item), as the block's continuation. `at` is where the block begins in the text. A list's
- *  run numbers on from `start`, and `after_blank` says whether a blank line parts it from the item
- *  before, which makes the whole list loose. A note's body goes on in the piece: `note` is its
- *  identifier. */
+/** A piece that begins inside a long table, fenced code block, list, note or quote: read after `head`
+ *  (the table's head and delimiter rows, the code's opening fence, the note's label; nothing before a
+ *  list's item or a quote's paragraph), as the block's continuation. `at` is where the block begins
+ *  in the text. A list's run numbers on from `start`, and `after_blank` says whether a blank line
+ *  parts it from the item before, which makes the whole list loose. A note's body goes on in the
+ *  piece: `note` is its identifier. */
 export type Continuation = {
   head: string;
   at: number;
@@ -151,12 +172,24 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
   // definition at the margin after them begins a piece that reads as it does after them.
   let definitions = false;
   let note: NoteBody | null = null;
+  let quote: QuoteState = null;
+  // Whether the last line that is not blank is indented code at the margin.
+  let indented_code = false;
   const cut = (at: number) => {
     if (at > bounds[bounds.length - 1]) bounds.push(at);
   };
   for (const { line, start, end, blank, readings, after } of read_lines(text)) {
     const outside = readings.every((reading) => reading.open === null);
     const piece_start = bounds[bounds.length - 1];
+    // A note's definition at the margin ends the block before it, with no blank line between.
+    const note_begins = outside && !html_since_blank && NOTE_START.test(line);
+    // Indented code at the margin: after a blank line, a heading or the text's start, or more of it.
+    const code: boolean =
+      !blank &&
+      note === null &&
+      indentation(line) >= TAB_SIZE &&
+      (indented_code || blanks_from !== null || after_heading || before.start < 0) &&
+      after.every((reading) => reading.open === null && reading.item === null);
     if (outside && blanks_from !== null && blanks_from - piece_start >= least && ends_containers_after_blank(line)) {
       cut(blanks_from);
     } else if (
@@ -171,6 +204,12 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
       cut(start);
     } else if (inside_blocks && definitions && start - piece_start >= least && LINK_DEFINITION_LINE.test(line)) {
       cut(start);
+    } else if (inside_blocks && start - piece_start >= least && quote_goes_on(quote, line)) {
+      cut(start);
+      continued.set(start, { head: "", at: quote.at });
+    } else if (inside_blocks && start - piece_start >= least && (note_begins || (code && !indented_code))) {
+      // A note's definition, or code after the paragraph before it, begins a run of blocks of its own.
+      cut(start);
     } else if (block && inside_blocks && start - piece_start >= least && continues(block, line, readings)) {
       cut(start);
       continued.set(start, block);
@@ -183,7 +222,9 @@ export function markdown_piece_cut(text: string, least = PIECE_CHARS, inside_blo
       continued.set(start, { head: note.head, at: note.at, note: note.id });
     }
     list = follow_list(list, line, start, blank, readings, after);
-    note = follow_note(note, line, start, blank, blanks_from !== null || before.start < 0, readings);
+    note = follow_note(note, line, start, blank, blanks_from !== null || before.start < 0, note_begins, readings);
+    indented_code = blank ? indented_code : code;
+    quote = follow_quote(quote, line, start, blank, !html_since_blank && alone(readings) && alone(after));
     block = block && continues(block, line, readings) ? block : opens_block(before, line, start, readings, after);
     // A long line is cut inside, but not in code, which is drawn as code whatever its lines' length.
     const in_code = !outside || opened_by(line) !== null;
@@ -248,23 +289,24 @@ function note_goes_on(note: NoteBody | null, line: string): note is NoteOpen {
   );
 }
 
-// The note after `line`: one begins at its definition at the margin after a blank line, read one way
-// only; its body goes on over the lines in it by a tab's width. A line less indented after a blank
-// line ends it; one with no blank line before it (a lazy line, or a block that ends the note) leaves
-// it unsure, where no piece begins.
+// The note after `line`: one begins at its definition at the margin where the reader surely takes it
+// for one (`begins`, or after a blank line, read one way only); its body goes on over the lines in it
+// by a tab's width. A line less indented after a blank line ends it; one with no blank line before it
+// (a lazy line, or a block that ends the note) leaves it unsure, where no piece begins, and so does a
+// definition that may not be one.
 function follow_note(
   note: NoteBody | null,
   line: string,
   start: number,
   blank: boolean,
   after_blank: boolean,
+  begins: boolean,
   readings: readonly Reading[],
 ): NoteBody | null {
   if (blank) return note;
   const label = NOTE_LABEL.exec(line);
-  if (after_blank && label) {
-    const [reading, ...others] = readings;
-    if (others.length > 0 || reading.open !== null || reading.item !== null) return null;
+  if (label) {
+    if (!begins && !(after_blank && alone(readings))) return "unsure";
     const open = opened_by(line.slice(label[0].length).replace(/^[ \t]*/, ""));
     return { head: label[1] + "\n\n", at: start, id: identifier(label[2]), open };
   }
@@ -274,6 +316,46 @@ function follow_note(
   if (note === "unsure") return note;
   if (note.open !== null) return closes(note.open, body) ? { ...note, open: null } : note;
   return { ...note, open: opened_by(body) };
+}
+
+// A block quote at the margin read one way only: where it begins, the readings of its content (its
+// lines past their marks) and whether the content's last line is blank, which ends any HTML but
+// what the readings follow. "unsure" after a line that may be a lazy one, until a blank line ends the
+// quote.
+type OpenQuote = { at: number; readings: readonly Reading[]; blank: boolean };
+type QuoteState = OpenQuote | "unsure" | null;
+
+// A line of a quote: its marks, then its content, whose blanks hold no tab (which the marks may take
+// in part).
+const QUOTE_LINE = /^ {0,3}> ?(?! *\t)/;
+
+// Whether the readings are one, at the margin with nothing open.
+const alone = (readings: readonly Reading[]) =>
+  readings.length === 1 && readings[0].open === null && readings[0].item === null;
+
+// Whether a piece may begin at `line` in `quote`, going on with the quote: after a blank line of the
+// quote, at the margin of its content beginning no list item, with nothing open in the content.
+function quote_goes_on(quote: QuoteState, line: string): quote is OpenQuote {
+  if (quote === null || quote === "unsure" || !quote.blank) return false;
+  const mark = QUOTE_LINE.exec(line);
+  const content = mark && line.slice(mark[0].length);
+  return (
+    content !== null && ends_containers_after_blank(content) && quote.readings.every((reading) => reading.open === null)
+  );
+}
+
+// The quote after `line`: one begins at a line of quote marks where the readings of the text are one
+// at the margin (`margin`), and goes on over the lines of its marks; a blank line ends it.
+function follow_quote(quote: QuoteState, line: string, start: number, blank: boolean, margin: boolean): QuoteState {
+  if (blank) return null;
+  const mark = QUOTE_LINE.exec(line);
+  // A line of marks whose content may not be read as it stands, or a line that may be a lazy one.
+  if (!mark) return quote !== null || /^ {0,3}>/.test(line) ? "unsure" : null;
+  if (quote === "unsure" || (quote === null && !margin)) return "unsure";
+  const { at, readings } = quote ?? { at: start, readings: [FIRST] };
+  const content = line.slice(mark[0].length);
+  const blank_content = BLANK.test(content);
+  return { at, readings: read_line(readings, content, blank_content), blank: blank_content };
 }
 
 // The line before: where it starts, and whether a blank line, a heading line at the margin or the
@@ -289,8 +371,7 @@ function opens_block(
   readings: readonly Reading[],
   after: readonly Reading[],
 ): Continuation | null {
-  const [reading, ...others] = readings;
-  if (others.length > 0 || reading.open !== null || reading.item !== null) return null;
+  if (!alone(readings)) return null;
   const fence = FENCE_OPEN.exec(line);
   if (fence && AT_MARGIN.test(line) && after.length === 1 && after[0].open === fence[1]) {
     return { head: line + "\n", at: start };

@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { repeat, SHAPES } from "./testing/markdown_shapes";
 import { expect_page_drawn_as_whole, page_reading, tree_html } from "./testing/page_against_whole";
 import { LONG_BLOCK_CHARS } from "../limits";
+import { read_preview } from "./whole_reading";
 
 describe("a text read whole", () => {
   it.each(SHAPES)("draws %s, walked to the end, as the whole text draws at once", (_, text) =>
@@ -59,5 +60,20 @@ describe("a text read whole", () => {
       const headings = tree_html(units[unit]).match(/<h[1-3]>[^<]*<\/h[1-3]>/g)!;
       expect(headings[nth]).toContain(label);
     }
+  });
+});
+
+describe("a long text's first view", () => {
+  it.each([
+    ["a list of nested items", repeat(3_000, (i) => `- 第${i}项\n  - 子项甲\n  - 子项乙`).join("\n")],
+    ["a table", "| 序号 | 内容 |\n| --- | --- |\n" + repeat(3_000, (i) => `| ${i} | 第${i}行 |`).join("\n")],
+  ])("begins %s from the text's start with its first rows, the rest as plain text", (_, text) => {
+    const first = read_preview(text);
+    expect(first).not.toBeNull();
+    const [drawn, ...rest] = first!.blocks;
+    expect(
+      "html" in drawn && drawn.html.type === "element" && tree_html({ type: "root", children: [drawn.html] }),
+    ).toMatch(/^<(ul|table)>/);
+    expect(rest.at(-1)).toMatchObject({ to: text.length });
   });
 });

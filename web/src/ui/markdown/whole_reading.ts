@@ -9,8 +9,9 @@ import { LONG_BLOCK_CHARS, NOTES_PER_UNIT, PREVIEW_CHARS, PREVIEW_FROM_CHARS, UN
 import { is_line_start } from "../plain_text/line_ends";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { draw_span, in_plain_run, read_span } from "./draw_span";
+import { inner_starts } from "./nested_runs";
 import { chapters_of, split_section } from "./drawn_html";
-import { markdown_piece_bounds } from "./piece_cutter";
+import { markdown_piece_cut } from "./piece_cutter";
 import { range_of, unit_ends } from "./units";
 
 /** What a whole reading gives the page: the text as one piece cut into units, its blocks, and its
@@ -39,10 +40,9 @@ export function read_whole(text: string): WholeReading {
     // Drawn as plain text, which joins the plain text around it: only its length cuts it.
     if (in_plain_run(read, from)) {
       cut_lines(from, to, false);
-    } else if (long && (block.type === "list" || block.type === "table")) {
+    } else if (long && (block.type === "list" || block.type === "table" || block.type === "blockquote")) {
       cut(from);
-      for (const row of block.children) {
-        const at = offset(row);
+      for (const at of inner_starts(block, offset)) {
         if (at - units[units.length - 1] >= UNIT_CHARS) cut(at);
       }
       cut(to);
@@ -80,9 +80,10 @@ function section_notes(section: Element): number {
  *  as plain text; null for a text read whole at once. */
 export function read_preview(text: string): WholeReading | null {
   if (text.length < PREVIEW_FROM_CHARS) return null;
-  // The beginning ends where a piece may: a text with no such place near its start has no first view.
+  // The beginning ends where a piece may, inside a long list, table or code block too: a text with no
+  // such place near its start has no first view.
   const head = text.slice(0, 4 * PREVIEW_CHARS);
-  const end = markdown_piece_bounds(head, PREVIEW_CHARS)[1];
+  const end = markdown_piece_cut(head, PREVIEW_CHARS, true).bounds[1];
   if (end >= head.length) return null;
   const beginning = read_whole(text.slice(0, end));
   // A beginning that lists many notes after it is left to the whole reading.

@@ -6,32 +6,39 @@ import { markdown_pieces } from "./testing/pieces";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { safe_markdown_elements } from "./testing/whole_markdown";
 
-// Each text nests `depth` levels and ends in emphasis, which shows whether it was read as Markdown.
-const NESTED: Array<[string, (depth: number) => string, (depth: number) => number]> = [
-  ["list items on one line", (depth) => "- ".repeat(depth) + "**末**", (depth) => depth],
-  ["numbered list items on one line", (depth) => "1. ".repeat(depth) + "**末**", (depth) => depth],
-  ["quotes on one line", (depth) => "> ".repeat(depth) + "**末**", (depth) => depth],
-  ["quote marks run together", (depth) => ">".repeat(depth) + "**末**", (depth) => depth],
+// Each text nests `depth` levels and ends in emphasis, which shows whether it was read as Markdown;
+// nested three levels past the limit, what its deepest container kept draws.
+const CONTAINERS: Array<[string, (depth: number) => string, string]> = [
+  ["list items on one line", (depth) => "- ".repeat(depth) + "**末**", "- - - 末"],
+  ["numbered list items on one line", (depth) => "1. ".repeat(depth) + "**末**", "1. 1. 1. 末"],
+  ["quotes on one line", (depth) => "> ".repeat(depth) + "**末**", "> > > 末"],
+  ["quote marks run together", (depth) => ">".repeat(depth) + "**末**", ">>>末"],
   [
     "list items, one more indented on each line",
     (depth) =>
       Array.from({ length: depth }, (_, level) => "  ".repeat(level) + `- 第${level}层`).join("\n") + " **末**",
-    (depth) => depth,
+    "第31层\n- 第32层\n- 第33层\n- 第34层 末",
   ],
   [
     "quotes, one more on each line",
     (depth) =>
       Array.from({ length: depth }, (_, level) => ">".repeat(level + 1) + ` 第${level}层`).join("\n") + " **末**",
-    (depth) => depth,
+    "第31层\n> 第32层\n>> 第33层\n>>> 第34层 末",
   ],
   [
     "quotes and list items in turn",
     (depth) => Array.from({ length: depth }, (_, level) => (level % 2 ? "- " : "> ")).join("") + "**末**",
-    (depth) => depth,
+    "> - > 末",
   ],
-  ["brackets", (depth) => "[".repeat(depth) + "**末**" + "]".repeat(depth), () => 0],
-  ["emphasis", (depth) => "**".repeat(depth) + "末" + "**".repeat(depth), () => 0],
-  ["closing brackets alone", (depth) => "]".repeat(depth) + "**末**", () => 0],
+];
+const INLINE: Array<[string, (depth: number) => string]> = [
+  ["brackets", (depth) => "[".repeat(depth) + "**末**" + "]".repeat(depth)],
+  ["emphasis", (depth) => "**".repeat(depth) + "末" + "**".repeat(depth)],
+  ["closing brackets alone", (depth) => "]".repeat(depth) + "**末**"],
+];
+const NESTED = [
+  ...CONTAINERS.map(([name, nested]): [string, (depth: number) => string, number] => [name, nested, 1]),
+  ...INLINE.map(([name, nested]): [string, (depth: number) => string, number] => [name, nested, 0]),
 ];
 
 // Where the drawn text first differs from the one written (-1 where it does not): a short failure
@@ -64,9 +71,22 @@ describe("Markdown nested deeper than the limit", () => {
     it("is read as Markdown up to the limit", async () => {
       const emphasis = (await drawn(nested(MOST_NESTING))).querySelector("strong");
       expect(emphasis).toHaveTextContent("末");
-      expect(containers_around(emphasis!)).toBe(containers(MOST_NESTING));
+      expect(containers_around(emphasis!)).toBe(containers * MOST_NESTING);
     });
+  });
 
+  describe.each(CONTAINERS)("%s", (_, nested, flat) => {
+    it("keeps its form up to the limit beyond it, what is nested deeper drawn as its text", async () => {
+      const body = await drawn(nested(MOST_NESTING + 3));
+      const emphasis = body.querySelector("strong");
+      expect(emphasis).toHaveTextContent("末");
+      expect(containers_around(emphasis!)).toBe(MOST_NESTING);
+      expect(body.querySelector(".cv-plain-run")).toBeNull();
+      expect(emphasis!.closest("p, li")!.textContent).toBe(flat);
+    });
+  });
+
+  describe.each(INLINE)("%s", (_, nested) => {
     it("is drawn as its plain text beyond it, every character kept", async () => {
       const text = nested(MOST_NESTING + 1);
       const body = await drawn(text);
@@ -89,7 +109,7 @@ describe("Markdown nested deeper than the limit", () => {
   });
 
   it("draws only the block beyond the limit as plain text, the blocks around it as Markdown", async () => {
-    const deep = "> ".repeat(MOST_NESTING + 1) + "**深**";
+    const deep = "[".repeat(MOST_NESTING + 1) + "**深**";
     const body = await drawn(`# 标题\n\n${deep}\n\n**后文**`);
     expect(body.querySelector("h1")).toHaveTextContent("标题");
     expect(body.querySelector("strong")).toHaveTextContent("后文");

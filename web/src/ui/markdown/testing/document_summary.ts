@@ -60,12 +60,11 @@ export function summary_of(trees: readonly Root[]): DocumentSummary {
     chapters: [],
     broken: [],
   };
-  // The last list drawn as a block of its own, which a run marked as continuing continues.
-  let last: DocumentSummary["lists"][number] | undefined;
-  const walk = (node: Nodes, in_notes: boolean, top = false) => {
+  // The last list begun at each depth of lists, which a run there marked as continuing continues.
+  const lasts: Array<DocumentSummary["lists"][number]> = [];
+  const walk = (node: Nodes, in_notes: boolean, depth = 0) => {
     if (node.type !== "element") {
-      if ("children" in node)
-        (node.children as Nodes[]).forEach((child) => walk(child, in_notes, node.type === "root"));
+      if ("children" in node) (node.children as Nodes[]).forEach((child) => walk(child, in_notes, depth));
       return;
     }
     const continues = Boolean(node.properties.dataContinues);
@@ -83,11 +82,15 @@ export function summary_of(trees: readonly Root[]): DocumentSummary {
       if (start !== summary.notes.length + 1) summary.broken.push(`a list of notes starting at ${start}`);
     } else if ((tag === "ul" || tag === "ol") && !in_notes) {
       const start = Number(node.properties.start ?? 1);
-      const items = node.children.filter((child) => child.type === "element" && child.tagName === "li").length;
+      const own = node.children.filter((child): child is Element => is_element(child) && child.tagName === "li");
+      // An item going on from the run before is numbered with it.
+      const goes_on = own[0]?.properties.dataContinues ? 1 : 0;
+      const items = own.length - goes_on;
       const loose = drawn_loose(node);
       const tasks = classes(node).includes("contains-task-list");
+      const last = lasts[depth];
       if (continues) {
-        if (!last || last.tag !== tag || (tag === "ol" && last.start + last.items !== start)) {
+        if (!last || last.tag !== tag || (tag === "ol" && last.start + last.items - goes_on !== start)) {
           summary.broken.push(`a list run starting at ${start}`);
         } else if (last.tasks !== tasks || (loose !== null && (last.loose ?? loose) !== loose)) {
           summary.broken.push(`a list run drawn ${loose ? "loose" : "tight"}${tasks ? ", of tasks" : ""}`);
@@ -98,7 +101,8 @@ export function summary_of(trees: readonly Root[]): DocumentSummary {
       } else {
         const list = { tag, start, items, loose, tasks };
         summary.lists.push(list);
-        if (top) last = list;
+        lasts.length = depth;
+        lasts.push(list);
       }
     } else if (tag === "pre") {
       const code = text_of(node).replace(/\r\n?/g, "\n");
@@ -116,7 +120,8 @@ export function summary_of(trees: readonly Root[]): DocumentSummary {
       summary.chapters.push(text_of(node).trim() || "正文");
     }
     const notes = in_notes || tag === "section";
-    node.children.forEach((child) => walk(child, notes));
+    const inner = depth + (tag === "ul" || tag === "ol" ? 1 : 0);
+    node.children.forEach((child) => walk(child, notes, inner));
   };
   trees.forEach((tree) => walk(tree, false));
   return summary;

@@ -9,7 +9,7 @@ import type { Components } from "react-markdown";
 import { decodeNamedCharacterReference as decode_in_dom } from "../../../../node_modules/decode-named-character-reference/index.dom.js";
 import { confine_direction_marks } from "../direction_marks";
 import { html_tree_to_react } from "../html_to_react";
-import { read_as_markdown, within_markdown_limits } from "../within_limits";
+import { deep_marks, flatten, read_as_markdown, unflatten, within_markdown_limits } from "../within_limits";
 import { held_for_size } from "../block_size";
 import { markdown_pieces } from "./pieces";
 import type { Chapter, Cut, DrawnBlock } from "../document_model";
@@ -29,12 +29,19 @@ class DecodedInDom extends Map<string, string | false> {
   }
 }
 
+// `text` read as the reader reads it: the marks nested past the bound read as text.
+function read_flat(text: string): Root {
+  const marks = deep_marks(text);
+  const tree = read_markdown(confine_direction_marks(flatten(text, marks)));
+  unflatten(tree, marks.map((mark) => text[mark]).join(""));
+  return tree;
+}
+
 /** The HTML tree of the whole text read at once; a block beyond the Markdown limits, or a run held
  *  for its size (`held_for_size`), as plain text. */
 export function markdown_to_html_tree(text: string): Root {
   take_named_references(new DecodedInDom());
-  if (within_markdown_limits(text) && held_for_size(text).length === 0)
-    return read_markdown(confine_direction_marks(text));
+  if (within_markdown_limits(text) && held_for_size(text).length === 0) return read_flat(text);
   const blocks = markdown_pieces(text, 1);
   if (blocks.length === 1) {
     if (!read_as_markdown(text)) return { type: "root", children: as_plain(text) };
@@ -42,13 +49,11 @@ export function markdown_to_html_tree(text: string): Root {
     const children: ElementContent[] = [];
     let at = 0;
     for (const [from, to] of held_for_size(text)) {
-      if (from > at)
-        children.push(...(read_markdown(confine_direction_marks(text.slice(at, from))).children as ElementContent[]));
+      if (from > at) children.push(...(read_flat(text.slice(at, from)).children as ElementContent[]));
       children.push(...as_plain(text.slice(from, to)));
       at = to;
     }
-    if (at < text.length)
-      children.push(...(read_markdown(confine_direction_marks(text.slice(at))).children as ElementContent[]));
+    if (at < text.length) children.push(...(read_flat(text.slice(at)).children as ElementContent[]));
     return { type: "root", children };
   }
   return { type: "root", children: blocks.flatMap((block) => markdown_to_html_tree(block).children) };
@@ -108,15 +113,30 @@ export function drawn_units(text: string, cut: Cut, drawings: ReadonlyArray<read
 
 const is_element = (node: ElementContent | undefined): node is Element => node?.type === "element";
 
-// A list, table or code block drawn in runs, one per unit, joined again as the eye sees it; a
-// table's columns, sized for its runs alone, go.
+// Runs of a quote, list or item: the run's children follow those of the run before, a child going on
+// from the last one there joined to it.
+const NESTING = new Set(["blockquote", "ul", "ol", "li"]);
+
+function join_nested(before: Element, run: Element): void {
+  for (const child of run.children) {
+    const last = before.children.findLast(is_element);
+    if (is_element(child) && child.properties.dataContinues && last && NESTING.has(child.tagName)) {
+      join_nested(last, child);
+      delete last.properties.dataContinued;
+    } else before.children.push(child);
+  }
+}
+
+// A list, table, code block, quote or item drawn in runs, one per unit, joined again as the eye sees
+// it; a table's columns, sized for its runs alone, go.
 export function join_runs(children: ElementContent[]): ElementContent[] {
   const joined: ElementContent[] = [];
   for (const child of children) {
     const before = joined.findLast((node) => node.type !== "text" || node.value !== "\n");
     if (is_element(child) && child.tagName === "table") child.children = child.children.filter(not_columns);
     if (is_element(child) && child.properties.dataContinues && is_element(before)) {
-      if (before.tagName === "pre") {
+      if (NESTING.has(before.tagName)) join_nested(before, child);
+      else if (before.tagName === "pre") {
         // A code block's lines join its code.
         const code = before.children[0] as Element;
         const more = (child.children[0] as Element).children[0] as Text;
