@@ -142,15 +142,10 @@ describe("registration panel", () => {
   });
 
   it("shows no form while SMS registration is off", () => {
-    render(
-      <RegistrationPanel
-        request={vi.fn().mockResolvedValue({})}
-        device={device}
-        available={false}
-        onRegistered={vi.fn()}
-      />,
-    );
+    const request = vi.fn().mockResolvedValue({});
+    render(<RegistrationPanel request={request} device={device} available={false} onRegistered={vi.fn()} />);
     expect(screen.getByText("当前短信注册暂不可用，请稍后再试。")).toBeInTheDocument();
     expect(screen.queryByLabelText("注册手机号")).toBeNull();
+    expect(request).not.toHaveBeenCalled();
   });
 });

@@ -56,9 +56,10 @@ export function RegistrationPanel({ request, device, available, onRegistered, on
     setNotice(shown ? { state: "shown", notice: shown } : { state: "none" });
   }, [request, active]);
 
+  // The notice belongs to the form: while registration is off, no form and nothing to read.
   useEffect(() => {
-    void readNotice();
-  }, [readNotice]);
+    if (available) void readNotice();
+  }, [readNotice, available]);
 
   if (!available) {
     return (

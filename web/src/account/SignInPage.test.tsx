@@ -88,8 +88,10 @@ describe("sign-in page", () => {
     ["/register", "注册新账号", "验证手机号并设置密码，创建你的工作台账号。"],
     ["/login-help", "找回登录密码", "用原账号绑定的手机号验证后设置新密码，资料和权益会保留。"],
     ["/anything", "登录工作台", "输入手机号和密码，进入你的工作台。"],
-  ])("path %s shows its mode", (path, heading, subtitle) => {
+  ])("path %s shows its mode", async (path, heading, subtitle) => {
     setup({ path });
+    // The registration form reads its AI notice: the test looks at the page once that has come.
+    await waitFor(() => expect(screen.queryByText("正在读取 AI 使用说明…")).toBeNull());
     expect(screen.getByRole("heading", { level: 1, name: heading })).toBeInTheDocument();
     expect(screen.getByText(subtitle)).toBeInTheDocument();
   });

@@ -1,7 +1,8 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import type { LifecycleState } from "../native/lifecycle";
 import { READY_LIFECYCLE as ready } from "../native/testing/fake_native_host";
 import type { ServiceRequests } from "../shell";
+import { expect_printed_error } from "../ui/testing/printed";
 import { AppRoot, PageRoot } from ".";
 
 const native = vi.hoisted(() => ({
@@ -52,7 +53,8 @@ describe("application root: lifecycle state -> screen", () => {
   });
 
   it("a receipt that cannot be shown leaves a readable page with a reload, not an empty one", async () => {
-    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    // React reports the failure the page's boundary catches.
+    expect_printed_error(/Objects are not valid as a React child/);
     const reload = vi.fn();
     vi.spyOn(window, "location", "get").mockReturnValue({ ...window.location, reload });
     native.state = { ...ready, deletionPending: true };
@@ -76,9 +78,9 @@ describe("application root: lifecycle state -> screen", () => {
     native.state = ready;
     render(<AppRoot requests={requests()} />);
     await screen.findByRole("heading", { name: "登录工作台" });
-    window.dispatchEvent(new Event("selvane-native-account-cleared"));
+    act(() => window.dispatchEvent(new Event("selvane-native-account-cleared")));
     expect(await screen.findByRole("heading", { name: "账号访问已停止" })).toBeInTheDocument();
-    screen.getByRole("button", { name: "登录其他账号" }).click();
+    fireEvent.click(screen.getByRole("button", { name: "登录其他账号" }));
     expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
   });
 

@@ -211,7 +211,9 @@ describe("signed-in shell", () => {
     });
     render(<AppRoot requests={requests} />);
     const signOut = await screen.findByRole("button", { name: "退出登录" });
-    const print = create_print_snapshot("我的成果", "正文");
+    // The print draws in a React root of its own, outside the testing library's.
+    const print = await act(() => create_print_snapshot("我的成果", "正文"));
+    await act(() => print.ready);
     fireEvent.click(signOut);
     expect(await screen.findByRole("heading", { name: "登录工作台" })).toBeInTheDocument();
     expect(print.isInvalidated()).toBe(true);

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { navigate } from "../shell/testing";
+import { expect_printed_error } from "../ui/testing/printed";
 import { module_loader } from "./module_loader";
 import { signed_in_service } from "./testing/signed_in_service";
 import { AppRoot } from ".";
@@ -32,9 +33,7 @@ describe("area views loaded behind the first screen", () => {
   beforeEach(() => {
     window.history.replaceState({}, "", "/login");
     navigate("/home", true);
-    vi.spyOn(console, "error").mockImplementation(() => undefined);
   });
-  afterEach(() => vi.restoreAllMocks());
 
   // One test file, one loader: the tests run in order, each taking the loader where the last left it.
   it("a view shows a loading state in its place while its code loads, then mounts", async () => {
@@ -44,6 +43,8 @@ describe("area views loaded behind the first screen", () => {
     expect(within(frame).getByRole("status")).toHaveTextContent("正在读取，请稍候…");
     expect(loads.pending).toHaveLength(1);
 
+    // React reports the failure its boundary catches.
+    expect_printed_error(/the script could not be read/);
     await act(async () => loads.pending[0].reject(new Error("the script could not be read")));
     const strip = await within(frame).findByRole("alert");
     expect(strip).toHaveTextContent("此页面暂时无法显示，请重新加载。");

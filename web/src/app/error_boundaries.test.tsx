@@ -1,10 +1,16 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { RequestClient } from "../native/request_client";
 import { navigate } from "../shell/testing";
+import { expect_printed_error } from "../ui/testing/printed";
 import { AppRoot } from ".";
 
 // A view and a piece of the frame that fail to render while the test says so.
 const failing = vi.hoisted(() => ({ view: false, frame: false }));
+// React reports each failure a boundary catches.
+const fail = (part: keyof typeof failing) => {
+  failing[part] = true;
+  expect_printed_error(new RegExp(`${part} failed`));
+};
 
 vi.mock("./view_table", async () => {
   const { lazy } = await import("react");
@@ -63,12 +69,10 @@ describe("error boundaries", () => {
     navigate("/home", true);
     failing.view = false;
     failing.frame = false;
-    vi.spyOn(console, "error").mockImplementation(() => undefined);
   });
-  afterEach(() => vi.restoreAllMocks());
 
   it("a view that fails to render keeps the frame and renders again on request", async () => {
-    failing.view = true;
+    fail("view");
     render(<AppRoot requests={service().requests} />);
     const strip = await screen.findByRole("alert");
     expect(strip).toHaveTextContent("此页面暂时无法显示，请重新加载。");
@@ -83,7 +87,7 @@ describe("error boundaries", () => {
   it("a view that failed at one address renders at the next without a reload", async () => {
     render(<AppRoot requests={service().requests} />);
     await screen.findByText("员工首页");
-    failing.view = true;
+    fail("view");
     act(() => navigate("/account/security/phone"));
     expect(await screen.findByRole("alert")).toHaveTextContent("此页面暂时无法显示，请重新加载。");
 
@@ -94,7 +98,7 @@ describe("error boundaries", () => {
   });
 
   it("a view that fails to render offers sign-out", async () => {
-    failing.view = true;
+    fail("view");
     const { sent, requests } = service();
     render(<AppRoot requests={requests} />);
     fireEvent.click(within(await screen.findByRole("alert")).getByRole("button", { name: "退出登录" }));
@@ -103,7 +107,7 @@ describe("error boundaries", () => {
   });
 
   it("a shell that fails to render offers a fresh start and sign-out instead of a blank page", async () => {
-    failing.frame = true;
+    fail("frame");
     const { sent, requests } = service();
     render(<AppRoot requests={requests} />);
     expect(await screen.findByText("工作台暂时无法显示，请重新加载。")).toBeInTheDocument();
@@ -113,7 +117,7 @@ describe("error boundaries", () => {
     expect(await screen.findByRole("button", { name: "退出登录" })).toBeInTheDocument();
     expect(screen.getByRole("navigation", { name: "工作台导航" })).toBeInTheDocument();
 
-    failing.frame = true;
+    fail("frame");
     act(() => navigate("/management"));
     await screen.findByText("工作台暂时无法显示，请重新加载。");
     fireEvent.click(screen.getByRole("button", { name: "退出登录" }));

@@ -1,13 +1,12 @@
 // The supplement of a waiting step, on both of its hosts: the guided page's form and the
 // conversation's workflow card send a typed material under `sources`.
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { describe, expect, it, vi } from "vitest";
 import type { RequestFunction } from "../native/request_client";
 import { read_workflow } from "../workflow/api/records";
 import { StepSupplementForm } from "../workflow/steps/StepSupplementForm";
 import { ConversationWorkflowCard } from "./ConversationWorkflowCard";
-import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 afterEach(() => localStorage.clear());
 
@@ -83,7 +82,7 @@ describe.each(hosts)("a supplement on %s", (_host, host) => {
     });
     if (feedback) fireEvent.change(screen.getByLabelText(/核对意见|核对与修改意见/), { target: { value: feedback } });
     fireEvent.click(screen.getByRole("button", { name: "提交补充并继续当前步骤" }));
-    await vi.waitFor(() => expect(sent).toHaveBeenCalledTimes(1), { timeout: HANG_LIMIT_MS });
+    await waitFor(() => expect(sent).toHaveBeenCalledTimes(1));
     expect(sent.mock.calls[0][0]).toEqual(expected);
     expect(sent.mock.calls[0][0].sources[0]).toEqual({
       field: "referenceSourceIds",

@@ -1,4 +1,4 @@
-import { render, screen, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { AccountSnapshot } from "../shell";
@@ -24,19 +24,21 @@ function member(fields: Partial<AccountSnapshot> = {}, expires?: number): Accoun
   };
 }
 
-function mount(account: AccountSnapshot, consent: unknown) {
+async function mount(account: AccountSnapshot, consent: unknown) {
   const request = vi.fn(async () => ({ balances: {} }));
   render(
     <ShellTestProvider account={account} path="/home" request={request} state={{ consent: consent as never }}>
       <ModeHomeMount />
     </ShellTestProvider>,
   );
+  // The home's panels read on mount: the test looks at the home they settle in.
+  await waitFor(() => expect(screen.queryByText(/^正在读取/)).toBeNull());
 }
 
 describe("the guided-mode home's needs panel", () => {
   it("lists every open matter in order, and each button leads to where it is settled", async () => {
     const user = userEvent.setup();
-    mount(
+    await mount(
       member({
         needsCredentialSetup: true,
         notices: [{ id: "n1", title: "总部提醒：本周课程已更新" }],
@@ -67,19 +69,19 @@ describe("the guided-mode home's needs panel", () => {
     }
   });
 
-  it("counts a membership that has ended as expired", () => {
-    mount(member({}, Date.now() - 1000), CURRENT_CONSENT);
+  it("counts a membership that has ended as expired", async () => {
+    await mount(member({}, Date.now() - 1000), CURRENT_CONSENT);
     expect(screen.getByText("当前会员资格尚未开通或已到期，生成任务暂不可提交。")).toBeInTheDocument();
   });
 
-  it("shows no panel when nothing stands in the way", () => {
-    mount(member({}, Date.now() + 86_400_000), CURRENT_CONSENT);
+  it("shows no panel when nothing stands in the way", async () => {
+    await mount(member({}, Date.now() + 86_400_000), CURRENT_CONSENT);
     expect(screen.getByRole("heading", { name: "王老板，你好" })).toBeInTheDocument();
     expect(screen.queryByRole("region", { name: "需要处理的事项" })).toBeNull();
   });
 
-  it("never counts a cost-billed member as expired", () => {
-    mount(member({ billingBasis: "actual-model-cost-v1" }), CURRENT_CONSENT);
+  it("never counts a cost-billed member as expired", async () => {
+    await mount(member({ billingBasis: "actual-model-cost-v1" }), CURRENT_CONSENT);
     expect(screen.queryByRole("region", { name: "需要处理的事项" })).toBeNull();
   });
 });

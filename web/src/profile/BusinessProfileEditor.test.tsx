@@ -3,7 +3,6 @@ import { describe, expect, it, vi } from "vitest";
 import { RequestError } from "../native/request_error";
 import { BusinessProfileEditor } from "./BusinessProfileEditor";
 import { press_choice, profile_save_body } from "./profile_editor";
-import { HANG_LIMIT_MS } from "../../../tests/service/hang_limit.js";
 
 const snapshot = {
   profileId: "p",
@@ -80,7 +79,8 @@ describe("BusinessProfileEditor", () => {
     // Neither the failure nor the check took the tick away: the unchanged form goes again as it was.
     expect(screen.getByRole("checkbox", { name: "我已核对本页填写的经营资料真实、准确" })).toBeChecked();
     submit();
-    await vi.waitFor(() => expect(request).toHaveBeenCalledTimes(2), { timeout: HANG_LIMIT_MS });
+    await screen.findByText("保存结果尚未确认，请先读取服务端状态，避免重复提交。");
+    expect(request).toHaveBeenCalledTimes(2);
     expect(request.mock.calls[1][1].requestId).toBe(first.requestId);
   });
 });

@@ -1,4 +1,4 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LINES_PER_LOOK, RUN_CHARS } from "../ui/limits";
@@ -117,7 +117,7 @@ describe("SectionCopy finding the sections", () => {
     rerender(<SectionCopy text={many} notify={vi.fn()} fail={vi.fn()} />);
     expect(section_finder).toHaveBeenCalledTimes(2);
     expect(chooser()).toHaveTextContent("1. 开头说明");
-    await vi.waitFor(() => expect(chooser()).toHaveTextContent("1. 第 1 节"), { timeout: HANG_LIMIT_MS });
+    await waitFor(() => expect(chooser()).toHaveTextContent("1. 第 1 节"));
     expect(preview()!.textContent).toBe(many.slice(0, many.indexOf("## 第 2 节")));
   });
 
@@ -220,9 +220,7 @@ describe("SectionCopy of a long result", () => {
     expect(list_height(list())).toBe(SECTIONS * ROW);
 
     await user.keyboard("{ArrowDown}");
-    await vi.waitFor(() => expect(screen.getByRole("button", { name: "1. 第 1 节 ✓" })).toHaveFocus(), {
-      timeout: HANG_LIMIT_MS,
-    });
+    await waitFor(() => expect(screen.getByRole("button", { name: "1. 第 1 节 ✓" })).toHaveFocus());
     await user.keyboard("{End}");
     expect(screen.getByRole("button", { name: `${SECTIONS}. 第 ${SECTIONS} 节` })).toHaveFocus();
     expect(drawn_entries(list()).length).toBeLessThanOrEqual(20);
@@ -246,9 +244,7 @@ describe("SectionCopy of a long result", () => {
     await user.click(trigger);
     expect(drawn_entries(list())).toContain(8_000);
     await user.keyboard("{ArrowDown}");
-    await vi.waitFor(() => expect(screen.getByRole("button", { name: "1. 第 1 节" })).toHaveFocus(), {
-      timeout: HANG_LIMIT_MS,
-    });
+    await waitFor(() => expect(screen.getByRole("button", { name: "1. 第 1 节" })).toHaveFocus());
     // Scrolled far from the focused entry, the list holds the focus and the keys go on from there.
     scroll_list(list(), 5_000 * ROW);
     expect(drawn_entries(list())).not.toContain(0);

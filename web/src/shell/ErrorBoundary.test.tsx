@@ -3,6 +3,7 @@ import { useState } from "react";
 import { ErrorBoundary, PanelBoundary } from "./ErrorBoundary";
 import { useRunOperation } from "./store";
 import { ShellTestProvider } from "./testing";
+import { expect_printed_error } from "../ui/testing/printed";
 
 const failing = { now: false };
 
@@ -27,7 +28,6 @@ function Bounded({ address }: { address: string }) {
 describe("error boundaries", () => {
   beforeEach(() => {
     failing.now = false;
-    vi.spyOn(console, "error").mockImplementation(() => undefined);
   });
   afterEach(() => vi.restoreAllMocks());
 
@@ -38,6 +38,7 @@ describe("error boundaries", () => {
     expect(screen.getByRole("button", { name: "按了 1 次" })).toBeInTheDocument();
 
     failing.now = true;
+    expect_printed_error(/malformed field/);
     fireEvent.click(screen.getByRole("button"));
     expect(screen.getByRole("alert")).toHaveTextContent("失败了");
     failing.now = false;
@@ -67,6 +68,8 @@ describe("error boundaries", () => {
       );
     }
     const malformed = {};
+    // React reports the failure the boundary catches.
+    expect_printed_error(/devices\.map is not a function/);
     const { rerender } = render(<Devices devices={malformed} />);
     expect(screen.getByRole("heading", { name: "设备绑定" })).toBeInTheDocument();
     expect(screen.getByRole("alert")).toHaveTextContent("这部分内容暂时无法显示，页面其他部分仍可使用。");
@@ -96,6 +99,7 @@ describe("error boundaries", () => {
       );
     }
     failing.now = true;
+    expect_printed_error(/malformed field/);
     render(
       <ShellTestProvider>
         <Page />

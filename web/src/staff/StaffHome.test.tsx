@@ -1,14 +1,16 @@
 import { render, screen } from "@testing-library/react";
 import type { AccountSnapshot } from "../shell";
+import { expect_printed_error } from "../ui/testing/printed";
 import { StaffHome } from "./StaffHome";
 
 describe("the staff home", () => {
   it.each([
-    ["a notice title that is no text", [{ id: "n1", title: { bad: 1 } }]],
-    ["a notice that is no record", [null]],
-    ["a notice list that is a text", "维护"],
-  ])("loses only the notices panel with %s", (_, notices) => {
-    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    ["a notice title that is no text", [{ id: "n1", title: { bad: 1 } }], /Objects are not valid as a React child/],
+    ["a notice that is no record", [null], /Cannot read properties of null/],
+    ["a notice list that is a text", "维护", /notices\.map is not a function/],
+  ])("loses only the notices panel with %s", (_, notices, failure) => {
+    // React reports the failure the panel's boundary catches.
+    expect_printed_error(failure);
     const snapshot = {
       account: { id: "s1", username: "13900000000", name: "韩工", role: "technical" },
       notices,
@@ -18,6 +20,5 @@ describe("the staff home", () => {
     expect(screen.getByRole("heading", { name: "韩工，你好" })).toBeInTheDocument();
     expect(screen.getByRole("heading", { name: "当前身份的工作边界" })).toBeInTheDocument();
     expect(screen.getByRole("button", { name: /进入工作区/ })).toBeInTheDocument();
-    vi.restoreAllMocks();
   });
 });

@@ -232,14 +232,22 @@ function served_suite(folder, browser_args = []) {
 }
 
 // Inside a describe block: the harness page, built for the block, served as by `served_suite`;
-// `open` opens it in a new context and waits until the harness is ready.
+// `open` opens it in a new context and waits until the harness is ready. Every page a test opened
+// ran without script errors.
 export function harness_suite() {
   const suite = served_suite(build_harness);
+  let pages = [];
   suite.open = async () => {
     const opened = await open_page(suite.browser, suite.service.origin + "/");
+    pages.push(opened);
     await opened.page.waitForSelector("body[data-harness=ready]", { state: "attached" });
     return opened;
   };
+  afterEach(() => {
+    const errors = pages.flatMap((opened) => opened.errors);
+    pages = [];
+    assert.deepEqual(errors, [], "the page ran without script errors");
+  });
   return suite;
 }
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { renderHook, waitFor } from "@testing-library/react";
+import { act, renderHook, waitFor } from "@testing-library/react";
 import { HANG_LIMIT_MS } from "../../../../tests/service/hang_limit.js";
 import type { Cut, DrawnBlock } from "./document_model";
 import { markdown_reader_host, type ReaderReply, type ReaderRequest } from "./reader_host";
@@ -113,11 +113,12 @@ describe("the first view of a text read a piece at a time", () => {
     );
     // The first text's first view is taken while its cut is held back.
     await waitFor(() => expect(result.current).toMatchObject({ text: TEXT, first: true }), { timeout: HANG_LIMIT_MS });
-    answer_held();
+    // The held reply updates the view as it comes.
+    act(answer_held);
     await waitFor(() => expect(result.current.first).toBe(false), { timeout: HANG_LIMIT_MS });
     rerender({ text: changed });
     await waitFor(() => expect(held).toHaveLength(1), { timeout: HANG_LIMIT_MS });
-    answer_held();
+    act(answer_held);
     await waitFor(() => expect(result.current).toMatchObject({ text: changed, first: false }), {
       timeout: HANG_LIMIT_MS,
     });

@@ -1,4 +1,4 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { BACK_EVENT } from "../../ui/back_event";
@@ -135,7 +135,7 @@ describe("ChoiceControl", () => {
     window.dispatchEvent(claimed);
     expect(list()).not.toBeNull();
     const back = new Event(BACK_EVENT, { cancelable: true });
-    window.dispatchEvent(back);
+    act(() => window.dispatchEvent(back));
     await waitFor(() => expect(list()).toBeNull());
     expect(back.defaultPrevented).toBe(true);
   });

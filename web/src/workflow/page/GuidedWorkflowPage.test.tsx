@@ -2,7 +2,6 @@ import { render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { RequestFunction } from "../../native/request_client";
 import { GuidedWorkflowPage } from "./GuidedWorkflowPage";
-import { HANG_LIMIT_MS } from "../../../../tests/service/hang_limit.js";
 
 const workflow = (id: string) => ({
   id,
@@ -54,9 +53,9 @@ describe("the guided page opening another workflow", () => {
     const { rerender } = render(page("wf-1", request));
     await screen.findByText("账号权限暂时无法读取。");
     rerender(page("wf-2", request));
-    await vi.waitFor(() => expect(request).toHaveBeenCalledWith("/prompt-r1/workflow?id=wf-2"), {
-      timeout: HANG_LIMIT_MS,
-    });
+    // Settled once the catalog read again shows the scopes.
+    await screen.findByText(/演示门店/);
+    expect(request).toHaveBeenCalledWith("/prompt-r1/workflow?id=wf-2");
     expect(screen.queryByText("账号权限暂时无法读取。")).toBeNull();
   });
 });

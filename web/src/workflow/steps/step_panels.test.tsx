@@ -1,10 +1,9 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { read_workflow } from "../api/records";
 import { CandidateChoice } from "./CandidateChoice";
 import { ReviewConfirmationPanel } from "./ReviewConfirmationPanel";
 import { StepOutputView } from "./StepOutputView";
-import { HANG_LIMIT_MS } from "../../../../tests/service/hang_limit.js";
 
 const items = [
   { id: "a", title: "甲", detail: "", body: "正文 ![图](x.png) [链接](https://x.invalid)" },
@@ -47,7 +46,8 @@ describe("CandidateChoice", () => {
     render(<CandidateChoice title="选择" items={tall(count)} buttonLabel="确认" onConfirm={confirm} />);
     expect(screen.getAllByRole("radio").length).toBeLessThan(count);
     const first = screen.getAllByRole("radio")[0];
-    first.focus();
+    // The list keeps the focused candidate drawn: focusing is an update of it.
+    act(() => first.focus());
     fireEvent.click(first);
     const press = (key: string) => {
       fireEvent.keyDown(document.activeElement ?? document.body, { key });
@@ -90,7 +90,8 @@ describe("ReviewConfirmationPanel", () => {
     fireEvent.click(screen.getByLabelText("1. 甲"));
     fireEvent.click(final);
     fireEvent.click(save);
-    await vi.waitFor(() => expect(confirm).toHaveBeenCalled(), { timeout: HANG_LIMIT_MS });
+    // Saved once the save is offered again.
+    await screen.findByRole("button", { name: "保存核对确认" });
     expect(confirm.mock.calls[0][0]).toMatchObject({
       action: "confirm_review",
       reviewToken: "r1",
