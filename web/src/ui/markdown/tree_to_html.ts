@@ -1,5 +1,6 @@
 // A tree's top-level blocks as HTML cut for drawing a unit at a time: a list's items, a table's rows
-// and a code block's lines split into runs where the unit they are in changes, each run but the first
+// and a code block's lines, and what a quote or list holds down through its quotes, lists and items
+// (`nested_runs.ts`), split into runs where the unit they are in changes, each run but the first
 // marked as continuing the one before, each but the last as continued; joined, the runs are the
 // block. A block that goes on from the span before, or into the span after, is marked so too.
 import type { Element, ElementContent } from "hast";
@@ -8,6 +9,7 @@ import { lines_of } from "../plain_text/line_ends";
 import { column_widths, longest_cells, table, with_columns } from "./draw_tables";
 import type { node_drawer } from "./draw_nodes";
 import { text } from "./html_parts";
+import { unit_runs } from "./nested_runs";
 import { code_first_line } from "./node_places";
 
 /** One block of a tree cut for drawing a unit at a time: the top-level node it came from, the unit
@@ -45,10 +47,24 @@ export function node_blocks(
 ): HtmlBlock[] {
   const continues = seams.continues === node;
   const continued = seams.continued === node;
-  if ((node.type === "list" || node.type === "table") && (node.children.length > 1 || continues || continued)) {
+  if (node.type === "table" && (node.children.length > 1 || continues || continued)) {
     return runs(node, draw, layout, continues, continued, seams.columns);
   }
   if (node.type === "code") return code_runs(node, draw, layout, continues, continued);
+  if (node.type === "list" || node.type === "blockquote") {
+    // What of a quote or list reaches into later units is drawn in runs, down through what it holds.
+    const blocks =
+      node.type === "list" && (node.children.length > 1 || continues || continued)
+        ? runs(node, draw, layout, continues, continued)
+        : [
+            {
+              node,
+              unit: layout.unit_at(layout.offset(node)),
+              html: mark(draw.one(node) as Element, continues, continued),
+            },
+          ];
+    return blocks.flatMap(({ unit, html }) => unit_runs(html, unit, layout.unit_at).map((run) => ({ node, ...run })));
+  }
   const drawn = draw.one(node);
   const unit = layout.unit_at(layout.offset(node));
   return (Array.isArray(drawn) ? drawn : drawn ? [drawn] : []).map((html) => ({ node, unit, html }));
@@ -62,7 +78,7 @@ function runs(
   layout: Layout,
   continues: boolean,
   continued: boolean,
-  columns_ahead: Seams["columns"],
+  columns_ahead?: Seams["columns"],
 ): HtmlBlock[] {
   const first = continues && node.type === "table" ? 1 : 0;
   const unit_of = (index: number) => layout.unit_at(layout.offset(node.children[index]));
