@@ -1,13 +1,13 @@
 import { Fragment, memo } from "react";
 import type { Components } from "react-markdown";
 import type { Cut, DrawnBlock } from "./document_model";
-import { html_tree_to_react } from "./html_to_react";
+import { as_children, html_tree_to_react } from "./html_to_react";
 import { unit_tree } from "./unit_drawing";
 
 // Images render nothing and links render as their plain text, with no target to follow.
 const components: Components = {
   img: () => null,
-  a: ({ children }) => <>{children}</>,
+  a: as_children,
 };
 
 /** The components a Markdown text is drawn with: the caller's, but images never render. */

@@ -82,10 +82,11 @@ export function MarkdownView({
   const lengths = useMemo(() => unit_lengths(cut), [cut]);
   const keys = useMemo(() => unit_keys(drawn_text, cut), [cut, drawn_text]);
   const windowed = may_window && lengths.length > 1 && drawn_text.length > TEXT_UNITS.from_chars;
-  // A selection is the text's: the units holding its ends stay drawn, and a copy of a text drawn
-  // near the view takes the text's characters between them. A text drawn whole copies what is drawn.
+  // A selection is the text's, at every size: the units holding its ends stay drawn, a copy takes the
+  // text's characters between them, and a poll moves it with its characters. Only a view that never
+  // windows (the print snapshot) copies what is drawn.
   const rows = useMemo(() => unit_rows(drawn_text, cut ?? NOT_CUT, UNIT), [cut, drawn_text]);
-  const kept = useSelectionCopy(body, { text: drawn_text, rows, copies: windowed });
+  const kept = useSelectionCopy(body, { text: drawn_text, rows, copies: may_window });
   selected.current = kept;
   const {
     rows: drawn_rows,
@@ -123,10 +124,25 @@ export function MarkdownView({
     if (done) on_drawn?.();
   }, [done, on_drawn]);
   const classes = className + (lengths.length > 1 ? " cv-result-units" : "");
+  // A press in the text focuses its box, which the scrolling keys go on from: the engines scroll from
+  // the element pressed in, and a poll or the window may take that element off the page.
   return (
-    <div className={classes} aria-busy={!done || undefined} ref={body}>
+    <div
+      className={classes}
+      aria-busy={!done || undefined}
+      ref={body}
+      tabIndex={may_window ? -1 : undefined}
+      {...{ [UNIT]: single && may_window ? 0 : undefined }}
+    >
       {cut && single && drawing(0) ? (
-        <MarkdownUnit text={drawn_text} cut={cut} unit={0} blocks={drawing(0)!} drawn={drawn_with} placed={windowed} />
+        <MarkdownUnit
+          text={drawn_text}
+          cut={cut}
+          unit={0}
+          blocks={drawing(0)!}
+          drawn={drawn_with}
+          placed={may_window}
+        />
       ) : cut && lengths.length > 1 ? (
         drawn_rows.map((row): ReactNode => {
           if ("gap" in row) return <UnitRoom key={"gap:" + row.gap[0]} height={row.height} first={row.gap[0]} />;
@@ -142,7 +158,7 @@ export function MarkdownView({
                 blocks={blocks}
                 before={row.item > 0 ? drawing(piece_of(row.item - 1)) : undefined}
                 drawn={drawn_with}
-                placed={windowed}
+                placed={may_window}
               />
             </div>
           ) : (

@@ -46,7 +46,12 @@ export function node_drawer(context: DrawContext) {
   function one(node: Nodes): Drawn {
     switch (node.type) {
       case "text":
-        return text(node.value.replace(LINE_END_WITH_BLANKS, "$1"), node.data?.at?.[0]);
+        return text(
+          node.value.replace(LINE_END_WITH_BLANKS, "$1"),
+          node.data?.at?.[0],
+          undefined,
+          node.data?.as_written,
+        );
       case "paragraph":
         return element("p", all(node));
       case "heading":

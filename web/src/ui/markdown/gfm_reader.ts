@@ -10,9 +10,12 @@ import { gfmFromMarkdown } from "mdast-util-gfm";
 import { gfm } from "micromark-extension-gfm";
 import { defaultUrlTransform } from "react-markdown";
 
-/** HTML written in the text becomes the text it is. */
+/** HTML written in the text becomes the text it is, drawn as written. */
 export function html_as_text(node: MarkdownNodes): void {
-  if (node.type === "html") (node as { type: string }).type = "text";
+  if (node.type === "html") {
+    (node as { type: string }).type = "text";
+    node.data = { ...node.data, as_written: true };
+  }
   if ("children" in node) node.children.forEach(html_as_text);
 }
 

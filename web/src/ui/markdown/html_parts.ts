@@ -15,14 +15,19 @@ declare module "hast" {
     at?: number;
     /** Drawn in place of this many characters of the text, as a whole (a note's number). */
     stands_for?: number;
+    /** Drawn as written, character for character (HTML written in the text). */
+    as_written?: boolean;
   }
 }
 
 /** Drawn characters; `at`, where they begin in the text, for those drawn from it. */
-export const text = (value: string, at?: number, stands_for?: number): Text =>
-  at === undefined
-    ? { type: "text", value }
-    : { type: "text", value, data: stands_for === undefined ? { at } : { at, stands_for } };
+export const text = (value: string, at?: number, stands_for?: number, as_written?: boolean): Text => {
+  if (at === undefined) return { type: "text", value };
+  const data: Text["data"] = { at };
+  if (stands_for !== undefined) data.stands_for = stands_for;
+  if (as_written) data.as_written = true;
+  return { type: "text", value, data };
+};
 
 export function element(tagName: string, children: ElementContent[] = [], properties: Properties = {}): Element {
   return { type: "element", tagName, properties, children };

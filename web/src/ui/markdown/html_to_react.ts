@@ -4,11 +4,13 @@
 // dashed attributes, a list becomes a text of space-separated words, and a table cell's `align`
 // becomes its text-align style. A caller's component for a tag gets the tree node as `node`. Where
 // asked, an element tells where its texts were drawn from in the text (`selection/drawn_places.ts`).
-import type { Element, Root } from "hast";
+// An element whose component is `as_children` (a link drawn as its plain text) is drawn as its
+// children alone, in its parent's element, which tells where they are as it tells its own.
+import type { Element, Root, Text } from "hast";
 import type { Components } from "react-markdown";
 import type { ElementType, ReactNode } from "react";
 import { Fragment, jsx, jsxs } from "react/jsx-runtime";
-import { PLACE, place_marks } from "../selection/drawn_places";
+import { type Mark, PLACE, place_marks } from "../selection/drawn_places";
 
 type Props = Record<string, unknown> & { children?: ReactNode };
 
@@ -29,32 +31,48 @@ function create(type: ElementType, props: Props, key?: string): ReactNode {
   return key ? draw(type, props, key) : draw(type, props);
 }
 
+/** Draws an element as its children alone, where its parent draws it. */
+export const as_children = ({ children }: { children?: ReactNode }): ReactNode => create(Fragment, { children });
+
 function with_children(props: Props, children: ReactNode[]): Props {
   const value = children.length > 1 ? children : children[0];
   if (value) props.children = value;
   return props;
 }
 
+const mark_of = ({ data }: Text): Mark | null =>
+  data?.at === undefined ? null : { at: data.at, stands_for: data.stands_for, as_written: data.as_written };
+
 // Each child is keyed by its tag and how many of that tag came before it. `places` takes where each
-// text drawn begins in the text, where it does.
+// text drawn begins in the text, where it does; a placed text at the root, which has no element to
+// tell it, is drawn in a `span` of its own (HTML written in the text, a block of its own).
 function children_of(
   parent: Root | Element,
   components: Partial<Components>,
-  places?: Array<readonly [number, number?] | null>,
+  places?: Array<Mark | null>,
+  out: ReactNode[] = [],
+  counts = new Map<string, number>(),
 ): ReactNode[] {
-  const counts = new Map<string, number>();
-  const out: ReactNode[] = [];
   const between_cells = parent.type === "element" && TABLE_ELEMENTS.has(parent.tagName);
+  const key = (tag: string) => {
+    const count = counts.get(tag) ?? 0;
+    counts.set(tag, count + 1);
+    return tag + "-" + count;
+  };
   for (const child of parent.children) {
     if (child.type === "text" && child.value !== "" && !(between_cells && ONLY_WHITESPACE.test(child.value))) {
+      const mark = mark_of(child);
+      if (places && mark && parent.type === "root") {
+        out.push(create("span", { [PLACE]: place_marks([mark]), children: child.value }, key("span")));
+        continue;
+      }
       out.push(child.value);
-      const at = child.data?.at;
-      places?.push(at === undefined ? null : [at, child.data?.stands_for]);
+      places?.push(mark);
     }
     if (child.type !== "element") continue;
-    const count = counts.get(child.tagName) ?? 0;
-    counts.set(child.tagName, count + 1);
-    out.push(element(child, components, child.tagName + "-" + count, places !== undefined));
+    if (Object.hasOwn(components, child.tagName) && components[child.tagName as keyof Components] === as_children) {
+      children_of(child, components, places, out, counts);
+    } else out.push(element(child, components, key(child.tagName), places !== undefined));
   }
   return out;
 }
@@ -69,7 +87,7 @@ function element(node: Element, components: Partial<Components>, key: string, pl
     else props[attribute_name(property)] = text;
   }
   if (align) props.style = { textAlign: align };
-  const places: Array<readonly [number, number?] | null> | undefined = placed ? [] : undefined;
+  const places: Array<Mark | null> | undefined = placed ? [] : undefined;
   const children = children_of(node, components, places);
   const marks = places && place_marks(places);
   if (marks) props[PLACE] = marks;

@@ -10,6 +10,8 @@ declare module "mdast" {
   interface Data {
     /** Where the node's drawn characters are in the text: `[start, end)`. */
     at?: [number, number];
+    /** A text drawn as written, character for character (HTML written in the text). */
+    as_written?: boolean;
   }
 }
 

@@ -49,6 +49,26 @@ const PARTS: Array<{ name: string; part: string } & Ends> = [
   { name: "a note's number", part: "艮兑[^一]日月", from: same("兑"), to: ["1日", "[^一]日"] },
   { name: "the list of notes", part: "[^一]: 注释 **金木** 水火", from: same("木"), to: same(" 水") },
   { name: "direction controls", part: "\u202e反向 *星宿*。", from: same("宿"), to: same("。") },
+  { name: "after an inline link", part: "春 [夏秋](https://a.com/x) 冬东", from: same("夏"), to: same(" 冬") },
+  {
+    name: "after a reference link",
+    part: "南 [西北][参] 梅兰\n\n[参]: https://b.com",
+    from: same("西"),
+    to: same(" 梅"),
+  },
+  { name: "after an autolink", part: "竹 <https://c.com/y> 菊琴", from: same("竹"), to: same(" 菊") },
+  { name: "after a bare www link", part: "棋 www.d.com/z 书画", from: same("d.com"), to: same(" 书") },
+  { name: "after a bare https link", part: "山 https://e.com/w 川风", from: same("山"), to: same(" 川") },
+  { name: "after a bare mail address", part: "云 f@g.org 雷电", from: same("g.org"), to: same(" 雷") },
+  { name: "in a link's text", part: "花 [鸟&amp;鱼](https://h.com) 虫", from: same("花"), to: ["鸟&", "鸟&amp;"] },
+  { name: "after a note's number", part: "松柏[^二]江河\n\n[^二]: 湖", from: same("松"), to: ["柏2", "柏[^二]"] },
+  { name: "HTML written in the text", part: "<div>\n红 &amp; \\橙\n</div>", from: same("红"), to: same("&amp; \\橙") },
+  {
+    name: "an escape in code in a table cell",
+    part: "| 黄 |\n| - |\n| `q\\|z` 绿 |",
+    from: same("q"),
+    to: ["|z", "\\|z"],
+  },
 ];
 const TEXT = PARTS.map(({ part }) => part).join("\n\n");
 take_named_references(decode_names_in_page(reference_names(TEXT)));

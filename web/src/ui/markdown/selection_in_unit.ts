@@ -12,11 +12,12 @@ import { type Placed, placed_point, placed_texts } from "../selection/drawn_plac
 import type { DrawnRows, Point, Side } from "../selection/selection_points";
 import { range_of } from "./units";
 
-/** How a drawn text is drawn from the text: running text, a code span's or a code block's code, or
- *  text drawn as the plain text it is. */
-export type Kind = "text" | "code span" | "code" | "plain";
+/** How a drawn text is drawn from the text: running text, a code span's or a code block's code,
+ *  text drawn as the plain text it is, or HTML written in the text, drawn as written. */
+export type Kind = "text" | "code span" | "code" | "plain" | "written";
 
-function kind_of(node: Text): Kind {
+function kind_of({ node, as_written }: Placed): Kind {
+  if (as_written) return "written";
   const parent = node.parentElement;
   if (parent?.closest(".cv-plain-run")) return "plain";
   if (parent?.tagName === "CODE") return parent.parentElement?.tagName === "PRE" ? "code" : "code span";
@@ -67,10 +68,11 @@ function step(text: string, at: number, drawn: string, into: number, kind: Kind)
       return [reference.written, reference.stands_for.length];
     if (text[at] === "\\" && ESCAPED.test(text[at + 1] ?? "") && drawn[into] === text[at + 1]) return [2, 1];
   }
-  // A code span draws its line ends as blanks.
+  // A code span draws its line ends as blanks, and in a table cell a `\|` as the `|` it escapes.
   if (kind === "code span" && drawn[into] === " " && is_line_end(text[at])) {
     return [text.startsWith("\r\n", at) ? 2 : 1, 1];
   }
+  if (kind === "code span" && drawn[into] === "|" && text.startsWith("\\|", at)) return [2, 1];
   return text[at] === drawn[into] ? [1, 1] : null;
 }
 
@@ -79,7 +81,7 @@ function step(text: string, at: number, drawn: string, into: number, kind: Kind)
 function written_from(text: string, at: number, drawn: string, into: number, kind: Kind): number | null {
   for (let ahead = at; ; ahead += 1) {
     if (step(text, ahead, drawn, into, kind)) return ahead;
-    if ((kind !== "text" && kind !== "code span") || !NOT_DRAWN.has(text[ahead])) return null;
+    if (kind === "code" || kind === "plain" || !NOT_DRAWN.has(text[ahead])) return null;
   }
 }
 
@@ -120,9 +122,10 @@ export function written_at(text: string, from: number, drawn: string, upto: numb
 }
 
 /** Where in `text` a point `offset` characters into the placed text `placed` falls. */
-export function placed_offset(text: string, { node, at, stands_for }: Placed, offset: number, side: Side): number {
+export function placed_offset(text: string, placed: Placed, offset: number, side: Side): number {
+  const { node, at, stands_for } = placed;
   if (stands_for !== undefined) return offset === 0 ? at : at + stands_for;
-  return written_at(text, at, node.data, offset, kind_of(node), side);
+  return written_at(text, at, node.data, offset, kind_of(placed), side);
 }
 
 /** Where in `text` a point inside a unit's element `holder` falls; null where nothing drawn in it is
@@ -177,9 +180,34 @@ export function unit_source(cut: Cut, unit: number, length: number): [number, nu
   return [from, Math.min(to, length)];
 }
 
+// A note as listed after the text.
+const LISTED = "[data-footnotes] > ol > li";
+
+/** The parts of `text` that `range` holds, drawn in `box`, in the order drawn, its ends at `from` and
+ *  `to` of the text: the body's from `from` on where it starts in the body, then each listed note's
+ *  that it holds, from its first drawn character's place to its last's (the first from `from`, the
+ *  last to `to`, where the selection ends in them). */
+export function drawn_parts(text: string, box: HTMLElement, range: Range, from: number, to: number): string[] {
+  const notes = [...box.querySelectorAll<HTMLElement>(LISTED)].filter((note) => range.intersectsNode(note));
+  const parts = notes.some((note) => note.contains(range.startContainer)) ? [] : [text.slice(from)];
+  for (const note of notes) {
+    let start = text.length;
+    let end = 0;
+    for (const placed of placed_texts(note)) {
+      if (!range.intersectsNode(placed.node)) continue;
+      start = Math.min(start, placed_offset(text, placed, 0, "start"));
+      end = Math.max(end, placed_offset(text, placed, placed.node.length, "end"));
+    }
+    if (note.contains(range.startContainer)) start = from;
+    if (note.contains(range.endContainer)) end = to;
+    if (start < end) parts.push(text.slice(start, end));
+  }
+  return parts;
+}
+
 /** Where a selection's ends fall in `text`, drawn in units as `cut` cuts it, each unit's element
  *  marked `mark`: by what is drawn, where it is placed; else at the unit's edge outside the
- *  selection. */
+ *  selection. A selection from the body into the list of notes copies in the order drawn. */
 export const unit_rows = (text: string, cut: Cut, mark: string): DrawnRows => ({
   mark,
   start: (unit) => Math.min(cut.units[unit], text.length),
@@ -189,4 +217,5 @@ export const unit_rows = (text: string, cut: Cut, mark: string): DrawnRows => ({
     unit_point(text, holder, point, side) ?? unit_source(cut, unit, text.length)[side === "start" ? 0 : 1],
   place: (holder, _, at, side) =>
     unit_place(text, holder, at, side) ?? { node: holder, offset: side === "start" ? 0 : holder.childNodes.length },
+  drawn_parts: (box, range, from, to) => drawn_parts(text, box, range, from, to),
 });

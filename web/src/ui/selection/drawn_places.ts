@@ -1,24 +1,32 @@
 // Where drawn characters are in the text they are drawn from. An element that holds drawn text tells,
 // in its attribute `PLACE`, where each of its own texts begins in the text, in order, parted by
 // blanks: empty for a text drawn from no characters of the text (a line end between blocks, a link
-// back from a note), `12+4` for one drawn in place of 4 characters as a whole (a note's number).
-// Only elements holding text carry it, and only where one of their texts is placed.
+// back from a note), `12+4` for one drawn in place of 4 characters as a whole (a note's number),
+// `12=` for one drawn as it is written, character for character (HTML written in the text). Only
+// elements holding text carry it, and only where one of their texts is placed.
 import type { Point, Side } from "./selection_points";
 
 export const PLACE = "data-at";
 
-/** A drawn text placed in the text: where it begins, and, for one drawn in place of characters as a
- *  whole, how many. */
-export type Placed = { node: Text; at: number; stands_for?: number };
+/** Where a drawn text begins in the text; for one drawn in place of characters as a whole, how
+ *  many; whether it is drawn as it is written. */
+export type Mark = { at: number; stands_for?: number; as_written?: boolean };
 
-/** Where the drawn texts of an element begin, as `PLACE` writes them: each text's `[at, stands_for]`,
- *  null for one drawn from nothing; undefined where none is placed. */
-export function place_marks(texts: ReadonlyArray<readonly [number, number?] | null>): string | undefined {
+/** A drawn text placed in the text. */
+export type Placed = Mark & { node: Text };
+
+/** Where the drawn texts of an element begin, as `PLACE` writes them, null for a text drawn from
+ *  nothing; undefined where none is placed. */
+export function place_marks(texts: ReadonlyArray<Mark | null>): string | undefined {
   if (!texts.some(Boolean)) return undefined;
-  const marks = texts.map((place) => (place ? place[0] + (place[1] === undefined ? "" : "+" + place[1]) : ""));
+  const marks = texts.map((mark) =>
+    mark ? mark.at + (mark.stands_for === undefined ? "" : "+" + mark.stands_for) + (mark.as_written ? "=" : "") : "",
+  );
   while (marks.at(-1) === "") marks.pop();
   return marks.join(" ");
 }
+
+const MARK = /^(\d+)(?:\+(\d+))?(=?)$/;
 
 /** Where the drawn text `node` begins in the text, as its element tells; null where it is drawn from
  *  no characters of the text. */
@@ -29,10 +37,12 @@ export function placed(node: Text): Placed | null {
   for (let sibling = node.previousSibling; sibling; sibling = sibling.previousSibling) {
     if (sibling instanceof Text) index += 1;
   }
-  const mark = marks.split(" ")[index];
+  const mark = MARK.exec(marks.split(" ")[index] ?? "");
   if (!mark) return null;
-  const [at, stands_for] = mark.split("+").map(Number);
-  return stands_for === undefined ? { node, at } : { node, at, stands_for };
+  const found: Placed = { node, at: Number(mark[1]) };
+  if (mark[2] !== undefined) found.stands_for = Number(mark[2]);
+  if (mark[3]) found.as_written = true;
+  return found;
 }
 
 /** The placed texts of `holder`, in the order drawn. */

@@ -4,10 +4,10 @@
 import type { Edit } from "../window/anchor";
 import type { DrawnRows, Point, Side } from "./selection_points";
 
-/** An end of a selection: inside the text, its place there and the item whose text holds it
- *  (`by_place`) or that draws it elsewhere (a note listed after the text); else its point on the
- *  page. */
-export type HeldEnd = { at: number; item: number; by_place: boolean } | { outside: Point };
+/** An end of a selection: inside the text, its place there and the item that holds it; for one
+ *  drawn elsewhere than its place (a note listed after the text), how many items after the one that
+ *  holds the text's end it is drawn in. Else its point on the page. */
+export type HeldEnd = { at: number; item: number; drawn_after?: number } | { outside: Point };
 
 /** A selection held: its start and end, and whether the member made it from its end back. */
 export type Held = { start: HeldEnd; end: HeldEnd; backward: boolean };
@@ -17,16 +17,28 @@ export type Held = { start: HeldEnd; end: HeldEnd; backward: boolean };
 export const item_of = (rows: DrawnRows, at: number, side: Side) =>
   rows.item_at(side === "end" && at > 0 ? at - 1 : at);
 
+/** The item that holds the text's end. */
+export const last_item = (rows: DrawnRows) => item_of(rows, rows.end, "end");
+
+/** Where an end inside the text at `at`, drawn in `item`, is held. */
+export function held_end(rows: DrawnRows, at: number, item: number, side: Side): HeldEnd {
+  const own = item === item_of(rows, at, side) || item === rows.item_at(at);
+  return own ? { at, item } : { at, item, drawn_after: item - last_item(rows) };
+}
+
 /** `held` in the text `text` that a change `edit` made of one of `last_length` characters: each end
- *  inside the text before the change stays, one after it moves with the characters after it; null
- *  where an end is inside what changed, or in an item drawn elsewhere than its place. */
+ *  whose character (the one after a start, before an end) the change kept moves with it; null where
+ *  the change took in an end's character. */
 export function held_through(held: Held, edit: Edit, last_length: number, text: string, rows: DrawnRows): Held | null {
   const through = (one: HeldEnd, side: Side): HeldEnd | null => {
     if ("outside" in one) return one;
-    if (!one.by_place) return null;
-    const at =
-      one.at <= edit.head ? one.at : last_length - one.at <= edit.tail ? text.length - (last_length - one.at) : null;
-    return at === null ? null : { at, item: item_of(rows, at, side), by_place: true };
+    const from_end = last_length - one.at;
+    const kept_before = side === "start" ? one.at < edit.head : one.at <= edit.head;
+    const kept_after = side === "start" ? from_end <= edit.tail : from_end < edit.tail;
+    const at = kept_before ? one.at : kept_after ? text.length - from_end : null;
+    if (at === null) return null;
+    if (one.drawn_after === undefined) return { at, item: item_of(rows, at, side) };
+    return { at, item: last_item(rows) + one.drawn_after, drawn_after: one.drawn_after };
   };
   const start = through(held.start, "start");
   const end = through(held.end, "end");

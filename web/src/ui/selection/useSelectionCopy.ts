@@ -1,7 +1,15 @@
 import { type RefObject, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { text_edit } from "../window/anchor";
-import { type DrawnRows, type Point, point_item, point_offset, selected_items, type Side } from "./selection_points";
-import { held_through, type Held, type HeldEnd, item_of, page_part } from "./held_selection";
+import {
+  type DrawnRows,
+  item_element,
+  type Point,
+  point_item,
+  point_offset,
+  selected_items,
+  type Side,
+} from "./selection_points";
+import { held_end, held_through, type Held, type HeldEnd, page_part } from "./held_selection";
 
 /** Whether a key press is select-all. */
 const selects_all = (event: KeyboardEvent) =>
@@ -65,7 +73,9 @@ export function useSelectionCopy(
       if (!now) return;
       const from = "at" in now.start ? now.start.at : 0;
       const to = "at" in now.end ? now.end.at : text.length;
-      const own = all.current ? text : text.slice(from, Math.max(from, to));
+      // Ends out of the text's order are in the order drawn (the body into the list of notes).
+      const parts = all.current ? [text] : to < from ? (rows.drawn_parts?.(element, range, from, to) ?? []) : null;
+      const own = parts ? parts.reduce((joined, part) => apart(joined, part) + part, "") : text.slice(from, to);
       const before = "outside" in now.start ? page_part(selection, element, now.start.outside, "before") : "";
       const after = "outside" in now.end ? page_part(selection, element, now.end.outside, "after") : "";
       if (before || after) selection.setBaseAndExtent(ends[0]!, ends[1], ends[2]!, ends[3]);
@@ -128,8 +138,7 @@ function taken(element: HTMLElement, rows: DrawnRows, selection: Selection): Hel
   const end = (point: Point, side: Side): HeldEnd => {
     if (!element.contains(point.node)) return { outside: point };
     const at = point_offset(element, rows, point, side);
-    const item = point_item(element, rows, point, at);
-    return { at, item, by_place: item === item_of(rows, at, side) };
+    return held_end(rows, at, point_item(element, rows, point, at), side);
   };
   return {
     start: end({ node: range.startContainer, offset: range.startOffset }, "start"),
@@ -145,7 +154,7 @@ const held_items = ({ start, end }: Held) => [start, end].flatMap((one) => ("ite
 function put_back(element: HTMLElement, rows: DrawnRows, { start, end, backward }: Held): [Point, Point] | null {
   const point = (one: HeldEnd, side: Side): Point | null => {
     if ("outside" in one) return one.outside;
-    const holder = element.querySelector<HTMLElement>(`[${rows.mark}="${one.item}"]`);
+    const holder = item_element(element, rows.mark, one.item);
     return holder && rows.place(holder, one.item, one.at, side);
   };
   const from = point(start, "start");
@@ -154,8 +163,10 @@ function put_back(element: HTMLElement, rows: DrawnRows, { start, end, backward 
   return backward ? [to, from] : [from, to];
 }
 
+// `one`, to be followed by `other` on a line of its own.
+const apart = (one: string, other: string) => (one && other && !/[\r\n]$/.test(one) ? one + "\n" : one);
+
 // The page's part of a copy, the text's, and the page's after it, each on lines of its own.
 function joined(before: string, own: string, after: string): string {
-  const apart = (one: string, other: string) => (one && other && !/[\r\n]$/.test(one) ? one + "\n" : one);
   return apart(before, own + after) + apart(own, after) + after;
 }
