@@ -56,8 +56,11 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: false,
     // Two compress passes of Terser pack about 2.4 KB (brotli) tighter than the default minifier.
+    // Inlining only functions of one plain statement leaves longer ones as calls, which brotli packs
+    // tighter than their bodies copied (0.3 KB); the page runs in today's WebKitGTK and Chromium
+    // only, so Vite's workarounds for Safari 10's loop scoping are not needed (0.3 KB).
     minify: "terser",
-    terserOptions: { compress: { passes: 2 } },
+    terserOptions: { safari10: false, compress: { passes: 2, inline: 1 } },
     // The first script holds what the first screen needs; every area's views are one more file on
     // purpose (`app/area_views.ts`), as brotli packs one file far tighter than the same code split
     // in many. The budget is checked by bench/bundle/measure.sh, not by this warning.
