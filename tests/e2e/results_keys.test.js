@@ -7,6 +7,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
+import { block_at_bottom, top_of, watch_rest } from "../../web/tests/browser/long_result.js";
 import { DEMO_ACCOUNT } from "../service/service_state.js";
 import { holdingTasks, scriptTask } from "./support/member_fixtures.js";
 import { openRoute, waitForHeading, waitForXpath } from "./support/page.js";
@@ -38,33 +39,6 @@ const PRESSES = [
   ["Ctrl+Home", Key.chord(Key.CONTROL, Key.HOME), "top"],
 ];
 
-// In the page: from the next key pressed, watches the result's scroller until the scroll it starts
-// has ended (`scrollend`, where WebKit tells of one) and nothing on the scroller has moved for some
-// frames (the window draws the text near the view at rest), or until the key has moved nothing for
-// many frames; `window.__rest` gives where the scroller rests then.
-function watchRest() {
-  const STILL_FRAMES = 12;
-  const scroller = document.querySelector(".main-shell");
-  const told = "onscrollend" in scroller;
-  window.__rest = new Promise((resolve) => {
-    let ended = !told;
-    let moved = false;
-    let still = 0;
-    let last = "";
-    const look = () => {
-      const now = `${scroller.scrollTop} ${scroller.scrollHeight}`;
-      moved ||= last !== "" && now !== last;
-      still = now === last ? still + 1 : 0;
-      last = now;
-      if ((moved && ended && still >= STILL_FRAMES) || (!moved && still >= 10 * STILL_FRAMES)) {
-        resolve({ top: scroller.scrollTop, end: scroller.scrollHeight - scroller.clientHeight });
-      } else requestAnimationFrame(look);
-    };
-    scroller.addEventListener("scrollend", () => (ended = true), { once: true });
-    addEventListener("keydown", () => requestAnimationFrame(look), { once: true, capture: true });
-  });
-}
-
 test("End and Home over a 4 MiB result reach the very end and the very top on every press", async (t) => {
   await walkRoad(
     async ({ app }) => {
@@ -81,7 +55,7 @@ test("End and Home over a 4 MiB result reach the very end and the very top on ev
       const missed = [];
       const reached = Object.fromEntries(PRESSES.map(([name]) => [name, 0]));
       for (const [name, key, where] of PRESSES) {
-        await app.execute(watchRest);
+        await app.execute(watch_rest);
         await app.call(app.driver.actions().sendKeys(key).perform(), "pressing a key");
         const rest = await app.executeAsync((done) => window.__rest.then(done));
         const there = where === "top" ? rest.top <= 1 : rest.top >= rest.end - 1;
@@ -106,24 +80,6 @@ const chaptersCounted = (app) =>
   app.execute(() =>
     Number(/^章节导航 (\d+) 节$/.exec(document.querySelector(".cv-contents > summary")?.textContent)?.[1] ?? 0),
   );
-
-// In the page: the block at the bottom of the screen (the last that begins on it), and where it begins.
-function blockAtBottom() {
-  const scroller = document.querySelector(".main-shell");
-  const { top, bottom } = scroller.getBoundingClientRect();
-  let found = null;
-  for (const block of document.querySelectorAll(".cv-result-body .cv-result-unit > :is(p, h1, h2)")) {
-    const at = block.getBoundingClientRect().top;
-    if (at >= top && at < bottom) found = { text: block.textContent, top: at };
-  }
-  return found;
-}
-
-// In the page: where the drawn block of `text` begins, null where none is drawn.
-function topOf(text) {
-  const blocks = document.querySelectorAll(".cv-result-body .cv-result-unit > :is(p, h1, h2)");
-  return [...blocks].find((block) => block.textContent === text)?.getBoundingClientRect().top ?? null;
-}
 
 // Where the caret is after a key: in the text the member clicked in, or where it fell.
 const caretAt = (app) =>
@@ -164,12 +120,12 @@ test("PageDown over a 4 MiB result that grows at every poll moves a screen a pre
       for (let after = 1; after > 0; presses += 1) {
         if ((await chaptersCounted(app)) >= from + POLLS) after -= 1;
         const screen = await app.execute(() => document.querySelector(".main-shell").clientHeight);
-        const marked = await app.execute(blockAtBottom);
-        await app.execute(watchRest);
+        const marked = await app.execute(block_at_bottom);
+        await app.execute(watch_rest);
         await app.call(app.driver.actions().sendKeys(Key.PAGE_DOWN).perform(), "pressing PageDown");
         await app.executeAsync((done) => window.__rest.then(done));
         // The block at the screen's bottom goes up a screen, less the lines WebKit keeps in view.
-        const now = await app.execute(topOf, marked.text);
+        const now = await app.execute(top_of, marked.text);
         if (now === null || marked.top - now < screen / 2) {
           faults.push(
             `press ${presses + 1}: moved ${now === null ? "out of the drawn text" : Math.round(marked.top - now)}`,

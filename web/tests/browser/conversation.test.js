@@ -292,16 +292,25 @@ describe("conversations", () => {
         .filter({ has: page.locator("strong").getByText(`会话${index}`, { exact: true }) });
     await row(0).waitFor();
     // The list tells assistive technology its whole size and each drawn row's place: the rows told
-    // otherwise, of those drawn (at least one).
+    // otherwise, of those drawn (at least one). Read in one go once the list has settled, its rows one
+    // run between its gaps: a jump keeps the rows of the place it left until the screen is still, and
+    // a read across their removal would find them taken off the page.
     const mistold = async () => {
-      const items = await page
-        .locator(rows)
-        .getByRole("listitem")
-        .evaluateAll((drawn) =>
-          drawn.map((item) => [item.getAttribute("aria-setsize"), item.getAttribute("aria-posinset"), item.innerText]),
-        );
-      assert.ok(items.length > 0, "rows are drawn");
-      return items.filter(
+      const settled = await page.waitForFunction(
+        (where) => {
+          const children = [...document.querySelector(where).children];
+          const drawn = children.filter((child) => child.getAttribute("role") === "listitem");
+          const run =
+            drawn.length > 0 && children.indexOf(drawn.at(-1)) - children.indexOf(drawn[0]) === drawn.length - 1;
+          return (
+            run &&
+            drawn.map((item) => [item.getAttribute("aria-setsize"), item.getAttribute("aria-posinset"), item.innerText])
+          );
+        },
+        rows,
+        { polling: "raf" },
+      );
+      return (await settled.jsonValue()).filter(
         ([size, place, text]) => size !== "3000" || text.match(/^会话(\d+)/)?.[1] !== String(place - 1),
       );
     };
@@ -317,8 +326,8 @@ describe("conversations", () => {
       assert.equal(title(await press_in_list(page, rows, "ArrowDown")), `会话${index}`);
     }
     assert.equal(title(await press_in_list(page, rows, "End")), "会话2999");
-    assert.ok((await drawn()) < MOST_ROWS, `${await drawn()} rows drawn at the end`);
     assert.deepEqual(await mistold(), []);
+    assert.ok((await drawn()) < MOST_ROWS, `${await drawn()} rows drawn at the end`);
     assert.equal(title(await press_in_list(page, rows, "ArrowUp")), "会话2998");
     assert.equal(title(await press_in_list(page, rows, "ArrowDown")), "会话2999");
     assert.equal(title(await press_in_list(page, rows, "ArrowDown")), "会话0", "round the end to the top");

@@ -19,25 +19,65 @@ export const chapters_listed = (page, count) =>
     count,
   );
 
-/** In the page: watches the result's scroller until a scroll has ended (`scrollend`) and then nothing
- *  on it has moved for some frames (the window draws the text near the view at rest); `window.__rest`
- *  gives where it rests then. */
-export function watch_rest() {
+/** In the page: watches the result's scroller until it rests, and gives where (`{ top, end }`) in
+ *  `window.__rest`. At rest, its position and height have stayed the same for some frames and the
+ *  text near the view is drawn. `pressed` (the default): the watch begins with the next key pressed,
+ *  and the scroll that key starts must have ended first (`scrollend`; an engine that tells of none,
+ *  once the screen has left where it was), unless the screen has not moved at all for many frames
+ *  (the key moved nothing). Used by the browser tests and by the real application's (`tests/e2e`). */
+export function watch_rest(pressed = true) {
   const scroller = document.querySelector(".main-shell");
   const STILL_FRAMES = 12;
+  const UNMOVED_FRAMES = 120;
+  const told = "onscrollend" in scroller;
+  const from = scroller.scrollTop;
+  let ended = !pressed;
+  scroller.addEventListener("scrollend", () => (ended = true), { once: true });
   window.__rest = new Promise((resolve) => {
-    let ended = false;
-    scroller.addEventListener("scrollend", () => (ended = true), { once: true });
     let last = "";
     let still = 0;
     const look = () => {
       const now = `${scroller.scrollTop} ${scroller.scrollHeight}`;
       still = now === last ? still + 1 : 0;
       last = now;
-      if (ended && still >= STILL_FRAMES) {
+      const left = scroller.scrollTop !== from;
+      const over = ended || (!told && left);
+      const drawn = document.querySelector(".cv-result-body .markdown:not([aria-busy])");
+      if (drawn && ((over && still >= STILL_FRAMES) || (!left && still >= UNMOVED_FRAMES))) {
         resolve({ top: scroller.scrollTop, end: scroller.scrollHeight - scroller.clientHeight });
       } else requestAnimationFrame(look);
     };
-    requestAnimationFrame(look);
+    // A chord's modifier comes first, maybe long before its key on a busy machine: its key begins the watch.
+    const begin = (event) => {
+      if (["Control", "Shift", "Alt", "Meta"].includes(event.key)) return;
+      removeEventListener("keydown", begin, true);
+      requestAnimationFrame(look);
+    };
+    if (pressed) addEventListener("keydown", begin, true);
+    else requestAnimationFrame(look);
   });
+}
+
+/** Where the result's scroller rests with nothing pressed (`watch_rest`). */
+export async function at_rest(page) {
+  await page.evaluate(watch_rest, false);
+  return page.evaluate(() => window.__rest);
+}
+
+/** In the page: the result's block (paragraph or heading) at the bottom of the screen, the last that
+ *  begins on it, and where it begins. */
+export function block_at_bottom() {
+  const { top, bottom } = document.querySelector(".main-shell").getBoundingClientRect();
+  let found = null;
+  for (const block of document.querySelectorAll(".cv-result-body .cv-result-unit > :is(p, h1, h2)")) {
+    const at = block.getBoundingClientRect().top;
+    if (at >= top && at < bottom) found = { text: block.textContent, top: at };
+  }
+  return found;
+}
+
+/** In the page: where the result's drawn block of `text` begins, null where none is drawn. */
+export function top_of(text) {
+  const blocks = document.querySelectorAll(".cv-result-body .cv-result-unit > :is(p, h1, h2)");
+  return [...blocks].find((block) => block.textContent === text)?.getBoundingClientRect().top ?? null;
 }

@@ -149,10 +149,17 @@ describe("a selection in a long result, placed in its text", () => {
     });
   }
 
-  // Many notes: listed in units of their own after the text, each drawn from the text's places.
-  for (const NOTES of [150]) {
+  // A few notes, and many: listed after the text (many in units of their own), each drawn from the
+  // text's places. The first `NOTES * LINKS` paragraphs refer to them in turn, so they are listed in
+  // the order they are defined and each lists `LINKS` back-links: few enough that several notes fit
+  // on a screen.
+  for (const [NOTES, LINKS] of [
+    [20, 3],
+    [150, 10],
+  ]) {
     it(`copies the text between two ends in the list of ${NOTES} notes`, async () => {
-      const body = blocks_of(1_500, (n) => `第 ${n} 段：门店客流与复购需要持续跟进[^n${n % NOTES}]，每周复盘一次。`);
+      const reference = (n) => (n <= NOTES * LINKS ? `[^n${(n - 1) % NOTES}]` : "");
+      const body = blocks_of(1_500, (n) => `第 ${n} 段：门店客流与复购需要持续跟进${reference(n)}，每周复盘一次。`);
       const definition = (n) => `[^n${n}]: 注释 ${n}：门店 **重点**核对价格与库存，每周复盘。`;
       const notes = blocks_of(NOTES, (n) => definition(n - 1));
       const text = body.text + "\n\n" + notes.text;

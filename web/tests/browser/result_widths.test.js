@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { open_changing_result } from "./changing_result.js";
-import { chapters, chapters_listed } from "./long_result.js";
+import { at_rest, chapters, chapters_listed } from "./long_result.js";
 import { built_page_suite } from "./support.js";
 
 // About 4 MiB in 400 chapters: read in pieces and drawn near the view only.
@@ -24,25 +24,6 @@ function block_at_top() {
   return null;
 }
 
-// In the page: resolves once the text's height and the scroller's position have stayed the same for
-// some frames and the text near the view is drawn.
-function at_rest() {
-  const scroller = document.querySelector(".main-shell");
-  return new Promise((resolve) => {
-    let last = "";
-    let still = 0;
-    const look = () => {
-      const now = `${scroller.scrollTop} ${scroller.scrollHeight}`;
-      still = now === last ? still + 1 : 0;
-      last = now;
-      const drawn = document.querySelector(".cv-result-body .markdown:not([aria-busy])");
-      if (drawn && still >= 8) resolve();
-      else requestAnimationFrame(look);
-    };
-    requestAnimationFrame(look);
-  });
-}
-
 const WALKS = [
   ["narrowed from 900 to 850 px", [850]],
   ["walked from 900 to 700 px in 10 px steps", Array.from({ length: 20 }, (_, step) => 890 - 10 * step)],
@@ -58,18 +39,18 @@ describe("a long result read at its middle as the window's width changes", () =>
       try {
         await chapters_listed(page, 400);
         await page.setViewportSize({ width: 900, height: HEIGHT });
-        await page.evaluate(at_rest);
+        await at_rest(page);
         await page.evaluate(() => {
           const scroller = document.querySelector(".main-shell");
           scroller.scrollTop = scroller.scrollHeight * 0.45;
         });
-        await page.evaluate(at_rest);
+        await at_rest(page);
         const held = await page.evaluate(block_at_top);
         assert.ok(held, "a block is in view");
         const lost = [];
         for (const width of widths) {
           await page.setViewportSize({ width, height: HEIGHT });
-          await page.evaluate(at_rest);
+          await at_rest(page);
           const now = await page.evaluate(block_at_top);
           if (now?.text !== held.text) lost.push(`${width} px: ${JSON.stringify(now)}`);
         }
