@@ -1,9 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { PIECE_DEADLINE_MS } from "../limits";
 import type { DrawnBlock } from "./document_model";
 import * as cutter from "./piece_cutter";
 import type { ReaderRequest } from "./reader_host";
 import { read_markdown_text, replace_markdown_reader } from "./reading";
+import { with_reader_timers } from "./testing/reader_timers";
 import { in_thread_reader } from "./testing/in_thread_reader";
 
 // A report of `sections` sections of a piece each.
@@ -26,14 +27,7 @@ function view(text: string) {
 const settled = () => new Promise<void>((done) => queueMicrotask(done));
 
 describe("a text closed while the reader is on it", () => {
-  beforeEach(() => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-  });
-  afterEach(() => {
-    vi.restoreAllMocks();
-    vi.useRealTimers();
-    replace_markdown_reader(in_thread_reader());
-  });
+  with_reader_timers();
 
   it("ends the request at once: the text after it waits for nothing, the others go on uncut", async () => {
     const [other, old, next] = [report(6, "其他"), report(6, "旧"), report(6, "新")];

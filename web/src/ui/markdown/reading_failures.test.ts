@@ -4,6 +4,7 @@ import type { DrawnBlock } from "./document_model";
 import { PiecesReading } from "./pieces_reading";
 import { markdown_reader_host, type ReaderRequest } from "./reader_host";
 import { read_markdown_text, replace_markdown_reader, type ReaderStarter } from "./reading";
+import { with_reader_timers } from "./testing/reader_timers";
 import { in_thread_reader, type IndexPlace } from "./testing/in_thread_reader";
 
 const TEXT = Array.from({ length: 12 }, (_, i) => `## 第${i + 1}节\n\n${"正文。".repeat(300)}见注[^n${i}]。`)
@@ -55,14 +56,7 @@ const index_steps = (asked: readonly ReaderRequest[]) =>
   asked.flatMap((request) => (request.kind === "index" ? [request.pace] : []));
 
 describe("background work on a text the reader fails on", () => {
-  beforeEach(() => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-  });
-  afterEach(() => {
-    vi.restoreAllMocks();
-    vi.useRealTimers();
-    replace_markdown_reader(in_thread_reader());
-  });
+  with_reader_timers();
 
   it("is answered at once by each failure, and leaves the reader idle on the one it started", async () => {
     vi.spyOn(PiecesReading.prototype, "read").mockImplementation(() => {

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { PIECE_DEADLINE_MS } from "../limits";
 import type { DrawnBlock } from "./document_model";
 import * as spans from "./draw_span";
@@ -6,7 +6,8 @@ import * as names from "./named_references";
 import * as cutter from "./piece_cutter";
 import { markdown_reader_host, type ReaderAhead, type ReaderReply, type ReaderRequest } from "./reader_host";
 import { read_markdown_text, replace_markdown_reader, type MarkdownReading, type ReaderStarter } from "./reading";
-import { in_thread_reader, type IndexPlace } from "./testing/in_thread_reader";
+import { with_reader_timers } from "./testing/reader_timers";
+import { type IndexPlace } from "./testing/in_thread_reader";
 import * as outlines from "./text_outline";
 import * as scans from "./text_scan";
 import * as whole from "./whole_reading";
@@ -142,14 +143,7 @@ async function read_through(text: string, misses: Misses) {
 }
 
 describe("a text read a piece at a time whose items miss their deadlines", () => {
-  beforeEach(() => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
-  });
-  afterEach(() => {
-    vi.restoreAllMocks();
-    vi.useRealTimers();
-    replace_markdown_reader(in_thread_reader());
-  });
+  with_reader_timers();
 
   for (const sections of SIZES)
     it(`costs each miss its item alone, and reads the whole text as Markdown whatever misses (${sections} sections)`, async () => {
