@@ -1,7 +1,7 @@
 // A selection in a result, in the built page in Chromium against the fake service: across a long
 // result drawn near the view, a click, ten screens down a Shift+click and a copy take every character
 // of the text between the two ends, and select-all takes the whole text; a short result drawn whole
-// copies what is selected, and select-all selects that result alone.
+// copies the same way, and select-all selects that result alone.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { open_changing_result } from "./changing_result.js";
@@ -114,14 +114,17 @@ describe("a selection in a result", () => {
     assert.ok(whole === LONG, "the result copied as written");
   });
 
-  it("copies what is selected in a short result drawn whole, and selects that result alone with select-all", async () => {
+  it("copies the text between the ends in a short result drawn whole, and selects that result alone with select-all", async () => {
     const page = await open_result(SHORT);
     await click_in(page, 2, 4);
     const number = await scroll_screens(page, 2);
     await click_in(page, number, 6, "Shift");
     const selected = await page.evaluate(() => document.getSelection().toString());
     assert.ok(selected.startsWith("段：") && selected.includes(`第 ${number - 1} 段：`), "the selection is made");
-    assert.equal(await copied(page), selected);
+    // A text drawn whole is copied as one drawn near the view: the text's own characters between the ends.
+    const copy = await copied(page);
+    assert.ok(SHORT.includes(copy) && copy.includes("**重点**"), "the text as written");
+    assert.equal(copy.replaceAll("**", ""), selected);
 
     await page.keyboard.press("Control+A");
     const in_result = await page.evaluate(
@@ -129,8 +132,6 @@ describe("a selection in a result", () => {
       BODY,
     );
     assert.ok(in_result, "the result alone selected");
-    const text = (await copied(page)).trim();
-    assert.ok(text.startsWith("第 1 章"), "from the result's first line");
-    assert.ok(text.endsWith(paragraph(400).replaceAll("**", "")), "to its last");
+    assert.equal(await copied(page), SHORT, "the whole result, as written");
   });
 });
