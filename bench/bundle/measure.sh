@@ -3,18 +3,19 @@
 # (the form the asset table stores, one file at a time). The first script is the one index.html
 # loads, which the first screen waits for; the others (the areas' views, workers) load after it.
 # Fails when over budget: the first script at most 230 KiB brotli, all scripts together at most
-# 256 KiB brotli and 955 KiB raw: what the scripts took once a long result acted as a page whose
-# drawn points map to the text, whose size rule cuts blocks where their syntax allows and whose
-# misses give up an item, never a text (255.2 KiB brotli, 935.6 KiB raw on 2026-12-17 evening;
-# 253.2 and 946.0 before that work), and little more. Two steps of `web/vite.config.ts` take about
+# 257 KiB brotli and 955 KiB raw: what the scripts took once every drawn character of a long result
+# is placed at every size, its heights kept within what the engine lays out, a miss re-reads only
+# its item and quotes, lazy lists and note definitions are cut where their syntax allows (256.6 KiB
+# brotli, 942.2 KiB raw on 2026-12-18; 255.2 and 935.6 before that work, after Terser's inlining
+# was narrowed, 0.8 KiB brotli), and little more. Two steps of `web/vite.config.ts` take about
 # 25 KiB raw and 2.2 KiB brotli off that figure (elements compiled to `createElement` calls, no
 # preload helper), and React's ES-module bindings (`src/react_bindings.ts`,
 # `src/react_jsx_runtime.ts`) keep the raw figure within it: without them a build of the
-# morning's tree was 975.5 KiB raw and 251.0 KiB brotli, with them 936.1 and 250.1.
+# 2026-12-17 morning's tree was 975.5 KiB raw and 251.0 KiB brotli, with them 936.1 and 250.1.
 # Usage: bench/bundle/measure.sh <the interface's build folder>
 set -euo pipefail
 out=${1:?usage: measure.sh <the interface build folder>}
-first_budget_br=$((230 * 1024)) all_budget_br=$((256 * 1024)) all_budget_raw=$((955 * 1024))
+first_budget_br=$((230 * 1024)) all_budget_br=$((257 * 1024)) all_budget_raw=$((955 * 1024))
 
 mapfile -t loaded < <(grep -o '<script[^>]* src="/assets/[^"]*\.js"' "$out/index.html" | sed 's/.* src="\/assets\/\([^"]*\)"/\1/')
 if ((${#loaded[@]} != 1)); then

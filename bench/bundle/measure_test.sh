@@ -43,7 +43,7 @@ check pass first.js "first.js:220:random later.js:10:random" "first.js (first sc
 check fail first.js "first.js:232:random later.js:1:random" "over budget: the first script, brotli"
 # The first script is the one index.html loads, whatever the names.
 check pass main.js "main.js:10:random index-x.js:229:random" "main.js (first script)"
-check fail first.js "first.js:200:random later.js:28:random worker.js:28:random" "over budget: all scripts, brotli"
+check fail first.js "first.js:200:random later.js:29:random worker.js:29:random" "over budget: all scripts, brotli"
 check fail first.js "first.js:900:zeros later.js:56:zeros" "over budget: all scripts, raw"
 check fail - "first.js:10:random" "should load exactly one script"
 check fail gone.js "first.js:10:random" "which is not in"

@@ -2,7 +2,8 @@
 // built page named on the command line (name=folder: a page of this tree beside pages of earlier
 // commits), the pages taking turns, `rounds` times each: milliseconds from the result's view in the
 // document to its text drawn, and seconds from the opening to the beginning on screen; the middle
-// values of each page. Usage:
+// values of each page. $CHROMIUM_CASE (a part of a case's name) opens that case of cases.mjs instead.
+// Usage:
 //   node bench/deep_result/ordinary_chromium.mjs <rounds> <name=built page folder>...
 
 import { setTimeout as sleep } from "node:timers/promises";
@@ -10,11 +11,15 @@ import { launch_browser, serve } from "../../web/tests/browser/support.js";
 import { median } from "../figures.mjs";
 import { setUpMember } from "../member.mjs";
 import { signedInPage } from "../signed_in_page.mjs";
-import { caseTask, endOf, ORDINARY, TASK_ID } from "./cases.mjs";
+import { CASES, caseTask, endOf, ORDINARY, TASK_ID } from "./cases.mjs";
 import { figures, installWatch, readWatch } from "./watch.mjs";
 
 const [roundsText, ...named] = process.argv.slice(2);
 const LIMIT_MS = 30_000;
+const namedCase = process.env.CHROMIUM_CASE;
+const bench = namedCase
+  ? CASES.find(({ name }) => name.includes(namedCase))
+  : ORDINARY;
 
 const pages = await Promise.all(
   named.map(async (entry) => {
@@ -28,14 +33,14 @@ try {
     for (const { service, rounds } of pages) {
       service.reset();
       setUpMember(service.state, (profileId) => [
-        { ...caseTask(ORDINARY), profile_id: profileId },
+        { ...caseTask(bench), profile_id: profileId },
       ]);
       const { page, context } = await signedInPage(browser, service.origin);
       await page.evaluate(installWatch, {
         path: `/results/${TASK_ID}`,
         box: ".cv-result-body .markdown",
         view: ".cv-result-body",
-        end: endOf(ORDINARY),
+        end: endOf(bench),
       });
       const limit = Date.now() + LIMIT_MS;
       let state = await page.evaluate(readWatch);

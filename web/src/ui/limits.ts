@@ -122,6 +122,10 @@ export const PREVIEW_FROM_CHARS = 40_000;
 export const FIRST_CHARS = 12_000;
 /** How much of the text the quick first view reads, at least. Chosen: what the first turn draws. */
 export const PREVIEW_CHARS = FIRST_CHARS;
+/** The most lines the quick first view reads, at least: short lines are as many blocks, each costing
+ *  the reader its own reading. Chosen: more than a screen holds; measured, 4,000 one-character
+ *  paragraphs (`PREVIEW_CHARS` of them) held the first view 1 s ("Beginnings"). */
+export const PREVIEW_LINES = 200;
 /** How long one turn of drawing may hold the page before it lets it paint and answer. Chosen: well
  *  under two frames, so scrolling stays smooth ("Large results"). */
 export const SLICE_BUDGET_MS = 24;

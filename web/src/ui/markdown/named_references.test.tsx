@@ -1,18 +1,19 @@
 import { render, waitFor } from "@testing-library/react";
 import { characterEntities } from "character-entities";
 import type { Components } from "react-markdown";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 // The decoder's form for pages, as the page decoded each name before the reader moved to a worker.
 import { decodeNamedCharacterReference as decode_in_dom } from "../../../node_modules/decode-named-character-reference/index.dom.js";
 import type { ReaderRequest } from "./reader_host";
 import { replace_markdown_reader } from "./reading";
 import { NAMES_PER_TURN } from "../limits";
-import { decode_names_in_page } from "./names_in_page";
+import * as in_page from "./names_in_page";
 import { SafeMarkdown } from "./SafeMarkdown";
 import { in_thread_reader } from "./testing/in_thread_reader";
 import { safe_markdown_elements } from "./testing/whole_markdown";
 
 const KNOWN = Object.keys(characterEntities);
+const { decode_names_in_page } = in_page;
 
 // Links drawn with their addresses and titles, where names decode too.
 const elements: Components = { a: ({ node: _node, ...props }) => <a {...props} /> };
@@ -77,7 +78,10 @@ const CASES: Array<[string, string, string[]]> = [
 ];
 
 describe("named character references read in the worker", () => {
-  afterEach(() => replace_markdown_reader(in_thread_reader()));
+  afterEach(() => {
+    vi.restoreAllMocks();
+    replace_markdown_reader(in_thread_reader());
+  });
 
   it("decodes names many at a time as the DOM decodes each alone", () => {
     const names = [
@@ -97,6 +101,32 @@ describe("named character references read in the worker", () => {
     const body = await drawn(text);
     expect(blocks(body)).toBe(blocks(drawn_whole(text)));
     for (const part of shown) expect(body.innerHTML).toContain(part);
+  });
+
+  it("asks a long text's first view with the names of its beginning, before the rest are found", async () => {
+    const text = `&copy;${"甲".repeat(200)}\n\n`.repeat(300) + "&zz1; &reg;乙。";
+    const told: string[] = [];
+    vi.spyOn(in_page, "decode_names_in_page").mockImplementation((names, decoded) => {
+      told.push(`decode ${names.join(" ")}`);
+      return decode_names_in_page(names, decoded);
+    });
+    replace_markdown_reader(
+      in_thread_reader((request) => {
+        const names = "names" in request && typeof request.names === "object" ? [...request.names.keys()].sort() : [];
+        const beginning = request.kind === "names" && request.beginning ? ["beginning"] : [];
+        told.push([request.kind, ...beginning, ...names].join(" "));
+      }),
+    );
+    const body = await drawn(text);
+    expect(told).toEqual([
+      "names beginning",
+      "decode copy",
+      "preview copy",
+      "names",
+      "decode copy zz1 reg",
+      "open copy reg zz1",
+    ]);
+    expect(body.textContent).toContain("®乙。");
   });
 
   it("opens a text with its names once, on a new reader too after one missed a deadline", async () => {

@@ -1,7 +1,8 @@
 // The worker's side of the page's reader (`reading.ts`): one request at a time, each answered by one
-// reply. A text's named character references are found here and decoded by the page
-// (`names_in_page.ts`), which then opens the text with them. A text is read whole
-// (`whole_reading.ts`), a quick first view of its beginning sent ahead of a long one; or, where the
+// reply. A text's named character references are found here (those of a long text's beginning
+// first, for its quick first view) and decoded by the page (`names_in_page.ts`), which opens the
+// text once it has them all. A text is read whole
+// (`whole_reading.ts`); or, where the
 // page asks for it (the text is too long for one reading, or its reading missed its deadline), cut
 // into pieces, its chapters found at once, and its pieces read as the page asks for them, the index
 // of the whole text built a step at a time in between (`pieces_reading.ts`), each step telling what
@@ -14,18 +15,18 @@ import type { IndexJournal, IndexPace } from "./index_journal";
 import { reference_names, take_named_references, type DecodedNames } from "./named_references";
 import { PiecesReading } from "./pieces_reading";
 import type { TextOpening } from "./text_opening";
-import { read_preview, read_whole, type WholeReading } from "./whole_reading";
+import { preview_head, read_preview, read_whole, type WholeReading } from "./whole_reading";
 
 export type ReaderRequest =
-  | { kind: "names"; doc: number; text: string }
+  /** `beginning`: only those of what a first view reads, so that it waits for no walk of the text. */
+  | { kind: "names"; doc: number; text: string; beginning?: boolean }
+  | { kind: "preview"; doc: number; text: string; names: DecodedNames }
   | {
       kind: "open";
       doc: number;
       text: string;
       names: DecodedNames;
       whole: boolean;
-      /** Whether a quick first view of a long text is sent ahead: the page has drawn nothing of it. */
-      preview?: boolean;
       least?: number;
       /** What opening the text made of it and what its index found, on a reader before, to go on
        *  from. */
@@ -37,7 +38,10 @@ export type ReaderRequest =
   | { kind: "close"; doc: number };
 
 export type ReaderReply =
-  | { kind: "names"; doc: number; names: string[] }
+  | { kind: "names"; doc: number; names: string[]; beginning: boolean }
+  /** A quick first view of a long text (its beginning read, the rest as plain text); null for a text
+   *  that has none. */
+  | { kind: "preview"; doc: number; reading: WholeReading | null }
   | { kind: "whole"; doc: number; reading: WholeReading }
   /** `opening` when made here: one handed over is not sent back. */
   | { kind: "open"; doc: number; cut: Cut; chapters: Chapter[]; opening?: TextOpening }
@@ -47,14 +51,11 @@ export type ReaderReply =
   /** The request of `kind` threw: it is not taken again as it was. */
   | { kind: "failed"; doc: number; asked: ReaderRequest["kind"]; error: string };
 
-/** Sent ahead of a whole reading's reply: a quick first view of a long text (its beginning read, the
- *  rest as plain text), and the reading's blocks but the last, a batch at a time, so that the page
- *  takes each in a turn of its own. Sent ahead of an index step's reply: what the step finished
+/** Sent ahead of a whole reading's reply: the reading's blocks but the last, a batch at a time, so
+ *  that the page takes each in a turn of its own. Sent ahead of an index step's reply: what the step finished
  *  before each further piece or note that takes time. */
 export type ReaderAhead =
-  | { kind: "preview"; doc: number; reading: WholeReading }
-  | { kind: "blocks"; doc: number; blocks: DrawnBlock[] }
-  | { kind: "indexed"; doc: number; added: IndexJournal };
+  { kind: "blocks"; doc: number; blocks: DrawnBlock[] } | { kind: "indexed"; doc: number; added: IndexJournal };
 
 /** Answers one request at a time from the texts it holds; `ahead` hears what goes before a reply. */
 export function markdown_reader_host(
@@ -78,14 +79,16 @@ export function markdown_reader_host(
   function answer(request: ReaderRequest): ReaderReply {
     const { doc } = request;
     switch (request.kind) {
-      case "names":
-        return { kind: "names", doc, names: reference_names(request.text) };
+      case "names": {
+        const beginning = request.beginning === true;
+        const names = reference_names(beginning ? preview_head(request.text) : request.text);
+        return { kind: "names", doc, names, beginning };
+      }
+      case "preview":
+        take_named_references(request.names);
+        return { kind: "preview", doc, reading: read_preview(request.text) };
       case "open": {
         take_named_references(request.names);
-        // A long text's beginning comes first, whichever way it is read: its whole reading, or its
-        // cut, walks all of it.
-        const first = request.preview ? read_preview(request.text) : null;
-        if (first) ahead({ kind: "preview", doc, reading: first });
         if (request.whole) {
           const reading = read_whole(request.text);
           const { blocks } = reading;

@@ -197,7 +197,7 @@ describe("a text read whole", () => {
       return {
         post: (request) => {
           const reply = host(request);
-          if (request.kind === "names") answer(reply);
+          if (request.kind !== "open") answer(reply);
           else finish = () => answer(reply);
         },
         stop: () => {},

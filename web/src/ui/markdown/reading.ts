@@ -25,7 +25,9 @@
 // answered by its failure at once: a text that cannot be read whole is read a piece at a time, a
 // piece is drawn plain, and the index passes over the piece or note it failed on. The worker has no
 // HTML parser to decode named character references with: it finds the names a text holds, the page
-// decodes those (`names_in_page.ts`) and opens the text with them, once.
+// decodes those (`names_in_page.ts`) and opens the text with them, once. A long text's quick first
+// view is asked of the reader on its own, as soon as the names of its beginning are decoded: it
+// waits for no other name, nor for a reading of the whole text.
 // Nothing here walks a text, but where no worker can run, or until one slow to start is ready: every
 // text is then cut at its line ends here, and drawn as the plain text it is. Nothing is lost either way.
 import {
@@ -35,6 +37,7 @@ import {
   MOST_WHOLE_DEADLINES,
   NAMES_PER_TURN,
   PIECE_DEADLINE_MS,
+  PREVIEW_FROM_CHARS,
   PIECE_TRIES,
   START_DEADLINE_MS,
   WHOLE_CHARS,
@@ -84,8 +87,8 @@ export type ReadingEvents = {
 export type MarkdownReading = { want(pieces: readonly number[]): void; want_chapters(): void; close(): void };
 
 /** Where a text's named character references are: to be found by the reader, being decoded by the
- *  page, or decoded. */
-type Names = { state: "to find" } | { state: "decoding" } | { state: "decoded"; names: DecodedNames };
+ *  page (those of its beginning once they are), or decoded. */
+type Names = { state: "to find" | "decoding"; beginning?: DecodedNames } | { state: "decoded"; names: DecodedNames };
 
 /** What a text is opened on: nothing yet, a reader (of a generation), or no reader (none can run, or
  *  none is ready yet). */
@@ -101,7 +104,7 @@ type Text = {
   events: ReadingEvents;
   cut?: Cut;
   /** What opening the text to be read a piece at a time made of it, handed to each reader it is
-   *  opened on again; and whether a first view of it came. */
+   *  opened on again; and whether a first view of it was asked. */
   opening?: TextOpening;
   previewed: boolean;
   /** Read whole, until a whole reading misses its deadline; `done` once it came. */
@@ -239,13 +242,15 @@ const opened_now = (text: Text) => text.opened.on === "reader" && text.opened.ge
 function next_request(text: Text): ReaderRequest | null {
   const doc = text.id;
   if (text.done || text.stopped) return null;
-  if (text.names.state === "to find") return { kind: "names", doc, text: text.text };
-  if (text.names.state !== "decoded") return null;
+  const { names } = text;
+  // A first view only while nothing of the text is drawn, with the names of its beginning alone.
+  const first_view = !text.cut && !text.previewed && text.text.length >= PREVIEW_FROM_CHARS;
+  const first = names.state === "decoded" ? names.names : names.beginning;
+  if (first_view && first) return { kind: "preview", doc, text: text.text, names: first };
+  if (names.state === "to find") return { kind: "names", doc, text: text.text, beginning: first_view };
+  if (names.state !== "decoded") return null;
   if (!opened_now(text)) {
-    const { names } = text.names;
-    // A first view only while nothing of the text is drawn.
-    const preview = !text.cut && !text.previewed;
-    const open = { kind: "open", doc, text: text.text, names, whole: text.whole, preview } as const;
+    const open = { kind: "open", doc, text: text.text, names: names.names, whole: text.whole } as const;
     return text.whole ? open : { ...open, opening: text.opening, index: text.index.journal };
   }
   const wanted = text.wanted.find((piece) => !drawn_plain(text, piece));
@@ -299,7 +304,9 @@ function request_key(text: Text, request: ReaderRequest): string {
 // How long the reader may take over a request: twice as long again for each deadline it missed.
 function allowed_ms(text: Text, request: ReaderRequest): number {
   const late = 2 ** Math.min(text.misses.get(request_key(text, request)) ?? 0, MOST_LATE_DOUBLINGS);
-  if (request.kind === "names") return late * (reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS);
+  if (request.kind === "names" || request.kind === "preview") {
+    return late * (reader.deadline_ms + text.text.length / CUT_CHARS_PER_MS);
+  }
   if (request.kind !== "open") return late * reader.deadline_ms;
   return request.whole
     ? Math.min(
@@ -332,7 +339,9 @@ function pump(): void {
       running.timer = window.setTimeout(() => missed(running), allowed_ms(text, request));
       reader.running = running;
       if (request.kind === "open") open_on_reader(text);
-      if (request.kind === "names") text.names = { state: "decoding" };
+      if (request.kind === "names") text.names = { ...text.names, state: "decoding" };
+      // A first view is asked once: one that misses or fails leaves the text to its reading.
+      if (request.kind === "preview") text.previewed = true;
       port.post(request);
     }
   } finally {
@@ -356,13 +365,8 @@ function answered(reply: ReaderReply | ReaderAhead): void {
       add_to_journal(now.text.index.journal, reply.added);
     return;
   }
-  if (reply.kind === "preview" || reply.kind === "blocks") {
-    if (now?.request.kind !== "open" || now.request.doc !== reply.doc) return;
-    if (reply.kind === "blocks") now.ahead.push(reply.blocks);
-    else {
-      now.text.previewed = true;
-      now.text.events.read(reply.reading.cut, reply.reading.blocks, true);
-    }
+  if (reply.kind === "blocks") {
+    if (now?.request.kind === "open" && now.request.doc === reply.doc) now.ahead.push(reply.blocks);
     return;
   }
   // A text opened to be read whole may be answered by its reading, or by its cut into pieces.
@@ -440,7 +444,12 @@ function tell_chapters(text: Text, chapters: Chapter[]): void {
 function take(text: Text, reply: ReaderReply): void {
   switch (reply.kind) {
     case "names":
-      decode_names(text, reply.names);
+      // Those of a beginning are at most a turn's.
+      if (reply.beginning) text.names = { state: "to find", beginning: decode_names_in_page(reply.names) };
+      else decode_names(text, reply.names);
+      break;
+    case "preview":
+      if (reply.reading) text.events.read(reply.reading.cut, reply.reading.blocks, true);
       break;
     case "whole":
       text.done = true;

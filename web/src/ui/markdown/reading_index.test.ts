@@ -112,7 +112,11 @@ describe("a text read a piece at a time", () => {
         // The reader names only `copy`: the page decodes what the reader names, and nothing else.
         post: (request) => {
           if (request.kind === "open") opens.push(request);
-          answer(request.kind === "names" ? { kind: "names", doc: request.doc, names: ["copy"] } : host(request));
+          answer(
+            request.kind === "names"
+              ? { kind: "names", doc: request.doc, names: ["copy"], beginning: false }
+              : host(request),
+          );
         },
         stop: () => {},
       };

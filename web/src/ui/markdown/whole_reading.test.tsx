@@ -2,7 +2,7 @@ import type { Element } from "hast";
 import { describe, expect, it } from "vitest";
 import { repeat, SHAPES } from "./testing/markdown_shapes";
 import { expect_page_drawn_as_whole, page_reading, tree_html } from "./testing/page_against_whole";
-import { LONG_BLOCK_CHARS } from "../limits";
+import { LONG_BLOCK_CHARS, PREVIEW_LINES } from "../limits";
 import { read_preview } from "./whole_reading";
 
 describe("a text read whole", () => {
@@ -75,5 +75,13 @@ describe("a long text's first view", () => {
       "html" in drawn && drawn.html.type === "element" && tree_html({ type: "root", children: [drawn.html] }),
     ).toMatch(/^<(ul|table)>/);
     expect(rest.at(-1)).toMatchObject({ to: text.length });
+  });
+
+  it("reads a screen's worth of short paragraphs, not the characters of longer ones", () => {
+    const text = "字\n\n".repeat(20_000);
+    const { from } = read_preview(text)!.blocks.at(-1) as { from: number };
+    const lines = text.slice(0, from).split("\n").length - 1;
+    expect(lines).toBeGreaterThanOrEqual(PREVIEW_LINES);
+    expect(lines).toBeLessThanOrEqual(4 * PREVIEW_LINES);
   });
 });

@@ -5,8 +5,15 @@
 // What is drawn as plain text follows the one size rule of every reading (`block_size.ts`, through
 // `read_span`), its lines kept.
 import type { Element } from "hast";
-import { LONG_BLOCK_CHARS, NOTES_PER_UNIT, PREVIEW_CHARS, PREVIEW_FROM_CHARS, UNIT_CHARS } from "../limits";
-import { is_line_start } from "../plain_text/line_ends";
+import {
+  LONG_BLOCK_CHARS,
+  NOTES_PER_UNIT,
+  PREVIEW_CHARS,
+  PREVIEW_FROM_CHARS,
+  PREVIEW_LINES,
+  UNIT_CHARS,
+} from "../limits";
+import { is_line_start, line_starts } from "../plain_text/line_ends";
 import type { Chapter, Cut, DrawnBlock } from "./document_model";
 import { draw_span, in_plain_run, read_span } from "./draw_span";
 import { inner_starts } from "./nested_runs";
@@ -76,14 +83,20 @@ function section_notes(section: Element): number {
   return list ? list.children.filter((child) => child.type === "element").length : 0;
 }
 
+/** What a long text's first view may read: its first characters, or lines where they are short. */
+export function preview_head(text: string): string {
+  const starts = line_starts(text, 0, Math.min(text.length, 4 * PREVIEW_CHARS));
+  return text.slice(0, starts[4 * PREVIEW_LINES] ?? 4 * PREVIEW_CHARS);
+}
+
 /** A quick first view of a long text: its beginning up to a piece's end read on its own, the rest
  *  as plain text; null for a text read whole at once. */
 export function read_preview(text: string): WholeReading | null {
   if (text.length < PREVIEW_FROM_CHARS) return null;
   // The beginning ends where a piece may, inside a long list, table or code block too: a text with no
   // such place near its start has no first view.
-  const head = text.slice(0, 4 * PREVIEW_CHARS);
-  const end = markdown_piece_cut(head, PREVIEW_CHARS, true).bounds[1];
+  const head = preview_head(text);
+  const end = markdown_piece_cut(head, Math.ceil(head.length / 4), true).bounds[1];
   if (end >= head.length) return null;
   const beginning = read_whole(text.slice(0, end));
   // A beginning that lists many notes after it is left to the whole reading.
