@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { open_changing_result } from "./changing_result.js";
 import { chapters, chapters_listed } from "./long_result.js";
+import { click_in, copied } from "./selection_clicks.js";
 import { built_page_suite } from "./support.js";
 
 const BODY = ".cv-result-body .markdown";
@@ -50,47 +51,6 @@ describe("a selection in a result, one way at every size", () => {
     await opened.page.locator(`${BODY}:not([aria-busy])`).waitFor();
     return opened;
   }
-
-  // Clicks before the character `at` characters into `needle`, drawn in the `holder` that says
-  // `marker`, with `modifier` held; again until the selection's end lands there (the page may move
-  // the block by a frame as it draws around it).
-  async function click_in(page, { holder, marker, needle, at }, modifier) {
-    for (let tries = 0; ; tries += 1) {
-      const point = await page.evaluate(
-        ([body, selector, mark, drawn, into]) => {
-          const element = [...document.querySelectorAll(`${body} ${selector}`)].find((each) =>
-            each.textContent.includes(mark),
-          );
-          element.scrollIntoView({ block: "nearest" });
-          const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-          let node = walker.nextNode();
-          while (!node.data.includes(drawn)) node = walker.nextNode();
-          const range = document.createRange();
-          const offset = node.data.indexOf(drawn) + into;
-          range.setStart(node, offset);
-          range.setEnd(node, offset + 1);
-          const box = range.getBoundingClientRect();
-          window.__aimed = { node, offset };
-          return [box.left + 1, box.top + box.height / 2];
-        },
-        [BODY, holder, marker, needle, at],
-      );
-      if (modifier) await page.keyboard.down(modifier);
-      await page.mouse.click(...point);
-      if (modifier) await page.keyboard.up(modifier);
-      const landed = await page.evaluate(() => {
-        const selection = document.getSelection();
-        return selection.focusNode === window.__aimed.node && selection.focusOffset === window.__aimed.offset;
-      });
-      if (landed) return;
-      assert.ok(tries < 10, `a click lands in "${marker}"`);
-    }
-  }
-
-  const copied = async (page) => {
-    await page.keyboard.press("Control+C");
-    return page.evaluate(() => navigator.clipboard.readText());
-  };
 
   for (const [size, count] of SIZES) {
     for (const [kind, link] of LINKS) {

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { open_changing_result } from "./changing_result.js";
+import { copied } from "./selection_clicks.js";
 import { built_page_suite } from "./support.js";
 
 const paragraph = (number) => `第 ${number} 段：门店客流与复购需要持续跟进，**重点**核对价格与库存，每周复盘一次。`;
@@ -85,11 +86,6 @@ describe("a selection in a result", () => {
     const found = text.indexOf(data);
     assert.ok(found >= 0 && text.indexOf(data, found + 1) < 0, `"${data}" is in the text once`);
     return found + offset;
-  };
-
-  const copied = async (page) => {
-    await page.keyboard.press("Control+C");
-    return page.evaluate(() => navigator.clipboard.readText());
   };
 
   it("copies the text between a click and a Shift+click ten screens down", async () => {
