@@ -7,6 +7,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
+import { block_at_bottom, top_of, watch_rest } from "../../web/tests/browser/long_result.js";
 import { DEMO_ACCOUNT } from "../service/service_state.js";
 import { holdingTasks, scriptTask } from "./support/member_fixtures.js";
 import { openRoute, waitForHeading, waitForXpath } from "./support/page.js";
@@ -58,51 +59,8 @@ function watchTops(text) {
   requestAnimationFrame(look);
 }
 
-// In the page: the block at the bottom of the screen (the last that begins on it), and where.
-function blockAtBottom() {
-  const scroller = document.querySelector(".main-shell");
-  const { top, bottom } = scroller.getBoundingClientRect();
-  let found = null;
-  for (const block of document.querySelectorAll(".cv-result-body .cv-result-unit > :is(p, h1, h2)")) {
-    const at = block.getBoundingClientRect().top;
-    if (at >= top && at < bottom) found = { text: block.textContent, top: at };
-  }
-  return found;
-}
-
-// In the page: where the drawn block of `text` begins, null where none is drawn.
-function topOf(text) {
-  const blocks = document.querySelectorAll(".cv-result-body .cv-result-unit > :is(p, h1, h2)");
-  return [...blocks].find((block) => block.textContent === text)?.getBoundingClientRect().top ?? null;
-}
-
-// In the page: from the next key pressed, watches the result's scroller until the scroll it starts has
-// ended (`scrollend`, where WebKit tells of one) and nothing on it has moved for some frames, or until
-// the key has moved nothing for many frames; `window.__rest` gives where the scroller rests then.
-function watchRest() {
-  const STILL_FRAMES = 12;
-  const scroller = document.querySelector(".main-shell");
-  window.__rest = new Promise((resolve) => {
-    let ended = !("onscrollend" in scroller);
-    let moved = false;
-    let still = 0;
-    let last = "";
-    const look = () => {
-      const now = `${scroller.scrollTop} ${scroller.scrollHeight}`;
-      moved ||= last !== "" && now !== last;
-      still = now === last ? still + 1 : 0;
-      last = now;
-      if ((moved && ended && still >= STILL_FRAMES) || (!moved && still >= 10 * STILL_FRAMES)) {
-        resolve({ top: scroller.scrollTop, end: scroller.scrollHeight - scroller.clientHeight });
-      } else requestAnimationFrame(look);
-    };
-    scroller.addEventListener("scrollend", () => (ended = true), { once: true });
-    addEventListener("keydown", () => requestAnimationFrame(look), { once: true, capture: true });
-  });
-}
-
 const press = async (app, key) => {
-  await app.execute(watchRest);
+  await app.execute(watch_rest);
   await app.call(app.driver.actions().sendKeys(key).perform(), "pressing a key");
   return app.executeAsync((done) => window.__rest.then(done));
 };
@@ -114,9 +72,9 @@ async function keysMissed(app, keys) {
   for (const [name, key] of keys) {
     if (name === "PageDown") {
       const screen = await app.execute(() => document.querySelector(".main-shell").clientHeight);
-      const marked = await app.execute(blockAtBottom);
+      const marked = await app.execute(block_at_bottom);
       await press(app, key);
-      const now = await app.execute(topOf, marked.text);
+      const now = await app.execute(top_of, marked.text);
       if (now === null || marked.top - now < screen / 2)
         missed.push(`PageDown: moved ${now === null ? "out of the drawn text" : Math.round(marked.top - now)}`);
       continue;
