@@ -58,6 +58,20 @@ export function watch_rest(pressed = true) {
   });
 }
 
+/** Presses each of `presses` ([key, "top" | "end"]) in turn and tells each that left the result's
+ *  scroller resting elsewhere, with where it rested. */
+export async function presses_missed(page, presses) {
+  const missed = [];
+  for (const [key, where] of presses) {
+    await page.evaluate(watch_rest);
+    await page.keyboard.press(key);
+    const rest = await page.evaluate(() => window.__rest);
+    const reached = where === "top" ? rest.top <= 1 : rest.top >= rest.end - 1;
+    if (!reached) missed.push(`${key}: at ${Math.round(rest.top)} of ${Math.round(rest.end)}`);
+  }
+  return missed;
+}
+
 /** Where the result's scroller rests with nothing pressed (`watch_rest`). */
 export async function at_rest(page) {
   await page.evaluate(watch_rest, false);

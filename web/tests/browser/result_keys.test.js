@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { click_at_rest, open_changing_result } from "./changing_result.js";
 import { press_in_list } from "./focused_entry.js";
-import { chapters, chapters_listed, paragraph, watch_rest } from "./long_result.js";
+import { chapters, chapters_listed, paragraph, presses_missed } from "./long_result.js";
 import { built_page_suite } from "./support.js";
 
 // About 4 MiB in 400 chapters: read in pieces and drawn near the view only.
@@ -29,15 +29,7 @@ describe("the keys over a long windowed result", () => {
         ["End", "end"],
         ["Home", "top"],
       ];
-      const missed = [];
-      for (const [key, where] of PRESSES) {
-        await page.evaluate(watch_rest);
-        await page.keyboard.press(key);
-        const rest = await page.evaluate(() => window.__rest);
-        const reached = where === "top" ? rest.top <= 1 : rest.top >= rest.end - 1;
-        if (!reached) missed.push(`${key}: at ${Math.round(rest.top)} of ${Math.round(rest.end)}`);
-      }
-      assert.deepEqual(missed, []);
+      assert.deepEqual(await presses_missed(page, PRESSES), []);
     } finally {
       stop();
     }

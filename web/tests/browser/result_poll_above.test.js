@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { click_at_rest, open_changing_result } from "./changing_result.js";
-import { chapters, chapters_listed, paragraph, watch_rest } from "./long_result.js";
+import { chapters, chapters_listed, paragraph, presses_missed, watch_rest } from "./long_result.js";
 import { built_page_suite } from "./support.js";
 
 // Some 1.34 M characters in 480 chapters: read in pieces and drawn near the view only.
@@ -146,19 +146,13 @@ describe("a poll that removes a paragraph above the member's place", () => {
           if (now === null || marked.top - now < screen / 2)
             missed.push(`PageDown ${press + 1}: moved ${now === null ? "out of the drawn text" : marked.top - now}`);
         }
-        for (const [key, where] of [
+        const ends = [
           ["End", "end"],
           ["Home", "top"],
           ["End", "end"],
           ["Home", "top"],
-        ]) {
-          await page.evaluate(watch_rest);
-          await page.keyboard.press(key);
-          const rest = await page.evaluate(() => window.__rest);
-          const reached = where === "top" ? rest.top <= 1 : rest.top >= rest.end - 1;
-          if (!reached) missed.push(`${key}: at ${Math.round(rest.top)} of ${Math.round(rest.end)}`);
-        }
-        assert.deepEqual(missed, []);
+        ];
+        assert.deepEqual([...missed, ...(await presses_missed(page, ends))], []);
       } finally {
         stop();
       }
