@@ -8,23 +8,10 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { open_changing_result } from "./changing_result.js";
 import { chapters, chapters_listed } from "./long_result.js";
-import { click_in, copied } from "./selection_clicks.js";
+import { blocks_of, click_in, copied } from "./selection_clicks.js";
 import { built_page_suite } from "./support.js";
 
 const BODY = ".cv-result-body .markdown";
-
-/** A text of `count` blocks `block(number)` and `tail` after them, and where each block begins. */
-function blocks_of(count, block, tail = "") {
-  const starts = [];
-  let at = 0;
-  const parts = Array.from({ length: count }, (_, index) => {
-    const part = block(index + 1);
-    starts[index + 1] = at;
-    at += part.length + 2;
-    return part;
-  });
-  return { text: parts.join("\n\n") + tail, starts };
-}
 
 // Each kind of link, as written; what follows it in its paragraph is drawn as " 之后核对".
 const LINKS = [

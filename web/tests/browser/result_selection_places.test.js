@@ -7,23 +7,10 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { open_changing_result } from "./changing_result.js";
-import { click_in, copied } from "./selection_clicks.js";
+import { blocks_of, click_in, copied } from "./selection_clicks.js";
 import { built_page_suite } from "./support.js";
 
 const BODY = ".cv-result-body .markdown";
-
-/** A text of `count` blocks `block(number)`, and where each begins in it. */
-function blocks_of(count, block) {
-  const starts = [];
-  let at = 0;
-  const parts = Array.from({ length: count }, (_, index) => {
-    const part = block(index + 1);
-    starts[index + 1] = at;
-    at += part.length + 2;
-    return part;
-  });
-  return { text: parts.join("\n\n"), starts };
-}
 
 // Each kind of block, drawn in the element `holder` marked by `第 N ` (its number), and a point in the
 // drawn characters `needle` (the same in every block), written in the text as `written`.

@@ -1,7 +1,20 @@
-// Clicks and copies of a result's selection, for the browser tests that select in a result.
+// Texts, clicks and copies for the browser tests that select in a result.
 import assert from "node:assert/strict";
 
 const BODY = ".cv-result-body .markdown";
+
+/** A text of `count` blocks `block(number)` and `tail` after them, and where each block begins. */
+export function blocks_of(count, block, tail = "") {
+  const starts = [];
+  let at = 0;
+  const parts = Array.from({ length: count }, (_, index) => {
+    const part = block(index + 1);
+    starts[index + 1] = at;
+    at += part.length + 2;
+    return part;
+  });
+  return { text: parts.join("\n\n") + tail, starts };
+}
 
 /** What Ctrl+C puts on the clipboard. */
 export async function copied(page) {
