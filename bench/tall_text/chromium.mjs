@@ -11,6 +11,7 @@ import {
   script_task,
   serve,
 } from "../../web/tests/browser/support.js";
+import { at_rest } from "../../web/tests/browser/long_result.js";
 import { setUpMember } from "../member.mjs";
 import { signedInPage } from "../signed_in_page.mjs";
 
@@ -29,31 +30,6 @@ function text_of(chars) {
     ),
     "末",
   ].join("\n\n");
-}
-
-// In the page: resolves once the text near the view is drawn and the scroller has been still for
-// some frames, with the scroller's height.
-function settled() {
-  const scroller = document.querySelector(".main-shell");
-  return new Promise((resolve) => {
-    let last = "";
-    let still = 0;
-    const look = () => {
-      const body = document.querySelector(".cv-result-body .markdown");
-      const now = `${scroller.scrollTop} ${scroller.scrollHeight} ${body?.getAttribute("aria-busy")}`;
-      still = now === last ? still + 1 : 0;
-      last = now;
-      if (
-        body &&
-        !body.hasAttribute("aria-busy") &&
-        body.querySelector("p") &&
-        still >= 12
-      ) {
-        resolve(scroller.scrollHeight);
-      } else requestAnimationFrame(look);
-    };
-    requestAnimationFrame(look);
-  });
 }
 
 // In the page: from the next key pressed, the time to the first frame that shows the text's end.
@@ -108,7 +84,10 @@ try {
     ]);
     const { page, context } = await signedInPage(browser, service.origin);
     await go(page, `/results/t-tall-${chars}`);
-    const opened = await page.evaluate(settled);
+    await at_rest(page);
+    const opened = await page.evaluate(
+      () => document.querySelector(".main-shell").scrollHeight,
+    );
     await page.locator(".cv-result-body p").first().click();
     await page.evaluate(watch_end);
     await page.keyboard.press("End");

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { click_at_rest, open_changing_result } from "./changing_result.js";
-import { watch_rest } from "./long_result.js";
+import { at_rest, watch_rest } from "./long_result.js";
 import { built_page_suite } from "./support.js";
 
 const ENGINE_LIMIT_PX = 33_554_432;
@@ -32,27 +32,6 @@ function at_the_end() {
   };
 }
 
-// In the page: once the text near the view is drawn (no part of it waiting) and the scroller has not
-// moved for some frames.
-function settled() {
-  const scroller = document.querySelector(".main-shell");
-  const STILL_FRAMES = 12;
-  return new Promise((resolve) => {
-    let last = "";
-    let still = 0;
-    const look = () => {
-      const body = document.querySelector(".cv-result-body .markdown");
-      const now = `${scroller.scrollTop} ${scroller.scrollHeight} ${body?.getAttribute("aria-busy")}`;
-      still = now === last ? still + 1 : 0;
-      last = now;
-      const ready = body !== null && !body.hasAttribute("aria-busy") && body.querySelector("p") !== null;
-      if (ready && still >= STILL_FRAMES) resolve();
-      else requestAnimationFrame(look);
-    };
-    requestAnimationFrame(look);
-  });
-}
-
 describe("a result taller than the engine lays out", () => {
   const suite = built_page_suite(["--enable-smooth-scrolling"]);
 
@@ -60,10 +39,10 @@ describe("a result taller than the engine lays out", () => {
     assert.ok(TALL.length > 2_900_000, `${TALL.length} characters`);
     const { page, stop } = await open_changing_result(suite, "t-tall-text", () => TALL);
     try {
-      await page.evaluate(settled);
+      await at_rest(page);
       const missed = [];
       const look = async (how) => {
-        await page.evaluate(settled);
+        await at_rest(page);
         const { height, last } = await page.evaluate(at_the_end);
         if (!last || height >= ENGINE_LIMIT_PX)
           missed.push(`${how}: ${height} px, the last line ${last ? "" : "not "}on screen`);
@@ -78,7 +57,7 @@ describe("a result taller than the engine lays out", () => {
       // The keys, from the top, once the member has clicked in the text.
       for (const key of ["End", "Control+End"]) {
         await page.evaluate(() => (document.querySelector(".main-shell").scrollTop = 0));
-        await page.evaluate(settled);
+        await at_rest(page);
         await click_at_rest(page, page.locator(".cv-result-body p").first());
         await page.evaluate(watch_rest);
         await page.keyboard.press(key);
