@@ -1,8 +1,8 @@
 // A member reads, in the real application, the middle of a 1.34 M-character result drawn near the view
 // only, with the caret in a paragraph, when a poll removes a paragraph far above it, then one among
-// the paragraphs drawn above it: the paragraph read stays where it is on screen, and PageDown, End and Home act on every press after the poll. Then a
-// poll changes the characters at the start of the member's selection, so the selection is let go,
-// and End and Home still act on every press.
+// the paragraphs drawn above it: the paragraph read stays where it is on screen, and PageDown, End
+// and Home act on every press after the poll. Then a poll changes the characters at the start of the
+// member's selection, so the selection is let go, and End and Home still act on every press.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -58,6 +58,12 @@ function watchTops(text) {
   };
   requestAnimationFrame(look);
 }
+
+// Until the result's scroller rests with nothing pressed: the text near the view drawn and measured.
+const rested = async (app) => {
+  await app.execute(watch_rest, false);
+  return app.executeAsync((done) => window.__rest.then(done));
+};
 
 const press = async (app, key) => {
   await app.execute(watch_rest);
@@ -117,6 +123,7 @@ test("a poll that removes a paragraph above the member's place keeps it, and the
       // Far above the paragraph read (in a gap), then among the units drawn above it.
       const [chapter, at] = /第 (\d+) 章第 (\d+) 段/.exec(read).slice(1).map(Number);
       for (const gone of [REMOVED, paragraph(at > 20 ? chapter : chapter - 1, at > 20 ? at - 20 : at + 30)]) {
+        await rested(app);
         const before = await app.execute(drawnParagraph, read);
         await app.execute(watchTops, read);
         const last = next ?? FULL;
@@ -128,9 +135,15 @@ test("a poll that removes a paragraph above the member's place keeps it, and the
           window.__tops = null;
           return taken;
         });
-        t.diagnostic(`the paragraph read at ${before.top} px through ${tops.length} frames`);
+        // And where it is now the change is drawn, whatever frames came before.
+        tops.push((await app.execute(drawnParagraph, read))?.top ?? null);
+        const runs = tops.filter((top, frame) => frame === 0 || top !== tops[frame - 1]);
+        t.diagnostic(
+          `the paragraph read at ${before.top} px, then through ${tops.length} frames at ${runs.join(", ")}`,
+        );
+        // The scroller stands on whole pixels, so the text may round by one before the poll and one after.
         assert.deepEqual(
-          tops.filter((top) => top === null || Math.abs(top - before.top) > 1),
+          tops.filter((top) => top === null || Math.abs(top - before.top) >= 2),
           [],
         );
       }
