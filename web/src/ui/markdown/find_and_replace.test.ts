@@ -34,11 +34,21 @@ async function reader(with_package: boolean) {
   return (await import("./gfm_reader")).read_blocks;
 }
 
+// A tree without what only the stand-in tells: where each text it cuts lies in the text cut.
+const unmarked = (tree: unknown) =>
+  JSON.parse(
+    JSON.stringify(tree, (key, value) => {
+      if (key !== "data") return value;
+      const { within, ...rest } = value;
+      return within && Object.keys(rest).length === 0 ? undefined : rest;
+    }),
+  );
+
 describe("the search for links written bare", () => {
   it.each([...TEXTS, TEXTS.join("\n\n")])("reads %j as the package does", async (text) => {
     const read_with_package = await reader(true);
     const expected = read_with_package(text);
     const read = await reader(false);
-    expect(read(text)).toEqual(expected);
+    expect(unmarked(read(text))).toEqual(unmarked(expected));
   });
 });

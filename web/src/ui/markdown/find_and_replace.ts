@@ -3,7 +3,8 @@
 // a list of patterns with their replacements and the node types to leave alone. This walks the tree
 // as that package does, pattern by pattern, without its general tree visitor (which also names a
 // function for every node it visits). A replacement is handed the match, its groups, and where the
-// match is (`index`, `input`), which is all its caller reads.
+// match is (`index`, `input`), which is all its caller reads. Unlike the package, it tells each text
+// it cuts where that lies in the text cut (`data.within`), so that what is drawn of it is placed.
 import type { Nodes, Parent, PhrasingContent, Text } from "mdast";
 
 /** Where a match is: its offset in the text searched, and that text. */
@@ -65,6 +66,24 @@ function replace_in(parent: Parent, index: number, node: Text, find: RegExp, rep
   }
   if (!change) return index + 1;
   if (start < node.value.length) add({ type: "text", value: node.value.slice(start) });
+  mark_within(nodes, node);
   (parent.children as PhrasingContent[]).splice(index, 1, ...nodes);
   return index + nodes.length;
+}
+
+// The texts a text is cut into have no position of their own: each is told where it lies in the
+// text it was cut from, which was read from a place, so the reader places it from there.
+function mark_within(nodes: PhrasingContent[], node: Text): void {
+  const start = node.position?.start;
+  if (!start) return;
+  let offset = 0;
+  const walk = (child: PhrasingContent) => {
+    if (child.type === "text") {
+      if (node.value.startsWith(child.value, offset)) {
+        child.data = { ...child.data, within: { line: start.line, column: start.column, value: node.value, offset } };
+      }
+      offset += child.value.length;
+    } else if ("children" in child) child.children.forEach(walk);
+  };
+  nodes.forEach(walk);
 }

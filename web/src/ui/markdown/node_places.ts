@@ -5,6 +5,8 @@
 // into what is drawn (`html_parts.ts`), so a point of a selection maps to the text without a search.
 import type { Code, Nodes, Root } from "mdast";
 import { is_line_end, lines_of } from "../plain_text/line_ends";
+import { decodeNamedCharacterReference } from "./named_references";
+import { written_walk } from "./written_places";
 
 declare module "mdast" {
   interface Data {
@@ -12,6 +14,9 @@ declare module "mdast" {
     at?: [number, number];
     /** A text drawn as written, character for character (HTML written in the text). */
     as_written?: boolean;
+    /** Of a text cut from a text read from a place (by the search for links written bare): where
+     *  that text was read, what it is, and where in it this one begins. */
+    within?: { line: number; column: number; value: string; offset: number };
   }
 }
 
@@ -75,6 +80,11 @@ export function place_nodes(tree: Root, text: string, place: PlaceOf): void {
       set(node, code_span_start(text, start, end), end);
     } else if (position && node.type === "code") {
       set(node, place(code_first_line(node), 1), place(position.end.line, position.end.column));
+    } else if (node.type === "text" && node.data?.within) {
+      const { line, column, value, offset } = node.data.within;
+      const from = place(line, column);
+      const at = written_walk(text, value, "text", decodeNamedCharacterReference);
+      set(node, at(from, offset, "start"), at(from, offset + node.value.length, "end"));
     }
     if ("children" in node) node.children.forEach(walk);
   };

@@ -60,6 +60,13 @@ const PARTS: Array<{ name: string; part: string } & Ends> = [
   { name: "after a bare www link", part: "棋 www.d.com/z 书画", from: same("d.com"), to: same(" 书") },
   { name: "after a bare https link", part: "山 https://e.com/w 川风", from: same("山"), to: same(" 川") },
   { name: "after a bare mail address", part: "云 f@g.org 雷电", from: same("g.org"), to: same(" 雷") },
+  { name: "a bare link after a reference", part: "叶&amp;www.k.com 根茎", from: same("k.com"), to: same(" 根") },
+  {
+    name: "text after a bare link found after a reference",
+    part: "枝&#x26;www.m.org，&lt;桃&gt; 果",
+    from: same("m.org"),
+    to: ["<桃> 果", "&lt;桃&gt; 果"],
+  },
   { name: "in a link's text", part: "花 [鸟&amp;鱼](https://h.com) 虫", from: same("花"), to: ["鸟&", "鸟&amp;"] },
   { name: "after a note's number", part: "松柏[^二]江河\n\n[^二]: 湖", from: same("松"), to: ["柏2", "柏[^二]"] },
   { name: "HTML written in the text", part: "<div>\n红 &amp; \\橙\n</div>", from: same("红"), to: same("&amp; \\橙") },
