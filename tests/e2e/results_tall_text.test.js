@@ -7,6 +7,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
+import { watch_rest } from "../../web/tests/browser/long_result.js";
 import { DEMO_ACCOUNT } from "../service/service_state.js";
 import { holdingTasks, scriptTask } from "./support/member_fixtures.js";
 import { openRoute, waitForXpath } from "./support/page.js";
@@ -19,48 +20,38 @@ const PARAGRAPHS = 1_000_000;
 const TEXT = [...Array.from({ length: PARAGRAPHS - 1 }, (_, at) => LETTERS[at % LETTERS.length]), "末"].join("\n\n");
 const TASK = scriptTask({ id: "0b4c9d2e-31aa-4c1e-8f2d-5a6b7c8d9e93", input: { topic: "段落" }, result: TEXT });
 
-// In the page: once the text near the view is drawn (no part of it waiting) and the scroller has not
-// moved for some frames since it moved (for many, where nothing moved it), where the screen is: the
-// scroller's height, whether it shows the text's end (the scroller at its foot and the last
-// paragraph at the foot of the text's box) and where the first paragraph on screen begins in the text.
-function settled(done) {
-  const STILL_FRAMES = 12;
+// In the page: where the screen is: the scroller's height, whether it shows the text's end (the
+// scroller at its foot and the last paragraph at the foot of the text's box) and where the first
+// paragraph on screen begins in the text.
+function screen() {
   const scroller = document.querySelector(".main-shell");
-  const from = scroller.scrollTop;
-  let last = "";
-  let still = 0;
-  const look = () => {
-    const body = document.querySelector(".cv-result-body .markdown");
-    const now = `${scroller.scrollTop} ${scroller.scrollHeight} ${body?.getAttribute("aria-busy")}`;
-    still = now === last ? still + 1 : 0;
-    last = now;
-    const enough = scroller.scrollTop === from ? 10 * STILL_FRAMES : STILL_FRAMES;
-    if (body === null || body.hasAttribute("aria-busy") || still < enough) {
-      requestAnimationFrame(look);
-      return;
-    }
-    const paragraphs = [...body.querySelectorAll("p")];
-    const end = paragraphs.at(-1);
-    const foot = body.getBoundingClientRect().bottom - (end?.getBoundingClientRect().bottom ?? -Infinity);
-    const { top } = scroller.getBoundingClientRect();
-    const first = paragraphs.find((paragraph) => paragraph.getBoundingClientRect().top >= top);
-    done({
-      top: scroller.scrollTop,
-      foot_at: scroller.scrollHeight - scroller.clientHeight,
-      last: end?.textContent,
-      below_last: foot,
-      height: scroller.scrollHeight,
-      end:
-        end?.textContent === "末" &&
-        foot < 32 &&
-        scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1,
-      at: Number(first?.dataset.at ?? -1),
-    });
+  const body = document.querySelector(".cv-result-body .markdown");
+  const paragraphs = [...body.querySelectorAll("p")];
+  const end = paragraphs.at(-1);
+  const foot = body.getBoundingClientRect().bottom - (end?.getBoundingClientRect().bottom ?? -Infinity);
+  const { top } = scroller.getBoundingClientRect();
+  const first = paragraphs.find((paragraph) => paragraph.getBoundingClientRect().top >= top);
+  return {
+    top: scroller.scrollTop,
+    foot_at: scroller.scrollHeight - scroller.clientHeight,
+    last: end?.textContent,
+    below_last: foot,
+    height: scroller.scrollHeight,
+    end:
+      end?.textContent === "末" && foot < 32 && scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1,
+    at: Number(first?.dataset.at ?? -1),
   };
-  requestAnimationFrame(look);
 }
 
-const settle = (app) => app.executeAsync(settled);
+// Where the screen is once the scroller rests (`watch_rest`), after what `act` does: a scroll the page
+// made, or a key pressed.
+async function settle(app, act = null) {
+  await app.execute(watch_rest, act !== null);
+  if (act) await act();
+  await app.executeAsync((done) => window.__rest.then(done));
+  return app.execute(screen);
+}
+
 const scrollTo = (app, share) =>
   app.execute((share) => {
     const scroller = document.querySelector(".main-shell");
@@ -96,8 +87,8 @@ test("the end of a result taller than WebKit lays out is reached by the scroller
           "finding a paragraph",
         );
         await app.call(first.click(), "clicking in the text");
-        await app.call(app.driver.actions().sendKeys(key).perform(), `pressing ${name}`);
-        reached(name, await settle(app));
+        const press = () => app.call(app.driver.actions().sendKeys(key).perform(), `pressing ${name}`);
+        reached(name, await settle(app, press));
       }
       t.diagnostic(`the scroller's heights: ${heights.join(", ")} px`);
       assert.deepEqual(missed, []);

@@ -157,6 +157,18 @@ export function drawing_left(drawn: ReadonlySet<number>, window: ItemWindow, alw
   );
 }
 
+// The runs of the items the rows lay out, in order: [from, to) items, and whether they are a gap
+// (items not drawn) or one item drawn.
+function* item_runs(drawn: readonly number[], count: number): Generator<readonly [number, number, boolean]> {
+  let next = 0;
+  for (const item of drawn) {
+    if (item > next) yield [next, item, true];
+    yield [item, item + 1, false];
+    next = item + 1;
+  }
+  if (count > next) yield [next, count, true];
+}
+
 /** The rows that draw `drawn` (in order): a gap holds the items between them, at `share` of their
  *  room, and an item's row its own room, each less the `spacing` the list already puts after it. */
 export function window_rows(
@@ -165,19 +177,11 @@ export function window_rows(
   spacing: number,
   share = 1,
 ): WindowRow[] {
-  const rows: WindowRow[] = [];
-  const room = (from: number, to: number, taken = 1) => Math.max((offsets[to] - offsets[from]) * taken - spacing, 0);
-  const gap = (from: number, to: number) => {
-    if (to > from) rows.push({ gap: [from, to], height: room(from, to, share) });
-  };
-  let next = 0;
-  for (const item of drawn) {
-    gap(next, item);
-    rows.push({ item, height: room(item, item + 1) });
-    next = item + 1;
-  }
-  gap(next, offsets.length - 1);
-  return rows;
+  const room = (from: number, to: number, taken: number) =>
+    Math.max((offsets[to] - offsets[from]) * taken - spacing, 0);
+  return [...item_runs(drawn, offsets.length - 1)].map(([from, to, gap]) =>
+    gap ? { gap: [from, to], height: room(from, to, share) } : { item: from, height: room(from, to, 1) },
+  );
 }
 
 // Past a few million px the engines cannot lay the items out at their heights: the gaps are laid out
@@ -200,14 +204,8 @@ export function gap_share(height: number, last = 1): number {
 /** The stretches of the items the rows lay out, in order: [from, to) px among the items, and the
  *  share of it they take on the page. */
 function* stretches({ offsets, drawn, share }: PageLayout): Generator<readonly [number, number, number]> {
-  let next = 0;
-  for (const item of drawn) {
-    if (item > next) yield [offsets[next], offsets[item], share];
-    yield [offsets[item], offsets[item + 1], 1];
-    next = item + 1;
-  }
-  const count = offsets.length - 1;
-  if (count > next) yield [offsets[next], offsets[count], share];
+  for (const [from, to, gap] of item_runs(drawn, offsets.length - 1))
+    yield [offsets[from], offsets[to], gap ? share : 1];
 }
 
 /** Where `y` px among the items (from their top) is on the page, in px from the items' box's top;
