@@ -3,16 +3,13 @@ import { defineConfig } from "vitest/config";
 import { HANG_LIMIT_MS } from "../tests/service/hang_limit.js";
 import { MICROMARK_ALIASES } from "./config/micromark_aliases";
 import { micromark_symbols_inlined } from "./config/micromark_symbols";
+import { react_production_modules } from "./config/react_modules";
 
 const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
-// React and its JSX runtime are CommonJS modules, so every call into them compiled directly is
-// written `(0,x.createElement)(…)` or `(0,x.useState)(…)`; through ES modules that re-export their
-// functions each is a call of a short local name, about 25 KB less script for the elements alone.
-// The JSX runtime's own functions are called only where the HTML tree is drawn (`html_to_react.ts`).
-const REACT_BINDINGS = new Map([
-  ["react/jsx-runtime", source_path("./src/react_jsx_runtime.ts")],
-  ["react", source_path("./src/react_bindings.ts")],
-]);
+// React is a CommonJS module, so every call into it compiled directly is written
+// `(0,x.createElement)(…)` or `(0,x.useState)(…)`; through an ES module that re-exports its functions
+// each is a call of a short local name, about 25 KB less script for the elements alone.
+const REACT_BINDINGS = new Map([["react", source_path("./src/react_bindings.ts")]]);
 function react_as_es_modules(): Plugin {
   return {
     name: "corvala:react-as-es-modules",
@@ -41,7 +38,7 @@ function preload_as_plain_import(): Plugin {
 
 export default defineConfig({
   base: "/",
-  plugins: [react_as_es_modules(), preload_as_plain_import(), micromark_symbols_inlined()],
+  plugins: [react_as_es_modules(), react_production_modules(), preload_as_plain_import(), micromark_symbols_inlined()],
   // Elements are compiled to `createElement(type, props, ...children)`: the automatic runtime's form
   // writes every element's children as a `children:` property, often in an array, about 24 KB of
   // script more and 1.5 KB more brotli. React makes the same element of either. Without the

@@ -9,8 +9,8 @@
 # brotli, 942.2 KiB raw on 2026-12-18; 255.2 and 935.6 before that work, after Terser's inlining
 # was narrowed, 0.8 KiB brotli), and little more. Two steps of `web/vite.config.ts` take about
 # 25 KiB raw and 2.2 KiB brotli off that figure (elements compiled to `createElement` calls, no
-# preload helper), and React's ES-module bindings (`src/react_bindings.ts`,
-# `src/react_jsx_runtime.ts`) keep the raw figure within it: without them a build of the
+# preload helper), and React's ES-module bindings (`src/react_bindings.ts`, and then a second
+# file for its JSX runtime) keep the raw figure within it: without them a build of the
 # 2026-12-17 morning's tree was 975.5 KiB raw and 251.0 KiB brotli, with them 936.1 and 250.1.
 # Usage: bench/bundle/measure.sh <the interface's build folder>
 set -euo pipefail

@@ -8,8 +8,7 @@
 // children alone, in its parent's element, which tells where they are as it tells its own.
 import type { Element, Root, Text } from "hast";
 import type { Components } from "react-markdown";
-import type { ElementType, ReactNode } from "react";
-import { Fragment, jsx, jsxs } from "react/jsx-runtime";
+import { createElement, Fragment, type ElementType, type ReactNode } from "react";
 import { type Mark, PLACE, place_marks } from "../selection/drawn_places";
 
 type Props = Record<string, unknown> & { children?: ReactNode };
@@ -27,8 +26,7 @@ function attribute_name(property: string): string {
 }
 
 function create(type: ElementType, props: Props, key?: string): ReactNode {
-  const draw = Array.isArray(props.children) ? jsxs : jsx;
-  return key ? draw(type, props, key) : draw(type, props);
+  return createElement(type, key ? { ...props, key } : props);
 }
 
 /** Draws an element as its children alone, where its parent draws it. */
