@@ -3,19 +3,19 @@
 # (the form the asset table stores, one file at a time). The first script is the one index.html
 # loads, which the first screen waits for; the others (the areas' views, workers) load after it.
 # Fails when over budget: the first script at most 230 KiB brotli, all scripts together at most
-# 257 KiB brotli and 955 KiB raw: what the scripts took once every drawn character of a long result
+# 256 KiB brotli and 955 KiB raw: what the scripts took once every drawn character of a long result
 # is placed at every size, its heights kept within what the engine lays out, a miss re-reads only
-# its item and quotes, lazy lists and note definitions are cut where their syntax allows (256.6 KiB
-# brotli, 942.2 KiB raw on 2026-12-18; 255.2 and 935.6 before that work, after Terser's inlining
-# was narrowed, 0.8 KiB brotli), and little more. Two steps of `web/vite.config.ts` take about
-# 25 KiB raw and 2.2 KiB brotli off that figure (elements compiled to `createElement` calls, no
-# preload helper), and React's ES-module bindings (`src/react_bindings.ts`, and then a second
-# file for its JSX runtime) keep the raw figure within it: without them a build of the
-# 2026-12-17 morning's tree was 975.5 KiB raw and 251.0 KiB brotli, with them 936.1 and 250.1.
+# its item and quotes, lazy lists and note definitions are cut where their syntax allows, after
+# React's packages were narrowed to what the page uses and the areas' views keyed by place (255.7 KiB
+# brotli, 938.1 KiB raw on 2026-12-18), and little more. Steps of `web/vite.config.ts` keep it
+# there: elements compiled to `createElement` calls, no preload helper, React's ES-module bindings
+# (`src/react_bindings.ts`) and its production files with React DOM given only what it reads
+# (`config/react_modules.ts`); without the first three a build of the 2026-12-17 morning's tree was
+# 975.5 KiB raw and 251.0 KiB brotli, with them 936.1 and 250.1.
 # Usage: bench/bundle/measure.sh <the interface's build folder>
 set -euo pipefail
 out=${1:?usage: measure.sh <the interface build folder>}
-first_budget_br=$((230 * 1024)) all_budget_br=$((257 * 1024)) all_budget_raw=$((955 * 1024))
+first_budget_br=$((230 * 1024)) all_budget_br=$((256 * 1024)) all_budget_raw=$((955 * 1024))
 
 mapfile -t loaded < <(grep -o '<script[^>]* src="/assets/[^"]*\.js"' "$out/index.html" | sed 's/.* src="\/assets\/\([^"]*\)"/\1/')
 if ((${#loaded[@]} != 1)); then

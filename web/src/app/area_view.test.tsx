@@ -12,7 +12,7 @@ const loads = vi.hoisted(() => {
   return { pending, importer };
 });
 
-const VIEWS = { StaffHomeView: () => <p>员工首页</p> };
+const VIEWS = { place_views: { "staff-home": () => <p>员工首页</p> } };
 
 vi.mock("./area_view", async (original) => {
   const actual = await original<typeof import("./area_view")>();
