@@ -24,8 +24,10 @@ import { walkRoad } from "./support/road.js";
 import { received, waitForAnswered } from "./support/service.js";
 import { onSignInPage, signInHeading } from "./support/sign_in_page.js";
 
-const button = (text) => `//button[normalize-space(.)=${xpathText(text)}]`;
-const label = (text) => `//label[contains(normalize-space(.),${xpathText(text)})]`;
+// The walk clicks controls that take the click: on a busy machine one can still be disabled (the
+// reply it waits for not yet in), where a click does nothing.
+const button = (text) => `//button[normalize-space(.)=${xpathText(text)}][not(@disabled)]`;
+const label = (text) => `//label[contains(normalize-space(.),${xpathText(text)})][not(.//input[@disabled])]`;
 const line = (text) => `//p[normalize-space(.)=${xpathText(text)}]`;
 const sendCode = "//button[not(@disabled) and normalize-space(.)='验证身份并发送验证码']";
 const countdown = "//button[@disabled and substring-after(normalize-space(.),'秒')='后可重新申请']";
