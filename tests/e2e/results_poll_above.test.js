@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { block_at_bottom, top_of, watch_rest } from "../../web/tests/browser/long_result.js";
+import { block_at_bottom, first_on_screen, top_of, watch_rest } from "../../web/tests/browser/long_result.js";
 import { DEMO_ACCOUNT } from "../service/service_state.js";
 import { holdingTasks, scriptTask } from "./support/member_fixtures.js";
 import { openRoute, waitForHeading, waitForXpath } from "./support/page.js";
@@ -31,15 +31,6 @@ const FULL = [
 const without = (text, gone) => text.replace(`${gone}\n\n`, "");
 // The paragraph removed, in the second chapter, far above the member's place in the middle.
 const REMOVED = paragraph(2, 5);
-
-// In the page: the first paragraph that begins on screen.
-function firstOnScreen() {
-  const { top, bottom } = document.querySelector(".main-shell").getBoundingClientRect();
-  return [...document.querySelectorAll(".cv-result-body p")].find((block) => {
-    const at = block.getBoundingClientRect().top;
-    return at >= top && at < bottom;
-  })?.textContent;
-}
 
 // In the page: where the drawn paragraph of `text` is on screen and where it begins in the text.
 function drawnParagraph(text) {
@@ -114,7 +105,7 @@ test("a poll that removes a paragraph above the member's place keeps it, and the
         scroller.scrollTop = scroller.scrollHeight / 2;
       });
       let read;
-      while (!(read = await app.execute(firstOnScreen)));
+      while (!(read = await app.execute(first_on_screen)));
       const clicked = await app.call(
         app.driver.findElement(By.xpath(`//p[normalize-space(.)=${JSON.stringify(read)}]`)),
         "finding the paragraph read",
@@ -155,7 +146,7 @@ test("a poll that removes a paragraph above the member's place keeps it, and the
         scroller.scrollTop = scroller.scrollHeight / 2;
       });
       let selected;
-      while (!(selected = await app.execute(firstOnScreen)));
+      while (!(selected = await app.execute(first_on_screen)));
       const element = await app.call(
         app.driver.findElement(By.xpath(`//p[normalize-space(.)=${JSON.stringify(selected)}]`)),
         "finding the paragraph selected",

@@ -19,6 +19,16 @@ export const chapters_listed = (page, count) =>
     count,
   );
 
+/** In the page: the text of the first paragraph of the result that begins on screen, undefined while
+ *  none is drawn there. A unit's seam (an empty paragraph holding only a block's margin) is none. */
+export function first_on_screen() {
+  const { top, bottom } = document.querySelector(".main-shell").getBoundingClientRect();
+  return [...document.querySelectorAll(".cv-result-body p:not(.cv-unit-seam)")].find((block) => {
+    const at = block.getBoundingClientRect().top;
+    return at >= top && at < bottom;
+  })?.textContent;
+}
+
 /** In the page: watches the result's scroller until it rests, and gives where (`{ top, end }`) in
  *  `window.__rest`. At rest, its position and height have stayed the same for some frames and the
  *  text near the view is drawn. `pressed` (the default): the watch begins with the next key pressed,

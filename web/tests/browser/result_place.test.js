@@ -74,7 +74,7 @@ describe("a result whose text changes at every poll", () => {
         // Once drawn there: the first paragraph in the scroller's view.
         const seen = await page.waitForFunction(() => {
           const top = document.querySelector(".main-shell").getBoundingClientRect().top;
-          const first = [...document.querySelectorAll(".cv-result-body p")].find(
+          const first = [...document.querySelectorAll(".cv-result-body p:not(.cv-unit-seam)")].find(
             (element) => element.getBoundingClientRect().bottom > top,
           );
           return first?.textContent;

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { click_at_rest, open_changing_result } from "./changing_result.js";
-import { chapters, chapters_listed, paragraph, presses_missed, watch_rest } from "./long_result.js";
+import { chapters, chapters_listed, first_on_screen, paragraph, presses_missed, watch_rest } from "./long_result.js";
 import { built_page_suite } from "./support.js";
 
 // Some 1.34 M characters in 480 chapters: read in pieces and drawn near the view only.
@@ -55,15 +55,6 @@ const HOLDS = [
     poll: (text, read) => across_start(without(text, REMOVED), read),
   },
 ];
-
-// In the page: the first paragraph that begins on screen, once one is drawn there.
-function first_on_screen() {
-  const { top, bottom } = document.querySelector(".main-shell").getBoundingClientRect();
-  return [...document.querySelectorAll(".cv-result-body p")].find((block) => {
-    const at = block.getBoundingClientRect().top;
-    return at >= top && at < bottom;
-  })?.textContent;
-}
 
 describe("a poll that removes a paragraph above the member's place", () => {
   const suite = built_page_suite(["--enable-smooth-scrolling"]);
