@@ -4,12 +4,12 @@ import { HANG_LIMIT_MS } from "../tests/service/hang_limit.js";
 import { MICROMARK_ALIASES } from "./config/micromark_aliases";
 import { micromark_symbols_inlined } from "./config/micromark_symbols";
 import { react_production_modules } from "./config/react_modules";
+import { web_path } from "./config/web_path";
 
-const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
 // React is a CommonJS module, so every call into it compiled directly is written
 // `(0,x.createElement)(…)` or `(0,x.useState)(…)`; through an ES module that re-exports its functions
 // each is a call of a short local name, about 25 KB less script for the elements alone.
-const REACT_BINDINGS = new Map([["react", source_path("./src/react_bindings.ts")]]);
+const REACT_BINDINGS = new Map([["react", web_path("src/react_bindings.ts")]]);
 function react_as_es_modules(): Plugin {
   return {
     name: "corvala:react-as-es-modules",

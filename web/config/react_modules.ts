@@ -6,15 +6,14 @@
 // React DOM reads off it, and the rest (the hooks and helpers the interface never calls, React DOM's
 // preload functions) is left out: about 3 KB of script in the first one.
 import type { Plugin } from "vite";
-
-const source_path = (path: string) => decodeURIComponent(new URL(path, import.meta.url).pathname);
+import { web_path } from "./web_path";
 
 /** Package specifier -> its production file, as its entry picks it when `NODE_ENV` is "production". */
 export const REACT_PRODUCTION_FILES: ReadonlyMap<string, string> = new Map([
-  ["react", source_path("../node_modules/react/cjs/react.production.js")],
-  ["react-dom", source_path("../node_modules/react-dom/cjs/react-dom.production.js")],
-  ["react-dom/client", source_path("../node_modules/react-dom/cjs/react-dom-client.production.js")],
-  ["scheduler", source_path("../node_modules/scheduler/cjs/scheduler.production.js")],
+  ["react", web_path("node_modules/react/cjs/react.production.js")],
+  ["react-dom", web_path("node_modules/react-dom/cjs/react-dom.production.js")],
+  ["react-dom/client", web_path("node_modules/react-dom/cjs/react-dom-client.production.js")],
+  ["scheduler", web_path("node_modules/scheduler/cjs/scheduler.production.js")],
 ]);
 
 /** Package React DOM's modules `require` -> the names they read off it (the test beside this file
