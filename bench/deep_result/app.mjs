@@ -1,5 +1,5 @@
 // Each case in the real application (release test build): a signed-in member opens the result; the
-// watch reports when its beginning is on screen, when its text is drawn (and how long after the
+// watch reports when its beginning is on screen (its first words, for a case that names them), when its text is drawn (and how long after the
 // view), when its last line is on screen after a jump to the end, and the page's longest stall while
 // it opened and over the three polls of the result that follow; a case marked `middle` is then left
 // with its middle in view for a while. With `print`, only the cases marked `print`, each then
@@ -176,6 +176,7 @@ try {
           path: `/results/${TASK_ID}`,
           box: BOX,
           view: ".cv-result-body",
+          begin: bench.begin,
           end: endOf(bench),
           chapters: bench.chapters ? ".cv-contents" : undefined,
         },

@@ -7,7 +7,8 @@
 // Each text is runs of a repeated piece, so that a bare page can make the same text itself; a run
 // marked `numbered` puts each repetition's number in place of "{i}". A text ends in a sentence of
 // its own, the last characters the watch looks for on screen, unless the case names `end`: what the
-// page draws last (a text's notes are listed after its last line). A case marked `middle` is also
+// page draws last (a text's notes are listed after its last line); a case naming `begin` is on screen
+// once those first words are (else once its first element is laid out). A case marked `middle` is also
 // left with its middle in view; one marked `print` is printed too (app.mjs print).
 
 import { shown } from "../../tests/service/task_progress.js";
@@ -69,6 +70,7 @@ export const EVERYDAY_6_MIB = [
 /** An everyday result of 10 KB: five sections of paragraphs, lists and a small table. */
 export const ORDINARY = {
   name: "an ordinary result of 10 KB",
+  begin: "经营要点",
   runs: [
     [resultText(10_240, 5), 1],
     [END_LINE, 1],
@@ -98,9 +100,14 @@ const ALL_CASES = [
       ["]", 100_000],
     ],
   },
-  { name: "one line of 2,000,000 characters", runs: longLine(2_000_000) },
+  {
+    name: "one line of 2,000,000 characters",
+    begin: "门店客流与复购",
+    runs: longLine(2_000_000),
+  },
   {
     name: "a list of 8,000 lines nested 4 deep",
+    begin: "第一层",
     runs: [
       ["- 第一层\n  - 第二层\n    - 第三层\n      - 第四层\n", 2_000],
       ["\n本结果到此结束，末行", 1],
@@ -167,6 +174,7 @@ const ALL_CASES = [
   },
   {
     name: "one HTML block of 5 MiB",
+    begin: "块里的一行文字",
     runs: [
       ["<div>\n", 1],
       ["块里的一行文字，没有空行 abc\n", 127_000],
@@ -182,6 +190,7 @@ const ALL_CASES = [
   },
   {
     name: "a list of 20,000 items",
+    begin: "列表项目",
     runs: [
       ["- 列表项目\n", 20_000],
       ["\n\n本结果到此结束，末行", 1],
@@ -196,6 +205,7 @@ const ALL_CASES = [
   },
   {
     name: "lists 30 deep and quotes 31 deep over 5,000 lines",
+    begin: "列表项",
     runs: [
       [
         Array.from(
@@ -217,6 +227,7 @@ const ALL_CASES = [
   },
   {
     name: "ordinary chapters near the 8 MiB cap",
+    begin: "经营要点",
     runs: [
       [
         `## 第{i}章 经营要点\n\n${SENTENCE.repeat(8)}\n\n- 早市：补货\n- 午间：整理订单\n\n`,
@@ -304,7 +315,11 @@ const ALL_CASES = [
       [END_LINE, 1],
     ],
   },
-  { name: "an everyday report of 6 MiB", runs: EVERYDAY_6_MIB },
+  {
+    name: "an everyday report of 6 MiB",
+    begin: "经营要点",
+    runs: EVERYDAY_6_MIB,
+  },
   {
     name: "an everyday report of 6 MiB with CRLF line ends",
     runs: withCrlf(EVERYDAY_6_MIB),
@@ -331,6 +346,7 @@ const ALL_CASES = [
   },
   {
     name: "400,000 distinct &name; references, 4 MiB",
+    begin: "字符",
     runs: [
       ["&a{i}; &b{i}; &c{i}; &d{i}; 字符\n\n", 100_000, true],
       [END_LINE, 1],
@@ -338,6 +354,7 @@ const ALL_CASES = [
   },
   {
     name: "1,000,000 one-character paragraphs",
+    begin: "字",
     runs: [
       ["字\n\n", 1_000_000],
       [END_LINE, 1],
@@ -348,7 +365,7 @@ const ALL_CASES = [
     name: "a 714 KB report, a note and a reference in every paragraph",
     ...notedReport(714_000),
   },
-  { name: "a table of 20,000 rows", runs: tableRuns(20_000) },
+  { name: "a table of 20,000 rows", begin: "日期", runs: tableRuns(20_000) },
   {
     name: "a code block of 60,000 characters",
     runs: codeBlockRuns(60_000),

@@ -1,8 +1,7 @@
 #include "backend/native_response.h"
 
+#include <algorithm>
 #include <array>
-#include <limits>
-#include <string_view>
 
 namespace corvala::backend {
 namespace {
@@ -54,47 +53,26 @@ std::size_t native_response_text_size(const NativeResponse& response) {
   return native_response_head(response).size() + numbers + 2;
 }
 
-std::string next_native_response_piece(const NativeResponse& response, AnswerTextPlace& place, std::size_t most) {
-  if (place.ended) return {};
+std::string serialize_native_response(const NativeResponse& response) {
   const ByteTexts& texts = byte_texts();
-  const std::string_view body = response.bytes;
-  const auto length_of = [&](std::size_t at) {
-    return std::size_t{texts.length[static_cast<unsigned char>(body[at])]};
-  };
-  const std::string head = place.begun ? std::string() : native_response_head(response);
-
-  // Sized exactly first: each piece is a single allocation of its own length. One byte of the room is
-  // kept for the end, where the last number's comma gives way to "]}".
-  std::size_t length = head.size();
-  std::size_t end = place.next;
-  if (end < body.size()) length += length_of(end++);
-  while (end < body.size() && length + length_of(end) < most) length += length_of(end++);
-  const bool ended = end == body.size();
-  if (ended) length += body.empty() ? 2 : 1;
-  constexpr std::size_t slack = 4;  // the last number is copied as four bytes like every other
-
+  const std::string head = native_response_head(response);
+  // Sized exactly first, one allocation; each number is copied as four bytes, the spare places
+  // overwritten by the next, so three bytes of slack are kept at the end.
+  constexpr std::size_t slack = 3;
   std::string out;
-  out.resize_and_overwrite(length + slack, [&](char* buffer, std::size_t) {
+  out.resize_and_overwrite(native_response_text_size(response) + slack, [&](char* buffer, std::size_t) {
     char* cursor = std::copy(head.begin(), head.end(), buffer);
-    for (std::size_t at = place.next; at < end; ++at) {
-      const auto byte = static_cast<unsigned char>(body[at]);
-      std::copy_n(texts.text[byte].data(), 4, cursor);  // the spare places are overwritten next
-      cursor += texts.length[byte];
+    for (const char byte : response.bytes) {
+      const auto value = static_cast<unsigned char>(byte);
+      std::copy_n(texts.text[value].data(), 4, cursor);
+      cursor += texts.length[value];
     }
-    if (ended) {
-      if (!body.empty()) --cursor;
-      *cursor++ = ']';
-      *cursor++ = '}';
-    }
+    if (!response.bytes.empty()) --cursor;  // no comma after the last number
+    *cursor++ = ']';
+    *cursor++ = '}';
     return static_cast<std::size_t>(cursor - buffer);
   });
-  place = AnswerTextPlace{.begun = true, .next = end, .ended = ended};
   return out;
-}
-
-std::string serialize_native_response(const NativeResponse& response) {
-  AnswerTextPlace place;
-  return next_native_response_piece(response, place, std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace corvala::backend

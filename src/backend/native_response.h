@@ -24,18 +24,6 @@ std::string serialize_native_response(const NativeResponse& response);
 // The answer form's length, counted without writing it (an 8 MiB body is some 30 MB of text).
 std::size_t native_response_text_size(const NativeResponse& response);
 
-// How far the answer form of a reply has been written, piece by piece.
-struct AnswerTextPlace {
-  bool begun = false;    // the head is written
-  std::size_t next = 0;  // the body's bytes before this one are written
-  bool ended = false;    // the whole text is written
-};
-
-// The answer form's next piece after `place`, which it moves on: the head first, then as many whole
-// numbers as fit in `most` bytes (one at least), the text's end with the body's last. Empty once the
-// text has ended. The pieces joined are the text `serialize_native_response` writes.
-std::string next_native_response_piece(const NativeResponse& response, AnswerTextPlace& place, std::size_t most);
-
 // The answer form up to the body's first number: all that it says but the body. Its end is known from
 // its text alone, so this followed by the body stands for one reply only.
 std::string native_response_head(const NativeResponse& response);

@@ -14,11 +14,22 @@ const PATH = "/api/large-read";
 const READS = 8;
 // 7 MiB of JSON: eight of them fill most of what may wait unread at once (64 MiB), so answers kept for
 // a page that went would leave the reloaded page room for one of its own.
-const BODY = JSON.stringify({ text: "x".repeat((7 << 20) - 11) });
+const BODY = JSON.stringify({ text: "答".repeat(64) + "x".repeat((7 << 20) - 11 - 3 * 64) });
+
+// The body's length and checksum, as the page reckons them from the bytes it got.
+const BODY_MARKS = (() => {
+  const bytes = Buffer.from(BODY);
+  let sum = 0;
+  for (const byte of bytes) sum = (sum * 31 + byte) % 1_000_000_007;
+  return `${bytes.length} ${sum}`;
+})();
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Starts the reads in the page; each outcome is kept in the page as "ok <bytes>" or "failed <text>". */
+/**
+ * Starts the reads in the page; each outcome is kept in the page as "ok <status> <type> <length> <sum>"
+ * or "failed <text>".
+ */
 function startReads(app) {
   return app.execute(
     (path, reads) => {
@@ -28,7 +39,11 @@ function startReads(app) {
       window.largeReads = outcomes;
       for (let read = 0; read < reads; read++) {
         window.__CORVALA__.core.invoke("native_request", { path, method: "GET" }).then(
-          (reply) => outcomes.push(`ok ${reply.bytes.length}`),
+          (reply) => {
+            let sum = 0;
+            for (const byte of reply.bytes) sum = (sum * 31 + byte) % 1_000_000_007;
+            outcomes.push(`ok ${reply.status} ${reply.contentType} ${reply.bytes.length} ${sum}`);
+          },
           (failure) => outcomes.push(`failed ${failure.message}`),
         );
       }
@@ -83,7 +98,7 @@ test("large reads cut off by a reload leave the reloaded page room for all of it
         await startReads(app);
         await service.received("GET", PATH, { count: 2 * READS });
         release_stale();
-        assert.deepEqual(await readOutcomes(app), Array(READS).fill(`ok ${Buffer.byteLength(BODY)}`));
+        assert.deepEqual(await readOutcomes(app), Array(READS).fill(`ok 200 application/json ${BODY_MARKS}`));
       },
       { env: secrets.env },
     );

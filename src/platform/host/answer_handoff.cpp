@@ -53,7 +53,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
   } else if (const auto token = answer_token_of(address)) {
     piece = kept_answers().take_piece(*token, now());
   }
-  if (piece) return finish(request, 200, std::move(piece), "application/json; charset=utf-8");
+  if (piece) return finish(request, 200, std::move(piece), "application/octet-stream");
   finish(request, 404, bytes_owning("answer not found"), "text/plain");
 }
 
@@ -92,7 +92,7 @@ std::string digest_of(const std::string& text) {
 }
 
 // The head says the status and the content type exactly as the text does, and where it ends: followed
-// by the body, it stands for one text only.
+// by the body, it stands for one reply only.
 std::string digest_of(const backend::NativeResponse& reply) {
   common::ensure_sodium();
   crypto_generichash_blake2b_state state;
@@ -120,15 +120,16 @@ std::string handed_off_answer_address() { return std::string(answer_address); }
 std::string released_answer_address() { return std::string(answer_release_address); }
 
 std::optional<HandedOffMarks> handed_off_marks(const KeptAnswer& answer) {
-  const std::size_t size = text_size_of(answer);
-  if (size < answer_handoff_threshold) return std::nullopt;
-  return HandedOffMarks{size, std::visit([](const auto& kept) { return digest_of(kept); }, answer)};
+  if (text_size_of(answer) < answer_handoff_threshold) return std::nullopt;
+  if (const auto* text = std::get_if<std::string>(&answer)) return HandedOffMarks{text->size(), digest_of(*text), {}};
+  const auto& reply = std::get<backend::NativeResponse>(answer);
+  return HandedOffMarks{reply.bytes.size(), digest_of(reply), backend::native_response_head(reply)};
 }
 
 PageLoad current_page_load() { return kept_answers().current_page_load(); }
 
-std::expected<std::string, std::string> hand_off_answer(KeptAnswer answer, PageLoad asked_by) {
-  auto token = kept_answers().keep(std::move(answer), asked_by, now());
+std::expected<std::string, std::string> hand_off_answer(std::string bytes, PageLoad asked_by) {
+  auto token = kept_answers().keep(std::move(bytes), asked_by, now());
   if (token) sweep_while_kept();
   return token;
 }

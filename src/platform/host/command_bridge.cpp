@@ -30,10 +30,11 @@ constexpr std::string_view broken_answer_text = "the command's answer is not JSO
 // value that cannot be sent fail the caller's promise instead of the bridge. The answer comes back as
 // JSON text too and is parsed in the page: the view's own value transfer does not keep the order of an
 // object's members. An answer in the core's exact reply form is read straight into bytes, in slices
-// that let other answers and timers run (an 8 MiB body is some 30 MB of text); any other text is
-// parsed as JSON. A large answer comes as {token, size, digest}: its bytes are read from the answers'
-// own scheme, a piece per fetch, so that other replies to this page never queue behind the whole body,
-// and one the page has decoded already (a poll of an unchanged record) is let go unread.
+// that let other answers and timers run; any other text is parsed as JSON. A large answer comes as
+// {token, size, digest}, and a reply's with its head: its bytes (a reply's body as it came) are read
+// from the answers' own scheme, a piece per fetch, so that other replies to this page never queue
+// behind the whole body, and one the page has read already (a poll of an unchanged record) is let go
+// unread.
 //
 // The handler is reachable from every frame, but this script runs in the top frame only and alone knows
 // the key made at this start; each message begins with it, and a message without it is refused.
@@ -155,11 +156,12 @@ class PendingReply {
 
  private:
   // The answer's text, or for a large one (which has marks) the marker {token, size, digest} the
-  // bridge reads it with: only this reply, which goes to the top frame's bridge, carries the token.
+  // bridge reads its bytes with, and a reply's head: only this reply, which goes to the top frame's
+  // bridge, carries the token.
   // Fails when too much waits unread, or when the page load that asked is gone (nobody reads the failure).
   std::expected<GObjectPtr<JSCValue>, std::string> reply_value(KeptAnswer answer, std::optional<HandedOffMarks> marks) {
     if (!marks) return GObjectPtr<JSCValue>(jsc_value_new_string(context_.get(), text_of(std::move(answer)).c_str()));
-    const std::string handed_off = CORVALA_TRY(hand_off_answer(std::move(answer), asked_by_));
+    const std::string handed_off = CORVALA_TRY(hand_off_answer(handed_off_bytes(std::move(answer)), asked_by_));
     GObjectPtr<JSCValue> marker(jsc_value_new_object(context_.get(), nullptr, nullptr));
     GObjectPtr<JSCValue> token(jsc_value_new_string(context_.get(), handed_off.c_str()));
     GObjectPtr<JSCValue> size(jsc_value_new_number(context_.get(), static_cast<double>(marks->size)));
@@ -167,6 +169,10 @@ class PendingReply {
     jsc_value_object_set_property(marker.get(), "token", token.get());
     jsc_value_object_set_property(marker.get(), "size", size.get());
     jsc_value_object_set_property(marker.get(), "digest", digest.get());
+    if (marks->reply_head) {
+      GObjectPtr<JSCValue> head(jsc_value_new_string(context_.get(), marks->reply_head->c_str()));
+      jsc_value_object_set_property(marker.get(), "head", head.get());
+    }
     return marker;
   }
 

@@ -17,52 +17,31 @@ std::size_t text_size_of(const KeptAnswer& answer) {
   return backend::native_response_text_size(std::get<backend::NativeResponse>(answer));
 }
 
-std::size_t KeptAnswers::held_by(const Answer& answer) {
-  if (const auto* text = std::get_if<Text>(&answer.content)) return g_bytes_get_size(text->text.get());
-  return std::get<Reply>(answer.content).reply.bytes.size();
+std::string handed_off_bytes(KeptAnswer answer) {
+  if (auto* text = std::get_if<std::string>(&answer)) return std::move(*text);
+  return std::move(std::get<backend::NativeResponse>(answer).bytes);
 }
 
-std::expected<std::string, std::string> KeptAnswers::keep(KeptAnswer answer, PageLoad asked_by, Time now) {
+std::expected<std::string, std::string> KeptAnswers::keep(std::string bytes, PageLoad asked_by, Time now) {
   if (asked_by != current_load_) return std::unexpected(page_load_gone_text);
-  Answer kept{
-      .content = std::holds_alternative<std::string>(answer)
-                     ? std::variant<Text, Reply>(Text{.text = bytes_owning(std::get<std::string>(std::move(answer)))})
-                     : std::variant<Text, Reply>(
-                           Reply{.reply = std::get<backend::NativeResponse>(std::move(answer)), .written = {}}),
-      .last_read = now};
-  const std::size_t size = held_by(kept);
+  const std::size_t size = bytes.size();
   if (size > kept_answers_limit - held_) return std::unexpected(too_many_unread_answers_text);
   held_ += size;
   std::string token = common::new_random_token();
-  answers_.insert_or_assign(token, std::move(kept));
+  answers_.insert_or_assign(token, Answer{.bytes = bytes_owning(std::move(bytes)), .served = 0, .last_read = now});
   return token;
-}
-
-GBytesPtr KeptAnswers::next_piece(Answer& answer, bool& last) {
-  if (auto* reply = std::get_if<Reply>(&answer.content)) {
-    if (!reply->written.begun) ++replies_written_;
-    GBytesPtr piece =
-        bytes_owning(backend::next_native_response_piece(reply->reply, reply->written, answer_piece_size));
-    last = reply->written.ended;
-    return piece;
-  }
-  Text& text = std::get<Text>(answer.content);
-  const std::size_t size = g_bytes_get_size(text.text.get());
-  const std::size_t length = std::min(answer_piece_size, size - text.served);
-  GBytesPtr piece(g_bytes_new_from_bytes(text.text.get(), text.served, length));
-  text.served += length;
-  last = text.served == size;
-  return piece;
 }
 
 GBytesPtr KeptAnswers::take_piece(std::string_view token, Time now) {
   auto kept = answers_.find(std::string(token));
   if (kept == answers_.end()) return nullptr;
   Answer& answer = kept->second;
-  bool last = false;
-  GBytesPtr piece = next_piece(answer, last);
+  const std::size_t size = g_bytes_get_size(answer.bytes.get());
+  const std::size_t length = std::min(answer_piece_size, size - answer.served);
+  GBytesPtr piece(g_bytes_new_from_bytes(answer.bytes.get(), answer.served, length));
+  answer.served += length;
   answer.last_read = now;
-  if (last) forget(kept);
+  if (answer.served == size) forget(kept);
   return piece;
 }
 
@@ -74,7 +53,7 @@ bool KeptAnswers::release(std::string_view token) {
 }
 
 void KeptAnswers::forget(Answers::iterator kept) {
-  held_ -= held_by(kept->second);
+  held_ -= g_bytes_get_size(kept->second.bytes.get());
   answers_.erase(kept);
 }
 
@@ -82,7 +61,7 @@ void KeptAnswers::release_idle(Time now) {
   std::erase_if(answers_, [&](const auto& entry) {
     const Answer& answer = entry.second;
     if (now - answer.last_read < answer_idle_lifetime) return false;
-    held_ -= held_by(answer);
+    held_ -= g_bytes_get_size(answer.bytes.get());
     return true;
   });
 }

@@ -36,9 +36,10 @@ inline constexpr const char* page_load_gone_text = "the page that asked is gone"
 // One load of the page, counted from the first: an answer is kept for the load that asked for it.
 using PageLoad = std::uint64_t;
 
-// An answer to keep: its JSON text, or a service reply whose text (its answer form, some 3.6 bytes per
-// body byte) is written a piece at a time as the page reads it. A reply the page lets go unread, a
-// poll of one it holds already, is never written.
+// An answer of a command: its JSON text, or a service reply. A small one reaches the page as its
+// text; a large one is kept here as bytes: a text's, or a reply's body as it came (its answer form
+// would be some 3.6 bytes per body byte, each written and then read back as a number), its status and
+// content type told apart in the marker.
 using KeptAnswer = std::variant<std::string, backend::NativeResponse>;
 
 // The answer's text: a reply is written now.
@@ -47,21 +48,22 @@ std::string text_of(KeptAnswer answer);
 // The length of that text, counted without writing a reply.
 std::size_t text_size_of(const KeptAnswer& answer);
 
+// What the page reads of the answer when it is handed off: a text's bytes, a reply's body.
+std::string handed_off_bytes(KeptAnswer answer);
+
 class KeptAnswers {
  public:
   using Time = std::chrono::steady_clock::time_point;
 
-  // Keeps the answer for the page load that asked for it under a new token (32 random bytes,
+  // Keeps the answer's bytes for the page load that asked for it under a new token (32 random bytes,
   // base64url) and returns the token; fails with the text to show when it would take the kept answers
   // beyond the limit, and with `page_load_gone_text` when that load is no longer the current one: an
   // answer that comes after its page went would otherwise hold room until its lifetime ends. Nothing
-  // kept is dropped. Counted is what is held: a text, or a reply's body (its pieces are written as they
-  // are read).
-  std::expected<std::string, std::string> keep(KeptAnswer answer, PageLoad asked_by, Time now);
+  // kept is dropped.
+  std::expected<std::string, std::string> keep(std::string bytes, PageLoad asked_by, Time now);
 
-  // The next piece under the token: a slice of a text, without a copy, or the next piece of a reply's
-  // text, written now. The answer is forgotten once its last piece is out. Null when the token is
-  // unknown or used up.
+  // The next piece under the token: a slice of its bytes, without a copy. The answer is forgotten once
+  // its last piece is out. Null when the token is unknown or used up.
   GBytesPtr take_piece(std::string_view token, Time now);
 
   // Forgets the answer under the token at once, read or not (the page holds its value already);
@@ -78,31 +80,18 @@ class KeptAnswers {
 
   // Bytes held by the kept answers, as counted against the limit.
   std::size_t held() const { return held_; }
-  // How many replies began to be written to text since the start (each once, at its first piece read).
-  std::size_t replies_written() const { return replies_written_; }
 
  private:
-  struct Text {
-    GBytesPtr text;
-    std::size_t served = 0;  // bytes already read
-  };
-  struct Reply {
-    backend::NativeResponse reply;
-    backend::AnswerTextPlace written;
-  };
   struct Answer {
-    std::variant<Text, Reply> content;
+    GBytesPtr bytes;
+    std::size_t served = 0;  // bytes already read
     Time last_read;
   };
   using Answers = std::unordered_map<std::string, Answer>;
-  static std::size_t held_by(const Answer& answer);
-  // The next piece of the answer; true in `last` when none is left after it.
-  GBytesPtr next_piece(Answer& answer, bool& last);
   void forget(Answers::iterator kept);
 
   Answers answers_;
   std::size_t held_ = 0;  // bytes of all kept answers, read pieces included: they stay in memory
-  std::size_t replies_written_ = 0;
   PageLoad current_load_ = 0;
 };
 

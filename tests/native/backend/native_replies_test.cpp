@@ -78,36 +78,17 @@ TEST(NativeResponseAnswer, ReadsBackAsTheSameBytes) {
   }
 }
 
-// Written in pieces, the answer form is the same text, each piece within its bound but where the
-// head and one number alone exceed it, and ends only with the body.
-TEST(NativeResponseAnswer, WrittenInPiecesJoinsToTheSameText) {
+// The length counted without writing is the written text's: it decides which answers are handed off,
+// and the text is written into exactly that room.
+TEST(NativeResponseAnswer, TheCountedLengthIsTheWrittenTexts) {
   std::string mixed;
   for (int i = 0; i < 1000; ++i) mixed += static_cast<char>((i * 37) % 256);
-  struct Case {
-    std::string body;
-    std::size_t most;
-  };
-  for (const Case& piece_case :
-       {Case{"", 8}, Case{"", 1}, Case{"A", 1}, Case{"A", 1000}, Case{std::string(40, '\xff'), 9},
-        Case{std::string(40, '\x05'), 6}, Case{mixed, 64}, Case{mixed, 4001}, Case{mixed, 1}}) {
-    const NativeResponse reply{200, "text/plain", piece_case.body};
-    const std::string whole = serialize_native_response(reply);
-    const std::size_t head = native_response_head(reply).size();
-    AnswerTextPlace place;
-    std::string joined;
-    std::size_t pieces = 0;
-    while (!place.ended) {
-      const std::string piece = next_native_response_piece(reply, place, piece_case.most);
-      ASSERT_FALSE(piece.empty());
-      EXPECT_TRUE(piece.size() <= piece_case.most || (pieces == 0 && piece.size() <= head + 6) || piece.size() <= 6)
-          << piece.size() << " of at most " << piece_case.most;
-      EXPECT_EQ(place.ended, joined.size() + piece.size() == whole.size());
-      joined += piece;
-      ASSERT_LE(++pieces, whole.size()) << "no piece may be empty";
-    }
-    EXPECT_EQ(joined, whole) << "body of " << piece_case.body.size() << ", pieces of " << piece_case.most;
-    EXPECT_EQ(next_native_response_piece(reply, place, piece_case.most), "") << "nothing after the end";
-    EXPECT_EQ(native_response_text_size(reply), whole.size());
+  for (const std::string& body :
+       {std::string(), std::string("A"), std::string(40, '\xff'), std::string(1, '\0'), mixed}) {
+    const NativeResponse reply{200, "a \"quoted\" type", body};
+    const std::string text = serialize_native_response(reply);
+    EXPECT_EQ(native_response_text_size(reply), text.size()) << "body of " << body.size();
+    EXPECT_EQ(json::parse(text)["bytes"].size(), body.size());
   }
 }
 

@@ -1,6 +1,6 @@
-// What the page is told of a large answer: the length of its text and the digest an unchanged one is
-// known by. A reply's are made from its parts without writing its text, so they must say what the text
-// would: equal replies share a digest, and replies whose texts differ never do.
+// What the page is told of a large answer: how many bytes it reads and the digest an unchanged one is
+// known by, and a reply's head. A reply's digest is made from its parts without writing its text, so it
+// must say what the text would: equal replies share a digest, and replies whose texts differ never do.
 
 #include <gtest/gtest.h>
 
@@ -88,18 +88,29 @@ NativeResponse reply_of_text_size(std::size_t size) {
   return reply;
 }
 
-TEST(AnswerMarks, AReplysSizeIsItsTextsLengthAndOnlyALargeTextIsHandedOff) {
-  for (const NativeResponse& reply : {base, NativeResponse{200, "a \"quoted\" \x01 type", body_of(3 << 20)},
+// A reply is handed off when its text would be large, and the page then reads its body as it is, told
+// its head: the head completed with "]}" reads as the reply's status and content type.
+TEST(AnswerMarks, AReplyIsHandedOffByItsTextsLengthAndReadAsItsBodyAndHead) {
+  for (const NativeResponse& reply : {base, NativeResponse{404, "a \"quoted\" \x01 type", body_of(3 << 20)},
                                       reply_of_text_size(answer_handoff_threshold)}) {
     const auto marks = handed_off_marks(reply);
     ASSERT_TRUE(marks.has_value());
-    EXPECT_EQ(marks->size, backend::serialize_native_response(reply).size());
+    EXPECT_EQ(marks->size, reply.bytes.size());
+    ASSERT_TRUE(marks->reply_head.has_value());
+    const auto head = nlohmann::json::parse(*marks->reply_head + "]}");
+    EXPECT_EQ(head,
+              (nlohmann::json{
+                  {"status", reply.status}, {"contentType", reply.contentType}, {"bytes", nlohmann::json::array()}}));
+    EXPECT_EQ(handed_off_bytes(reply), reply.bytes);
   }
   const NativeResponse just_below = reply_of_text_size(answer_handoff_threshold - 1);
   ASSERT_EQ(backend::serialize_native_response(just_below).size(), answer_handoff_threshold - 1);
   EXPECT_FALSE(handed_off_marks(just_below).has_value());
   EXPECT_FALSE(handed_off_marks(std::string(answer_handoff_threshold - 1, 'a')).has_value());
-  EXPECT_EQ(handed_off_marks(std::string(answer_handoff_threshold, 'a')).value().size, answer_handoff_threshold);
+  const auto text_marks = handed_off_marks(std::string(answer_handoff_threshold, 'a'));
+  ASSERT_TRUE(text_marks.has_value());
+  EXPECT_EQ(text_marks->size, answer_handoff_threshold);
+  EXPECT_FALSE(text_marks->reply_head.has_value()) << "a text is read as it is";
 }
 
 }  // namespace

@@ -203,14 +203,25 @@ std::string byte_list(const std::vector<int>& bytes) {
   return list;
 }
 
+// The reply the core answers with these body bytes.
+backend::NativeResponse reply_of(const std::vector<int>& bytes) {
+  return backend::NativeResponse{200, "text/plain", std::string(bytes.begin(), bytes.end())};
+}
+
 TEST_F(CommandBridgeFrames, AReplyInTheCoresFormReachesThePageAsBytes) {
-  // 3 MiB of every byte value: some 11 MB of text, read in several slices.
-  const std::vector<int> bytes = body_bytes(3 << 20, 0);
-  answer = reply_text("text/plain", byte_list(bytes));
-  EXPECT_EQ(run(describe_reply), expected_description("bytes", bytes));
+  // Below the threshold a reply comes as its text, read in several slices.
+  const std::vector<int> small = body_bytes(250 << 10, 0);
+  answer = reply_text("text/plain", byte_list(small));
+  EXPECT_EQ(run(describe_reply), expected_description("bytes", small));
 
   answer = reply_text("text/plain", "");
   EXPECT_EQ(run(describe_reply), expected_description("bytes", {}));
+
+  // Above it, as its head and its body's own bytes: 3 MiB of every byte value.
+  const std::vector<int> large = body_bytes(3 << 20, 0);
+  reply = reply_of(large);
+  ASSERT_GE(backend::serialize_native_response(*reply).size(), answer_handoff_threshold);
+  EXPECT_EQ(run(describe_reply), expected_description("bytes", large));
 }
 
 // A poll of an unchanged large reply: the bridge knows it by its digest, gives the page the value it
@@ -219,10 +230,10 @@ TEST_F(CommandBridgeFrames, AReplyInTheCoresFormReachesThePageAsBytes) {
 // may wait unread. A changed reply is read again.
 TEST_F(CommandBridgeFrames, AnUnchangedLargeReplyIsNotReadAgain) {
   const std::vector<int> bytes = body_bytes(300 << 10, 0);  // some 1.1 MB of text, just above the threshold
-  answer = reply_text("text/plain", byte_list(bytes));
-  ASSERT_GE(answer.size(), answer_handoff_threshold);
+  reply = reply_of(bytes);
+  ASSERT_GE(backend::serialize_native_response(*reply).size(), answer_handoff_threshold);
   EXPECT_EQ(run(describe_reply), expected_description("bytes", bytes));
-  const std::size_t pieces = (answer.size() + answer_piece_size - 1) / answer_piece_size;
+  const std::size_t pieces = (bytes.size() + answer_piece_size - 1) / answer_piece_size;
   const std::string reads = run("return window.answerReads;");
   EXPECT_EQ(reads, std::to_string(pieces));
 
@@ -239,31 +250,33 @@ TEST_F(CommandBridgeFrames, AnUnchangedLargeReplyIsNotReadAgain) {
   EXPECT_EQ(fetch_handed_off(token), "404 answer not found") << "a released token";
 
   const std::vector<int> changed = body_bytes(300 << 10, 1);
-  answer = reply_text("text/plain", byte_list(changed));
+  reply = reply_of(changed);
   EXPECT_EQ(run(describe_reply), expected_description("bytes", changed));
   EXPECT_EQ(run("return window.answerReads;"), std::to_string(2 * pieces + 1)) << "read whole (and the 404 above)";
 }
 
-// A service reply is handed to the bridge as it came: the page reads exactly its answer form, pieces
-// joined, and the bytes it decodes from it; polled again unchanged, it is known by its digest and its
-// token is let go unread.
-TEST_F(CommandBridgeFrames, AHandedOffReplyReadsAsItsAnswerFormExactly) {
-  // Just above the threshold, and some 11 MB of text.
+// A service reply is handed to the bridge as it came: the pieces the page reads are its body's own
+// bytes, joined; polled again unchanged, it is known by its digest and its token is let go unread.
+TEST_F(CommandBridgeFrames, AHandedOffReplyIsReadAsItsBodysOwnBytes) {
+  // Just above the threshold, and 3 MiB.
   for (const std::size_t size : {std::size_t{300} << 10, std::size_t{3} << 20}) {
     SCOPED_TRACE(size);
     const std::vector<int> bytes = body_bytes(size, 5);
-    reply = backend::NativeResponse{200, "text/plain", std::string(bytes.begin(), bytes.end())};
-    const std::string text = backend::serialize_native_response(*reply);
-    ASSERT_GE(text.size(), answer_handoff_threshold);
+    reply = reply_of(bytes);
 
     run("window.answerPieces = []; return true;");
     EXPECT_EQ(run(describe_reply), expected_description("bytes", bytes));
     const std::string received = run(R"JS(
       const pieces = await Promise.all(window.answerPieces);
-      const decoder = new TextDecoder();
-      return pieces.map((piece, at) => decoder.decode(piece, { stream: at < pieces.length - 1 })).join("");)JS");
-    EXPECT_EQ(received.size(), text.size());
-    EXPECT_TRUE(received == text) << "the pieces differ from the reply's answer form";
+      return pieces.map((piece) => Array.from(new Uint8Array(piece), (byte) => byte.toString(16).padStart(2, "0")).join("")).join("");)JS");
+    std::string expected;
+    for (const int byte : bytes) {
+      constexpr const char* digits = "0123456789abcdef";
+      expected += digits[byte >> 4];
+      expected += digits[byte & 15];
+    }
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the pieces differ from the reply's body";
 
     const std::string reads = run("return window.answerReads;");
     EXPECT_EQ(run(describe_reply), expected_description("bytes", bytes));

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "backend/native_response.h"
 #include "platform/host/kept_answers.h"
 
 namespace corvala::host {
@@ -108,93 +107,13 @@ TEST(KeptAnswers, AnAnswerLivesALifetimeFromItsLastPieceRead) {
       << "released answers hold nothing";
 }
 
-// A service reply is kept as it came: its text is written a piece at a time as it is read, and reads
-// exactly as the answer form; it holds its body meanwhile. One let go unread is never written.
-backend::NativeResponse reply_of(std::size_t size, char first) {
-  std::string body(size, '\0');
-  for (std::size_t at = 0; at < size; ++at) body[at] = static_cast<char>(first + at * 7);
-  return {200, "text/plain", std::move(body)};
-}
-
-// A reply is written a piece at a time as it is read, never whole: each piece within the bound, and
-// the pieces joined are its answer form.
-TEST(KeptAnswers, AReplyIsWrittenPieceByPieceAsItIsReadAndReadsAsItsAnswerForm) {
-  KeptAnswers kept;
-  const KeptAnswers::Time start{};
-  const auto reply = reply_of(600 << 10, 3);
-  const std::string text = backend::serialize_native_response(reply);
-  const std::string token = kept.keep(reply, kept.current_page_load(), start).value();
-  EXPECT_EQ(kept.replies_written(), 0u);
-  EXPECT_EQ(kept.held(), reply.bytes.size()) << "an unwritten reply holds its body";
-
-  std::string read;
-  std::vector<std::size_t> sizes;
-  while (const GBytesPtr piece = kept.take_piece(token, start)) {
-    EXPECT_EQ(kept.replies_written(), 1u) << "written once";
-    if (!kept.empty()) {
-      EXPECT_EQ(kept.held(), reply.bytes.size()) << "while read, it holds its body only";
-    }
-    read += piece_text(piece);
-    sizes.push_back(g_bytes_get_size(piece.get()));
-  }
-  EXPECT_EQ(read, text);
-  ASSERT_GT(sizes.size(), 2u);
-  for (std::size_t at = 0; at < sizes.size(); ++at) {
-    EXPECT_LE(sizes[at], answer_piece_size) << "piece " << at;
-    // A piece ends at a whole number ("255," at most), so it falls short of the bound by one at most.
-    if (at + 1 < sizes.size()) {
-      EXPECT_GE(sizes[at] + 4, answer_piece_size) << "piece " << at;
-    }
-  }
-  EXPECT_EQ(kept.held(), 0u);
-  EXPECT_TRUE(kept.empty());
-}
-
-TEST(KeptAnswers, AReplyLetGoUnreadIsNeverWritten) {
-  KeptAnswers kept;
-  const KeptAnswers::Time start{};
-  const std::string released = kept.keep(reply_of(one_mib, 1), kept.current_page_load(), start).value();
-  const std::string idle = kept.keep(reply_of(one_mib, 2), kept.current_page_load(), start).value();
-  const std::string left = kept.keep(reply_of(one_mib, 3), kept.current_page_load(), start).value();
-  EXPECT_TRUE(kept.release(released));
-  kept.release_idle(start + answer_idle_lifetime);
-  EXPECT_TRUE(kept.empty());
-  const std::string cleared = kept.keep(reply_of(one_mib, 4), kept.current_page_load(), start).value();
-  kept.begin_page_load();
-  EXPECT_EQ(kept.replies_written(), 0u);
-  EXPECT_EQ(kept.held(), 0u);
-  for (const std::string& token : {released, idle, left, cleared}) {
-    EXPECT_EQ(piece_text(kept.take_piece(token, start)), "none");
-  }
-  EXPECT_EQ(kept.replies_written(), 0u);
-}
-
-// The limit counts a reply by its body, some 3.6 times less than its text, read or not.
-TEST(KeptAnswers, TheLimitCountsAReplyByItsBody) {
-  KeptAnswers kept;
-  const KeptAnswers::Time start{};
-  const auto reply = reply_of(4 * one_mib, 0);
-  ASSERT_GT(backend::serialize_native_response(reply).size(), 3 * reply.bytes.size());
-  const std::string token = kept.keep(reply, kept.current_page_load(), start).value();
-  ASSERT_TRUE(kept.keep(std::string(kept_answers_limit - reply.bytes.size(), 't'), kept.current_page_load(), start)
-                  .has_value());
-  EXPECT_FALSE(kept.keep("x", kept.current_page_load(), start).has_value()) << "the limit is reached, no further";
-
-  ASSERT_NE(kept.take_piece(token, start), nullptr);
-  EXPECT_EQ(kept.held(), kept_answers_limit) << "a reply being read holds no more than its body";
-  EXPECT_FALSE(kept.keep("x", kept.current_page_load(), start).has_value());
-  EXPECT_TRUE(kept.release(token));
-  EXPECT_EQ(kept.held(), kept_answers_limit - reply.bytes.size());
-  EXPECT_TRUE(kept.keep(std::string(reply.bytes.size(), 'y'), kept.current_page_load(), start).has_value());
-}
-
 // A reload while large answers are on their way: those the gone page asked for are let go when the
 // new load begins, and those that come after are not kept, so the new page's reads find all the room.
 TEST(KeptAnswers, AnswersOfAPageLoadThatIsGoneHoldNoRoom) {
   KeptAnswers kept;
   const KeptAnswers::Time start{};
   constexpr std::size_t reads = 8;
-  const auto large_read = [] { return backend::NativeResponse{200, "text/plain", std::string(8 * one_mib, 'r')}; };
+  const auto large_read = [] { return std::string(8 * one_mib, 'r'); };
   static_assert(reads * 8 * one_mib == kept_answers_limit);
   const PageLoad gone = kept.current_page_load();
   const std::string kept_before = kept.keep(large_read(), gone, start).value();

@@ -1,7 +1,8 @@
 export type DecodedNativeAnswer = { status: number; contentType: string; bytes: Uint8Array };
 
-// The marker of a large answer kept by the core: its token, its size in bytes and its digest.
-export type HandedOffAnswer = { token: string; size: number; digest: string };
+// The marker of a large answer kept by the core: its token, its size in bytes and its digest; a reply's
+// also its head, the answer form up to the body (its bytes are then the body's own).
+export type HandedOffAnswer = { token: string; size: number; digest: string; head?: string };
 
 export type NativeAnswerSource = {
   read_piece: (token: string) => Promise<Uint8Array | undefined>;
@@ -15,9 +16,8 @@ export function native_answer_reader(
   source: NativeAnswerSource,
 ): (answer: string | HandedOffAnswer) => Promise<unknown>;
 
-// The answer read into a Uint8Array body, or undefined when it is not in the exact form. It may come
-// as pieces of its UTF-8 bytes, read as if joined.
+// The answer read into a Uint8Array body, or undefined when it is not in the exact form.
 export function decode_native_answer(
-  answer: string | readonly Uint8Array[],
+  answer: string,
   pause: () => Promise<void>,
 ): Promise<DecodedNativeAnswer | undefined>;

@@ -61,45 +61,6 @@ describe("decode_native_answer", () => {
     expect(await decode_native_answer(text, no_pause)).toBeUndefined();
   });
 
-  // The same text as pieces of its bytes, cut at every place (inside numbers and inside the content
-  // type's characters too) and into single bytes, reads as the whole text does.
-  const cuts = (text: string) => {
-    const bytes = new TextEncoder().encode(text);
-    return [
-      ...Array.from({ length: bytes.length + 1 }, (_, at) => [bytes.subarray(0, at), bytes.subarray(at)]),
-      Array.from(bytes, (_, at) => bytes.subarray(at, at + 1)),
-    ];
-  };
-  test.each([...read, ...left])("reads %s in pieces of bytes as it reads the whole text", async (_name, text) => {
-    const whole = await decode_native_answer(text, no_pause);
-    for (const pieces of cuts(text)) {
-      expect(await decode_native_answer(pieces, no_pause)).toEqual(whole);
-    }
-  });
-
-  test("pauses between slices of a large body and reads every byte", async () => {
-    const body = Uint8Array.from({ length: 3 * 1024 * 1024 }, (_, at) => (at * 7) % 256);
-    let pauses = 0;
-    const decoded = await decode_native_answer(answer(body.join(",")), () => {
-      pauses += 1;
-      return Promise.resolve();
-    });
-    expect(decoded?.bytes.length).toBe(body.length);
-    expect(decoded?.bytes.findIndex((byte, at) => byte !== body[at])).toBe(-1);
-    expect(pauses).toBeGreaterThan(4);
-  });
-
-  test("reads a large body in pieces cut inside numbers", async () => {
-    const body = Uint8Array.from({ length: 1024 * 1024 }, (_, at) => (at * 13) % 256);
-    const text = new TextEncoder().encode(answer(body.join(",")));
-    const pieces = Array.from({ length: Math.ceil(text.length / 65_537) }, (_, at) =>
-      text.subarray(at * 65_537, (at + 1) * 65_537),
-    );
-    const decoded = await decode_native_answer(pieces, no_pause);
-    expect(decoded?.bytes.length).toBe(body.length);
-    expect(decoded?.bytes.findIndex((byte, at) => byte !== body[at])).toBe(-1);
-  });
-
   test("refuses a fault found after the first slice", async () => {
     const bytes = Array(1024 * 1024).fill("9");
     bytes[bytes.length - 1] = "09";
@@ -110,14 +71,22 @@ describe("decode_native_answer", () => {
 // The core behind the reader: large answers kept under tokens, read a piece of 64 bytes per request.
 function fake_core() {
   const kept = new Map<string, Uint8Array>();
+  const keep = (bytes: Uint8Array) => {
+    const token = `token-${kept.size}-${core.released.length}-${core.reads}`;
+    kept.set(token, bytes);
+    return token;
+  };
   const core = {
     reads: 0,
     released: [] as string[],
-    marker(text: string, digest: string): HandedOffAnswer {
-      const token = `token-${kept.size}-${core.released.length}-${core.reads}`;
+    // A large text: JSON, read whole.
+    text_marker(text: string, digest: string): HandedOffAnswer {
       const bytes = new TextEncoder().encode(text);
-      kept.set(token, bytes);
-      return { token, size: bytes.length, digest };
+      return { token: keep(bytes), size: bytes.length, digest };
+    },
+    // A large reply: its head in the marker, its body's own bytes read.
+    reply_marker(reply: Reply, digest: string, head = head_of(reply)): HandedOffAnswer {
+      return { token: keep(reply.bytes), size: reply.bytes.length, digest, head };
     },
     reader: native_answer_reader({
       read_piece: (token) => {
@@ -140,17 +109,51 @@ function fake_core() {
 
 type Reply = { status: number; contentType: string; bytes: Uint8Array };
 
-describe("native_answer_reader", () => {
-  const body = answer("123,34,97,34,125,".repeat(20) + "0");
+// The answer form up to the body, as the core writes it.
+const head_of = (reply: Reply) =>
+  `{"status":${reply.status},"contentType":${JSON.stringify(reply.contentType)},"bytes":[`;
 
-  test("gives a large answer decoded before again without reading it, and lets its token go", async () => {
+const reply_of = (length: number, step = 7, contentType = "application/json"): Reply => ({
+  status: 200,
+  contentType,
+  bytes: Uint8Array.from({ length }, (_, at) => (at * step) % 256),
+});
+
+describe("native_answer_reader", () => {
+  const body = reply_of(300);
+
+  test.each([
+    ["a body of every byte", reply_of(1000, 1)],
+    ["a body of one piece", reply_of(64)],
+    ["an empty body", reply_of(0)],
+    ["a content type with escapes and the members' own text", reply_of(130, 3, 'a"b\\,"bytes":[9]\u00e9é')],
+    ["a content type in Chinese", { ...reply_of(65), status: 404, contentType: "文本/纯文字" }],
+  ])("reads a large reply of %s as its answer form stands for", async (_name, reply) => {
     const core = fake_core();
-    const first = (await core.reader(core.marker(body, "digest-a"))) as Reply;
+    const read = (await core.reader(core.reply_marker(reply, "digest-r"))) as Reply;
+    const form = head_of(reply) + Array.from(reply.bytes).join(",") + "]}";
+    expect(read.bytes).toBeInstanceOf(Uint8Array);
+    expect({ ...read, bytes: Array.from(read.bytes) }).toEqual(JSON.parse(form));
+  });
+
+  test.each([
+    ["no JSON", "{"],
+    ["another value", "[1"],
+    ["a status that is no number", '{"status":"200","contentType":"x","bytes":['],
+    ["no content type", '{"status":200,"bytes":['],
+  ])("fails a large reply whose head is %s", async (_name, head) => {
+    const core = fake_core();
+    await expect(core.reader(core.reply_marker(body, "digest-h", head))).rejects.toThrow("broken");
+  });
+
+  test("gives a large reply read before again without reading it, and lets its token go", async () => {
+    const core = fake_core();
+    const first = (await core.reader(core.reply_marker(body, "digest-a"))) as Reply;
     const reads = core.reads;
     expect(reads).toBeGreaterThan(1);
-    expect(first).toEqual(await decode_native_answer(body, no_pause));
+    expect(first).toEqual(body);
 
-    const again = core.marker(body, "digest-a");
+    const again = core.reply_marker(body, "digest-a");
     const second = (await core.reader(again)) as Reply;
     expect(core.reads).toBe(reads);
     expect(core.released).toEqual([again.token]);
@@ -159,56 +162,61 @@ describe("native_answer_reader", () => {
     expect(second).not.toBe(first);
   });
 
-  test("reads an answer with another digest afresh", async () => {
+  test("reads a reply with another digest afresh", async () => {
     const core = fake_core();
-    await core.reader(core.marker(body, "digest-a"));
+    await core.reader(core.reply_marker(body, "digest-a"));
     const reads = core.reads;
-    const changed = answer("1,2,3,".repeat(30) + "4");
-    const second = (await core.reader(core.marker(changed, "digest-b"))) as Reply;
+    const changed = reply_of(200, 3);
+    const second = (await core.reader(core.reply_marker(changed, "digest-b"))) as Reply;
     expect(core.reads).toBeGreaterThan(reads + 1);
     expect(core.released).toEqual([]);
-    expect(second).toEqual(await decode_native_answer(changed, no_pause));
+    expect(second).toEqual(changed);
   });
 
-  test("a marker that comes while the same answer is read waits for that read", async () => {
+  test("a marker that comes while the same reply is read waits for that read", async () => {
     const core = fake_core();
     const [first, second] = (await Promise.all([
-      core.reader(core.marker(body, "digest-a")),
-      core.reader(core.marker(body, "digest-a")),
+      core.reader(core.reply_marker(body, "digest-a")),
+      core.reader(core.reply_marker(body, "digest-a")),
     ])) as Reply[];
-    expect(core.reads).toBe(Math.ceil(body.length / 64));
+    expect(core.reads).toBe(Math.ceil(body.bytes.length / 64));
     expect(core.released).toHaveLength(1);
     expect(second).toEqual(first);
   });
 
-  test("parses an answer in another form as JSON each time: its value is the caller's own", async () => {
+  test("parses a large text as JSON each time: its value is the caller's own", async () => {
     const core = fake_core();
     const text = JSON.stringify({ list: Array.from({ length: 40 }, (_, at) => `第${at}项`) });
-    const first = await core.reader(core.marker(text, "digest-j"));
+    const first = await core.reader(core.text_marker(text, "digest-j"));
     const reads = core.reads;
-    const second = await core.reader(core.marker(text, "digest-j"));
+    const second = await core.reader(core.text_marker(text, "digest-j"));
     expect(first).toEqual(JSON.parse(text));
     expect(second).toEqual(first);
     expect(second).not.toBe(first);
     expect(core.reads).toBe(2 * reads);
   });
 
-  test("fails an answer that does not arrive whole, and reads the next one of that digest", async () => {
+  test.each([
+    ["a reply", (core: ReturnType<typeof fake_core>) => core.reply_marker(body, "digest-a")],
+    ["a text", (core: ReturnType<typeof fake_core>) => core.text_marker('{"a":1}', "digest-t")],
+  ])("fails %s that does not arrive whole, and reads the next one of that digest", async (_name, marker) => {
     const core = fake_core();
-    const cut = core.marker(body, "digest-a");
+    const cut = marker(core);
     await expect(core.reader({ ...cut, size: cut.size + 1 })).rejects.toThrow("broken");
-    expect(await core.reader(core.marker(body, "digest-a"))).toEqual(await decode_native_answer(body, no_pause));
+    const whole = marker(core);
+    const expected: unknown = whole.head === undefined ? { a: 1 } : body;
+    expect(await core.reader(whole)).toEqual(expected);
     expect(core.released).toEqual([]);
   });
 
-  test("keeps the last four large answers", async () => {
+  test("keeps the last four large replies", async () => {
     const core = fake_core();
-    for (const digest of ["a", "b", "c", "d", "e", "b"]) await core.reader(core.marker(body, digest));
+    for (const digest of ["a", "b", "c", "d", "e", "b"]) await core.reader(core.reply_marker(body, digest));
     const reads = core.reads;
-    await core.reader(core.marker(body, "b"));
-    await core.reader(core.marker(body, "e"));
+    await core.reader(core.reply_marker(body, "b"));
+    await core.reader(core.reply_marker(body, "e"));
     expect(core.reads).toBe(reads);
-    await core.reader(core.marker(body, "a"));
+    await core.reader(core.reply_marker(body, "a"));
     expect(core.reads).toBeGreaterThan(reads);
   });
 
