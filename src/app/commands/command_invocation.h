@@ -33,9 +33,9 @@ struct JsonText {
   bool operator==(const JsonText&) const = default;
 };
 
-// What a command answers: JSON text, or a service reply (or one built in its place) that is written as
-// its JSON text only where that text is read. The text of a large reply is some 3.6 bytes per body
-// byte; one the page holds already (a poll of an unchanged result) is never written.
+// What a command answers: JSON text, or a service reply (or one built in its place), written as its
+// JSON text only where a small one is handed over. A large reply reaches the page as its body's bytes
+// and is never written (its text would be some 3.6 bytes per body byte).
 using AnswerValue = std::variant<JsonText, backend::NativeResponse>;
 
 // An answer, or the user-facing failure text the page's promise rejects with.
