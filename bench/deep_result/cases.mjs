@@ -400,6 +400,7 @@ const ALL_CASES = [
   { name: "50,000 packed headings", runs: packedHeadingsRuns(50_000) },
   {
     name: "a task reply of exactly 8 MiB",
+    begin: "补货",
     runs: shortSectionsRuns(7 * MiB),
     replyBytes: 8 * MiB,
   },
