@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { open_changing_result } from "./changing_result.js";
-import { chapters, chapters_listed } from "./long_result.js";
+import { at_rest, chapters, chapters_listed } from "./long_result.js";
 import { blocks_of, click_in, copied } from "./selection_clicks.js";
 import { built_page_suite } from "./support.js";
 
@@ -82,6 +82,44 @@ describe("a selection in a result, one way at every size", () => {
     assert.ok(
       copy === text.slice(from) + "\n" + text.slice(listed, to),
       `the body's part, then the note's, copied: ${JSON.stringify(copy)}`,
+    );
+  });
+
+  it("copies a selection from the body over notes not drawn into a long list of notes", async () => {
+    const notes = 300;
+    const block = (n) => `第 ${n} 段：门店客流与复购需要持续跟进${n <= notes ? `[^n${n}]` : ""}，重点核对价格与库存。`;
+    const definitions = Array.from({ length: notes }, (_, at) => `[^n${at + 1}]: 注释${at + 1}：门店客流。`);
+    const count = 1_500;
+    // Defined mid-text: the list's notes come before the selection's start in the text.
+    const { text, starts } = blocks_of(count, (n) => block(n) + (n === 700 ? "\n\n" + definitions.join("\n\n") : ""));
+    const { page } = await open_result(() => text, "t-notes-long");
+    // Each move waits for the scroller and the window at rest, so that what is drawn stays drawn.
+    const scroll_to = async (where) => {
+      await page.evaluate((to) => {
+        const scroller = document.querySelector(".main-shell");
+        scroller.scrollTop = to === "end" ? scroller.scrollHeight : scroller.scrollTop - 600;
+      }, where);
+      await at_rest(page);
+    };
+    const drawn = (words) =>
+      page.evaluate(([body, said]) => document.querySelector(body).textContent.includes(said), [BODY, words]);
+    await scroll_to("end");
+    await page.locator(`${BODY} .footnotes li`, { hasText: `注释${notes}：` }).waitFor();
+    while (!(await drawn(`第 ${count} 段`))) await scroll_to("up");
+    await click_in(page, { holder: "p", marker: `第 ${count} 段`, needle: "核对价格", at: 2 });
+    await scroll_to("end");
+    await page.locator(`${BODY} .footnotes li`, { hasText: `注释${notes}：` }).waitFor();
+    assert.ok(!(await drawn("注释150：")), "notes between the ends are not drawn");
+    await click_in(page, { holder: ".footnotes li", marker: `注释${notes}：`, needle: "客流", at: 1 }, "Shift");
+    const from = starts[count] + block(count).indexOf("核对价格") + 2;
+    const last = text.indexOf(`注释${notes}：`);
+    const listed = definitions.map((definition) => definition.slice(definition.indexOf("注释")));
+    listed[notes - 1] = text.slice(last, text.indexOf("客流", last) + 1);
+    const copy = await copied(page);
+    assert.ok(last < from, "the notes are defined before the selection's start");
+    assert.ok(
+      copy === [text.slice(from), ...listed].join("\n"),
+      `the body's part, then every note's: ${JSON.stringify(copy.slice(-300))}`,
     );
   });
 

@@ -10,7 +10,7 @@ import type { SeenIn } from "../window/useSeenIn";
 import { useSelectionCopy } from "../selection/useSelectionCopy";
 import { placed_texts } from "../selection/drawn_places";
 import type { Cut } from "./document_model";
-import { unit_rows } from "./selection_in_unit";
+import { listed_sources, unit_rows } from "./selection_in_unit";
 import { unit_keys, unit_lengths, useShownReading } from "./useShownReading";
 
 /** What marks a drawn unit's box (or the room of one whose piece is not read yet): its number. */
@@ -84,8 +84,13 @@ export function MarkdownView({
   const windowed = may_window && lengths.length > 1 && drawn_text.length > TEXT_UNITS.from_chars;
   // A selection is the text's, at every size: the units holding its ends stay drawn, a copy takes the
   // text's characters between them, and a poll moves it with its characters. Only a view that never
-  // windows (the print snapshot) copies what is drawn.
-  const rows = useMemo(() => unit_rows(drawn_text, cut ?? NOT_CUT, UNIT), [cut, drawn_text]);
+  // windows (the print snapshot) copies what is drawn; a copy over notes not drawn takes them from
+  // their units' reading.
+  const rows = useMemo(
+    () =>
+      unit_rows(drawn_text, cut ?? NOT_CUT, UNIT, (unit) => listed_sources(drawn_text, drawing(piece_of(unit)), unit)),
+    [cut, drawn_text, drawing, piece_of],
+  );
   const kept = useSelectionCopy(body, { text: drawn_text, rows, copies: may_window });
   selected.current = kept;
   const {
